@@ -1,0 +1,65 @@
+// The system of bodies: the live list that is simulated, shown and saved, and
+// the backup list that a reset returns to.
+//
+// The system owns every record in both lists and frees a record whenever it
+// takes it out of a list. Pointers from GetObject are borrowed until the next
+// change of the live list (a merge, a restore, a generator, loading a file).
+// There is no lock here: the driver thread (TGSystemThread) decides who may
+// touch the system when.
+#pragma once
+
+#include "BodyList.h"
+#include "MasseObjekt.h"
+
+#include <cstdint>
+#include <string>
+
+inline constexpr double GravityConstant = 6.67384e-11; // m^3 kg^-1 s^-2
+
+class TGSystem {
+public:
+    TBodyList Objects; // the live list
+    TBodyList Backup;  // deep copies of the live list at the last SaveBackup
+
+    TGSystem() = default;
+    ~TGSystem();
+    TGSystem(const TGSystem&) = delete;
+    TGSystem& operator=(const TGSystem&) = delete;
+
+    std::int32_t GetCount() const { return Objects.Count(); }
+    // Throws std::out_of_range for an index outside 0 .. GetCount() - 1.
+    PMasseObjekt GetObject(std::int32_t Index) const { return Objects.At(Index); }
+
+    // Appends Body and takes it over if it is not nil and has a non-zero
+    // diameter, a non-zero mass and a name (tested in this order; NaN counts
+    // as zero). Otherwise returns false and the body stays the caller's.
+    bool AddObject(PMasseObjekt Body);
+
+    void SaveBackup();    // backup := copies of the live bodies
+    void RestoreBackup(); // live := copies of the backup bodies
+
+    // Physics (Gravity.cpp). Attract adds the pair force to A (and to B unless
+    // OneSided) and returns whether the two discs touch.
+    static bool Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided);
+    void MergeObjects(PMasseObjekt A, PMasseObjekt B);
+    void CalcStep(double TimeStep);
+    void CalcForcesSlice(std::int32_t Start, std::int32_t Stride);
+    void ResolveContacts();
+    void MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep);
+
+    // Scenario generators (Generators.cpp): replace the live list, leave the backup alone.
+    void CreateCube(std::uint16_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
+                    double DiameterMax);
+    void CreateSpiral(std::uint16_t Count, double Impulse, double Spacing, double MassMin, double MassMax,
+                      double DiameterMin, double DiameterMax);
+
+    // Scenario files, defined in the scenario library. LoadFromXML throws
+    // std::runtime_error naming the file when it cannot be read or is not
+    // well-formed XML, and then leaves the system unchanged.
+    void LoadFromXML(const std::string& FileName);
+    void SaveToXML(const std::string& FileName, const std::string& SystemName) const;
+};
+
+// The n-th pair (a, b) of non-negative integers, counted along anti-diagonals:
+// (0,0), (1,0), (0,1), (2,0), (1,1), (0,2), ...
+void PairFromIndex(std::int32_t Index, std::int32_t& A, std::int32_t& B);

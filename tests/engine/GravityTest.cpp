@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include "TestBodies.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TGSystem> Spiral(std::uint16_t Count)
+{
+    auto System = std::make_unique<TGSystem>();
+    System->CreateSpiral(Count, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
+    return System;
+}
+
+std::unique_ptr<TGSystem> Cube(std::uint16_t Count)
+{
+    auto System = std::make_unique<TGSystem>();
+    System->CreateCube(Count, 1e9, 1e25, 1e29, 1e8, 1e9);
+    return System;
+}
+
+// One phased step as the driver runs it, with the slices called one after another.
+void PhasedStep(TGSystem& System, std::int32_t Threads, double TimeStep)
+{
+    for (std::int32_t K = 0; K < Threads; ++K)
+        System.CalcForcesSlice(K, Threads);
+    System.ResolveContacts();
+    for (std::int32_t K = 0; K < Threads; ++K)
+        System.MoveSlice(K, Threads, TimeStep);
+}
+
+} // namespace
+
+TEST(Attract, PairForceIsNewtonianAndExactlyOpposite)
+{
+    TMasseObjekt A, B;
+    A.Mass = B.Mass = 1e24;
+    B.PosX = 1e9;
+    EXPECT_FALSE(TGSystem::Attract(&A, &B, false));
+    const double Expected = (1e48 / 1e18) * GravityConstant;
+    EXPECT_DOUBLE_EQ(A.ForceX, Expected); // A pulled towards B (+x)
+    EXPECT_TRUE(SameBits(A.ForceX, -B.ForceX));
+    EXPECT_EQ(A.ForceY, 0.0);
+    EXPECT_EQ(B.ForceY, 0.0);
+}
+
+TEST(Attract, OneSidedWritesOnlyA)
+{
+    TMasseObjekt A, B;
+    A.Mass = B.Mass = 1.0;
+    A.Diameter = B.Diameter = 10.0;
+    B.PosY = 3.0;
+    EXPECT_TRUE(TGSystem::Attract(&A, &B, true));
+    EXPECT_GT(A.ForceY, 0.0);
+    EXPECT_EQ(B.ForceY, 0.0);
+    EXPECT_EQ(A.MergePartner, &B);
+    EXPECT_EQ(B.MergePartner, nullptr);
+}
+
+struct ContactCase {
+    const char* Label;
+    double Distance;
+    double DiameterA, DiameterB;
+    bool Touch;
+};
+
+class AttractContact : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(AttractContact, TouchesOnlyWhenCloserThanTheRadii)
+{
+    const ContactCase& C = GetParam();
+    TMasseObjekt A, B;
+    A.Mass = B.Mass = 1e20;
+    A.Diameter = C.DiameterA;
+    B.Diameter = C.DiameterB;
+    B.PosX = C.Distance;
+    EXPECT_EQ(TGSystem::Attract(&A, &B, false), C.Touch);
+    EXPECT_EQ(A.MergePartner, C.Touch ? &B : nullptr);
+    EXPECT_EQ(B.MergePartner, C.Touch ? &A : nullptr);
+    EXPECT_TRUE(std::isfinite(A.ForceX) && std::isfinite(B.ForceX));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttractContact,
+    ::testing::Values(ContactCase{"exactlyRadii", 3.0, 2.0, 4.0, false},
+                      ContactCase{"tinyBitCloser", std::nextafter(3.0, 0.0), 2.0, 4.0, true},
+                      ContactCase{"farApart", 1e9, 2.0, 4.0, false},
+                      ContactCase{"samePoint", 0.0, 2.0, 4.0, true},
+                      ContactCase{"samePointNoSize", 0.0, 1.0, -1.0, false}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST(Attract, SamePointAddsNoForce)
+{
+    TMasseObjekt A, B;
+    A.Mass = B.Mass = 1e30;
+    A.Diameter = B.Diameter = 1.0;
+    A.PosX = B.PosX = 5.0;
+    EXPECT_TRUE(TGSystem::Attract(&A, &B, false));
+    EXPECT_EQ(A.ForceX, 0.0);
+    EXPECT_EQ(A.ForceY, 0.0);
+    EXPECT_EQ(B.ForceX, 0.0);
+}
+
+struct MergeCase {
+    const char* Label;
+    double MassA, MassB;
+    const char* Name;
+};
+
+class MergeObjects : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeObjects, ConservesMassAndMomentumHeavierNameFirst)
+{
+    const MergeCase& C = GetParam();
+    TGSystem System;
+    System.AddObject(MakeBody("A", C.MassA, 1.0, 0.0, 0.0, 0.0, 0.0));
+    System.AddObject(MakeBody("B", C.MassB, 1.0, 4.0, 0.0, 4.0, 0.0));
+    PMasseObjekt A = System.GetObject(0);
+    A->Color = 0x0000FF;
+    System.GetObject(1)->Color = 0x00FF00;
+    A->ForceX = 7.0;
+    System.MergeObjects(A, System.GetObject(1));
+    ASSERT_EQ(System.GetCount(), 1);
+    EXPECT_EQ(System.GetObject(0), A);
+    EXPECT_EQ(A->Name, C.Name);
+    EXPECT_EQ(A->Mass, C.MassA + C.MassB);
+    const double Momentum = C.MassB * 4.0;
+    EXPECT_DOUBLE_EQ(A->Mass * A->SpeedX, Momentum);
+    EXPECT_DOUBLE_EQ(A->PosX, C.MassB * 4.0 / (C.MassA + C.MassB));
+    EXPECT_EQ(A->Color, 0x0000FF) << "the first body's colour survives";
+    EXPECT_EQ(A->ForceX, 7.0) << "force gathered on A is kept";
+    EXPECT_EQ(A->MergePartner, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeObjects,
+                         ::testing::Values(MergeCase{"firstHeavier", 3.0, 1.0, "A#B"},
+                                           MergeCase{"secondHeavier", 1.0, 3.0, "B#A"},
+                                           MergeCase{"equal", 2.0, 2.0, "B#A"}),
+                         [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST(MergeObjectsValues, WorkedExample)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("A", 3.0, 1.0, 0.0, 0.0, 0.0));
+    System.AddObject(MakeBody("B", 1.0, 1.0, 4.0, 0.0, 4.0));
+    System.MergeObjects(System.GetObject(0), System.GetObject(1));
+    EXPECT_EQ(System.GetObject(0)->PosX, 1.0);
+    EXPECT_EQ(System.GetObject(0)->SpeedX, 1.0);
+    EXPECT_EQ(System.GetObject(0)->Mass, 4.0);
+}
+
+struct DiameterCase {
+    const char* Label;
+    double DA, DB, Expected;
+};
+
+class MergedDiameter : public ::testing::TestWithParam<DiameterCase> {};
+
+TEST_P(MergedDiameter, ConservesVolumeAndStaysFinite)
+{
+    const DiameterCase& C = GetParam();
+    TGSystem System;
+    System.AddObject(MakeBody("A", 1.0, C.DA));
+    System.AddObject(MakeBody("B", 1.0, C.DB, 10.0));
+    System.MergeObjects(System.GetObject(0), System.GetObject(1));
+    const double D = System.GetObject(0)->Diameter;
+    EXPECT_TRUE(std::isfinite(D));
+    EXPECT_NEAR(D, C.Expected, 1e-12 * std::max(1.0, std::fabs(C.Expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergedDiameter,
+                         ::testing::Values(DiameterCase{"twoOfTwo", 2.0, 2.0, std::cbrt(16.0)},
+                                           DiameterCase{"cancelOut", 2.0, -2.0, 0.0},
+                                           DiameterCase{"negativeSum", -3.0, 1.0, -std::cbrt(26.0)}),
+                         [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST(MergeObjectsNames, CapAtOneHundredCharacters)
+{
+    const struct {
+        std::size_t LengthA;
+        const char* Expected; // nullptr: the joined name itself
+    } Cases[] = {{98, nullptr}, {99, "(M)"}};
+    for (const auto& C : Cases) {
+        TGSystem System;
+        System.AddObject(MakeBody(std::string(C.LengthA, 'a'), 2.0, 1.0));
+        System.AddObject(MakeBody("b", 1.0, 1.0, 5.0));
+        System.MergeObjects(System.GetObject(0), System.GetObject(1));
+        const std::string Joined = std::string(C.LengthA, 'a') + "#b";
+        EXPECT_EQ(System.GetObject(0)->Name, C.Expected ? C.Expected : Joined) << C.LengthA;
+    }
+    // "(M)" joins like any other name.
+    TGSystem System;
+    System.AddObject(MakeBody("(M)", 2.0, 1.0));
+    System.AddObject(MakeBody("x", 1.0, 1.0, 5.0));
+    System.MergeObjects(System.GetObject(0), System.GetObject(1));
+    EXPECT_EQ(System.GetObject(0)->Name, "(M)#x");
+}
+
+TEST(CalcStep, LoneBodyDoesNotMove)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("A", 1.0, 1.0, 5.0, 6.0, 100.0, 200.0));
+    System.CalcStep(10.0);
+    EXPECT_EQ(System.GetObject(0)->PosX, 5.0);
+    EXPECT_EQ(System.GetObject(0)->PosY, 6.0);
+}
+
+TEST(CalcStep, TouchingPairMergesAndStillMovesThatStep)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("A", 1.0, 2.0, 0.0, 0.0, 1.0, 0.0));
+    System.AddObject(MakeBody("B", 1.0, 2.0, 1.0, 0.0, 1.0, 0.0));
+    System.CalcStep(1.0);
+    ASSERT_EQ(System.GetCount(), 1);
+    // Forces of the pair cancel on the survivor only if B's were added; the
+    // survivor keeps only A's, so it is pushed towards where B was.
+    const double PosAfterFirst = System.GetObject(0)->PosX;
+    EXPECT_GT(PosAfterFirst, 0.5 + 1.0);
+    const double PosX = System.GetObject(0)->PosX;
+    System.CalcStep(1.0);
+    EXPECT_EQ(System.GetObject(0)->PosX, PosX) << "a lone body stands still";
+}
+
+TEST(CalcStep, ChainOfThreeMergesWithinOneStep)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("A", 1.0, 2.0, 0.0));
+    System.AddObject(MakeBody("B", 1.0, 2.0, 1.5));
+    System.AddObject(MakeBody("C", 1.0, 2.0, 3.0));
+    System.CalcStep(0.0);
+    ASSERT_EQ(System.GetCount(), 1);
+    EXPECT_EQ(System.GetObject(0)->Name, "B#A#C") << "equal masses put B first, then the heavier grown body";
+    EXPECT_EQ(System.GetObject(0)->Mass, 3.0);
+}
+
+TEST(CalcStep, ZeroTimeStepChangesNoSpeedOrPosition)
+{
+    auto System = Cube(9);
+    auto Before = Cube(9);
+    System->CalcStep(0.0);
+    for (std::int32_t I = 0; I < 9; ++I) {
+        EXPECT_EQ(System->GetObject(I)->PosX, Before->GetObject(I)->PosX);
+        EXPECT_EQ(System->GetObject(I)->SpeedX, Before->GetObject(I)->SpeedX);
+    }
+}
+
+TEST(Slices, BadArgumentsDoNothingAndStridesPickTheirBodies)
+{
+    auto System = Cube(7);
+    for (std::int32_t I = 0; I < 7; ++I)
+        System->GetObject(I)->ForceX = 123.0;
+    System->CalcForcesSlice(2, 2);
+    System->CalcForcesSlice(-1, 4);
+    for (std::int32_t I = 0; I < 7; ++I)
+        EXPECT_EQ(System->GetObject(I)->ForceX, 123.0);
+    System->CalcForcesSlice(1, 3);
+    for (std::int32_t I = 0; I < 7; ++I)
+        EXPECT_EQ(System->GetObject(I)->ForceX != 123.0, I == 1 || I == 4) << I;
+
+    const double Pos3 = System->GetObject(3)->PosX;
+    System->MoveSlice(0, 0, 1e6);
+    System->MoveSlice(-1, 2, 1e6);
+    EXPECT_EQ(System->GetObject(3)->PosX, Pos3);
+}
+
+TEST(Slices, PartnerIsTheTouchingBodyWithTheHighestIndex)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("A", 1.0, 2.0, 0.0));
+    System.AddObject(MakeBody("B", 1.0, 2.0, 1.0));
+    System.AddObject(MakeBody("C", 1.0, 2.0, -1.0));
+    System.AddObject(MakeBody("D", 1.0, 2.0, 100.0));
+    System.CalcForcesSlice(0, 1);
+    EXPECT_EQ(System.GetObject(0)->MergePartner, System.GetObject(2));
+    EXPECT_EQ(System.GetObject(3)->MergePartner, nullptr);
+}
+
+TEST(ResolveContacts, PartnerAbsorbedEarlierInThePassIsSkipped)
+{
+    // Three mutually touching bodies: 0 -> 2, 1 -> 2, 2 -> 1. Body 0 absorbs
+    // body 2 first; body 1's partner is gone then and must not be touched.
+    TGSystem System;
+    System.AddObject(MakeBody("A", 1.0, 4.0, 0.0));
+    System.AddObject(MakeBody("B", 1.0, 4.0, 1.0));
+    System.AddObject(MakeBody("C", 1.0, 4.0, 2.0));
+    System.CalcForcesSlice(0, 1);
+    ASSERT_EQ(System.GetObject(1)->MergePartner, System.GetObject(2));
+    System.ResolveContacts();
+    ASSERT_EQ(System.GetCount(), 2);
+    EXPECT_EQ(System.GetObject(0)->Name, "C#A");
+    EXPECT_EQ(System.GetObject(1)->Name, "B");
+    EXPECT_EQ(System.GetObject(1)->MergePartner, nullptr);
+    PhasedStep(System, 1, 1.0); // found again in the next step
+    EXPECT_EQ(System.GetCount(), 1);
+}
+
+TEST(ResolveContacts, AllOnOnePointEndInFewBodiesWithoutFault)
+{
+    TGSystem System;
+    System.CreateCube(50, 0.0, 1.0, 2.0, 1.0, 1.0);
+    // Every body records the last one as its partner, so one merge happens
+    // per pass and the others find their contact again in the next step.
+    PhasedStep(System, 3, 1.0);
+    EXPECT_EQ(System.GetCount(), 49);
+    for (int Step = 0; Step < 60 && System.GetCount() > 1; ++Step)
+        PhasedStep(System, 3, 1.0);
+    EXPECT_EQ(System.GetCount(), 1);
+    EXPECT_TRUE(std::isfinite(System.GetObject(0)->PosX));
+}
+
+TEST(Determinism, SingleThreadAndPhasedAgreeWithoutContacts)
+{
+    auto Single = Cube(60);
+    auto Phased = Cube(60);
+    for (int Step = 0; Step < 20; ++Step) {
+        Single->CalcStep(60.0);
+        PhasedStep(*Phased, 1, 60.0);
+    }
+    ASSERT_EQ(Single->GetCount(), 60) << "the lattice must not merge in this test";
+    EXPECT_TRUE(SameBodies(*Single, *Phased));
+}
+
+TEST(Determinism, PhasedStepIsTheSameForAnyThreadCount)
+{
+    for (auto Make : {&Cube, &Spiral}) {
+        auto Reference = Make(120);
+        for (int Step = 0; Step < 300; ++Step)
+            PhasedStep(*Reference, 1, 3600.0);
+        for (std::int32_t Threads : {2, 3, 7}) {
+            auto System = Make(120);
+            for (int Step = 0; Step < 300; ++Step)
+                PhasedStep(*System, Threads, 3600.0);
+            EXPECT_TRUE(SameBodies(*Reference, *System)) << Threads << " threads";
+        }
+    }
+    EXPECT_LT(Spiral(120)->GetCount(), 121); // sanity of the factory
+}
+
+TEST(Conservation, ContactPassKeepsMassExactlyAndMomentumToRounding)
+{
+    // A spiral squeezed so that many bodies touch at once; integer masses
+    // make the total mass exact in any order of summation.
+    TGSystem System;
+    System.CreateSpiral(300, 7.0, 1.0, 1.0, 301.0, 30.0, 40.0);
+    auto Totals = [](const TGSystem& S) {
+        double M = 0, Px = 0, Py = 0;
+        for (std::int32_t I = 0; I < S.GetCount(); ++I) {
+            M += S.GetObject(I)->Mass;
+            Px += S.GetObject(I)->Mass * S.GetObject(I)->SpeedX;
+            Py += S.GetObject(I)->Mass * S.GetObject(I)->SpeedY;
+        }
+        return std::array<double, 3>{M, Px, Py};
+    };
+    const auto Before = Totals(System);
+    System.CalcForcesSlice(0, 1);
+    System.ResolveContacts();
+    const auto After = Totals(System);
+    EXPECT_LT(System.GetCount(), 300) << "bodies must have merged";
+    EXPECT_EQ(After[0], Before[0]);
+    const double Scale = 301.0 * 300 * 7.0 * 300;
+    EXPECT_NEAR(After[1], Before[1], Scale * 1e-13);
+    EXPECT_NEAR(After[2], Before[2], Scale * 1e-13);
+}

@@ -1,0 +1,46 @@
+// Small helpers for building systems in tests.
+#pragma once
+
+#include "GSystem.h"
+
+#include <cstring>
+#include <string>
+
+inline PMasseObjekt MakeBody(const std::string& Name, double Mass, double Diameter, double PosX = 0.0,
+                             double PosY = 0.0, double SpeedX = 0.0, double SpeedY = 0.0)
+{
+    PMasseObjekt Body = NewObject();
+    Body->Name = Name;
+    Body->Mass = Mass;
+    Body->Diameter = Diameter;
+    Body->PosX = PosX;
+    Body->PosY = PosY;
+    Body->SpeedX = SpeedX;
+    Body->SpeedY = SpeedY;
+    return Body;
+}
+
+inline bool SameBits(double A, double B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+// Every field of every live body equal bit for bit (MergePartner excepted).
+inline ::testing::AssertionResult SameBodies(const TGSystem& A, const TGSystem& B)
+{
+    if (A.GetCount() != B.GetCount())
+        return ::testing::AssertionFailure() << "counts " << A.GetCount() << " and " << B.GetCount();
+    for (std::int32_t I = 0; I < A.GetCount(); ++I) {
+        const TMasseObjekt& X = *A.GetObject(I);
+        const TMasseObjekt& Y = *B.GetObject(I);
+        const double XV[] = {X.Mass, X.Diameter, X.ForceX, X.ForceY, X.SpeedX, X.SpeedY, X.PosX, X.PosY};
+        const double YV[] = {Y.Mass, Y.Diameter, Y.ForceX, Y.ForceY, Y.SpeedX, Y.SpeedY, Y.PosX, Y.PosY};
+        for (int F = 0; F < 8; ++F)
+            if (!SameBits(XV[F], YV[F]))
+                return ::testing::AssertionFailure() << "body " << I << " field " << F << ": " << XV[F] << " vs "
+                                                     << YV[F];
+        if (X.Name != Y.Name || X.Color != Y.Color)
+            return ::testing::AssertionFailure() << "body " << I << " name/colour differ";
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -2,7 +2,9 @@
 // StepLock, and the release after Terminate from every state.
 #include "DriverTestSupport.h"
 
+#include <atomic>
 #include <filesystem>
+#include <vector>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -187,28 +189,38 @@ TEST_F(DriverLifecycle, PauseOnADriverThatNeverStartedActsAtOnce)
 }
 
 // While the window holds StepLock no step runs. A window asking for the lock
-// while the driver steps back to back gets it after the step in progress
-// (two at most, if the driver began the next step just before the window
-// announced itself): a plain mutex would let the driver take it again and
-// again.
+// while the driver steps back to back gets it after the step in progress,
+// also when the processors are busy and the woken window is slow to run (two
+// threads burn them here): a plain mutex would let the driver take the lock
+// again first. A round may still see more than one step when the window is
+// preempted before it asks; few rounds may.
 TEST_F(DriverLifecycle, StepLockIsHandedOverBetweenSteps)
 {
-    auto* Driver = new TGSystemThread(false, 0, WideCube(150));
+    auto* Driver = new TGSystemThread(false, 0, WideCube(1000 / SlowBuildDivisor));
     ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() >= 1.0; }));
     Driver->LockSystem();
     const double Held = Driver->GetElapsedTime();
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(Driver->GetElapsedTime(), Held);
     Driver->UnlockSystem();
-    double Largest = 0.0;
-    for (int Round = 0; Round < 300 / SlowBuildDivisor; ++Round) {
-        std::this_thread::sleep_for(200us);
+    std::atomic<bool> Stop{false};
+    std::vector<std::thread> Burners;
+    for (int I = 0; I < 2; ++I)
+        Burners.emplace_back([&] { while (!Stop.load(std::memory_order_relaxed)) {} });
+    int Late = 0;
+    const int Rounds = 40;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        std::this_thread::sleep_for(1ms);
         const double Before = Driver->GetElapsedTime();
         Driver->LockSystem();
-        Largest = std::max(Largest, Driver->GetElapsedTime() - Before);
+        const double Waited = Driver->GetElapsedTime() - Before;
+        Late += Waited > 1.0;
         Driver->UnlockSystem();
     }
-    EXPECT_LE(Largest, 2.0);
+    Stop = true;
+    for (std::thread& Burner : Burners)
+        Burner.join();
+    EXPECT_LE(Late, Rounds / 10);
     EXPECT_GT(Driver->GetElapsedTime(), Held);
     TerminateAndCheckReleased(Driver);
 }

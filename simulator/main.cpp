@@ -4,6 +4,7 @@
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
 
+#include <chrono>
 #include <exception>
 
 int main(int argc, char** argv)
@@ -35,5 +36,8 @@ int main(int argc, char** argv)
     Form3 = nullptr;
     delete Form2;
     Form2 = nullptr;
+    // The driver finishes its step, ends its workers and releases the bodies
+    // before the process goes; a step of a huge system is not waited out.
+    TGSystemThread::WaitAllReleased(std::chrono::seconds(5));
     return ExitCode;
 }

@@ -22,6 +22,8 @@ constexpr int ColumnCount = 5;
 constexpr int InitialRows = 4;
 constexpr int InitialColumnWidth = 64;
 constexpr int ColumnWidth = 144;
+// Low rows, so that about a dozen fit into the window's initial height.
+constexpr int RowHeight = 24;
 
 const QString& HeaderText(int Column)
 {
@@ -38,21 +40,19 @@ struct TRowValues {
     double Mass, Diameter, PosX, PosY, SpeedX, SpeedY;
 };
 
-QTableWidgetItem* NewReadOnlyItem(const QString& Text)
-{
-    auto* Item = new QTableWidgetItem(Text);
-    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return Item;
-}
-
 void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text)
 {
     if (QTableWidgetItem* Item = Grid->item(Row, Column)) {
         if (Item->text() != Text)
             Item->setText(Text);
-    } else {
-        Grid->setItem(Row, Column, NewReadOnlyItem(Text));
+        return;
     }
+    auto* Item = new QTableWidgetItem(Text);
+    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    // The names are the row titles: shaded like the header.
+    if (Column == 0)
+        Item->setBackground(Grid->palette().button());
+    Grid->setItem(Row, Column, Item);
 }
 
 // The rows on screen: from the top visible row through as many rows as are
@@ -89,6 +89,7 @@ TForm3::TForm3(QWidget* Parent)
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(RowHeight);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     for (int Column = 0; Column < ColumnCount; ++Column)

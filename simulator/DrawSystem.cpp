@@ -136,33 +136,6 @@ void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, st
     }
 }
 
-void DrawSystem(TGSystemThread* SystemThread, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
-                const TView& View, bool ShowNames)
-{
-    DrawSystem(*SystemThread->System(), Canvas, Width, Height, View, ShowNames);
-}
-
-TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
-                               double BridgedTime)
-{
-    const TGSystem& System = *SystemThread->System();
-    TStatusValues V;
-    V.ObjectCount = System.GetCount();
-    V.TimeStep = SystemThread->GetTimeStep();
-    V.CalcsPerSecond = CalcsPerSecond;
-    V.BridgedTime = BridgedTime;
-    V.ElapsedTime = SystemThread->GetElapsedTime();
-    V.ThreadCount = SystemThread->GetThreadCount();
-    V.HasSelection = HasSelection(System, View);
-    if (V.HasSelection) {
-        const TMasseObjekt& Body = *System.GetObject(View.Selected);
-        V.Name = Body.Name;
-        V.Mass = Body.Mass;
-        V.Diameter = Body.Diameter;
-    }
-    return V;
-}
-
 QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
 {
     QStringList Lines;

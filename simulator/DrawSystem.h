@@ -26,8 +26,11 @@ class QPainter;
 // current font, in white.
 void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
                 const TView& View, bool ShowNames);
-void DrawSystem(TGSystemThread* SystemThread, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
-                const TView& View, bool ShowNames);
+inline void DrawSystem(TGSystemThread* SystemThread, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
+                       const TView& View, bool ShowNames)
+{
+    DrawSystem(*SystemThread->System(), Canvas, Width, Height, View, ShowNames);
+}
 
 // Which status lines are shown (the settings window's switches).
 struct TStatusSwitches {
@@ -53,11 +56,6 @@ struct TStatusValues {
     double Mass = 0.0;           // kg
     double Diameter = 0.0;       // m
 };
-
-// Reads the values from the driver and, for the selected body, from the
-// system; the caller holds the driver's lock (or the driver is parked).
-TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
-                               double BridgedTime);
 
 // The switched-on lines, top to bottom, without gaps.
 QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);

@@ -56,6 +56,28 @@ std::string FileNameOf(const QString& Path)
     return QFile::encodeName(Path).toStdString();
 }
 
+// The status lines' values at this moment; the caller holds the driver's lock.
+TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
+                               double BridgedTime)
+{
+    const TGSystem& System = *SystemThread->System();
+    TStatusValues V;
+    V.ObjectCount = System.GetCount();
+    V.TimeStep = SystemThread->GetTimeStep();
+    V.CalcsPerSecond = CalcsPerSecond;
+    V.BridgedTime = BridgedTime;
+    V.ElapsedTime = SystemThread->GetElapsedTime();
+    V.ThreadCount = SystemThread->GetThreadCount();
+    V.HasSelection = HasSelection(System, View);
+    if (V.HasSelection) {
+        const TMasseObjekt& Body = *System.GetObject(View.Selected);
+        V.Name = Body.Name;
+        V.Mass = Body.Mass;
+        V.Diameter = Body.Diameter;
+    }
+    return V;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* Parent)

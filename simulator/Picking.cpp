@@ -1,6 +1,5 @@
 #include "Picking.h"
 
-#include "StepLockGuard.h"
 #include "ViewTransform.h"
 
 #include <cmath>
@@ -12,16 +11,16 @@ namespace {
 // initial scale, a hundredth of an astronomical unit, gives about 15 km/s.
 constexpr double ThrowSeconds = 100000.0;
 
-void PlaceBody(const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1, std::int32_t Y1,
-               std::int32_t X2, std::int32_t Y2, TMasseObjekt& Body)
+} // namespace
+
+void PlaceThrownBody(const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1, std::int32_t Y1,
+                     std::int32_t X2, std::int32_t Y2, TMasseObjekt& Body)
 {
     Body.PosX = ScreenToWorld(AstronomicalUnit, View.Scale, X1 - Width / 2, View.OffsetX);
     Body.PosY = ScreenToWorld(AstronomicalUnit, View.Scale, Y1 - Height / 2, View.OffsetY);
     Body.SpeedX = (ScreenToWorld(AstronomicalUnit, View.Scale, X2 - Width / 2, View.OffsetX) - Body.PosX) / ThrowSeconds;
     Body.SpeedY = (ScreenToWorld(AstronomicalUnit, View.Scale, Y2 - Height / 2, View.OffsetY) - Body.PosY) / ThrowSeconds;
 }
-
-} // namespace
 
 void SelectNearest(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X,
                    std::int32_t Y)
@@ -42,32 +41,13 @@ void SelectNearest(const TGSystem& System, TView& View, std::int32_t Width, std:
     }
 }
 
-void SelectNearest(TGSystemThread* SystemThread, TView& View, std::int32_t Width, std::int32_t Height,
-                   std::int32_t X, std::int32_t Y)
-{
-    SelectNearest(*SystemThread->System(), View, Width, Height, X, Y);
-}
-
 bool ThrowInBody(TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
                  std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body)
 {
-    PlaceBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
+    PlaceThrownBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
     if (System.AddObject(Body))
         return true;
     FreeObject(Body);
     return false;
 }
 
-bool ThrowInBody(TGSystemThread* SystemThread, const TView& View, std::int32_t Width, std::int32_t Height,
-                 std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body)
-{
-    PlaceBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
-    bool Added = false;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Added = SystemThread->System()->AddObject(Body);
-    }
-    if (!Added)
-        FreeObject(Body);
-    return Added;
-}

@@ -4,6 +4,7 @@
 
 #include "GSystemThread.h"
 #include "MasseObjekt.h"
+#include "StepLockGuard.h"
 #include "View.h"
 
 #include <cstdint>
@@ -14,8 +15,15 @@
 // lock (or the driver is parked) until it has also read the chosen body.
 void SelectNearest(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X,
                    std::int32_t Y);
-void SelectNearest(TGSystemThread* SystemThread, TView& View, std::int32_t Width, std::int32_t Height,
-                   std::int32_t X, std::int32_t Y);
+inline void SelectNearest(TGSystemThread* SystemThread, TView& View, std::int32_t Width, std::int32_t Height,
+                          std::int32_t X, std::int32_t Y)
+{
+    SelectNearest(*SystemThread->System(), View, Width, Height, X, Y);
+}
+
+// Sets Body's position and velocity from the drag, as ThrowInBody does.
+void PlaceThrownBody(const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1, std::int32_t Y1,
+                     std::int32_t X2, std::int32_t Y2, TMasseObjekt& Body);
 
 // Places Body under (X1, Y1), with the origin at the view's centre point (the
 // selected body plays no part), gives it the drag to (X2, Y2) in metres per
@@ -25,5 +33,16 @@ void SelectNearest(TGSystemThread* SystemThread, TView& View, std::int32_t Width
 // driver's lock for the AddObject.
 bool ThrowInBody(TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
                  std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body);
-bool ThrowInBody(TGSystemThread* SystemThread, const TView& View, std::int32_t Width, std::int32_t Height,
-                 std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body);
+inline bool ThrowInBody(TGSystemThread* SystemThread, const TView& View, std::int32_t Width, std::int32_t Height,
+                        std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body)
+{
+    PlaceThrownBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
+    bool Added = false;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Added = SystemThread->System()->AddObject(Body);
+    }
+    if (!Added)
+        FreeObject(Body);
+    return Added;
+}

@@ -7,6 +7,7 @@
 
 #include "GSystem.h"
 #include "GSystemThread.h"
+#include "TestMain.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -66,6 +68,30 @@ TGSystem& System()
 }
 
 const QString BodyGone = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
+
+// Answers every modal box with the object name Name ("ErrorBox" for the
+// application's error dialog, "MessageBox" for a plain message) with OK while
+// it lives, and keeps the texts shown.
+class TBoxCloser : public QObject {
+public:
+    explicit TBoxCloser(const QString& Name)
+    {
+        connect(&Timer, &QTimer::timeout, this, [this, Name] {
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
+                auto* Box = qobject_cast<QMessageBox*>(Window);
+                if (Box && Box->objectName() == Name && Box->isVisible()) {
+                    Shown << Box->text();
+                    Box->accept();
+                }
+            }
+        });
+        Timer.start(10);
+    }
+    QStringList Shown;
+
+private:
+    QTimer Timer;
+};
 
 } // namespace
 
@@ -365,6 +391,35 @@ private slots:
         QCOMPARE(System().GetObject(0)->Mass, 1e20);
     }
 
+    void RefusalsReachTheUserThroughTheApplication()
+    {
+        // The window's own message boxes and the application's error dialog,
+        // as a user meets them.
+        delete Form2;
+        Form2 = new TForm2;
+        Form2->show();
+        SetBodies({{"A", 1e20, 1e6}});
+        {
+            TBoxCloser Errors(QStringLiteral("ErrorBox"));
+            Form2->Edit10->setText(QStringLiteral("zehn"));
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            Form2->Edit7->setText(QStringLiteral("1,5"));
+            QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+            QCOMPARE(Errors.Shown, QStringList({"\"zehn\" is an invalid integer", "\"1,5\" is an invalid float"}));
+        }
+        {
+            TBoxCloser Plain(QStringLiteral("MessageBox"));
+            Form2->Edit10->setText(QStringLiteral("70000"));
+            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+            Form1->View.Selected = 3; // beyond the one body
+            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            QCOMPARE(Plain.Shown,
+                     QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
+        }
+        QCOMPARE(System().GetCount(), 1);
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+    }
+
     void ThreadCountFollowsSpinFieldAndCheckBox()
     {
         Form2->SpinEdit1->setValue(4);
@@ -530,5 +585,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsWindowTest)
+KELVARA_QTEST_MAIN(SettingsWindowTest)
 #include "SettingsWindowTest.moc"

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -74,6 +75,64 @@ void RowsOnScreen(const QTableWidget* Grid, int& First, int& Last)
     Last = First + FullyVisible;
 }
 
+// Keeps the names in place while the other columns scroll sideways: a second
+// view of the same cells that shows only column 0, laid over the grid's left
+// edge and scrolled up and down together with it.
+class TFixedNameColumn : public QTableView {
+public:
+    explicit TFixedNameColumn(QTableWidget* Grid)
+        : QTableView(Grid)
+        , Grid(Grid)
+    {
+        setObjectName(QStringLiteral("StringGrid1Names"));
+        setModel(Grid->model());
+        setSelectionModel(Grid->selectionModel());
+        setFocusPolicy(Qt::NoFocus);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(Grid->verticalHeader()->defaultSectionSize());
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        horizontalHeader()->setHighlightSections(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (int Column = 1; Column < ColumnCount; ++Column)
+            setColumnHidden(Column, true);
+        setColumnWidth(0, Grid->columnWidth(0));
+
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, Grid->verticalScrollBar(), &QScrollBar::setValue);
+        connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int Column, int, int Width) {
+                    if (Column == 0) {
+                        setColumnWidth(0, Width);
+                        Place();
+                    }
+                });
+        Grid->viewport()->stackUnder(this);
+        Grid->viewport()->installEventFilter(this);
+        Place();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // The viewport is resized after the grid has laid out its scroll bars.
+        if (Watched == Grid->viewport() && Event->type() == QEvent::Resize)
+            Place();
+        return QTableView::eventFilter(Watched, Event);
+    }
+
+private:
+    void Place()
+    {
+        const int Frame = Grid->frameWidth();
+        setGeometry(Frame, Frame, Grid->columnWidth(0),
+                    Grid->horizontalHeader()->height() + Grid->viewport()->height());
+    }
+
+    QTableWidget* Grid;
+};
+
 } // namespace
 
 TForm3::TForm3(QWidget* Parent)
@@ -94,6 +153,8 @@ TForm3::TForm3(QWidget* Parent)
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     for (int Column = 0; Column < ColumnCount; ++Column)
         StringGrid1->setHorizontalHeaderItem(Column, new QTableWidgetItem(QString()));
+
+    new TFixedNameColumn(StringGrid1);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);

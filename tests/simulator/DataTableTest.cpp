@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -174,6 +175,23 @@ private slots:
         QCOMPARE(Grid()->rowCount(), 2);
         QVERIFY(Written(Grid(), 1));
         QCOMPARE(Grid()->item(2, 0), nullptr);
+    }
+
+    void NamesStayInPlaceWhileScrolling()
+    {
+        System().CreateCube(100, 1e9, 1e25, 1e29, 1e8, 1e9);
+        FillTable(Driver, Grid());
+        Window->resize(400, 200);
+        QCoreApplication::processEvents();
+        auto* Names = Grid()->findChild<QTableView*>(QStringLiteral("StringGrid1Names"));
+        QVERIFY(Names && Names->isVisible());
+        Grid()->horizontalScrollBar()->setValue(Grid()->horizontalScrollBar()->maximum());
+        QVERIFY(Grid()->horizontalScrollBar()->value() > 0);
+        Grid()->verticalScrollBar()->setValue(30);
+        QCOMPARE(Names->x(), Grid()->frameWidth());
+        QCOMPARE(Names->width(), 144);
+        QCOMPARE(Grid()->rowAt(0), 30);
+        QCOMPARE(Names->rowAt(0), 30);
     }
 
     void RefreshesWhileHidden()

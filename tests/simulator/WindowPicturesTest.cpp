@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -47,6 +49,17 @@ private slots:
             const QString File = QDir::current().filePath(QStringLiteral("table.png"));
             QVERIFY(Window.grab().save(File));
             qInfo("wrote %s", qPrintable(File));
+
+            // Narrowed and scrolled sideways and down: the names and the
+            // header stay in place.
+            Window.resize(420, 200);
+            QTest::qWait(50);
+            Window.StringGrid1->horizontalScrollBar()->setValue(Window.StringGrid1->horizontalScrollBar()->maximum());
+            Window.StringGrid1->verticalScrollBar()->setValue(10);
+            FillTable(Driver, Window.StringGrid1);
+            const QString Scrolled = QDir::current().filePath(QStringLiteral("table-scrolled.png"));
+            QVERIFY(Window.grab().save(Scrolled));
+            qInfo("wrote %s", qPrintable(Scrolled));
         }
         Driver->Terminate();
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));

@@ -6,6 +6,7 @@
 #include "Kelvara_Main.h"
 #include "NumberParse.h"
 #include "StepLockGuard.h"
+#include "ToolbarIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,6 +123,7 @@ TForm2::TForm2(QWidget* Parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowIcon(KelvaraWindowIcon());
     move(391, 177);
     setFixedSize(ClientWidth, ClientHeight);
 

@@ -3,6 +3,7 @@
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "StepLockGuard.h"
+#include "ToolbarIcons.h"
 
 #include <QHeaderView>
 #include <QHideEvent>
@@ -141,6 +142,7 @@ TForm3::TForm3(QWidget* Parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Datentabelle"));
+    setWindowIcon(KelvaraWindowIcon());
     move(402, 185);
     resize(769, 297);
 

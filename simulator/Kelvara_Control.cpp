@@ -184,8 +184,10 @@ void TForm2::BuildObjekte()
     Label2 = MakeLabel(Editor, "Label2", 0, 0, 45, 18, QStringLiteral("Name:"));
     ComboBox1 = Make<TNameComboBox>(Editor, "ComboBox1", 0, 16, 223, 29);
     ComboBox1->setEditable(true);
-    // Typed names are new bodies to throw in, never entries of the list.
+    // Typed names are new bodies to throw in: they are neither added to the
+    // list nor completed to the name of a body that exists.
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setCompleter(nullptr);
     ComboBox1->setEditText(QStringLiteral("Masse"));
     Label3 = MakeLabel(Editor, "Label3", 0, 43, 48, 18, QStringLiteral("Masse:"));
     Edit1 = MakeEdit(Editor, "Edit1", 0, 59, 223, 27, QStringLiteral("0.0e0"));

@@ -260,10 +260,14 @@ private slots:
         QCOMPARE(Form1->View.Selected, 2);
 
         // A typed name designates no entry: throw-in caption, no following.
+        // It is not completed to a listed name either ("M" to "M0").
         Form1->View.OffsetX = 3;
-        Form2->ComboBox1->lineEdit()->end(false);
-        QTest::keyClicks(Form2->ComboBox1->lineEdit(), QStringLiteral("X"));
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("ErdeX"));
+        Form2->ComboBox1->lineEdit()->clear();
+        Form2->activateWindow();
+        Form2->ComboBox1->setFocus();
+        QTRY_VERIFY(Form2->ComboBox1->lineEdit()->hasFocus());
+        QTest::keyClicks(Form2->ComboBox1->lineEdit(), QStringLiteral("M"));
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("M"));
         QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
         QCOMPARE(Form1->View.Selected, -1);
         QCOMPARE(Form1->View.OffsetX, 3);

@@ -43,8 +43,8 @@ constexpr int PageHeight = 199;
 constexpr int GroupClientLeft = 2;
 constexpr int GroupClientTop = 17;
 
-// The name list shows the first bodies only; a longer list would not help
-// anyone find a body by name.
+// The name list holds the first bodies only, so that opening it stays quick
+// and holds the step lock briefly however large the system is.
 constexpr int MaxListedNames = 100;
 
 const char* const DefaultScenarioFile = "solsys.xgs";

@@ -185,8 +185,13 @@ void FillTable(TGSystemThread* SystemThread, QTableWidget* StringGrid1)
         TStepLockGuard Lock(SystemThread);
         const TGSystem& System = *SystemThread->System();
         const int Count = System.GetCount();
-        if (Grid->rowCount() != Count)
+        if (Grid->rowCount() != Count) {
             Grid->setRowCount(Count);
+            // Lay the rows out now rather than at the next paint, so that a
+            // list that shrank below the scroll position shows its rows in
+            // this refresh.
+            Grid->doItemsLayout();
+        }
         int Last = 0;
         RowsOnScreen(Grid, First, Last);
         Last = std::min(Last, Count - 1);

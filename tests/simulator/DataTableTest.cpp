@@ -168,6 +168,26 @@ private slots:
         QCOMPARE(Cell(Grid(), 0, 1), QStringLiteral("5.00000E+00"));
     }
 
+    void ShrinkingWhileScrolledDownShowsTheRemainingRows()
+    {
+        System().CreateCube(1000, 1e9, 1e25, 1e29, 1e8, 1e9);
+        FillTable(Driver, Grid());
+        QCoreApplication::processEvents();
+        Grid()->scrollTo(Grid()->model()->index(500, 0), QAbstractItemView::PositionAtTop);
+        FillTable(Driver, Grid());
+        QCOMPARE(Cell(Grid(), 500, 0), QStringLiteral("M500"));
+
+        // Far fewer bodies, as after a reset: all of them are on screen now
+        // and are written at once, not one refresh later.
+        System().CreateSpiral(5, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
+        for (int Index = 0; Index < 5; ++Index)
+            System().GetObject(Index)->Name = QStringLiteral("S%1").arg(Index).toStdString();
+        FillTable(Driver, Grid());
+        QCOMPARE(Grid()->rowCount(), 5);
+        for (int Row = 0; Row < 5; ++Row)
+            QCOMPARE(Cell(Grid(), Row, 0), QStringLiteral("S%1").arg(Row));
+    }
+
     void RowsBeyondTheCountAreNeverWritten()
     {
         System().CreateCube(2, 1e9, 1e25, 1e29, 1e8, 1e9);

@@ -274,6 +274,27 @@ private slots:
         QVERIFY(Messages.isEmpty());
     }
 
+    void EditorLoadedFromAClickInTheViewIsNoChoice()
+    {
+        SetBodies({{"A", 1e20, 1e6}, {"Erde", 6e24, 1.2e7}});
+        Form2->ComboBox1DropDown();
+        Form1->View.Selected = 1;
+        Form1->View.OffsetX = 6;
+        Form2->LoadBodyIntoEditor(QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000"));
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("6E24"));
+        QCOMPARE(Form2->Edit2->text(), QStringLiteral("12000000"));
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(Form1->View.Selected, 1);
+        QCOMPARE(Form1->View.OffsetX, 6);
+
+        // The edit then goes to that body.
+        Form2->Edit1->setText(QStringLiteral("7e24"));
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        QCOMPARE(System().GetObject(1)->Mass, 7e24);
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+    }
+
     void ChoosingAnEntryBeyondTheListSelectsNothingElse()
     {
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});

@@ -34,7 +34,7 @@
 
 namespace {
 
-struct TBodySpec {
+struct TTestBody {
     const char* Name;
     double Mass;
     double Diameter;
@@ -100,17 +100,17 @@ class SettingsWindowTest : public QObject {
 
     QStringList Messages;
 
-    // Parks the driver and makes Specs the live bodies and the backup.
-    static void SetBodies(const std::vector<TBodySpec>& Specs)
+    // Parks the driver and makes Bodies the live bodies and the backup.
+    static void SetBodies(const std::vector<TTestBody>& Bodies)
     {
         Driver()->Pause(false, false);
         System().CreateCube(0, 1.0, 1.0, 1.0, 1.0, 1.0);
-        for (const TBodySpec& Spec : Specs) {
+        for (const TTestBody& Wanted : Bodies) {
             PMasseObjekt Body = NewObject();
-            Body->Name = Spec.Name;
-            Body->Mass = Spec.Mass;
-            Body->Diameter = Spec.Diameter;
-            Body->PosX = Spec.PosX;
+            Body->Name = Wanted.Name;
+            Body->Mass = Wanted.Mass;
+            Body->Diameter = Wanted.Diameter;
+            Body->PosX = Wanted.PosX;
             if (!System().AddObject(Body))
                 throw std::logic_error("test body refused");
         }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 #include <stdexcept>
 #include <unistd.h>
@@ -49,6 +50,45 @@ TEST_F(DriverLifecycle, WithoutDefaultScenarioTheConstructorThrowsAndLeavesNothi
         EXPECT_THROW(new TGSystemThread(false, Threads), std::runtime_error);
     EXPECT_EQ(TGSystemThread::LiveCount(), 0);
     EXPECT_EQ(TGCalcThread::LiveCount(), 0);
+}
+
+TEST_F(DriverLifecycle, MalformedDefaultScenarioThrowsTheReadersErrorAndLeavesNothing)
+{
+    TScratchDirectory Scratch;
+    std::ofstream("solsys.xgs") << "<gsystem><masseobj>";
+    try {
+        new TGSystemThread(true, 3);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("solsys.xgs"), std::string::npos) << E.what();
+    }
+    EXPECT_EQ(TGSystemThread::LiveCount(), 0);
+    EXPECT_EQ(TGCalcThread::LiveCount(), 0);
+}
+
+// The simulator's case: running, thread count 0, the scenario of "solsys.xgs"
+// advancing at once with 1 s steps; a reset returns to that file.
+TEST_F(DriverLifecycle, DefaultScenarioIsReadFromTheCurrentDirectoryAndStepped)
+{
+    TScratchDirectory Scratch;
+    std::filesystem::copy_file(KELVARA_SOLSYS_FILE, "solsys.xgs");
+    TGSystem Expected;
+    Expected.LoadFromXML("solsys.xgs");
+    ASSERT_GT(Expected.GetCount(), 1);
+    auto* Driver = new TGSystemThread(false, 0);
+    ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() >= 3.0; }));
+    EXPECT_EQ(Driver->GetTimeStep(), 1.0);
+    Driver->Pause(true, true);
+    ASSERT_EQ(Driver->System()->GetCount(), Expected.GetCount());
+    for (std::int32_t I = 0; I < Expected.GetCount(); ++I) {
+        const TMasseObjekt& A = *Driver->System()->GetObject(I);
+        const TMasseObjekt& B = *Expected.GetObject(I);
+        EXPECT_EQ(A.Name, B.Name);
+        EXPECT_TRUE(SameBits(A.PosX, B.PosX) && SameBits(A.PosY, B.PosY) && SameBits(A.SpeedX, B.SpeedX) &&
+                    SameBits(A.SpeedY, B.SpeedY) && SameBits(A.Mass, B.Mass))
+            << A.Name;
+    }
+    TerminateAndCheckReleased(Driver);
 }
 
 TEST_F(DriverLifecycle, SuspendedDriverWaitsForRunThenStepsWithOneSecond)

@@ -226,6 +226,7 @@ private slots:
         QCOMPARE(Form1->LastElapsed, 10 * TimeStep);
         QCOMPARE(Form1->BridgedTime, Bridged);
         QCOMPARE(Form1->CalcsPerSecond, Calcs);
+        QCOMPARE(Form3->StringGrid1->rowCount(), DefaultBodies); // the table is refreshed on every tick
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
 
@@ -298,6 +299,15 @@ private slots:
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
         QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
         QVERIFY(!IsPaused());
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        // The settings window's scenario commands pause as well.
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(IsPaused());
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        // A run that someone else starts shows at the next measurement.
+        Driver()->Run();
+        QThread::msleep(20);
+        Form1->Timer2Timer();
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
     }
 

@@ -3,6 +3,7 @@
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
+#include "ToolbarIcons.h"
 
 #include <chrono>
 #include <exception>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 {
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Kelvara"));
+    Application.setWindowIcon(KelvaraWindowIcon()); // every window of the program
 
     // The main window first: its driver reads "solsys.xgs" from the current
     // folder. Without it there is nothing to simulate, so the program ends.

@@ -650,6 +650,44 @@ private slots:
         QVERIFY(QApplication::sendEvent(&Failing, &Event));
         QCOMPARE(Catcher.Messages, QStringList{QStringLiteral("Datei \"x.xgs\" kaputt")});
         QCOMPARE(Catcher.Boxes, QStringList{QStringLiteral("ErrorBox")});
+        // A handler failing while the dialog is open opens no second one.
+        Catcher.WhileBoxOpen = [&] {
+            QTest::ignoreMessage(QtWarningMsg, "Datei \"x.xgs\" kaputt");
+            QApplication::sendEvent(&Failing, &Event);
+        };
+        QApplication::sendEvent(&Failing, &Event);
+        QCOMPARE(Catcher.Messages.size(), 2);
+        QTRY_VERIFY(!Catcher.WhileBoxOpen);
+        // The loop goes on: a later error is shown again.
+        QApplication::sendEvent(&Failing, &Event);
+        QCOMPARE(Catcher.Messages.size(), 3);
+    }
+
+    // While a body is thrown in, the drag shows as an arrow until the release.
+    void ThrowInShowsTheDrag()
+    {
+        UseBodies([](TGSystem&) {});
+        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
+        Form2->Edit1->setText(QStringLiteral("1e20"));
+        Form2->Edit2->setText(QStringLiteral("1e6"));
+        Form2->ToggleBox1->setChecked(true);
+        auto GreenPixels = [] {
+            const QImage Picture = Form1->PaintBox1->grab().toImage();
+            int Count = 0;
+            for (int y = 0; y < Picture.height(); ++y)
+                for (int x = 0; x < Picture.width(); ++x) {
+                    const QColor C = Picture.pixelColor(x, y);
+                    Count += C.green() > C.red() + 40 && C.green() > C.blue() + 40;
+                }
+            return Count;
+        };
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(300, 300));
+        QTest::mouseMove(Form1->PaintBox1, QPoint(400, 250));
+        QVERIFY(GreenPixels() > 100);
+        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(400, 250));
+        QVERIFY(!Form1->MouseIsDown);
+        QCOMPARE(System().GetCount(), 1);
+        QCOMPARE(GreenPixels(), 0);
     }
 
     void DriverErrorShownOnce()
@@ -710,13 +748,14 @@ private slots:
         QVERIFY(Overview.save(Dir + "/kelvara-main-window.png"));
         // The sun at the centre point, in its own colour.
         const QPoint Sun = Form1->PaintBox1->mapTo(Form1, Centre());
-        QCOMPARE(QColor(Overview.pixel(Sun)), QColor(0xFF, 0xD7, 0x00));
+        QCOMPARE(QColor(Overview.pixel(Sun * Overview.devicePixelRatio())), QColor(0xFF, 0xD7, 0x00));
 
         Form1->View.Selected = 3;
         Wheel(20);
         Form1->View.DiameterZoom = 20.0;
         Form1->PaintBox1->repaint();
         QVERIFY(Form1->grab().toImage().save(Dir + "/kelvara-main-window-earth.png"));
+        QVERIFY(Form1->windowIcon().pixmap(QSize(128, 128)).save(Dir + "/kelvara-window-icon.png"));
     }
 };
 

@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 class TModalCatcher : public QObject {
 public:
     TModalCatcher()
@@ -26,6 +29,8 @@ public:
     QStringList Boxes;         // their object names
     QString FileName;          // chosen in the next file dialog; empty cancels it
     int FileDialogs = 0;
+    // Runs while the next message box is still open, before it is closed.
+    std::function<void()> WhileBoxOpen;
 
 private:
     void Answer()
@@ -35,6 +40,8 @@ private:
             Messages << Box->text();
             MessageTitles << Box->windowTitle();
             Boxes << Box->objectName();
+            if (WhileBoxOpen)
+                std::exchange(WhileBoxOpen, nullptr)();
             Box->done(QMessageBox::Ok);
         } else if (auto* Dialog = qobject_cast<QFileDialog*>(Modal)) {
             ++FileDialogs;

@@ -290,7 +290,7 @@ QString AboutText()
         QStringLiteral("Kelvara Gravitationssimulator"),
         QStringLiteral("Version 0.1.0 auf Windows 64 Bit"),
         QStringLiteral("Copyright (c) die Kelvara-Entwickler"),
-        QStringLiteral("Fehler und Fragen bitte im Fehlerverzeichnis des Kelvara-Projekts melden"),
+        QStringLiteral("Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden"),
     }.join(QStringLiteral("\r\n"));
 }
 

@@ -640,6 +640,22 @@ private slots:
         Form2 = new TForm2;
     }
 
+    // A larger window gives a larger paint box; the centre point moves with
+    // its middle and the scale stays.
+    void ResizingKeepsTheScale()
+    {
+        UseBodies([](TGSystem& S) {
+            AddBody(S, "Mitte", 0, 0, DiameterForRadius(3), 0x0000FF);
+            AddBody(S, "Rand", PixelsToWorld(350), 0, DiameterForRadius(3), 0x00FF00);
+        });
+        Form1->resize(800, 600);
+        QTRY_COMPARE(Form1->PaintBox1->size(), QSize(800, 568));
+        const QImage Shown = Form1->PaintBox1->grab().toImage();
+        QCOMPARE(Shown.pixel(400, 284), qRgb(255, 0, 0));
+        QCOMPARE(Shown.pixel(750, 284), qRgb(0, 255, 0)); // off the old 640-pixel box, on the new one
+        QCOMPARE(Form1->View.Scale, 100.0);
+    }
+
     // An exception from any handler ends in one error dialog and the event
     // loop goes on.
     void ErrorsFromHandlersAreShown()

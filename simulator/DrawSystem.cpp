@@ -88,12 +88,13 @@ void Disc(QPainter& Canvas, std::int32_t Width, std::int32_t Height, TBox B, con
     }
 }
 
-void DrawMarker(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TView& View,
-                const TMasseObjekt& Body)
+// The corner brackets around the body drawn at the view's centre point,
+// whose drawn radius less the added pixel is E.
+void DrawMarker(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TView& View, std::int64_t E)
 {
     const std::int64_t X = Width / 2 + View.OffsetX;
     const std::int64_t Y = Height / 2 + View.OffsetY;
-    const std::int64_t G = DrawnRadius(Body, View) - 1 + MarkerGap;
+    const std::int64_t G = E + MarkerGap;
     // A white square, then the middle of each side erased: four corner brackets remain.
     Rectangle(Canvas, Width, Height, {X - G, Y - G, X + G, Y + G}, White, Black);
     Rectangle(Canvas, Width, Height, {X - G, Y - G / 2, X + G, Y + G / 2}, Black, Black);
@@ -113,15 +114,14 @@ QColor BodyColor(std::int32_t Color)
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
-void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
-                const TView& View, bool ShowNames)
+TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                     bool ShowNames)
 {
-    Rectangle(Canvas, Width, Height, {0, 0, Width, Height}, White, Black);
-
+    TPicture Picture;
+    Picture.View = View;
     const TViewCentre Centre = ViewCentre(System, View);
     if (HasSelection(System, View))
-        DrawMarker(Canvas, Width, Height, View, *System.GetObject(View.Selected));
-
+        Picture.MarkerRadius = DrawnRadius(*System.GetObject(View.Selected), View) - 1;
     const std::int32_t Count = System.GetCount();
     for (std::int32_t i = 0; i < Count; ++i) {
         const TMasseObjekt& Body = *System.GetObject(i);
@@ -129,11 +129,35 @@ void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, st
         const std::int64_t R = DrawnRadius(Body, View);
         if (!(P.X + R > 0 && P.Y + R > 0 && P.X - R < Width && P.Y - R < Height))
             continue;
-        Disc(Canvas, Width, Height, {P.X - R, P.Y - R, P.X + R, P.Y + R}, BodyColor(Body.Color));
+        TDrawnBody& Drawn = Picture.Bodies.emplace_back();
+        Drawn.X = P.X;
+        Drawn.Y = P.Y;
+        Drawn.Radius = R;
+        Drawn.Color = Body.Color;
         // The name starts at the disc's lower right corner; past the canvas it cannot show.
         if (ShowNames && P.X + R < Width && P.Y + R < Height)
-            DrawText(Canvas, P.X + R, P.Y + R, QString::fromStdString(Body.Name));
+            Drawn.Name = QString::fromStdString(Body.Name);
     }
+    return Picture;
+}
+
+void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture)
+{
+    Rectangle(Canvas, Width, Height, {0, 0, Width, Height}, White, Black);
+    if (Picture.MarkerRadius >= 0)
+        DrawMarker(Canvas, Width, Height, Picture.View, Picture.MarkerRadius);
+    for (const TDrawnBody& Body : Picture.Bodies) {
+        const std::int64_t R = Body.Radius;
+        Disc(Canvas, Width, Height, {Body.X - R, Body.Y - R, Body.X + R, Body.Y + R}, BodyColor(Body.Color));
+        if (!Body.Name.isNull())
+            DrawText(Canvas, Body.X + R, Body.Y + R, Body.Name);
+    }
+}
+
+void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
+                const TView& View, bool ShowNames)
+{
+    DrawPicture(Canvas, Width, Height, TakePicture(System, Width, Height, View, ShowNames));
 }
 
 QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)

@@ -17,8 +17,33 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QPainter;
+
+// What one picture shows, taken from the bodies in one go so that the drawing
+// itself can run after the driver's lock has been released: the transformed
+// discs that reach into the paint box, in list order, with their names.
+struct TDrawnBody {
+    std::int64_t X = 0;      // centre, paint box pixels
+    std::int64_t Y = 0;
+    std::int64_t Radius = 1; // drawn radius, at least 1 for any positive diameter
+    std::int32_t Color = 0;  // $00BBGGRR
+    QString Name;            // null when no name is drawn
+};
+struct TPicture {
+    TView View;
+    // The selected body's drawn radius less the added pixel; -1 for no selection.
+    std::int64_t MarkerRadius = -1;
+    std::vector<TDrawnBody> Bodies;
+};
+
+// Reads the bodies (the caller holds the driver's lock, or the driver is
+// parked); bodies outside the paint box cost only the transform.
+TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                     bool ShowNames);
+// Background, marker and bodies; needs no lock.
+void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture);
 
 // Draws background, selection marker and bodies into a Width x Height canvas.
 // Reads the view and the bodies, changes neither; the caller holds the

@@ -383,14 +383,19 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
     Canvas.setFont(Font);
     const int LineHeight = Canvas.fontMetrics().height();
     const bool ShowNames = Form2->CheckBox6->isChecked();
+    const std::int32_t Width = PaintBox1->width();
+    const std::int32_t Height = PaintBox1->height();
+    TPicture Picture;
     QStringList Lines;
     {
-        // One lock from the centre's body to the details lines: nothing moves,
-        // merges or vanishes halfway through a picture.
+        // One lock from the centre's body to the details lines: the picture
+        // shows one moment, and the selected index cannot change meaning in
+        // between. The drawing itself runs after the driver has its lock back.
         TStepLockGuard Lock(SystemThread);
-        DrawSystem(SystemThread, Canvas, PaintBox1->width(), PaintBox1->height(), View, ShowNames);
+        Picture = TakePicture(*SystemThread->System(), Width, Height, View, ShowNames);
         Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
     }
+    DrawPicture(Canvas, Width, Height, Picture);
     DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Form2->ToggleBox1->isChecked())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);

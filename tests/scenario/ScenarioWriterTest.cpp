@@ -129,16 +129,18 @@ TEST(Writing, NonFiniteNumbersReadBackAsMissing)
 TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
 {
     TGSystem System;
+    // Values of every scale; the largest double, rounded up to 15 digits on
+    // writing, comes back as itself rather than as an overflow.
     const double Values[] = {1.0 / 3.0, -2.5e-9, 6.02214076e23, 123456789.123456789, 3e14, -7.0, 1e-300,
-                             5e-324, 5e307, 0.1 + 0.2};
+                             5e-324, 1.7976931348623157e308, 0.1 + 0.2};
     std::int32_t Index = 0;
     for (double V : Values) {
-        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V * 2);
+        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V);
         Body->Color = Index * 0x1234567 - 0x7000000;
-        Body->PosX = V * 3;
+        Body->PosX = V / 3;
         Body->PosY = -V;
         Body->SpeedX = V / 7;
-        Body->SpeedY = V + 1;
+        Body->SpeedY = V - 1;
         System.Objects.Add(Body);
         ++Index;
     }

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,31 @@ TEST(RoundTrip, DefaultScenarioIsInTheWrittenForm)
     TGSystem System;
     System.LoadFromXML(KELVARA_SOLSYS_FILE);
     EXPECT_EQ(ScenarioText(System, "Sonnensystem"), Original);
+}
+
+} // namespace
+
+namespace {
+
+// Loading and saving use no shared state of their own; libxml2 is set up once.
+// Under ThreadSanitizer this shows two windows or programs may do it at once.
+TEST(RoundTrip, InSeveralThreadsAtOnce)
+{
+    TScratchDir Dir;
+    std::vector<std::thread> Threads;
+    std::vector<std::string> Texts(4);
+    for (int T = 0; T < 4; ++T)
+        Threads.emplace_back([&, T] {
+            TGSystem System;
+            System.LoadFromXML(KELVARA_SOLSYS_FILE);
+            const std::string File = Dir.File("copy" + std::to_string(T) + ".xgs");
+            System.SaveToXML(File, "Sonnensystem");
+            Texts[static_cast<std::size_t>(T)] = ReadText(File);
+        });
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    for (const std::string& Text : Texts)
+        EXPECT_EQ(Text, ReadText(KELVARA_SOLSYS_FILE));
 }
 
 } // namespace

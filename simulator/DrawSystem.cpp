@@ -120,7 +120,8 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
     TPicture Picture;
     Picture.View = View;
     const TViewCentre Centre = ViewCentre(System, View);
-    if (HasSelection(System, View))
+    Picture.HasMarker = HasSelection(System, View);
+    if (Picture.HasMarker)
         Picture.MarkerRadius = DrawnRadius(*System.GetObject(View.Selected), View) - 1;
     const std::int32_t Count = System.GetCount();
     for (std::int32_t i = 0; i < Count; ++i) {
@@ -135,7 +136,8 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
         Drawn.Radius = R;
         Drawn.Color = Body.Color;
         // The name starts at the disc's lower right corner; past the canvas it cannot show.
-        if (ShowNames && P.X + R < Width && P.Y + R < Height)
+        Drawn.ShowName = ShowNames && P.X + R < Width && P.Y + R < Height;
+        if (Drawn.ShowName)
             Drawn.Name = QString::fromStdString(Body.Name);
     }
     return Picture;
@@ -144,12 +146,12 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
 void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture)
 {
     Rectangle(Canvas, Width, Height, {0, 0, Width, Height}, White, Black);
-    if (Picture.MarkerRadius >= 0)
+    if (Picture.HasMarker)
         DrawMarker(Canvas, Width, Height, Picture.View, Picture.MarkerRadius);
     for (const TDrawnBody& Body : Picture.Bodies) {
         const std::int64_t R = Body.Radius;
         Disc(Canvas, Width, Height, {Body.X - R, Body.Y - R, Body.X + R, Body.Y + R}, BodyColor(Body.Color));
-        if (!Body.Name.isNull())
+        if (Body.ShowName)
             DrawText(Canvas, Body.X + R, Body.Y + R, Body.Name);
     }
 }

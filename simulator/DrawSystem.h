@@ -29,12 +29,13 @@ struct TDrawnBody {
     std::int64_t Y = 0;
     std::int64_t Radius = 1; // drawn radius, at least 1 for any positive diameter
     std::int32_t Color = 0;  // $00BBGGRR
-    QString Name;            // null when no name is drawn
+    bool ShowName = false;   // the name's corner lies inside the box and names are on
+    QString Name;
 };
 struct TPicture {
     TView View;
-    // The selected body's drawn radius less the added pixel; -1 for no selection.
-    std::int64_t MarkerRadius = -1;
+    bool HasMarker = false;       // a body is selected
+    std::int64_t MarkerRadius = 0; // its drawn radius less the added pixel
     std::vector<TDrawnBody> Bodies;
 };
 

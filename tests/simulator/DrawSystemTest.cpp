@@ -247,6 +247,29 @@ private slots:
                  (Width / 2 - 5) * (Height / 2 - 5));
     }
 
+    // The picture taken under the driver's lock keeps only what can show.
+    void PictureHoldsWhatShows()
+    {
+        TGSystem System;
+        AddBody(System, "innen", 0, 0);
+        AddBody(System, "aussen", PixelsToWorld(1000), 0);
+        AddBody(System, "Rand", PixelsToWorld(Width / 2 - 1), 0); // its name would start past the right edge
+        TView View;
+        View.Selected = 0;
+        const TPicture Picture = TakePicture(System, Width, Height, View, true);
+        QVERIFY(Picture.HasMarker);
+        QCOMPARE(Picture.Bodies.size(), std::size_t(2));
+        QCOMPARE(Picture.Bodies[0].X, qint64(Width / 2));
+        QCOMPARE(Picture.Bodies[1].X, qint64(Width - 1));
+        const TPicture Shown = TakePicture(System, Width, Height, TView{}, true);
+        QCOMPARE(Shown.Bodies.size(), std::size_t(2));
+        QVERIFY(Shown.Bodies[0].ShowName);
+        QCOMPARE(Shown.Bodies[0].Name, QStringLiteral("innen"));
+        QVERIFY(!Shown.Bodies[1].ShowName);
+        QVERIFY(!TakePicture(System, Width, Height, TView{}, false).Bodies[0].ShowName);
+        QVERIFY(!Shown.HasMarker);
+    }
+
     void BodyColours_data()
     {
         QTest::addColumn<int>("Color");

@@ -614,6 +614,23 @@ private slots:
         QVERIFY(Form1->CurrentStatusLines().isEmpty());
     }
 
+    // Timer1 paints at once, not at some later turn of the event loop.
+    void Timer1RepaintsAtOnce()
+    {
+        struct TPaintCounter : QObject {
+            int Paints = 0;
+            bool eventFilter(QObject*, QEvent* Event) override
+            {
+                Paints += Event->type() == QEvent::Paint;
+                return false;
+            }
+        } Counter;
+        Form1->PaintBox1->installEventFilter(&Counter);
+        Form1->Timer1Timer();
+        QCOMPARE(Counter.Paints, 1);
+        Form1->PaintBox1->removeEventFilter(&Counter);
+    }
+
     // The paint box shows the picture with the lines over it, and nothing
     // runs once the settings or table window is gone.
     void Paints()

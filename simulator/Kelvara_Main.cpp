@@ -116,14 +116,14 @@ void TForm1::CreateComponents()
     Layout->addWidget(Panel1);
 
     // Left to right as the user sees them; BitBtn8 (about) comes last.
-    struct TButtonSpec {
+    struct TToolbarEntry {
         QPushButton** Button;
         const char* Name;
         TToolbarPicture Picture;
         const char* AccessibleName;
         void (TForm1::*Click)();
     };
-    const TButtonSpec Buttons[] = {
+    const TToolbarEntry Buttons[] = {
         {&BitBtn1, "BitBtn1", TToolbarPicture::Play, "Start", &TForm1::BitBtn1Click},
         {&BitBtn2, "BitBtn2", TToolbarPicture::Pause, "Pause", &TForm1::BitBtn2Click},
         {&BitBtn3, "BitBtn3", TToolbarPicture::Stop, "Zurücksetzen", &TForm1::BitBtn3Click},
@@ -135,16 +135,16 @@ void TForm1::CreateComponents()
         {&BitBtn10, "BitBtn10", TToolbarPicture::Table, "Datentabelle", &TForm1::BitBtn10Click},
         {&BitBtn8, "BitBtn8", TToolbarPicture::About, "Info", &TForm1::BitBtn8Click},
     };
-    for (const TButtonSpec& Spec : Buttons) {
+    for (const TToolbarEntry& Entry : Buttons) {
         auto* Button = new QPushButton(Panel1);
-        Button->setObjectName(QLatin1String(Spec.Name));
+        Button->setObjectName(QLatin1String(Entry.Name));
         Button->setFixedSize(ButtonSize, ButtonSize);
-        Button->setIcon(ToolbarIcon(Spec.Picture));
+        Button->setIcon(ToolbarIcon(Entry.Picture));
         Button->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
-        Button->setAccessibleName(QString::fromUtf8(Spec.AccessibleName));
+        Button->setAccessibleName(QString::fromUtf8(Entry.AccessibleName));
         Toolbar->addWidget(Button);
-        connect(Button, &QPushButton::clicked, this, Spec.Click);
-        *Spec.Button = Button;
+        connect(Button, &QPushButton::clicked, this, Entry.Click);
+        *Entry.Button = Button;
     }
     Toolbar->addStretch(1);
 

@@ -1,0 +1,71 @@
+// The picture of the system: a black paint box with a white frame, white
+// corner brackets around the selected body, every body as a disc in its own
+// colour with its name at the lower right, and the status lines on top.
+//
+// Rectangles and discs are given by corners (x1, y1)-(x2, y2) whose right
+// and bottom edges are excluded, and they are clipped to the paint box in
+// 64-bit arithmetic first, so a body zoomed to millions of pixels costs no
+// more than the rows it covers on screen.
+#pragma once
+
+#include "GSystemThread.h"
+#include "View.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+
+class QPainter;
+
+// Draws background, selection marker and bodies into a Width x Height canvas.
+// Reads the view and the bodies, changes neither; the caller holds the
+// driver's lock (or the driver is parked). Text is drawn in the canvas's
+// current font, in white.
+void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
+                const TView& View, bool ShowNames);
+inline void DrawSystem(TGSystemThread* SystemThread, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
+                       const TView& View, bool ShowNames)
+{
+    DrawSystem(*SystemThread->System(), Canvas, Width, Height, View, ShowNames);
+}
+
+// Which status lines are shown (the settings window's switches).
+struct TStatusSwitches {
+    bool ObjectCount = true;
+    bool TimeStep = true;
+    bool CalcsPerSecond = true;
+    bool BridgedTime = true;
+    bool ElapsedDays = true;
+    bool ThreadCount = true;
+    bool Details = true;
+};
+
+// What the status lines show, read at one moment.
+struct TStatusValues {
+    std::int32_t ObjectCount = 0;
+    double TimeStep = 0.0;       // s, the step in effect
+    double CalcsPerSecond = 0.0;
+    double BridgedTime = 0.0;    // simulated s per real s
+    double ElapsedTime = 0.0;    // s
+    std::int32_t ThreadCount = 0;
+    bool HasSelection = false;   // the fields below are set only then
+    std::string Name;
+    double Mass = 0.0;           // kg
+    double Diameter = 0.0;       // m
+};
+
+// The switched-on lines, top to bottom, without gaps.
+QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);
+
+// Each line at (0, n * LineHeight), text top at the line's top, in white
+// with no background.
+void DrawStatusLines(QPainter& Canvas, const QStringList& Lines, int LineHeight);
+
+// The drag of a throw-in: an arrow from the press point to the pointer.
+void DrawThrowArrow(QPainter& Canvas, QPoint From, QPoint To);
+
+// A $00BBGGRR colour of a body.
+QColor BodyColor(std::int32_t Color);

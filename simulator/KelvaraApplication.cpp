@@ -1,0 +1,39 @@
+#include "KelvaraApplication.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+KelvaraApplication::KelvaraApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool KelvaraApplication::notify(QObject* Receiver, QEvent* Event)
+{
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& Error) {
+        ShowError(QString::fromUtf8(Error.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unbekannter Fehler"));
+    }
+    // The event counts as handled: the handler that failed has stopped.
+    return true;
+}
+
+void ShowError(const QString& Text)
+{
+    QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    Box.setObjectName(QStringLiteral("ErrorBox"));
+    Box.exec();
+}
+
+void ShowMessage(const QString& Text)
+{
+    QMessageBox Box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    Box.setObjectName(QStringLiteral("MessageBox"));
+    Box.exec();
+}

@@ -1,0 +1,270 @@
+#include "Kelvara_Control.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 475;
+constexpr int ClientHeight = 230;
+constexpr int PageWidth = 471;
+constexpr int PageHeight = 199;
+
+// A group box's controls are placed relative to its client area, which lies
+// below the title; this offset maps them onto the box itself.
+constexpr int GroupClientLeft = 2;
+constexpr int GroupClientTop = 17;
+
+// The name box fills its list each time it is opened; a plain combo box has
+// no notification for that moment.
+class TNameComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
+template <typename T>
+T* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height)
+{
+    T* Control = new T(Parent);
+    Control->setObjectName(QString::fromLatin1(Name));
+    Control->setGeometry(Left, Top, Width, Height);
+    return Control;
+}
+
+QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height, const QString& Text)
+{
+    QLabel* Label = Make<QLabel>(Parent, Name, Left, Top, Width, Height);
+    Label->setText(Text);
+    return Label;
+}
+
+QCheckBox* MakeCheckBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
+                        const QString& Text, bool Checked)
+{
+    QCheckBox* Box = Make<QCheckBox>(Parent, Name, Left, Top, Width, Height);
+    Box->setText(Text);
+    Box->setChecked(Checked);
+    return Box;
+}
+
+QLineEdit* MakeEdit(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height, const QString& Text)
+{
+    QLineEdit* Edit = Make<QLineEdit>(Parent, Name, Left, Top, Width, Height);
+    Edit->setText(Text);
+    return Edit;
+}
+
+QPushButton* MakeButton(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
+                        const QString& Text)
+{
+    QPushButton* Button = Make<QPushButton>(Parent, Name, Left, Top, Width, Height);
+    Button->setText(Text);
+    return Button;
+}
+
+// The area inside a group box in which its controls are laid out.
+QWidget* GroupClient(QGroupBox* Box, int Width, int Height)
+{
+    QWidget* Client = new QWidget(Box);
+    Client->setObjectName(Box->objectName() + QStringLiteral("Client"));
+    Client->setGeometry(GroupClientLeft, GroupClientTop, Width, Height);
+    return Client;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    move(391, 177);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    PageControl1 = Make<QTabWidget>(this, "PageControl1", 0, 0, ClientWidth, ClientHeight);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Darstellung"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Objekte"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Threads"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Genauigkeit"));
+    PageControl1->setCurrentIndex(0);
+
+    BuildDarstellung();
+    BuildObjekte();
+    BuildThreads();
+    BuildGenauigkeit();
+    ConnectHandlers();
+
+    ShowMessage = [this](const QString& Text) {
+        QMessageBox::information(this, windowTitle(), Text, QMessageBox::Ok);
+    };
+}
+
+void TForm2::BuildDarstellung()
+{
+    QWidget* Page = TabSheet1;
+    Label1 = MakeLabel(Page, "Label1", 0, 0, 178, 18, QStringLiteral("Zoomfaktor Durchmesser:"));
+    TrackBar1 = Make<QSlider>(Page, "TrackBar1", 0, 16, 178, 46);
+    TrackBar1->setOrientation(Qt::Horizontal);
+    TrackBar1->setRange(1, 200);
+    TrackBar1->setValue(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setTickInterval(10);
+
+    CheckBox1 = MakeCheckBox(Page, "CheckBox1", 190, 0, 190, 24, QStringLiteral("Anzahl Objekte anzeigen"), true);
+    CheckBox2 = MakeCheckBox(Page, "CheckBox2", 190, 24, 168, 24, QStringLiteral("Genauigkeit anzeigen"), true);
+    CheckBox3 =
+        MakeCheckBox(Page, "CheckBox3", 190, 48, 210, 24, QStringLiteral("Berechnungen/sec anzeigen"), true);
+    CheckBox4 = MakeCheckBox(Page, "CheckBox4", 190, 72, 207, 24,
+                             QStringLiteral("Zeit\u00fcberbr\u00fcckung anzeigen"), true);
+    CheckBox5 = MakeCheckBox(Page, "CheckBox5", 190, 96, 199, 24, QStringLiteral("vergangene Tage anzeigen"), true);
+    CheckBox6 = MakeCheckBox(Page, "CheckBox6", 190, 120, 179, 24, QStringLiteral("Objektnamen anzeigen"), true);
+    CheckBox7 = MakeCheckBox(Page, "CheckBox7", 190, 144, 190, 24, QStringLiteral("Anzahl Threads anzeigen"), true);
+    CheckBox9 = MakeCheckBox(Page, "CheckBox9", 190, 168, 180, 24, QStringLiteral("Objektdetails anzeigen"), true);
+}
+
+void TForm2::BuildObjekte()
+{
+    QWidget* Page = TabSheet2;
+
+    GroupBox1 = Make<QGroupBox>(Page, "GroupBox1", 0, 0, 233, 187);
+    GroupBox1->setTitle(QStringLiteral("aktuelles System bearbeiten:"));
+    QWidget* Editor = GroupClient(GroupBox1, 229, 168);
+    Label2 = MakeLabel(Editor, "Label2", 0, 0, 45, 18, QStringLiteral("Name:"));
+    ComboBox1 = Make<TNameComboBox>(Editor, "ComboBox1", 0, 16, 223, 29);
+    ComboBox1->setEditable(true);
+    // Typed names are new bodies to throw in, never entries of the list.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setEditText(QStringLiteral("Masse"));
+    Label3 = MakeLabel(Editor, "Label3", 0, 43, 48, 18, QStringLiteral("Masse:"));
+    Edit1 = MakeEdit(Editor, "Edit1", 0, 59, 223, 27, QStringLiteral("0.0e0"));
+    Label4 = MakeLabel(Editor, "Label4", 0, 91, 93, 18, QStringLiteral("Durchmesser:"));
+    Edit2 = MakeEdit(Editor, "Edit2", 0, 107, 223, 27, QStringLiteral("0.0e0"));
+    ToggleBox1 = MakeButton(Editor, "ToggleBox1", 0, 139, 223, 25, QStringLiteral("Einwerfen"));
+    ToggleBox1->setCheckable(true);
+    ToggleBox1->setChecked(false);
+
+    GroupBox2 = Make<QGroupBox>(Page, "GroupBox2", 238, 0, 233, 187);
+    GroupBox2->setTitle(QStringLiteral("neues System erzeugen:"));
+    QWidget* Generator = GroupClient(GroupBox2, 229, 168);
+    Button1 = MakeButton(Generator, "Button1", 0, 0, 223, 25, QStringLiteral("Sonnensystem"));
+    Bevel1 = Make<QFrame>(Generator, "Bevel1", 0, 26, 229, 7);
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Label5 = MakeLabel(Generator, "Label5", 0, 34, 93, 15, QStringLiteral("Masse (von-bis):"));
+    Edit3 = MakeEdit(Generator, "Edit3", 0, 46, 55, 27, QStringLiteral("1e25"));
+    Edit4 = MakeEdit(Generator, "Edit4", 54, 46, 55, 27, QStringLiteral("1e29"));
+    Label7 = MakeLabel(Generator, "Label7", 114, 34, 102, 15, QStringLiteral("Durchm.(von-bis):"));
+    Edit5 = MakeEdit(Generator, "Edit5", 114, 46, 55, 27, QStringLiteral("1e8"));
+    Edit6 = MakeEdit(Generator, "Edit6", 168, 46, 55, 27, QStringLiteral("1e9"));
+    Label10 = MakeLabel(Generator, "Label10", 0, 74, 51, 15, QStringLiteral("Abstand:"));
+    Edit8 = MakeEdit(Generator, "Edit8", 0, 86, 73, 27, QStringLiteral("1e9"));
+    Label11 = MakeLabel(Generator, "Label11", 75, 74, 42, 15, QStringLiteral("Impuls:"));
+    Edit9 = MakeEdit(Generator, "Edit9", 75, 86, 73, 27, QStringLiteral("1e3"));
+    Label12 = MakeLabel(Generator, "Label12", 150, 74, 43, 15, QStringLiteral("Anzahl:"));
+    Edit10 = MakeEdit(Generator, "Edit10", 150, 86, 73, 27, QStringLiteral("100"));
+    Button2 = MakeButton(Generator, "Button2", 0, 114, 223, 25, QStringLiteral("W\u00fcrfel aus Eigenschaften"));
+    Button4 = MakeButton(Generator, "Button4", 0, 139, 223, 25, QStringLiteral("Spirale aus Eigenschaften"));
+
+    // The field captions of the generator are set small so that they fit
+    // above the narrow fields.
+    QFont Small(QStringLiteral("Sans"));
+    Small.setPixelSize(11);
+    for (QLabel* Label : {Label5, Label7, Label10, Label11, Label12})
+        Label->setFont(Small);
+}
+
+void TForm2::BuildThreads()
+{
+    QWidget* Page = TabSheet3;
+    SpinEdit1 = Make<QSpinBox>(Page, "SpinEdit1", 6, 3, 72, 27);
+    SpinEdit1->setRange(1, 32);
+    SpinEdit1->setValue(1);
+    CheckBox8 = MakeCheckBox(Page, "CheckBox8", 6, 27, 164, 24, QStringLiteral("Singlecore optimiert"), true);
+    CheckBox8->setEnabled(true);
+
+    constexpr int MemoHeight = 44;
+    Memo1 = Make<QPlainTextEdit>(Page, "Memo1", 0, PageHeight - MemoHeight, PageWidth, MemoHeight);
+    Memo1->setReadOnly(true);
+    Memo1->setEnabled(false);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setPlainText(QStringLiteral(
+        "Mehrere Threads lohnen sich erst ab einigen hundert Objekten. Bei wenigen Objekten "
+        "rechnet ein Thread mit \"Singlecore optimiert\" am schnellsten."));
+}
+
+void TForm2::BuildGenauigkeit()
+{
+    QWidget* Page = TabSheet4;
+    RadioButton1 = Make<QRadioButton>(Page, "RadioButton1", 8, 9, 268, 24);
+    RadioButton1->setText(QStringLiteral("Zeit pro Berechnung konstant halten"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = Make<QRadioButton>(Page, "RadioButton2", 8, 35, 247, 24);
+    RadioButton2->setText(QStringLiteral("Zeit pro Sekunde konstant halten"));
+    Edit7 = MakeEdit(Page, "Edit7", 8, 59, 54, 27, QStringLiteral("1"));
+    Label9 = MakeLabel(Page, "Label9", 62, 65, 92, 18, QStringLiteral("s/Berechnung"));
+    Button3 = MakeButton(Page, "Button3", 164, 58, 112, 25, QStringLiteral("aktualisieren"));
+}
+
+void TForm2::ConnectHandlers()
+{
+}
+
+void TForm2::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    FormHide();
+}
+
+void TForm2::FormHide()
+{
+    // Closing only hides the window; its controls keep their contents.
+}
+
+void TForm2::LoadBodyIntoEditor(const QString& Name, const QString& MassText, const QString& DiameterText)
+{
+    {
+        const QSignalBlocker Blocker(ComboBox1);
+        ComboBox1->setEditText(Name);
+    }
+    Edit1->setText(MassText);
+    Edit2->setText(DiameterText);
+    ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+}
+
+void TForm2::ReleaseToggle()
+{
+    // The handler listens to user clicks only, so this runs nothing else.
+    ToggleBox1->setChecked(false);
+}

@@ -1,0 +1,129 @@
+// The settings window "Einstellungen": overlay switches, the body editor, the
+// scenario commands, the thread count and the accuracy mode.
+//
+// The window keeps no state of its own beyond its controls. What it sets lives
+// in the main window (Form1->View, the time-per-second fields) and in the
+// driver (Form1->SystemThread). Every access to bodies holds the driver's step
+// lock for no longer than the access itself; message boxes and exceptions are
+// raised only after the lock is released.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QHideEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* Parent = nullptr);
+
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+
+    // "Darstellung"
+    QLabel* Label1;
+    QSlider* TrackBar1;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox4;
+    QCheckBox* CheckBox5;
+    QCheckBox* CheckBox6;
+    QCheckBox* CheckBox7;
+    QCheckBox* CheckBox9;
+
+    // "Objekte": the body editor ...
+    QGroupBox* GroupBox1;
+    QLabel* Label2;
+    QComboBox* ComboBox1;
+    QLabel* Label3;
+    QLineEdit* Edit1;
+    QLabel* Label4;
+    QLineEdit* Edit2;
+    QPushButton* ToggleBox1; // checkable; "Einwerfen" or "Bearbeiten"
+    // ... and the scenario commands
+    QGroupBox* GroupBox2;
+    QPushButton* Button1;
+    QFrame* Bevel1;
+    QLabel* Label5;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QLabel* Label7;
+    QLineEdit* Edit5;
+    QLineEdit* Edit6;
+    QLabel* Label10;
+    QLineEdit* Edit8;
+    QLabel* Label11;
+    QLineEdit* Edit9;
+    QLabel* Label12;
+    QLineEdit* Edit10;
+    QPushButton* Button2;
+    QPushButton* Button4;
+
+    // "Threads"
+    QSpinBox* SpinEdit1;
+    QCheckBox* CheckBox8;
+    QPlainTextEdit* Memo1;
+
+    // "Genauigkeit"
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QLineEdit* Edit7;
+    QLabel* Label9;
+    QPushButton* Button3;
+
+    // Plain message box with an OK button. Tests replace it to collect the
+    // texts instead of running a modal dialog.
+    std::function<void(const QString&)> ShowMessage;
+
+    // Fills the body editor from a body picked elsewhere (a click in the
+    // view). This is not a user's edit of the name box, so the name box's
+    // change handler does not run and the selection stays as the caller set it.
+    void LoadBodyIntoEditor(const QString& Name, const QString& MassText, const QString& DiameterText);
+
+    // Handlers, named after control and event.
+    void FormHide();
+    void Memo1Change();
+    void TrackBar1Change();
+    void RadioButton1Change();
+    void Button3Click();
+    void SpinEdit1Change();
+    void CheckBox8Change();
+    void ComboBox1DropDown();
+    void ComboBox1Change();
+    void ToggleBox1Change();
+    void Button1Click();
+    void Button2Click();
+    void Button4Click();
+
+protected:
+    void hideEvent(QHideEvent* Event) override;
+
+private:
+    void BuildDarstellung();
+    void BuildObjekte();
+    void BuildThreads();
+    void BuildGenauigkeit();
+    void ConnectHandlers();
+    // Releases ToggleBox1 without running its handler.
+    void ReleaseToggle();
+};
+
+extern TForm2* Form2;

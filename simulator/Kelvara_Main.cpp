@@ -1,0 +1,473 @@
+#include "Kelvara_Main.h"
+
+#include "DrawSystem.h"
+#include "KelvaraApplication.h"
+#include "Kelvara_Control.h"
+#include "Kelvara_Table.h"
+#include "NumberFormat.h"
+#include "NumberParse.h"
+#include "PaintBox.h"
+#include "Picking.h"
+#include "StepLockGuard.h"
+#include "ToolbarIcons.h"
+#include "ViewTransform.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int RepaintInterval = 100;   // ms, Timer1
+constexpr int MeasureInterval = 1000;  // ms, Timer2; the rates are per tick, so per second
+constexpr double StepFactor = 0.8;     // one press of the slower button; the faster one divides
+constexpr double WheelFactor = 0.8;    // one wheel notch out; a notch in divides
+constexpr int ButtonSize = 32;
+constexpr int PaintFontSize = 8;       // points
+
+const QString WindowCaption = QStringLiteral("Kelvara");
+const QString FileFilter = QStringLiteral("GSystem-XML-File (*.xgs)");
+const QString NotAddedMessage = QStringLiteral("Neue Masse konnte nicht hinzugefügt werden!");
+
+std::int32_t SaturatedSum(std::int32_t A, std::int64_t B)
+{
+    const std::int64_t Sum = std::int64_t{A} + B;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(Sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string FileNameOf(const QString& Path)
+{
+    return QFile::encodeName(Path).toStdString();
+}
+
+// The status lines' values at this moment; the caller holds the driver's lock.
+TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
+                               double BridgedTime)
+{
+    const TGSystem& System = *SystemThread->System();
+    TStatusValues V;
+    V.ObjectCount = System.GetCount();
+    V.TimeStep = SystemThread->GetTimeStep();
+    V.CalcsPerSecond = CalcsPerSecond;
+    V.BridgedTime = BridgedTime;
+    V.ElapsedTime = SystemThread->GetElapsedTime();
+    V.ThreadCount = SystemThread->GetThreadCount();
+    V.HasSelection = HasSelection(System, View);
+    if (V.HasSelection) {
+        const TMasseObjekt& Body = *System.GetObject(View.Selected);
+        V.Name = Body.Name;
+        V.Mass = Body.Mass;
+        V.Diameter = Body.Diameter;
+    }
+    return V;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* Parent)
+    : QWidget(Parent)
+{
+    CreateComponents();
+    FormCreate();
+    Form1 = this;
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreateComponents()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(WindowCaption);
+    setWindowIcon(KelvaraWindowIcon());
+    move(408, 128);
+    resize(640, 480);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(ButtonSize);
+    auto* Toolbar = new QHBoxLayout(Panel1);
+    Toolbar->setContentsMargins(0, 0, 0, 0);
+    Toolbar->setSpacing(0);
+    Layout->addWidget(Panel1);
+
+    // Left to right as the user sees them; BitBtn8 (about) comes last.
+    struct TButtonSpec {
+        QPushButton** Button;
+        const char* Name;
+        TToolbarPicture Picture;
+        const char* AccessibleName;
+        void (TForm1::*Click)();
+    };
+    const TButtonSpec Buttons[] = {
+        {&BitBtn1, "BitBtn1", TToolbarPicture::Play, "Start", &TForm1::BitBtn1Click},
+        {&BitBtn2, "BitBtn2", TToolbarPicture::Pause, "Pause", &TForm1::BitBtn2Click},
+        {&BitBtn3, "BitBtn3", TToolbarPicture::Stop, "Zurücksetzen", &TForm1::BitBtn3Click},
+        {&BitBtn4, "BitBtn4", TToolbarPicture::Rewind, "Langsamer", &TForm1::BitBtn4Click},
+        {&BitBtn5, "BitBtn5", TToolbarPicture::FastForward, "Schneller", &TForm1::BitBtn5Click},
+        {&BitBtn6, "BitBtn6", TToolbarPicture::OpenFolder, "Öffnen", &TForm1::BitBtn6Click},
+        {&BitBtn7, "BitBtn7", TToolbarPicture::Floppy, "Speichern", &TForm1::BitBtn7Click},
+        {&BitBtn9, "BitBtn9", TToolbarPicture::Gear, "Einstellungen", &TForm1::BitBtn9Click},
+        {&BitBtn10, "BitBtn10", TToolbarPicture::Table, "Datentabelle", &TForm1::BitBtn10Click},
+        {&BitBtn8, "BitBtn8", TToolbarPicture::About, "Info", &TForm1::BitBtn8Click},
+    };
+    for (const TButtonSpec& Spec : Buttons) {
+        auto* Button = new QPushButton(Panel1);
+        Button->setObjectName(QLatin1String(Spec.Name));
+        Button->setFixedSize(ButtonSize, ButtonSize);
+        Button->setIcon(ToolbarIcon(Spec.Picture));
+        Button->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
+        Button->setAccessibleName(QString::fromUtf8(Spec.AccessibleName));
+        Toolbar->addWidget(Button);
+        connect(Button, &QPushButton::clicked, this, Spec.Click);
+        *Spec.Button = Button;
+    }
+    Toolbar->addStretch(1);
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    Layout->addWidget(PaintBox1, 1);
+    connect(PaintBox1, &TPaintBox::OnPaint, this, &TForm1::PaintBox1Paint);
+    connect(PaintBox1, &TPaintBox::OnMouseDown, this, &TForm1::PaintBox1MouseDown);
+    connect(PaintBox1, &TPaintBox::OnMouseMove, this, &TForm1::PaintBox1MouseMove);
+    connect(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
+    connect(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
+    connect(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(RepaintInterval);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(MeasureInterval);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    // Open does not insist that the file exists; save replaces without asking.
+    OpenDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setDefaultSuffix(QStringLiteral("xgs"));
+    SaveDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("xgs"));
+}
+
+void TForm1::FormCreate()
+{
+    ResetView(View);
+    MouseIsDown = false;
+    MouseX = 0;
+    MouseY = 0;
+    LastElapsed = 0.0;
+    PrevElapsed = 0.0;
+    CalcsPerSecond = 0.0;
+    BridgedTime = 0.0;
+    // Loads "solsys.xgs" from the current folder and starts stepping at once;
+    // throws the reader's error if the file cannot be read.
+    SystemThread = new TGSystemThread(false, 0);
+    // The timers tick from the first turn of the event loop on, when the
+    // settings and table windows exist.
+    Timer1->start();
+    Timer2->start();
+}
+
+void TForm1::FormDestroy()
+{
+    Timer1->stop();
+    Timer2->stop();
+    if (SystemThread) {
+        // A parked driver has to be awake to see the request and end.
+        SystemThread->Run();
+        SystemThread->Terminate();
+        SystemThread = nullptr;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* Event)
+{
+    // Closing the main window ends the program, even with other windows open.
+    Event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::SetPausedTitle(bool Paused)
+{
+    SimulationPaused = Paused;
+    setWindowTitle(Paused ? WindowCaption + QStringLiteral(" (pausiert)") : WindowCaption);
+}
+
+void TForm1::WatchSettingsWindow()
+{
+    for (QPushButton* Command : {Form2->Button1, Form2->Button2, Form2->Button4})
+        connect(Command, &QPushButton::clicked, this, [this] { SetPausedTitle(true); });
+}
+
+void TForm1::BitBtn1Click()
+{
+    SystemThread->Run();
+    SetPausedTitle(false);
+}
+
+void TForm1::BitBtn2Click()
+{
+    SystemThread->Pause(false, false);
+    SetPausedTitle(true);
+}
+
+void TForm1::BitBtn3Click()
+{
+    SystemThread->Pause(true, true);
+    SetPausedTitle(true);
+    ResetView(View);
+}
+
+void TForm1::BitBtn4Click()
+{
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+        TargetTimePerSecond = TargetTimePerSecond * StepFactor;
+    else
+        SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
+}
+
+void TForm1::BitBtn5Click()
+{
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+        TargetTimePerSecond = TargetTimePerSecond / StepFactor;
+    else
+        SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
+}
+
+void TForm1::BitBtn6Click()
+{
+    SystemThread->Pause(false, false);
+    SetPausedTitle(true);
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return;
+    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+}
+
+void TForm1::BitBtn7Click()
+{
+    SystemThread->Pause(false, false);
+    SetPausedTitle(true);
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return;
+    SystemThread->System()->SaveToXML(FileNameOf(SaveDialog1->selectedFiles().constFirst()), "GSystem");
+}
+
+QString AboutText()
+{
+    return QStringList{
+        QStringLiteral("Kelvara Gravitationssimulator"),
+        QStringLiteral("Version 0.1.0 auf Windows 64 Bit"),
+        QStringLiteral("Copyright (c) die Kelvara-Entwickler"),
+        QStringLiteral("Fehler und Fragen bitte im Fehlerverzeichnis des Kelvara-Projekts melden"),
+    }.join(QStringLiteral("\r\n"));
+}
+
+void TForm1::BitBtn8Click()
+{
+    QMessageBox Box(QMessageBox::Information, QStringLiteral("Über Kelvara"), AboutText(), QMessageBox::Ok, this);
+    Box.setObjectName(QStringLiteral("AboutBox"));
+    Box.exec();
+}
+
+void TForm1::BitBtn9Click()
+{
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
+
+void TForm1::BitBtn10Click()
+{
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+}
+
+void TForm1::Timer1Timer()
+{
+    if (!Form2 || !Form3)
+        return;
+    ShowDriverError();
+    PaintBox1->repaint();
+}
+
+void TForm1::Timer2Timer()
+{
+    if (!Form2 || !Form3)
+        return;
+    FillTable(SystemThread, Form3->StringGrid1);
+    PrevElapsed = LastElapsed;
+    LastElapsed = SystemThread->GetElapsedTime();
+    BridgedTime = LastElapsed - PrevElapsed;
+    const double TimeStep = SystemThread->GetTimeStep();
+    CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+        SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
+    // Simulated time went on, so whoever paused has let it run again.
+    if (BridgedTime != 0.0 && SimulationPaused)
+        SetPausedTitle(false);
+}
+
+void TForm1::ShowDriverError()
+{
+    const std::string Error = SystemThread->LastError();
+    if (Error.empty() || Error == ShownDriverError)
+        return;
+    // Remembered first: the dialog's own event loop keeps the timers ticking.
+    ShownDriverError = Error;
+    ShowError(QString::fromStdString(Error));
+}
+
+TStatusSwitches TForm1::StatusSwitches() const
+{
+    TStatusSwitches Show;
+    Show.ObjectCount = Form2->CheckBox1->isChecked();
+    Show.TimeStep = Form2->CheckBox2->isChecked();
+    Show.CalcsPerSecond = Form2->CheckBox3->isChecked();
+    Show.BridgedTime = Form2->CheckBox4->isChecked();
+    Show.ElapsedDays = Form2->CheckBox5->isChecked();
+    Show.ThreadCount = Form2->CheckBox7->isChecked();
+    Show.Details = Form2->CheckBox9->isChecked();
+    return Show;
+}
+
+QStringList TForm1::CurrentStatusLines()
+{
+    TStepLockGuard Lock(SystemThread);
+    return StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
+}
+
+void TForm1::PaintBox1Paint(QPainter& Canvas)
+{
+    if (!Form2 || !Form3 || !SystemThread)
+        return;
+    QFont Font = Canvas.font();
+    Font.setPointSize(PaintFontSize);
+    Canvas.setFont(Font);
+    const int LineHeight = Canvas.fontMetrics().height();
+    const bool ShowNames = Form2->CheckBox6->isChecked();
+    QStringList Lines;
+    {
+        // One lock from the centre's body to the details lines: nothing moves,
+        // merges or vanishes halfway through a picture.
+        TStepLockGuard Lock(SystemThread);
+        DrawSystem(SystemThread, Canvas, PaintBox1->width(), PaintBox1->height(), View, ShowNames);
+        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
+    }
+    DrawStatusLines(Canvas, Lines, LineHeight);
+    if (MouseIsDown && Form2->ToggleBox1->isChecked())
+        DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
+}
+
+void TForm1::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+{
+    MouseIsDown = true;
+    ClickPending = true;
+    MouseX = X;
+    MouseY = Y;
+    ThrowPointer = QPoint(X, Y);
+}
+
+void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+{
+    if (!MouseIsDown)
+        return;
+    if (Form2->ToggleBox1->isChecked()) {
+        // Throwing: the press point stays, only the arrow follows the pointer.
+        ThrowPointer = QPoint(X, Y);
+        return;
+    }
+    ClickPending = false;
+    View.OffsetX = SaturatedSum(View.OffsetX, std::int64_t{X} - MouseX);
+    View.OffsetY = SaturatedSum(View.OffsetY, std::int64_t{Y} - MouseY);
+    MouseX = X;
+    MouseY = Y;
+}
+
+void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+{
+    MouseIsDown = false;
+    const std::int32_t Width = PaintBox1->width();
+    const std::int32_t Height = PaintBox1->height();
+    if (Form2->ToggleBox1->isChecked()) {
+        // The texts are read before the record exists, so a refused number leaks nothing.
+        const std::string Name = Form2->ComboBox1->currentText().toStdString();
+        const double Mass = StrToFloat(Form2->Edit1->text());
+        const double Diameter = StrToFloat(Form2->Edit2->text());
+        const PMasseObjekt Body = NewObject();
+        Body->Name = Name;
+        Body->Mass = Mass;
+        Body->Diameter = Diameter;
+        Body->Color = 0xFFFFFF;
+        if (!ThrowInBody(SystemThread, View, Width, Height, MouseX, MouseY, X, Y, Body))
+            ShowMessage(NotAddedMessage);
+        return;
+    }
+    if (!ClickPending)
+        return;
+    bool Selected = false;
+    std::string Name;
+    double Mass = 0.0;
+    double Diameter = 0.0;
+    {
+        TStepLockGuard Lock(SystemThread);
+        SelectNearest(SystemThread, View, Width, Height, X, Y);
+        const TGSystem& System = *SystemThread->System();
+        Selected = HasSelection(System, View);
+        if (Selected) {
+            const TMasseObjekt& Body = *System.GetObject(View.Selected);
+            Name = Body.Name;
+            Mass = Body.Mass;
+            Diameter = Body.Diameter;
+        }
+    }
+    if (Selected)
+        Form2->LoadBodyIntoEditor(QString::fromStdString(Name), FormatGeneralLocale(Mass),
+                                  FormatGeneralLocale(Diameter));
+}
+
+void TForm1::PaintBox1MouseWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
+{
+    View.OffsetX = RoundToInt32(View.OffsetX * WheelFactor);
+    View.OffsetY = RoundToInt32(View.OffsetY * WheelFactor);
+    View.Scale = View.Scale * WheelFactor;
+}
+
+void TForm1::PaintBox1MouseWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
+{
+    View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
+    View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
+    View.Scale = View.Scale / WheelFactor;
+}

@@ -1,0 +1,111 @@
+// The main window: the toolbar, the view of the bodies, the two timers and the
+// one simulation driver, which it creates at start and keeps for the
+// program's life. The drawing, the transform and the picking it uses are free
+// functions (DrawSystem.h, ViewTransform.h, Picking.h); the handlers here only
+// wire the widgets to them and to the driver.
+#pragma once
+
+#include "DrawSystem.h"
+#include "GSystemThread.h"
+#include "View.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QFileDialog;
+class QPainter;
+class QPushButton;
+class QTimer;
+class TPaintBox;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    QWidget* Panel1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // run
+    QPushButton* BitBtn2 = nullptr;  // pause
+    QPushButton* BitBtn3 = nullptr;  // reset to the backup
+    QPushButton* BitBtn4 = nullptr;  // smaller time step
+    QPushButton* BitBtn5 = nullptr;  // larger time step
+    QPushButton* BitBtn6 = nullptr;  // open
+    QPushButton* BitBtn7 = nullptr;  // save
+    QPushButton* BitBtn8 = nullptr;  // about
+    QPushButton* BitBtn9 = nullptr;  // settings window
+    QPushButton* BitBtn10 = nullptr; // data table window
+    TPaintBox* PaintBox1 = nullptr;
+    QTimer* Timer1 = nullptr;        // repaints the view
+    QTimer* Timer2 = nullptr;        // measures the progress, refreshes the table
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
+    bool MouseIsDown = false;
+    // The current press has not panned yet, so releasing it is a click.
+    bool ClickPending = false;
+    // The press point, and while panning the last drag point.
+    std::int32_t MouseX = 0;
+    std::int32_t MouseY = 0;
+    double LastElapsed = 0.0;    // driver's elapsed time at the last Timer2 tick, s
+    double PrevElapsed = 0.0;    // LastElapsed before that tick, s
+    double CalcsPerSecond = 0.0; // steps during the last Timer2 interval
+    double BridgedTime = 0.0;    // simulated seconds during the last Timer2 interval
+    // Created in FormCreate and never replaced; the driver releases itself
+    // after FormDestroy has asked it to end.
+    TGSystemThread* SystemThread = nullptr;
+    TView View;
+    bool ConstantTimePerSecond = false;
+    double TargetTimePerSecond = 0.0; // simulated seconds per real second
+
+    // The status lines the next picture shows; reads the settings window's
+    // switches and the driver. Holds the driver's lock while it reads bodies.
+    QStringList CurrentStatusLines();
+    // The settings window's scenario commands pause the driver too; the title
+    // follows them. Called once both windows exist.
+    void WatchSettingsWindow();
+    bool SimulationPaused = false; // as far as the window title knows
+
+public slots:
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void PaintBox1Paint(QPainter& Canvas);
+    void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void PaintBox1MouseMove(Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void PaintBox1MouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+    void PaintBox1MouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void CreateComponents();
+    void SetPausedTitle(bool Paused);
+    TStatusSwitches StatusSwitches() const;
+    // Shows an error the driver reported, once per distinct message.
+    void ShowDriverError();
+
+    std::string ShownDriverError;
+    QPoint ThrowPointer; // where a throw-in drag is now, for its arrow
+};
+
+extern TForm1* Form1;
+
+// The about message: four lines joined by CR LF.
+QString AboutText();

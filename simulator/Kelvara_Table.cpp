@@ -1,0 +1,160 @@
+#include "Kelvara_Table.h"
+
+#include "ExponentFormat.h"
+#include "GSystemThread.h"
+#include "StepLockGuard.h"
+
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+constexpr int ColumnCount = 5;
+// The grid starts with the toolkit's default of 5 x 5 empty cells (a header
+// row and four rows) and 64-pixel columns; the first refresh widens them.
+constexpr int InitialRows = 4;
+constexpr int InitialColumnWidth = 64;
+constexpr int ColumnWidth = 144;
+
+const QString& HeaderText(int Column)
+{
+    static const QString Texts[ColumnCount] = {
+        QStringLiteral("Objekt"), QStringLiteral("Masse"), QStringLiteral("Durchmesser"),
+        QStringLiteral("Position X / Y"), QStringLiteral("Geschw. X / Y")};
+    return Texts[Column];
+}
+
+// What a row shows of one body, copied under the step lock so that the texts
+// can be formatted after it is released.
+struct TRowValues {
+    QString Name;
+    double Mass, Diameter, PosX, PosY, SpeedX, SpeedY;
+};
+
+QTableWidgetItem* NewReadOnlyItem(const QString& Text)
+{
+    auto* Item = new QTableWidgetItem(Text);
+    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return Item;
+}
+
+void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text)
+{
+    if (QTableWidgetItem* Item = Grid->item(Row, Column)) {
+        if (Item->text() != Text)
+            Item->setText(Text);
+    } else {
+        Grid->setItem(Row, Column, NewReadOnlyItem(Text));
+    }
+}
+
+// The rows on screen: from the top visible row through as many rows as are
+// fully visible, which also covers the partly visible row below them.
+// Returns an empty range (First > Last) when no row is on screen.
+void RowsOnScreen(const QTableWidget* Grid, int& First, int& Last)
+{
+    First = Grid->rowAt(0);
+    Last = First - 1;
+    if (First < 0)
+        return;
+    const int Height = Grid->viewport()->height();
+    int FullyVisible = 0;
+    for (int Row = First; Row < Grid->rowCount(); ++Row) {
+        if (Grid->rowViewportPosition(Row) + Grid->rowHeight(Row) > Height)
+            break;
+        ++FullyVisible;
+    }
+    Last = First + FullyVisible;
+}
+
+} // namespace
+
+TForm3::TForm3(QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Datentabelle"));
+    move(402, 185);
+    resize(769, 297);
+
+    StringGrid1 = new QTableWidget(InitialRows, ColumnCount, this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    for (int Column = 0; Column < ColumnCount; ++Column)
+        StringGrid1->setHorizontalHeaderItem(Column, new QTableWidgetItem(QString()));
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(StringGrid1);
+}
+
+void TForm3::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    FormHide();
+}
+
+void TForm3::FormHide()
+{
+    // Hiding changes nothing: the main window keeps refreshing the grid.
+}
+
+void FillTable(TGSystemThread* SystemThread, QTableWidget* StringGrid1)
+{
+    QTableWidget* Grid = StringGrid1;
+    std::vector<TRowValues> Rows;
+    int First = 0;
+    {
+        // The row count and the bodies read must agree, so both happen under
+        // one hold of the lock; formatting waits until it is released.
+        TStepLockGuard Lock(SystemThread);
+        const TGSystem& System = *SystemThread->System();
+        const int Count = System.GetCount();
+        if (Grid->rowCount() != Count)
+            Grid->setRowCount(Count);
+        int Last = 0;
+        RowsOnScreen(Grid, First, Last);
+        Last = std::min(Last, Count - 1);
+        for (int Row = First; Row <= Last; ++Row) {
+            const TMasseObjekt& Body = *System.GetObject(Row);
+            Rows.push_back({QString::fromStdString(Body.Name), Body.Mass, Body.Diameter, Body.PosX, Body.PosY,
+                            Body.SpeedX, Body.SpeedY});
+        }
+    }
+
+    QHeaderView* Header = Grid->horizontalHeader();
+    if (Header->defaultSectionSize() < ColumnWidth) {
+        Header->setDefaultSectionSize(ColumnWidth);
+        for (int Column = 0; Column < ColumnCount; ++Column)
+            Header->resizeSection(Column, ColumnWidth);
+    }
+    for (int Column = 0; Column < ColumnCount; ++Column) {
+        QTableWidgetItem* Item = Grid->horizontalHeaderItem(Column);
+        if (!Item)
+            Grid->setHorizontalHeaderItem(Column, new QTableWidgetItem(HeaderText(Column)));
+        else if (Item->text() != HeaderText(Column))
+            Item->setText(HeaderText(Column));
+    }
+
+    const QString Joint = QStringLiteral(" / ");
+    for (std::size_t Index = 0; Index < Rows.size(); ++Index) {
+        const TRowValues& Values = Rows[Index];
+        const int Row = First + static_cast<int>(Index);
+        SetCell(Grid, Row, 0, Values.Name);
+        SetCell(Grid, Row, 1, FormatExponent(Values.Mass, 6));
+        SetCell(Grid, Row, 2, FormatExponent(Values.Diameter, 6));
+        SetCell(Grid, Row, 3, FormatExponent(Values.PosX, 2) + Joint + FormatExponent(Values.PosY, 2));
+        SetCell(Grid, Row, 4, FormatExponent(Values.SpeedX, 2) + Joint + FormatExponent(Values.SpeedY, 2));
+    }
+}

@@ -1,0 +1,58 @@
+#include "ViewTransform.h"
+
+#include <cmath>
+#include <limits>
+
+std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset)
+{
+    const double Pixels = std::nearbyint(Delta / UnitLength * Scale); // half to even in the default mode
+    constexpr double Far = static_cast<double>(FarPixel);
+    if (std::isnan(Pixels) || Pixels >= Far)
+        return FarPixel + Offset;
+    if (Pixels <= -Far)
+        return -FarPixel + Offset;
+    return static_cast<std::int64_t>(Pixels) + Offset;
+}
+
+double ScreenToWorld(double UnitLength, double Scale, std::int32_t Pixel, std::int32_t Offset)
+{
+    const auto Pixels = static_cast<std::int64_t>(Pixel) - Offset;
+    return static_cast<double>(Pixels) / Scale * UnitLength;
+}
+
+bool HasSelection(const TGSystem& System, const TView& View)
+{
+    return View.Selected >= 0 && View.Selected < System.GetCount();
+}
+
+TViewCentre ViewCentre(const TGSystem& System, const TView& View)
+{
+    if (!HasSelection(System, View))
+        return {};
+    const PMasseObjekt Body = System.GetObject(View.Selected);
+    return {Body->PosX, Body->PosY};
+}
+
+TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
+                          std::int32_t Width, std::int32_t Height)
+{
+    return {Width / 2 + WorldToScreen(Body.PosX - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
+            Height / 2 + WorldToScreen(Body.PosY - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
+}
+
+std::int64_t DrawnRadius(const TMasseObjekt& Body, const TView& View)
+{
+    return WorldToScreen(Body.Diameter / 2.0, AstronomicalUnit, View.Scale * View.DiameterZoom, 0) + 1;
+}
+
+std::int32_t RoundToInt32(double Value)
+{
+    const double Rounded = std::nearbyint(Value);
+    if (std::isnan(Rounded))
+        return 0;
+    if (Rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (Rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(Rounded);
+}

@@ -1,0 +1,50 @@
+// The map between the world plane (metres) and the paint box (pixels, y down).
+//
+// A world point (px, py) is drawn at
+//   sx = Width div 2 + WorldToScreen(px - cx, AstronomicalUnit, Scale, OffsetX)
+//   sy = Height div 2 + WorldToScreen(py - cy, AstronomicalUnit, Scale, OffsetY)
+// where (cx, cy) is the selected body's position, or the origin without a
+// selection, so the view follows the selected body.
+#pragma once
+
+#include "GSystem.h"
+#include "View.h"
+
+#include <cstdint>
+
+// Screen results are 64-bit and never wrap around: a point however far off
+// lands at most this far away, which leaves room to add a radius, a half
+// width and an offset without overflow, and is still far outside any screen.
+inline constexpr std::int64_t FarPixel = std::int64_t{1} << 60;
+
+// Delta / UnitLength * Scale rounded half to even, plus Offset. Non-finite and
+// huge values come out as +-FarPixel (NaN as +FarPixel: never on screen).
+std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset);
+
+// (Pixel - Offset) / Scale * UnitLength: the inverse of WorldToScreen up to
+// its rounding.
+double ScreenToWorld(double UnitLength, double Scale, std::int32_t Pixel, std::int32_t Offset);
+
+// Whether 0 <= View.Selected < System.GetCount().
+bool HasSelection(const TGSystem& System, const TView& View);
+
+struct TViewCentre {
+    double X = 0.0;
+    double Y = 0.0;
+};
+// The world point shown at (Width div 2 + OffsetX, Height div 2 + OffsetY).
+TViewCentre ViewCentre(const TGSystem& System, const TView& View);
+
+struct TScreenPoint {
+    std::int64_t X = 0;
+    std::int64_t Y = 0;
+};
+TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
+                          std::int32_t Width, std::int32_t Height);
+
+// The drawn radius in pixels, at least 1 however small the body.
+std::int64_t DrawnRadius(const TMasseObjekt& Body, const TView& View);
+
+// Rounds half to even and saturates at the ends of the 32-bit range (NaN
+// gives 0); for pan offsets scaled by the wheel.
+std::int32_t RoundToInt32(double Value);

@@ -1,0 +1,39 @@
+// Kelvara: the interactive gravity simulator.
+#include "KelvaraApplication.h"
+#include "Kelvara_Control.h"
+#include "Kelvara_Main.h"
+#include "Kelvara_Table.h"
+
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    KelvaraApplication Application(argc, argv);
+    Application.setApplicationName(QStringLiteral("Kelvara"));
+
+    // The main window first: its driver reads "solsys.xgs" from the current
+    // folder. Without it there is nothing to simulate, so the program ends.
+    try {
+        new TForm1; // sets Form1
+    } catch (const std::exception& Error) {
+        ShowError(QString::fromUtf8(Error.what()));
+        return 1;
+    }
+    // Created hidden and before the event loop: the main window's timers and
+    // paint read them from the first tick on.
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form1->WatchSettingsWindow();
+    Form1->show();
+
+    const int ExitCode = Application.exec();
+
+    // The main window goes first, so its timers and paint have stopped (and
+    // its driver is told to end) before the other windows disappear.
+    delete Form1;
+    delete Form3;
+    Form3 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    return ExitCode;
+}

@@ -1,0 +1,272 @@
+// The picture: background and frame, discs, the selection brackets, names,
+// what lies outside, and the status lines' texts.
+#include "DrawSystem.h"
+#include "TestBodies.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPainter>
+
+namespace {
+
+constexpr int Width = 200;
+constexpr int Height = 100;
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Red = qRgb(255, 0, 0);
+constexpr std::int32_t RedColor = 0x0000FF; // $00BBGGRR
+
+QImage Draw(const TGSystem& System, const TView& View, bool ShowNames = false, int W = Width, int H = Height)
+{
+    QImage Image(W, H, QImage::Format_RGB32);
+    Image.fill(qRgb(0, 128, 0)); // anything the drawing leaves out shows green
+    QPainter Canvas(&Image);
+    DrawSystem(System, Canvas, W, H, View, ShowNames);
+    return Image;
+}
+
+int CountPixels(const QImage& Image, QRect Area, QRgb Color)
+{
+    int Count = 0;
+    Area = Area.intersected(Image.rect());
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            Count += Image.pixel(x, y) == Color;
+    return Count;
+}
+
+// Everything black inside the frame, the frame white.
+bool IsEmptyPicture(const QImage& Image)
+{
+    const QRect Inside = Image.rect().adjusted(1, 1, -1, -1);
+    return CountPixels(Image, Inside, Black) == Inside.width() * Inside.height()
+        && CountPixels(Image, Image.rect(), White) == 2 * (Image.width() + Image.height()) - 4;
+}
+
+} // namespace
+
+class DrawSystemTest : public QObject {
+    Q_OBJECT
+private slots:
+    void EmptySystemIsBlackWithWhiteFrame()
+    {
+        TGSystem System;
+        TView View;
+        View.Selected = 0; // beyond the end: no selection, no marker
+        const QImage Image = Draw(System, View);
+        QVERIFY(IsEmptyPicture(Image));
+        QCOMPARE(Image.pixel(0, 0), White);
+        QCOMPARE(Image.pixel(Width - 1, Height - 1), White);
+        QCOMPARE(Image.pixel(1, 1), Black);
+    }
+
+    void DiscAtTheTransformedPoint()
+    {
+        TGSystem System;
+        // 10 pixels right and 5 up of the centre point, drawn radius 11.
+        AddBody(System, "A", PixelsToWorld(10), PixelsToWorld(-5), DiameterForRadius(11), RedColor);
+        TView View;
+        View.OffsetX = 3;
+        View.OffsetY = -4;
+        const QImage Image = Draw(System, View);
+        const int X = Width / 2 + 10 + 3;
+        const int Y = Height / 2 - 5 - 4;
+        // The bounding box runs from X - 11 to X + 10: the right and bottom edges are excluded.
+        QCOMPARE(Image.pixel(X, Y), Red);
+        QCOMPARE(Image.pixel(X - 11, Y), Red);
+        QCOMPARE(Image.pixel(X + 10, Y), Red);
+        QCOMPARE(Image.pixel(X - 12, Y), Black);
+        QCOMPARE(Image.pixel(X + 11, Y), Black);
+        QCOMPARE(Image.pixel(X, Y - 11), Red);
+        QCOMPARE(Image.pixel(X, Y + 10), Red);
+        QCOMPARE(Image.pixel(X, Y - 12), Black);
+        QCOMPARE(Image.pixel(X, Y + 11), Black);
+        QCOMPARE(Image.pixel(X - 11, Y - 11), Black); // a disc, not a square
+        // Symmetric about the box's middle: 22 pixels across on every axis.
+        QCOMPARE(CountPixels(Image, QRect(0, Y, Width, 1), Red), 22);
+        QCOMPARE(CountPixels(Image, QRect(X, 0, 1, Height), Red), 22);
+    }
+
+    void TinyBodyIsTwoByTwo()
+    {
+        TGSystem System;
+        AddBody(System, "dot", 0, 0, 1.0, RedColor);
+        const QImage Image = Draw(System, TView{});
+        QCOMPARE(CountPixels(Image, Image.rect(), Red), 4);
+        QCOMPARE(Image.pixel(Width / 2 - 1, Height / 2 - 1), Red);
+        QCOMPARE(Image.pixel(Width / 2, Height / 2), Red);
+    }
+
+    void LaterBodiesCoverEarlierOnes()
+    {
+        TGSystem System;
+        AddBody(System, "under", 0, 0, DiameterForRadius(5), RedColor);
+        AddBody(System, "over", 0, 0, DiameterForRadius(3), 0x00FF00);
+        const QImage Image = Draw(System, TView{});
+        QCOMPARE(Image.pixel(Width / 2, Height / 2), qRgb(0, 255, 0));
+        QCOMPARE(Image.pixel(Width / 2 - 5, Height / 2), Red);
+    }
+
+    void SelectionBrackets()
+    {
+        TGSystem System;
+        AddBody(System, "other", PixelsToWorld(-60), 0, 1.0, RedColor);
+        // The selected body sits 20 AU away; the view centres on it.
+        AddBody(System, "chosen", 20 * AstronomicalUnit, 0, DiameterForRadius(11), RedColor);
+        TView View;
+        View.Selected = 1;
+        View.OffsetX = 4;
+        const QImage Image = Draw(System, View);
+        const int X = Width / 2 + 4;
+        const int Y = Height / 2;
+        const int G = 10 + 3;
+        QCOMPARE(Image.pixel(X, Y), Red);
+        // Corners of the white square (x - G, y - G)-(x + G, y + G) remain ...
+        for (QPoint P : {QPoint(X - G, Y - G), QPoint(X + G - 1, Y - G), QPoint(X - G, Y + G - 1),
+                         QPoint(X + G - 1, Y + G - 1), QPoint(X - G, Y - G / 2 - 1), QPoint(X - G / 2 - 1, Y - G),
+                         QPoint(X - G, Y + G / 2), QPoint(X + G / 2, Y + G - 1)})
+            QVERIFY2(Image.pixel(P) == White, qPrintable(QStringLiteral("%1,%2").arg(P.x()).arg(P.y())));
+        // ... the middle of each side is erased ...
+        for (QPoint P : {QPoint(X - G, Y), QPoint(X + G - 1, Y), QPoint(X, Y - G), QPoint(X, Y + G - 1),
+                         QPoint(X - G, Y - G / 2), QPoint(X - G / 2, Y - G)})
+            QVERIFY2(Image.pixel(P) == Black, qPrintable(QStringLiteral("%1,%2").arg(P.x()).arg(P.y())));
+        // ... and nothing lies outside the square.
+        QCOMPARE(Image.pixel(X - G - 1, Y - G), Black);
+        QCOMPARE(Image.pixel(X + G, Y + G - 1), Black);
+        // The other body is drawn relative to the selected one: 20 AU to its left is far off screen.
+        QCOMPARE(CountPixels(Image, QRect(0, 0, X - G - 1, Height), Red), 0);
+    }
+
+    void SelectionBeyondTheEndDrawsNoMarker()
+    {
+        TGSystem System;
+        AddBody(System, "A", 0, 0, DiameterForRadius(11), RedColor);
+        TView View;
+        View.Selected = 1;
+        const QImage Image = Draw(System, View);
+        QCOMPARE(CountPixels(Image, Image.rect().adjusted(1, 1, -1, -1), White), 0);
+    }
+
+    // The visibility test at the four edges: a disc whose box just touches
+    // an edge from outside is skipped (its name too), one pixel further in it is drawn.
+    void VisibilityAtTheEdges_data()
+    {
+        QTest::addColumn<int>("Sx");
+        QTest::addColumn<int>("Sy");
+        QTest::addColumn<bool>("Visible");
+        const int R = 4;
+        QTest::newRow("left touching") << -R << 50 << false;
+        QTest::newRow("left inside") << -R + 1 << 50 << true;
+        QTest::newRow("top touching") << 60 << -R << false;
+        QTest::newRow("top inside") << 60 << -R + 1 << true;
+        QTest::newRow("right touching") << Width + R << 50 << false;
+        QTest::newRow("right inside") << Width + R - 1 << 50 << true;
+        QTest::newRow("bottom touching") << 60 << Height + R << false;
+        QTest::newRow("bottom inside") << 60 << Height + R - 1 << true;
+    }
+    void VisibilityAtTheEdges()
+    {
+        QFETCH(int, Sx);
+        QFETCH(int, Sy);
+        QFETCH(bool, Visible);
+        TGSystem System;
+        AddBody(System, "Name", PixelsToWorld(Sx - Width / 2), PixelsToWorld(Sy - Height / 2), DiameterForRadius(4),
+                RedColor);
+        const QImage Image = Draw(System, TView{}, true);
+        QCOMPARE(CountPixels(Image, Image.rect(), Red) > 0, Visible);
+        if (!Visible)
+            QVERIFY(IsEmptyPicture(Image));
+    }
+
+    void FarBodiesAreNeverDrawn_data()
+    {
+        QTest::addColumn<double>("PosX");
+        QTest::addColumn<double>("PosY");
+        QTest::addColumn<double>("Scale");
+        QTest::newRow("2^32 pixels right") << PixelsToWorld(4294967296.0 + 100) << 0.0 << 100.0;
+        QTest::newRow("2^32 pixels left") << PixelsToWorld(-4294967296.0) << 0.0 << 100.0;
+        QTest::newRow("2^64 pixels down") << PixelsToWorld(18446744073709551616.0) << 0.0 << 100.0;
+        QTest::newRow("1e300 m") << 1e300 << -1e300 << 100.0;
+        QTest::newRow("zoomed in far") << 1e12 << 1e12 << 1e15;
+    }
+    void FarBodiesAreNeverDrawn()
+    {
+        QFETCH(double, PosX);
+        QFETCH(double, PosY);
+        QFETCH(double, Scale);
+        TGSystem System;
+        AddBody(System, "far", PosX, PosY, 1e9, RedColor);
+        TView View;
+        View.Scale = Scale;
+        QVERIFY(IsEmptyPicture(Draw(System, View, true)));
+    }
+
+    // Zoomed in until one body is billions of pixels wide: only the rows on
+    // screen are drawn, so this is quick, and the whole box is covered.
+    void HugeDiscCoversTheBox()
+    {
+        TGSystem System;
+        AddBody(System, "Sonne", 0, 0, 1.392e9, RedColor);
+        TView View;
+        View.Scale = 5e11;
+        View.DiameterZoom = 200;
+        QElapsedTimer Clock;
+        Clock.start();
+        const QImage Image = Draw(System, View);
+        QCOMPARE(CountPixels(Image, Image.rect(), Red), Width * Height);
+        QVERIFY(Clock.elapsed() < 5000);
+    }
+
+    // The edge of a huge disc passing through the box is still a clean edge.
+    void HugeDiscEdge()
+    {
+        TGSystem System;
+        const double Radius = 1e9; // pixels
+        AddBody(System, "big", PixelsToWorld(Radius + 0.0), 0, DiameterForRadius(int(Radius) - 30), RedColor);
+        const QImage Image = Draw(System, TView{});
+        // The disc reaches 30 pixels left of its centre's distance: columns from Width/2 + 30 on.
+        QCOMPARE(Image.pixel(Width / 2 + 30, Height / 2), Red);
+        QCOMPARE(Image.pixel(Width / 2 + 29, Height / 2), Black);
+        QCOMPARE(Image.pixel(Width - 1, 1), Red);
+    }
+
+    void NamesAtTheLowerRightCorner_data()
+    {
+        QTest::addColumn<bool>("ShowNames");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void NamesAtTheLowerRightCorner()
+    {
+        QFETCH(bool, ShowNames);
+        TGSystem System;
+        AddBody(System, "Erde", 0, 0, DiameterForRadius(5), RedColor);
+        const QImage Image = Draw(System, TView{}, ShowNames);
+        const QRect Below(Width / 2 + 5, Height / 2 + 5, 40, 20);
+        QCOMPARE(CountPixels(Image, Below, Black) < Below.width() * Below.height(), ShowNames);
+        // Nothing of the name left of or above the corner.
+        QCOMPARE(CountPixels(Image, QRect(1, 1, Width / 2 - 5, Height / 2 - 5), Black),
+                 (Width / 2 - 5) * (Height / 2 - 5));
+    }
+
+    void BodyColours_data()
+    {
+        QTest::addColumn<int>("Color");
+        QTest::addColumn<QColor>("Expected");
+        QTest::newRow("red in the low byte") << 0x0000FF << QColor(255, 0, 0);
+        QTest::newRow("green") << 0x00FF00 << QColor(0, 255, 0);
+        QTest::newRow("blue in the third byte") << 0xFF0000 << QColor(0, 0, 255);
+        QTest::newRow("a mixture") << 0x123456 << QColor(0x56, 0x34, 0x12);
+    }
+    void BodyColours()
+    {
+        QFETCH(int, Color);
+        QFETCH(QColor, Expected);
+        QCOMPARE(BodyColor(Color), Expected);
+    }
+};
+
+KELVARA_QTEST_MAIN(DrawSystemTest)
+#include "DrawSystemTest.moc"

@@ -1,0 +1,37 @@
+// Bodies placed by screen pixel, for the view tests.
+#pragma once
+
+#include "GSystem.h"
+#include "View.h"
+
+#include <string>
+
+// The world coordinate that the initial view (scale 100, no pan, no
+// selection) draws Pixels away from the paint box's centre point.
+inline double PixelsToWorld(double Pixels, double Scale = 100.0)
+{
+    return Pixels / Scale * AstronomicalUnit;
+}
+
+// A diameter whose drawn radius at the initial view is Radius (Radius >= 1).
+inline double DiameterForRadius(int Radius, double Scale = 100.0)
+{
+    return 2.0 * PixelsToWorld(Radius - 1, Scale);
+}
+
+inline PMasseObjekt AddBody(TGSystem& System, const std::string& Name, double PosX, double PosY,
+                            double Diameter = 1.0, std::int32_t Color = 0xFFFFFF, double Mass = 1.0)
+{
+    PMasseObjekt Body = NewObject();
+    Body->Name = Name;
+    Body->PosX = PosX;
+    Body->PosY = PosY;
+    Body->Diameter = Diameter;
+    Body->Color = Color;
+    Body->Mass = Mass;
+    if (!System.AddObject(Body)) {
+        FreeObject(Body);
+        return nullptr;
+    }
+    return Body;
+}

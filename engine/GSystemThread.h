@@ -1,14 +1,60 @@
 // The driver: a background thread that steps one TGSystem back to back.
 //
-// PUBLIC INTERFACE FIXED FOR THE WINDOWS; the implementation (and this
-// comment's locking contract) comes with the driver work.
+// One step, for thread count n:
+//   n = 0   CalcStep on the driver alone (each pair once, touching pairs
+//           merged at once).
+//   n >= 1  the driver starts the force phase of its n - 1 workers
+//           (TGCalcThread), computes force slice 0 itself (stride n), waits
+//           for every worker, runs ResolveContacts alone, starts the move
+//           phase, moves slice 0, waits again. Starting and awaiting a phase
+//           is a spin on the workers' Busy flags (TPhaseFlag); no lock is
+//           taken inside a step.
+// Then the elapsed time grows by the step's time step, StepLock is released
+// and the driver parks if a pause was requested.
+//
+// Locking contract (every public member is for the window thread, one thread):
+// - StepLock is held by the driver for the whole of every step. Outside a
+//   step, and at any time while the driver is parked, a window may touch the
+//   bodies under LockSystem ... UnlockSystem (draw, fill a table, pick, edit,
+//   add a body). Borrowed body pointers are valid only inside that section.
+// - StepLock is handed over: LockSystem announces itself in a waiter count
+//   before it blocks, and the driver, between two steps, does not take the
+//   lock again while anybody is announced. A window therefore waits at most
+//   for the step in progress, never for a run of steps.
+// - Replacing the whole system (loading a file, a generator, RestoreBackup)
+//   needs the driver parked: call Pause first; it returns once the driver has
+//   finished its step and parked (or at once when the loop is not running).
+// - Do not call Pause, SetThreadCount or RunSteps while holding StepLock: the
+//   driver can only park after a step, and it needs the lock for that step.
+// - Pause, Run, SetThreadCount and Terminate share one mutex and condition
+//   variable with the driver's park point; a Run that meets a driver about to
+//   park leaves it running.
+// - The time values are atomics: a getter sees the old or the new value.
+// - Terminate hands the driver over to itself: it ends its workers, frees the
+//   system and deletes itself once its loop has returned. The caller must not
+//   touch the object again (nor hold StepLock when calling it).
+//
+// A step that throws (in the driver or in a worker) is abandoned: the error is
+// kept for LastError and the driver parks with the bodies as they are (an
+// abandoned step does not count towards the elapsed time). Run clears the
+// error and tries again from there; Pause, SetThreadCount and Terminate work
+// as usual.
 #pragma once
 
 #include "GSystem.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
+
+class TGCalcThread;
+enum class TCalcPhase : std::uint8_t;
 
 class TGSystemThread {
 public:
@@ -23,11 +69,20 @@ public:
     TGSystemThread(const TGSystemThread&) = delete;
     TGSystemThread& operator=(const TGSystemThread&) = delete;
 
+    // Lets a parked driver continue; the first Run starts a driver created suspended.
     void Run();
+    // Asks for a pause and returns once the driver is parked; then restores
+    // the backup and zeroes the elapsed time as asked. The driver stays parked.
     void Pause(bool Restore, bool ResetTime);
+    // 0: the single-thread step; n >= 1: steps shared by the driver and n - 1
+    // workers. Leaves the driver running or parked (or not started) as it was.
+    // Throws std::invalid_argument for a negative count, and std::system_error
+    // (with the count unchanged) when a worker thread cannot be created.
     void SetThreadCount(std::int32_t Value);
     std::int32_t GetThreadCount() const;
+    // Takes effect at the start of the next step.
     void SetTimeStep(double Value);
+    // The time step of the step in progress, or of the last one; 0.0 before the first.
     double GetTimeStep() const;
     double GetElapsedTime() const;
     TGSystem* System() const;
@@ -39,6 +94,56 @@ public:
     // The message of the error that stopped stepping, or empty.
     std::string LastError() const;
 
+    // For batch runs: lets the driver take exactly Count more steps and
+    // returns once it has parked after them (or after a failed step). Starts a
+    // driver created suspended. Count 0 only parks the driver.
+    void RunSteps(std::uint64_t Count);
+
+    // Waits until every driver of this process has released itself, or until
+    // Timeout has passed; returns whether none is left. For programs that end
+    // right after Terminate, and for tests.
+    static bool WaitAllReleased(std::chrono::milliseconds Timeout);
+    static std::int32_t LiveCount() { return Live.load(); }
+
 private:
     ~TGSystemThread();
+
+    void ThreadMain();
+    void Execute();
+    std::exception_ptr Step();
+    std::exception_ptr RunPhase(TCalcPhase Phase, std::int32_t Stride, double TimeStep);
+    void ParkIfRequested();
+    void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
+    void Resume();
+    void EndWorkers(std::size_t Keep);
+
+    // Requested and effective time step, elapsed simulated time (seconds).
+    std::atomic<double> TimeStep{0.0};
+    std::atomic<double> RequestedTimeStep{1.0};
+    std::atomic<double> ElapsedTime{0.0};
+
+    // The pause handshake: written under Mutex. PauseRequested and Terminated
+    // are atomics as well so that the loop can look at them between steps
+    // without taking the mutex.
+    mutable std::mutex Mutex;
+    std::condition_variable Changed;
+    std::atomic<bool> PauseRequested{false};
+    std::atomic<bool> Terminated{false};
+    bool Paused = false;
+    bool Started = false;  // the loop has been let through its start gate
+    bool LoopEnded = false;
+    std::exception_ptr Failure;
+    // Steps left in a RunSteps; the driver requests its own pause at zero.
+    std::atomic<std::uint64_t> StepBudget{0};
+
+    // Changed only while the driver is parked (or not started); the workers
+    // follow ThreadCount and SystemOwner through references.
+    std::int32_t ThreadCount = 0;
+    std::vector<std::unique_ptr<TGCalcThread>> Workers;
+    std::unique_ptr<TGSystem> SystemOwner;
+
+    std::mutex StepLock;
+    std::atomic<std::uint32_t> StepLockWaiters{0};
+
+    static inline std::atomic<std::int32_t> Live{0};
 };

@@ -1,0 +1,339 @@
+#include "GSystemThread.h"
+
+#include "CalcThread.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<TGSystem> LoadDefaultScenario()
+{
+    auto System = std::make_unique<TGSystem>();
+    System->LoadFromXML("solsys.xgs");
+    return System;
+}
+
+} // namespace
+
+TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount)
+    : TGSystemThread(CreateSuspended, ThreadCount, LoadDefaultScenario())
+{
+}
+
+TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::unique_ptr<TGSystem> StartSystem)
+    : ThreadCount(Count), SystemOwner(std::move(StartSystem))
+{
+    if (Count < 0)
+        throw std::invalid_argument("the thread count must not be negative");
+    if (!SystemOwner)
+        SystemOwner = std::make_unique<TGSystem>();
+    SystemOwner->SaveBackup();
+    Started = !CreateSuspended;
+    ++Live;
+    try {
+        if (Count >= 2) {
+            Workers.reserve(static_cast<std::size_t>(Count - 1));
+            for (std::int32_t K = 1; K < Count; ++K)
+                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount));
+        }
+        // Detached: the thread deletes this object when its loop has returned.
+        std::thread(&TGSystemThread::ThreadMain, this).detach();
+    } catch (...) {
+        EndWorkers(0);
+        --Live;
+        throw;
+    }
+}
+
+TGSystemThread::~TGSystemThread() = default;
+
+void TGSystemThread::ThreadMain()
+{
+    {
+        std::unique_lock Lock(Mutex);
+        Changed.wait(Lock, [this] { return Started || Terminated.load(); });
+    }
+    Execute();
+    {
+        // Taking the mutex also waits until Terminate, which set the flag
+        // under it, has let go of this object.
+        std::lock_guard Lock(Mutex);
+        LoopEnded = true;
+        Paused = false;
+    }
+    // Every worker is idle here: the loop only ends between steps.
+    EndWorkers(0);
+    SystemOwner.reset();
+    delete this;
+    --Live;
+}
+
+void TGSystemThread::Execute()
+{
+    while (!Terminated.load(std::memory_order_acquire)) {
+        // Hand-over: a window announced in LockSystem gets StepLock before
+        // the next step.
+        for (std::uint32_t Waiting; (Waiting = StepLockWaiters.load(std::memory_order_acquire)) != 0;)
+            StepLockWaiters.wait(Waiting, std::memory_order_acquire);
+        std::exception_ptr Error;
+        {
+            std::lock_guard Lock(StepLock);
+            if (Terminated.load(std::memory_order_acquire))
+                break;
+            Error = Step();
+        }
+        if (Error) {
+            std::lock_guard Lock(Mutex);
+            Failure = Error;
+            StepBudget.store(0, std::memory_order_relaxed);
+            PauseRequested.store(true);
+        } else if (StepBudget.load(std::memory_order_relaxed) != 0 &&
+                   StepBudget.fetch_sub(1, std::memory_order_relaxed) == 1) {
+            std::lock_guard Lock(Mutex);
+            PauseRequested.store(true);
+        }
+        ParkIfRequested();
+    }
+}
+
+std::exception_ptr TGSystemThread::Step()
+{
+    const double Dt = RequestedTimeStep.load(std::memory_order_relaxed);
+    TimeStep.store(Dt, std::memory_order_relaxed);
+    const std::int32_t N = ThreadCount;
+    std::exception_ptr Error;
+    if (N == 0) {
+        try {
+            SystemOwner->CalcStep(Dt);
+        } catch (...) {
+            Error = std::current_exception();
+        }
+    } else {
+        Error = RunPhase(TCalcPhase::Forces, N, Dt);
+        if (!Error) {
+            try {
+                SystemOwner->ResolveContacts();
+            } catch (...) {
+                Error = std::current_exception();
+            }
+        }
+        if (!Error)
+            Error = RunPhase(TCalcPhase::Move, N, Dt);
+    }
+    if (!Error)
+        ElapsedTime.store(ElapsedTime.load(std::memory_order_relaxed) + Dt, std::memory_order_relaxed);
+    return Error;
+}
+
+std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Stride, double Dt)
+{
+    if (Phase == TCalcPhase::Move)
+        for (const auto& Worker : Workers)
+            Worker->SetTimeStep(Dt);
+    for (const auto& Worker : Workers)
+        Worker->StartPhase(Phase);
+    // The driver computes slice 0 itself instead of idling; whatever happens
+    // to it, every started worker is awaited before the step goes on or is
+    // abandoned.
+    std::exception_ptr Error;
+    try {
+        if (Phase == TCalcPhase::Forces)
+            SystemOwner->CalcForcesSlice(0, Stride);
+        else
+            SystemOwner->MoveSlice(0, Stride, Dt);
+    } catch (...) {
+        Error = std::current_exception();
+    }
+    for (const auto& Worker : Workers) {
+        Worker->WaitIdle();
+        if (std::exception_ptr WorkerError = Worker->TakeError(); WorkerError && !Error)
+            Error = WorkerError;
+    }
+    return Error;
+}
+
+void TGSystemThread::ParkIfRequested()
+{
+    if (!PauseRequested.load(std::memory_order_acquire))
+        return;
+    std::unique_lock Lock(Mutex);
+    if (!PauseRequested.load() || Terminated.load())
+        return;
+    Paused = true;
+    Changed.notify_all();
+    Changed.wait(Lock, [this] { return !PauseRequested.load() || Terminated.load(); });
+    Paused = false;
+}
+
+void TGSystemThread::WaitUntilParked(std::unique_lock<std::mutex>& Lock)
+{
+    if (!Started || LoopEnded)
+        return;
+    Changed.wait(Lock, [this] { return Paused || LoopEnded; });
+}
+
+void TGSystemThread::Resume()
+{
+    std::lock_guard Lock(Mutex);
+    PauseRequested.store(false);
+    Changed.notify_all();
+}
+
+void TGSystemThread::EndWorkers(std::size_t Keep)
+{
+    // Only idle workers are ended: each wakes, sees the request and leaves
+    // its loop without computing; the destructor joins it.
+    for (std::size_t K = Keep; K < Workers.size(); ++K)
+        Workers[K]->Terminate();
+    for (std::size_t K = Keep; K < Workers.size(); ++K)
+        Workers[K]->StartPhase(TCalcPhase::Forces);
+    while (Workers.size() > Keep)
+        Workers.pop_back();
+}
+
+void TGSystemThread::Run()
+{
+    std::lock_guard Lock(Mutex);
+    PauseRequested.store(false);
+    Started = true;
+    Failure = nullptr;
+    Changed.notify_all();
+}
+
+void TGSystemThread::Pause(bool Restore, bool ResetTime)
+{
+    {
+        std::unique_lock Lock(Mutex);
+        PauseRequested.store(true);
+        WaitUntilParked(Lock);
+    }
+    if (Restore)
+        SystemOwner->RestoreBackup();
+    if (ResetTime)
+        ElapsedTime.store(0.0);
+}
+
+void TGSystemThread::SetThreadCount(std::int32_t Value)
+{
+    if (Value < 0)
+        throw std::invalid_argument("the thread count must not be negative");
+    bool WasRequested = false;
+    {
+        std::unique_lock Lock(Mutex);
+        WasRequested = PauseRequested.load();
+        PauseRequested.store(true);
+        WaitUntilParked(Lock);
+    }
+    // The driver is parked (or its loop is not running), so every worker
+    // waits for its next phase.
+    const std::size_t OldSize = Workers.size();
+    try {
+        if (Value >= 2 && static_cast<std::size_t>(Value - 1) > OldSize) {
+            Workers.reserve(static_cast<std::size_t>(Value - 1));
+            for (std::int32_t K = static_cast<std::int32_t>(OldSize) + 1; K < Value; ++K)
+                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount));
+        }
+    } catch (...) {
+        EndWorkers(OldSize);
+        if (!WasRequested)
+            Resume();
+        throw;
+    }
+    EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
+    ThreadCount = Value;
+    // Not Run: a driver that was never started stays so.
+    if (!WasRequested)
+        Resume();
+}
+
+std::int32_t TGSystemThread::GetThreadCount() const
+{
+    return ThreadCount;
+}
+
+void TGSystemThread::SetTimeStep(double Value)
+{
+    RequestedTimeStep.store(Value);
+}
+
+double TGSystemThread::GetTimeStep() const
+{
+    return TimeStep.load();
+}
+
+double TGSystemThread::GetElapsedTime() const
+{
+    return ElapsedTime.load();
+}
+
+TGSystem* TGSystemThread::System() const
+{
+    return SystemOwner.get();
+}
+
+void TGSystemThread::LockSystem()
+{
+    StepLockWaiters.fetch_add(1, std::memory_order_acq_rel);
+    StepLock.lock();
+    StepLockWaiters.fetch_sub(1, std::memory_order_acq_rel);
+    StepLockWaiters.notify_all();
+}
+
+void TGSystemThread::UnlockSystem()
+{
+    StepLock.unlock();
+}
+
+void TGSystemThread::Terminate()
+{
+    // Under the mutex, so that the driver cannot free itself before this
+    // call has let go of the mutex and the condition variable.
+    std::lock_guard Lock(Mutex);
+    Terminated.store(true);
+    Changed.notify_all();
+}
+
+std::string TGSystemThread::LastError() const
+{
+    std::exception_ptr Error;
+    {
+        std::lock_guard Lock(Mutex);
+        Error = Failure;
+    }
+    if (!Error)
+        return {};
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& E) {
+        return E.what();
+    } catch (...) {
+        return "unknown error in a calculation step";
+    }
+}
+
+void TGSystemThread::RunSteps(std::uint64_t Count)
+{
+    std::unique_lock Lock(Mutex);
+    PauseRequested.store(true);
+    WaitUntilParked(Lock);
+    if (Count == 0 || LoopEnded)
+        return;
+    StepBudget.store(Count, std::memory_order_relaxed);
+    PauseRequested.store(false);
+    Started = true;
+    Failure = nullptr;
+    Changed.notify_all();
+    Changed.wait(Lock, [this] { return (Paused && StepBudget.load(std::memory_order_relaxed) == 0) || LoopEnded; });
+}
+
+bool TGSystemThread::WaitAllReleased(std::chrono::milliseconds Timeout)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (Live.load() != 0) {
+        if (std::chrono::steady_clock::now() >= Deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

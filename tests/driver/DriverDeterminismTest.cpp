@@ -1,0 +1,69 @@
+// Whatever the thread count, the driver's steps give the bodies of the phase
+// operations called one after another (count >= 1), or of CalcStep (count 0),
+// bit for bit, also while bodies merge.
+#include "DriverTestSupport.h"
+
+namespace {
+
+void PhasedSteps(TGSystem& System, int Steps, double TimeStep)
+{
+    for (int Step = 0; Step < Steps; ++Step) {
+        System.CalcForcesSlice(0, 1);
+        System.ResolveContacts();
+        System.MoveSlice(0, 1, TimeStep);
+    }
+}
+
+std::unique_ptr<TGSystem> DriverResult(std::unique_ptr<TGSystem> Start, std::int32_t Threads, int Steps,
+                                       double TimeStep)
+{
+    auto* Driver = new TGSystemThread(true, Threads, std::move(Start));
+    Driver->SetTimeStep(TimeStep);
+    Driver->RunSteps(static_cast<std::uint64_t>(Steps));
+    EXPECT_EQ(Driver->LastError(), "");
+    auto Result = CopyOf(*Driver->System());
+    TerminateAndCheckReleased(Driver);
+    return Result;
+}
+
+struct DriverDeterminism : ::testing::Test {
+    TWatchdog Watchdog{300s};
+};
+
+} // namespace
+
+TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
+{
+    const int Steps = 12;
+    auto Reference = MergingSpiral(90);
+    PhasedSteps(*Reference, Steps, 200.0);
+    ASSERT_LT(Reference->GetCount(), 90) << "the scenario should merge bodies";
+    for (const std::int32_t Threads : {1, 2, 3, 4, 7, 16}) {
+        auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0);
+        EXPECT_TRUE(SameBodies(*Result, *Reference)) << Threads << " threads";
+    }
+}
+
+TEST_F(DriverDeterminism, ThreadCountZeroMatchesCalcStep)
+{
+    const int Steps = 12;
+    auto Reference = MergingSpiral(90);
+    for (int Step = 0; Step < Steps; ++Step)
+        Reference->CalcStep(200.0);
+    ASSERT_LT(Reference->GetCount(), 90);
+    EXPECT_TRUE(SameBodies(*DriverResult(MergingSpiral(90), 0, Steps, 200.0), *Reference));
+}
+
+TEST_F(DriverDeterminism, ChangingTheThreadCountBetweenStepsChangesNoBit)
+{
+    auto Reference = MergingSpiral(60);
+    PhasedSteps(*Reference, 9, 100.0);
+    auto* Driver = new TGSystemThread(true, 4, MergingSpiral(60));
+    Driver->SetTimeStep(100.0);
+    for (const std::int32_t Threads : {4, 2, 9}) {
+        Driver->SetThreadCount(Threads);
+        Driver->RunSteps(3);
+    }
+    EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
+    TerminateAndCheckReleased(Driver);
+}

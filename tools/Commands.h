@@ -1,0 +1,15 @@
+// The subcommands of kelvara-cli. Each lives in its own file and gets the
+// arguments after its name; it returns the exit status (0 done, 1 failed) and
+// throws TUsageError for bad arguments (exit status 2). To add one, declare it
+// here and list it in the table in main.cpp.
+#pragma once
+
+#include "CliArgs.h"
+
+struct TCliCommand {
+    const char* Name;
+    const char* Usage; // the arguments, for the usage text
+    int (*Main)(TCliArgs& Args);
+};
+
+int RunCommand(TCliArgs& Args);

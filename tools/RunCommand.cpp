@@ -1,0 +1,177 @@
+// kelvara-cli run: builds or reads a start scenario, lets a driver take an
+// exact number of steps with the chosen thread count, and writes the result.
+#include "Commands.h"
+
+#include "GSystemThread.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Defaults of the settings window's generators.
+struct TGeneratorSettings {
+    double Spacing = 1e9;  // m
+    double Impulse = 1e3;  // m/s, spiral only
+    double MassMin = 1e25; // kg
+    double MassMax = 1e29;
+    double DiameterMin = 1e8; // m
+    double DiameterMax = 1e9;
+};
+
+enum class TSource { None, File, Cube, Spiral };
+
+struct TRunOptions {
+    TSource Source = TSource::None;
+    std::string File;
+    std::uint16_t Count = 0;
+    TGeneratorSettings Generator;
+    std::uint64_t Steps = 0;
+    std::int32_t Threads = 0;
+    double TimeStep = 1.0;
+    std::optional<std::string> SavePath;
+    std::optional<std::string> DumpPath;
+};
+
+// More threads than this is a typing error, not a plan.
+constexpr std::uint64_t MaxThreads = 256;
+
+void SetSource(TRunOptions& Options, TSource Source)
+{
+    if (Options.Source != TSource::None)
+        throw TUsageError("give only one of FILE, --cube and --spiral");
+    Options.Source = Source;
+}
+
+TRunOptions ParseOptions(TCliArgs& Args)
+{
+    TRunOptions Options;
+    while (!Args.AtEnd()) {
+        const std::string Arg = Args.Take();
+        if (Arg == "--cube" || Arg == "--spiral") {
+            SetSource(Options, Arg == "--cube" ? TSource::Cube : TSource::Spiral);
+            Options.Count = static_cast<std::uint16_t>(Args.TakeCount(Arg, std::numeric_limits<std::uint16_t>::max()));
+        } else if (Arg == "--steps") {
+            Options.Steps = Args.TakeCount(Arg, std::numeric_limits<std::int64_t>::max());
+        } else if (Arg == "--threads") {
+            Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
+        } else if (Arg == "--dt") {
+            Options.TimeStep = Args.TakeNumber(Arg);
+        } else if (Arg == "--save") {
+            Options.SavePath = Args.TakeText(Arg);
+        } else if (Arg == "--dump-exact") {
+            Options.DumpPath = Args.TakeText(Arg);
+        } else if (Arg == "--spacing") {
+            Options.Generator.Spacing = Args.TakeNumber(Arg);
+        } else if (Arg == "--impulse") {
+            Options.Generator.Impulse = Args.TakeNumber(Arg);
+        } else if (Arg == "--mass") {
+            Options.Generator.MassMin = Args.TakeNumber(Arg);
+            Options.Generator.MassMax = Args.TakeNumber(Arg);
+        } else if (Arg == "--diameter") {
+            Options.Generator.DiameterMin = Args.TakeNumber(Arg);
+            Options.Generator.DiameterMax = Args.TakeNumber(Arg);
+        } else if (Arg.size() > 1 && Arg[0] == '-') {
+            throw TUsageError("unknown option '" + Arg + "'");
+        } else {
+            SetSource(Options, TSource::File);
+            Options.File = Arg;
+        }
+    }
+    if (Options.Source == TSource::None)
+        throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
+    return Options;
+}
+
+std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
+{
+    auto System = std::make_unique<TGSystem>();
+    const TGeneratorSettings& G = Options.Generator;
+    switch (Options.Source) {
+    case TSource::File:
+        System->LoadFromXML(Options.File);
+        break;
+    case TSource::Cube:
+        System->CreateCube(Options.Count, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin, G.DiameterMax);
+        break;
+    case TSource::Spiral:
+        System->CreateSpiral(Options.Count, G.Impulse, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin,
+                             G.DiameterMax);
+        break;
+    case TSource::None:
+        break;
+    }
+    return System;
+}
+
+// One line per body, numbers as hexadecimal floating-point literals, so that
+// two runs can be compared bit for bit with a plain diff.
+void DumpExact(const TGSystem& System, const std::string& Path)
+{
+    std::FILE* Out = std::fopen(Path.c_str(), "w");
+    if (Out == nullptr)
+        throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
+    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+        const TMasseObjekt& B = *System.GetObject(I);
+        std::fprintf(Out, "%s\t%a\t%a\t%a\t%a\t%a\t%a\n", B.Name.c_str(), B.Mass, B.Diameter, B.PosX, B.PosY,
+                     B.SpeedX, B.SpeedY);
+    }
+    const bool Failed = std::ferror(Out) != 0;
+    if (std::fclose(Out) != 0 || Failed)
+        throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
+}
+
+// Owns the driver for the run: on every way out it is told to terminate, and
+// the program waits until it has released itself.
+class TDriverGuard {
+public:
+    explicit TDriverGuard(TGSystemThread* Driver) : Driver(Driver) {}
+    ~TDriverGuard()
+    {
+        Driver->Terminate();
+        TGSystemThread::WaitAllReleased(std::chrono::seconds(30));
+    }
+    TDriverGuard(const TDriverGuard&) = delete;
+    TDriverGuard& operator=(const TDriverGuard&) = delete;
+    TGSystemThread* operator->() const { return Driver; }
+
+private:
+    TGSystemThread* Driver;
+};
+
+} // namespace
+
+int RunCommand(TCliArgs& Args)
+{
+    const TRunOptions Options = ParseOptions(Args);
+    std::unique_ptr<TGSystem> Start = BuildStart(Options);
+    const std::int32_t StartCount = Start->GetCount();
+
+    TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start)));
+    Driver->SetTimeStep(Options.TimeStep);
+    const auto Begin = std::chrono::steady_clock::now();
+    Driver->RunSteps(Options.Steps);
+    const std::chrono::duration<double> Wall = std::chrono::steady_clock::now() - Begin;
+
+    // The driver is parked now: the bodies are ours to read.
+    const std::string Error = Driver->LastError();
+    if (!Error.empty())
+        throw std::runtime_error("a calculation step failed: " + Error);
+    const TGSystem& System = *Driver->System();
+    if (Options.SavePath)
+        System.SaveToXML(*Options.SavePath, "GSystem");
+    if (Options.DumpPath)
+        DumpExact(System, *Options.DumpPath);
+
+    const double Rate = Options.Steps > 0 && Wall.count() > 0.0 ? static_cast<double>(Options.Steps) / Wall.count() : 0.0;
+    std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),
+                static_cast<unsigned long long>(Options.Steps), Driver->GetElapsedTime(), Rate);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// kelvara-cli: batch runs of the simulation engine from the command line.
+#include "Commands.h"
+
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const TCliCommand Commands[] = {
+    {"run",
+     "[FILE.xgs | --cube N | --spiral N] [--steps K] [--threads T] [--dt SECONDS] [--save OUT.xgs] "
+     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]",
+     RunCommand},
+};
+
+void PrintUsage(std::FILE* To)
+{
+    std::fprintf(To, "usage:\n");
+    for (const TCliCommand& Command : Commands)
+        std::fprintf(To, "  kelvara-cli %s %s\n", Command.Name, Command.Usage);
+}
+
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+    if (Argc < 2) {
+        std::fprintf(stderr, "kelvara-cli: no command given (try 'kelvara-cli --help')\n");
+        return 2;
+    }
+    const std::string Name = Argv[1];
+    if (Name == "--help" || Name == "-h" || Name == "help") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const TCliCommand& Command : Commands) {
+        if (Name != Command.Name)
+            continue;
+        TCliArgs Args(std::vector<std::string>(Argv + 2, Argv + Argc));
+        try {
+            return Command.Main(Args);
+        } catch (const TUsageError& E) {
+            std::fprintf(stderr, "kelvara-cli %s: %s\n", Command.Name, E.what());
+            return 2;
+        } catch (const std::exception& E) {
+            std::fprintf(stderr, "kelvara-cli %s: %s\n", Command.Name, E.what());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "kelvara-cli: unknown command '%s' (try 'kelvara-cli --help')\n", Name.c_str());
+    return 2;
+}

@@ -1,0 +1,71 @@
+// Writing scenario files. The layout is produced here byte for byte rather
+// than through an XML serializer, because the files are compared and diffed
+// as text and the layout is part of the format.
+#include "ScenarioWriter.h"
+
+#include "FileBytes.h"
+#include "NumberText.h"
+#include "ScenarioNumbers.h"
+#include "XmlEscape.h"
+
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+
+void AppendAttribute(std::string& Out, const char* Name, std::string_view Value)
+{
+    Out += ' ';
+    Out += Name;
+    Out += "=\"";
+    AppendXmlAttribute(Out, Value);
+    Out += '"';
+}
+
+void AppendPair(std::string& Out, const char* Element, const char* NameA, double A, const char* NameB, double B)
+{
+    Out += "    <";
+    Out += Element;
+    AppendAttribute(Out, NameA, FormatGeneral(A));
+    AppendAttribute(Out, NameB, FormatGeneral(B));
+    Out += "/>";
+    Out += LineEnd;
+}
+
+} // namespace
+
+std::string ScenarioText(const TGSystem& System, const std::string& SystemName)
+{
+    std::string Out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    Out += LineEnd;
+    Out += "<gsystem";
+    AppendAttribute(Out, "name", SystemName);
+    if (System.GetCount() == 0) {
+        Out += "/>";
+        Out += LineEnd;
+        return Out;
+    }
+    Out += '>';
+    Out += LineEnd;
+    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+        const TMasseObjekt& Body = *System.GetObject(I);
+        Out += "  <masseobj";
+        AppendAttribute(Out, "color", FormatScenarioColor(Body.Color));
+        AppendAttribute(Out, "id", std::to_string(I));
+        AppendAttribute(Out, "name", Body.Name);
+        Out += '>';
+        Out += LineEnd;
+        AppendPair(Out, "mainattr", "d", Body.Diameter, "m", Body.Mass);
+        AppendPair(Out, "position", "kX", Body.PosX, "kY", Body.PosY);
+        AppendPair(Out, "speed", "kX", Body.SpeedX, "kY", Body.SpeedY);
+        Out += "  </masseobj>";
+        Out += LineEnd;
+    }
+    Out += "</gsystem>";
+    Out += LineEnd;
+    return Out;
+}
+
+void TGSystem::SaveToXML(const std::string& FileName, const std::string& SystemName) const
+{
+    WriteFileAtomically(FileName, ScenarioText(*this, SystemName));
+}

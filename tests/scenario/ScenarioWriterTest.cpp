@@ -1,0 +1,185 @@
+// The written layout byte for byte, escaping, and write-read round trips.
+#include "ScenarioReader.h"
+#include "ScenarioTestFiles.h"
+#include "ScenarioWriter.h"
+
+#include "NumberText.h"
+#include "ScenarioNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double AU = 149597870691.0;
+
+TEST(Writing, TwoBodiesGiveTheDocumentedThirteenLines)
+{
+    TGSystem System;
+    System.Objects.Add(MakeBody("M0", 1e29, 1e9));
+    PMasseObjekt Second = MakeBody("M1", 1e29, 1e9);
+    Second->PosX = AU;
+    Second->SpeedY = 1000.0;
+    System.Objects.Add(Second);
+
+    TScratchDir Dir;
+    System.SaveToXML(Dir.File("zwei.xgs"), "GSystem");
+    EXPECT_EQ(ReadText(Dir.File("zwei.xgs")),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<gsystem name=\"GSystem\">\r\n"
+              "  <masseobj color=\"00FFFFFF\" id=\"0\" name=\"M0\">\r\n"
+              "    <mainattr d=\"1000000000\" m=\"1E29\"/>\r\n"
+              "    <position kX=\"0\" kY=\"0\"/>\r\n"
+              "    <speed kX=\"0\" kY=\"0\"/>\r\n"
+              "  </masseobj>\r\n"
+              "  <masseobj color=\"00FFFFFF\" id=\"1\" name=\"M1\">\r\n"
+              "    <mainattr d=\"1000000000\" m=\"1E29\"/>\r\n"
+              "    <position kX=\"149597870691\" kY=\"0\"/>\r\n"
+              "    <speed kX=\"0\" kY=\"1000\"/>\r\n"
+              "  </masseobj>\r\n"
+              "</gsystem>\r\n");
+
+    // Read back, and with the second name missing it is still "M1".
+    TGSystem Read;
+    Read.LoadFromXML(Dir.File("zwei.xgs"));
+    EXPECT_EQ(ScenarioText(Read, "GSystem"), ScenarioText(System, "GSystem"));
+    std::string Text = ReadText(Dir.File("zwei.xgs"));
+    Text.erase(Text.find(" name=\"M1\""), 10);
+    TGSystem Unnamed;
+    LoadScenarioText(Unnamed, Text, "unnamed");
+    EXPECT_EQ(LiveNames(Unnamed), "M0,M1");
+}
+
+TEST(Writing, EmptySystemIsTheShortRoot)
+{
+    TGSystem System;
+    EXPECT_EQ(ScenarioText(System, "GSystem"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gsystem name=\"GSystem\"/>\r\n");
+
+    // Reading it back leaves the live bodies alone.
+    TGSystem Other;
+    FillLiveAndBackup(Other);
+    LoadScenarioText(Other, ScenarioText(System, "GSystem"), "empty");
+    EXPECT_EQ(LiveNames(Other), "Alt");
+}
+
+TEST(Writing, EscapesWhatXmlNeedsAndReplacesWhatItCannotCarry)
+{
+    TGSystem System;
+    static constexpr char Name[] = "a&b<c>d\"e'f\tg\nh\ri\x01j\x7Fk\xC2\x85l\xFFm\xC3\xA4n\0o";
+    System.Objects.Add(MakeBody(std::string(Name, sizeof Name - 1), 1, 1));
+    const std::string Text = ScenarioText(System, "Sys & \"Co\"");
+    EXPECT_NE(Text.find("<gsystem name=\"Sys &amp; &quot;Co&quot;\">"), std::string::npos);
+    EXPECT_NE(Text.find("name=\"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#10;h&#13;i\xEF\xBF\xBDj&#127;k&#133;l\xEF\xBF\xBD"
+                        "m\xC3\xA4n\xEF\xBF\xBDo\">"),
+              std::string::npos)
+        << Text;
+
+    // Tab, line feed and carriage return come back as themselves, not as blanks.
+    TGSystem Read;
+    LoadScenarioText(Read, Text, "escaped");
+    EXPECT_EQ(Read.GetObject(0)->Name,
+              "a&b<c>d\"e'f\tg\nh\ri\xEF\xBF\xBDj\x7Fk\xC2\x85l\xEF\xBF\xBDm\xC3\xA4n\xEF\xBF\xBDo");
+}
+
+TEST(Writing, ColoursAndNumbersUseTheFileForms)
+{
+    TGSystem System;
+    PMasseObjekt Body = MakeBody("A", 3e14, 2.0 / 3.0);
+    Body->Color = -1;
+    Body->PosX = -1.5e-7;
+    Body->PosY = 1e15;
+    Body->SpeedX = 1e-5;
+    Body->SpeedY = -0.0;
+    System.Objects.Add(Body);
+    const std::string Text = ScenarioText(System, "GSystem");
+    EXPECT_NE(Text.find("<masseobj color=\"FFFFFFFF\" id=\"0\" name=\"A\">"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("<mainattr d=\"0.666666666666667\" m=\"300000000000000\"/>"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("<position kX=\"-1.5E-7\" kY=\"1E15\"/>"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("<speed kX=\"0.00001\" kY=\"0\"/>"), std::string::npos) << Text;
+}
+
+TEST(Writing, NonFiniteNumbersReadBackAsMissing)
+{
+    TGSystem System;
+    PMasseObjekt Kept = MakeBody("kept", 1.0, 1.0);
+    Kept->PosX = std::numeric_limits<double>::infinity();
+    Kept->PosY = -std::numeric_limits<double>::infinity();
+    Kept->SpeedX = std::numeric_limits<double>::quiet_NaN();
+    Kept->SpeedY = 4.0;
+    System.Objects.Add(Kept);
+    System.Objects.Add(MakeBody("dropped", std::numeric_limits<double>::quiet_NaN(), 1.0));
+    const std::string Text = ScenarioText(System, "GSystem");
+    EXPECT_NE(Text.find("<position kX=\"INF\" kY=\"-INF\"/>"), std::string::npos);
+    EXPECT_NE(Text.find("<speed kX=\"NaN\" kY=\"4\"/>"), std::string::npos);
+    EXPECT_NE(Text.find("<mainattr d=\"1\" m=\"NaN\"/>"), std::string::npos);
+
+    TGSystem Read;
+    LoadScenarioText(Read, Text, "nonfinite");
+    ASSERT_EQ(LiveNames(Read), "kept");
+    const TMasseObjekt& Body = *Read.GetObject(0);
+    EXPECT_EQ(Body.PosX, 0.0);
+    EXPECT_EQ(Body.PosY, 0.0);
+    EXPECT_EQ(Body.SpeedX, 0.0);
+    EXPECT_EQ(Body.SpeedY, 4.0);
+}
+
+TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
+{
+    TGSystem System;
+    const double Values[] = {1.0 / 3.0, -2.5e-9, 6.02214076e23, 123456789.123456789, 3e14, -7.0, 1e-300,
+                             5e-324, 5e307, 0.1 + 0.2};
+    std::int32_t Index = 0;
+    for (double V : Values) {
+        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V * 2);
+        Body->Color = Index * 0x1234567 - 0x7000000;
+        Body->PosX = V * 3;
+        Body->PosY = -V;
+        Body->SpeedX = V / 7;
+        Body->SpeedY = V + 1;
+        System.Objects.Add(Body);
+        ++Index;
+    }
+    System.Objects.Add(MakeBody("", 1.0, 1.0)); // an empty name survives too
+
+    TScratchDir Dir;
+    System.SaveToXML(Dir.File("rund.xgs"), "GSystem");
+    TGSystem Read;
+    Read.LoadFromXML(Dir.File("rund.xgs"));
+    ASSERT_EQ(Read.GetCount(), System.GetCount());
+    const auto Rounded = [](double V) {
+        double R = 0.0;
+        ParseScenarioNumber(FormatGeneral(V), R);
+        return R;
+    };
+    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+        const TMasseObjekt& A = *System.GetObject(I);
+        const TMasseObjekt& B = *Read.GetObject(I);
+        EXPECT_EQ(B.Name, A.Name);
+        EXPECT_EQ(B.Color, A.Color);
+        EXPECT_EQ(B.Mass, Rounded(A.Mass)) << I;
+        EXPECT_EQ(B.Diameter, Rounded(A.Diameter)) << I;
+        EXPECT_EQ(B.PosX, Rounded(A.PosX)) << I;
+        EXPECT_EQ(B.PosY, Rounded(A.PosY)) << I;
+        EXPECT_EQ(B.SpeedX, Rounded(A.SpeedX)) << I;
+        EXPECT_EQ(B.SpeedY, Rounded(A.SpeedY)) << I;
+        EXPECT_NEAR(B.SpeedX, A.SpeedX, std::fabs(A.SpeedX) * 1e-14) << I;
+        EXPECT_EQ(B.ForceX, 0.0);
+        EXPECT_EQ(B.MergePartner, nullptr);
+    }
+    EXPECT_EQ(Read.GetObject(4)->Mass, 3e14);
+    // A second pass changes nothing: the written precision is a fixed point.
+    EXPECT_EQ(ScenarioText(Read, "GSystem"), ReadText(Dir.File("rund.xgs")));
+}
+
+TEST(RoundTrip, DefaultScenarioIsInTheWrittenForm)
+{
+    const std::string Original = ReadText(KELVARA_SOLSYS_FILE);
+    TGSystem System;
+    System.LoadFromXML(KELVARA_SOLSYS_FILE);
+    EXPECT_EQ(ScenarioText(System, "Sonnensystem"), Original);
+}
+
+} // namespace

@@ -33,13 +33,14 @@ std::string FormatResultLine(std::int32_t ThreadCount, std::int32_t BodyCount, s
     return Line;
 }
 
-std::string FormatRateC(double Rate)
+std::string FormatFixedC(double Value, int Decimals)
 {
-    if (std::isnan(Rate))
+    if (std::isnan(Value))
         return "NaN";
-    if (std::isinf(Rate))
-        return Rate > 0 ? "INF" : "-INF";
-    char Buffer[400]; // fixed notation of the largest double with one decimal fits
-    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Rate, std::chars_format::fixed, 1);
-    return std::string(Buffer, Result.ptr);
+    if (std::isinf(Value))
+        return Value > 0 ? "INF" : "-INF";
+    std::string Buffer(330 + static_cast<std::size_t>(Decimals), '\0'); // the largest double has 309 digits
+    const auto Result = std::to_chars(Buffer.data(), Buffer.data() + Buffer.size(), Value, std::chars_format::fixed, Decimals);
+    Buffer.resize(static_cast<std::size_t>(Result.ptr - Buffer.data()));
+    return Buffer;
 }

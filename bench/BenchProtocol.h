@@ -35,5 +35,6 @@ std::string BodyCountText(std::int32_t BodyCount);
 // written with one decimal, so the window can use the user's decimal separator.
 std::string FormatResultLine(std::int32_t ThreadCount, std::int32_t BodyCount, std::string_view RateText);
 
-// The rate with one decimal and '.', whatever the process locale: "97.0".
-std::string FormatRateC(double Rate);
+// Value with Decimals (0 or more) places and '.', whatever the process locale: "97.0".
+// Non-finite values give "NaN", "INF" or "-INF".
+std::string FormatFixedC(double Value, int Decimals);

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -291,6 +292,7 @@ private slots:
         QCOMPARE(Form->ListBox1->count(), 0);
         VerifyIdle(false);
         QCOMPARE(Form->ProgressBar1->value(), 10);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
     void stopKeepsMeasuredLines()
@@ -309,6 +311,7 @@ private slots:
         Form->Button1Click();
         QCOMPARE(TickUntilIdle(*Form, 100), 21);
         QCOMPARE(Form->ListBox1->count(), 2);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10))); // the run's driver is gone
 
         Select(0, 0);
         Form->Button1Click();
@@ -316,6 +319,7 @@ private slots:
         QCOMPARE(Form->ProgressBar1->value(), 0);
         QCOMPARE(Form->ProgressBar1->maximum(), 10);
         QVERIFY(Form->SystemThread != nullptr);
+        QCOMPARE(TGSystemThread::LiveCount(), 1);
         // The new driver warms up on a lattice of 25 bodies and is stepping.
         QCOMPARE(Form->SystemThread->System()->GetCount(), 25);
         QTRY_VERIFY(Form->SystemThread->GetElapsedTime() > 0.0);
@@ -353,6 +357,7 @@ private slots:
 
         Form->Button2Click(); // must not reach for a driver
         VerifyIdle(true);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
     void saveWritesLinesWithCrLf_data()
@@ -481,7 +486,9 @@ private slots:
         QVERIFY(Form->Timer1->isActive());
         Form->close();
         Form.reset();
-        QTest::qWait(100); // no tick may reach the destroyed window
+        // The driver and its fifteen workers end and release themselves.
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+        QTest::qWait(100); // and no tick reaches the destroyed window
     }
 };
 

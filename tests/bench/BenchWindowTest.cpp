@@ -482,11 +482,12 @@ private slots:
         Form->Timer1->setInterval(20);
         Select(9, 1);
         Form->Button1Click();
-        QTRY_VERIFY(Form->ListBox1->count() >= 1);
+        // Close while the driver has its fifteen workers: "16 Threads" on 25 bodies.
+        QTRY_VERIFY_WITH_TIMEOUT(Form->ListBox1->count() >= 9, 30000);
         QVERIFY(Form->Timer1->isActive());
         Form->close();
         Form.reset();
-        // The driver and its fifteen workers end and release themselves.
+        // The driver and its workers end and release themselves.
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
         QTest::qWait(100); // and no tick reaches the destroyed window
     }

@@ -13,6 +13,10 @@ QString FormatExponent(double Value, int Digits)
     if (std::isinf(Value))
         return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
+    // A body at rest reads 0,0E+00 whether its zero is signed or not.
+    if (Value == 0.0)
+        Value = 0.0;
+
     // to_chars is correctly rounded and ignores the C library's locale, which
     // the application sets from the environment: "d.ddddde+XX".
     char Buffer[64];

@@ -24,6 +24,18 @@ bool KelvaraApplication::notify(QObject* Receiver, QEvent* Event)
 
 void ShowError(const QString& Text)
 {
+    // A handler that fails again while its first error is on screen (a
+    // paint, a timer tick inside the dialog's own event loop) must not stack
+    // dialog upon dialog; the later messages go to the error output.
+    static bool Showing = false;
+    if (Showing) {
+        qWarning("%s", qUtf8Printable(Text));
+        return;
+    }
+    Showing = true;
+    struct TReset {
+        ~TReset() { Showing = false; }
+    } Reset;
     QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
                     QApplication::activeWindow());
     Box.setObjectName(QStringLiteral("ErrorBox"));

@@ -15,6 +15,7 @@ public:
 };
 
 // Shows Text in a modal error dialog (OK only) on top of the active window.
+// While one is open, further errors are written to the error output instead.
 void ShowError(const QString& Text);
 
 // Shows Text in a plain modal message box with an OK button, for the messages

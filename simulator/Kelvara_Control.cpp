@@ -1,5 +1,13 @@
 #include "Kelvara_Control.h"
 
+#include "ExponentFormat.h"
+#include "GSystemThread.h"
+#include "KelvaraApplication.h"
+#include "Kelvara_Main.h"
+#include "NumberParse.h"
+#include "StepLockGuard.h"
+#include "ToolbarIcons.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -7,7 +15,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +22,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string>
 
 TForm2* Form2 = nullptr;
 
@@ -29,6 +42,14 @@ constexpr int PageHeight = 199;
 // below the title; this offset maps them onto the box itself.
 constexpr int GroupClientLeft = 2;
 constexpr int GroupClientTop = 17;
+
+// The name list holds the first bodies only, so that opening it stays quick
+// and holds the step lock briefly however large the system is.
+constexpr int MaxListedNames = 100;
+
+const char* const DefaultScenarioFile = "solsys.xgs";
+const QString BodyGoneMessage = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
+const QString CountRangeMessage = QStringLiteral("Die Anzahl muss zwischen 0 und 65535 liegen!");
 
 // The name box fills its list each time it is opened; a plain combo box has
 // no notification for that moment.
@@ -102,6 +123,7 @@ TForm2::TForm2(QWidget* Parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowIcon(KelvaraWindowIcon());
     move(391, 177);
     setFixedSize(ClientWidth, ClientHeight);
 
@@ -126,9 +148,7 @@ TForm2::TForm2(QWidget* Parent)
     BuildGenauigkeit();
     ConnectHandlers();
 
-    ShowMessage = [this](const QString& Text) {
-        QMessageBox::information(this, windowTitle(), Text, QMessageBox::Ok);
-    };
+    ShowMessage = [](const QString& Text) { ::ShowMessage(Text); };
 }
 
 void TForm2::BuildDarstellung()
@@ -164,8 +184,10 @@ void TForm2::BuildObjekte()
     Label2 = MakeLabel(Editor, "Label2", 0, 0, 45, 18, QStringLiteral("Name:"));
     ComboBox1 = Make<TNameComboBox>(Editor, "ComboBox1", 0, 16, 223, 29);
     ComboBox1->setEditable(true);
-    // Typed names are new bodies to throw in, never entries of the list.
+    // Typed names are new bodies to throw in: they are neither added to the
+    // list nor completed to the name of a body that exists.
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setCompleter(nullptr);
     ComboBox1->setEditText(QStringLiteral("Masse"));
     Label3 = MakeLabel(Editor, "Label3", 0, 43, 48, 18, QStringLiteral("Masse:"));
     Edit1 = MakeEdit(Editor, "Edit1", 0, 59, 223, 27, QStringLiteral("0.0e0"));
@@ -214,8 +236,17 @@ void TForm2::BuildThreads()
     CheckBox8 = MakeCheckBox(Page, "CheckBox8", 6, 27, 164, 24, QStringLiteral("Singlecore optimiert"), true);
     CheckBox8->setEnabled(true);
 
+    // The note lies along the bottom of the page over its full width,
+    // wherever the tab widget's frame puts that bottom.
     constexpr int MemoHeight = 44;
     Memo1 = Make<QPlainTextEdit>(Page, "Memo1", 0, PageHeight - MemoHeight, PageWidth, MemoHeight);
+    Memo1->setFixedHeight(MemoHeight);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* Bottom = new QVBoxLayout(Page);
+    Bottom->setContentsMargins(0, 0, 0, 0);
+    Bottom->addStretch();
+    Bottom->addWidget(Memo1);
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
     Memo1->setFrameShape(QFrame::NoFrame);
@@ -239,6 +270,27 @@ void TForm2::BuildGenauigkeit()
 
 void TForm2::ConnectHandlers()
 {
+    connect(TrackBar1, &QSlider::valueChanged, this, &TForm2::TrackBar1Change);
+    connect(RadioButton1, &QRadioButton::toggled, this, &TForm2::RadioButton1Change);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm2::SpinEdit1Change);
+    // Like the spin field's handler, this one also runs when the window
+    // itself unchecks the box.
+    connect(CheckBox8, &QCheckBox::toggled, this, &TForm2::CheckBox8Change);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm2::Memo1Change);
+
+    static_cast<TNameComboBox*>(ComboBox1)->OnDropDown = [this] { ComboBox1DropDown(); };
+    // Typing changes the text; choosing an entry changes it too, unless the
+    // entry's name is already in the field, so a choice is also caught here.
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm2::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
+    // User presses and releases only: when the window releases the button
+    // itself, nothing else is to happen.
+    connect(ToggleBox1, &QPushButton::clicked, this, &TForm2::ToggleBox1Change);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)
@@ -267,4 +319,235 @@ void TForm2::ReleaseToggle()
 {
     // The handler listens to user clicks only, so this runs nothing else.
     ToggleBox1->setChecked(false);
+}
+
+void TForm2::Memo1Change()
+{
+}
+
+void TForm2::TrackBar1Change()
+{
+    Form1->View.DiameterZoom = static_cast<double>(TrackBar1->value());
+}
+
+void TForm2::RadioButton1Change()
+{
+    if (RadioButton1->isChecked())
+        Label9->setText(QStringLiteral("s/Berechnung"));
+    else if (RadioButton2->isChecked())
+        Label9->setText(QStringLiteral("h/Sekunde"));
+}
+
+void TForm2::Button3Click()
+{
+    if (RadioButton1->isChecked()) {
+        // The time-per-second mode ends even when the new step is refused.
+        Form1->ConstantTimePerSecond = false;
+        Form1->SystemThread->SetTimeStep(StrToFloat(Edit7->text()));
+    } else if (RadioButton2->isChecked()) {
+        // Hours per real second, kept as simulated seconds per real second.
+        Form1->TargetTimePerSecond = StrToFloat(Edit7->text()) * 3600.0;
+        Form1->ConstantTimePerSecond = true;
+    }
+}
+
+void TForm2::SpinEdit1Change()
+{
+    const int Value = SpinEdit1->value();
+    if (Value == 1) {
+        CheckBox8->setEnabled(true);
+    } else {
+        CheckBox8->setEnabled(false);
+        CheckBox8->setChecked(false); // runs CheckBox8Change; the count below is the one that holds
+    }
+    Form1->SystemThread->SetThreadCount(Value);
+}
+
+void TForm2::CheckBox8Change()
+{
+    // Thread count 0 is the optimised single-thread step.
+    const bool Optimised = CheckBox8->isChecked() && SpinEdit1->value() == 1;
+    Form1->SystemThread->SetThreadCount(Optimised ? 0 : 1);
+}
+
+int TForm2::ChosenEntry() const
+{
+    const int Index = ComboBox1->currentIndex();
+    if (Index >= 0 && ComboBox1->itemText(Index) == ComboBox1->currentText())
+        return Index;
+    return -1;
+}
+
+void TForm2::ComboBox1DropDown()
+{
+    QStringList Names;
+    {
+        TStepLockGuard Lock(Form1->SystemThread);
+        const TGSystem& System = *Form1->SystemThread->System();
+        const int Count = std::min(System.GetCount(), MaxListedNames);
+        Names.reserve(Count);
+        for (int Index = 0; Index < Count; ++Index)
+            Names << QString::fromStdString(System.GetObject(Index)->Name);
+    }
+
+    // Rewriting the list must neither change the text in the field nor count
+    // as a choice: the toolkit would otherwise pick the first entry of a list
+    // that was empty and copy it into the field.
+    const QSignalBlocker Blocker(ComboBox1);
+    const QString Text = ComboBox1->currentText();
+    const int Chosen = ChosenEntry();
+    for (int Index = 0; Index < Names.size(); ++Index) {
+        if (Index < ComboBox1->count())
+            ComboBox1->setItemText(Index, Names[Index]);
+        else
+            ComboBox1->addItem(Names[Index]);
+    }
+    while (ComboBox1->count() > Names.size())
+        ComboBox1->removeItem(ComboBox1->count() - 1);
+    ComboBox1->setCurrentIndex(Chosen < ComboBox1->count() ? Chosen : -1);
+    ComboBox1->setEditText(Text);
+}
+
+void TForm2::ComboBox1Change()
+{
+    const int Chosen = ChosenEntry();
+    if (Chosen == -1) {
+        ToggleBox1->setText(QStringLiteral("Einwerfen"));
+    } else {
+        bool Present = false;
+        double Mass = 0.0;
+        double Diameter = 0.0;
+        {
+            TStepLockGuard Lock(Form1->SystemThread);
+            const TGSystem& System = *Form1->SystemThread->System();
+            // Bodies may have merged since the list was filled.
+            if (Chosen < System.GetCount()) {
+                const TMasseObjekt& Body = *System.GetObject(Chosen);
+                Mass = Body.Mass;
+                Diameter = Body.Diameter;
+                Present = true;
+            }
+        }
+        if (Present) {
+            Edit1->setText(FormatExponent(Mass, 6));
+            Edit2->setText(FormatExponent(Diameter, 6));
+            ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+            ReleaseToggle();
+            Form1->View.OffsetX = 0;
+            Form1->View.OffsetY = 0;
+        }
+    }
+    // The view follows the chosen body, or none.
+    Form1->View.Selected = Chosen;
+}
+
+void TForm2::ToggleBox1Change()
+{
+    // Throw-in mode: the button just stays where the user put it; the main
+    // window throws bodies in while it is down.
+    if (Form1->View.Selected == -1)
+        return;
+
+    // Edit. Both numbers are read before the lock is taken, but a refusal
+    // counts only where the reading would have happened: after the name
+    // check, the mass first, then the diameter.
+    double Mass = 0.0;
+    double Diameter = 0.0;
+    std::exception_ptr MassError;
+    std::exception_ptr DiameterError;
+    try {
+        Mass = StrToFloat(Edit1->text());
+    } catch (...) {
+        MassError = std::current_exception();
+    }
+    try {
+        Diameter = StrToFloat(Edit2->text());
+    } catch (...) {
+        DiameterError = std::current_exception();
+    }
+    const std::string Name = ComboBox1->currentText().toStdString();
+
+    bool Present = false;
+    {
+        TStepLockGuard Lock(Form1->SystemThread);
+        TGSystem& System = *Form1->SystemThread->System();
+        const int Index = Form1->View.Selected;
+        // An index can come to designate another body when bodies ahead of
+        // it merge, so the name must still match.
+        if (Index >= 0 && Index < System.GetCount() && System.GetObject(Index)->Name == Name) {
+            Present = true;
+            TMasseObjekt& Body = *System.GetObject(Index);
+            if (!MassError) {
+                Body.Mass = Mass;
+                if (!DiameterError)
+                    Body.Diameter = Diameter;
+            }
+        }
+    }
+
+    if (!Present) {
+        ShowMessage(BodyGoneMessage);
+        ReleaseToggle();
+        return;
+    }
+    // A refused number leaves the button as it is; releasing it tries again.
+    if (MassError)
+        std::rethrow_exception(MassError);
+    if (DiameterError)
+        std::rethrow_exception(DiameterError);
+    ReleaseToggle();
+}
+
+bool TForm2::ReadCount(std::uint16_t& Count)
+{
+    const std::int32_t Value = StrToInt(Edit10->text());
+    if (Value < 0 || Value > 65535) {
+        // Passing on the low 16 bits would turn 70000 into 4464 bodies.
+        ShowMessage(CountRangeMessage);
+        return false;
+    }
+    Count = static_cast<std::uint16_t>(Value);
+    return true;
+}
+
+void TForm2::Button1Click()
+{
+    TGSystemThread* Thread = Form1->SystemThread;
+    Thread->Pause(false, false);
+    Thread->System()->LoadFromXML(DefaultScenarioFile);
+    Thread->System()->SaveBackup();
+}
+
+void TForm2::Button2Click()
+{
+    TGSystemThread* Thread = Form1->SystemThread;
+    Thread->Pause(false, false);
+    const double DiameterMax = StrToFloat(Edit6->text());
+    const double DiameterMin = StrToFloat(Edit5->text());
+    const double MassMax = StrToFloat(Edit4->text());
+    const double MassMin = StrToFloat(Edit3->text());
+    const double Spacing = StrToFloat(Edit8->text());
+    std::uint16_t Count = 0;
+    if (!ReadCount(Count))
+        return;
+    // The driver is parked: the list can be replaced without the lock.
+    Thread->System()->CreateCube(Count, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+    Thread->System()->SaveBackup();
+}
+
+void TForm2::Button4Click()
+{
+    TGSystemThread* Thread = Form1->SystemThread;
+    Thread->Pause(false, false);
+    const double DiameterMax = StrToFloat(Edit6->text());
+    const double DiameterMin = StrToFloat(Edit5->text());
+    const double MassMax = StrToFloat(Edit4->text());
+    const double MassMin = StrToFloat(Edit3->text());
+    const double Spacing = StrToFloat(Edit8->text());
+    const double Impulse = StrToFloat(Edit9->text());
+    std::uint16_t Count = 0;
+    if (!ReadCount(Count))
+        return;
+    Thread->System()->CreateSpiral(Count, Impulse, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+    Thread->System()->SaveBackup();
 }

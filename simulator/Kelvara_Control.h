@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QCheckBox;
@@ -124,6 +125,11 @@ private:
     void ConnectHandlers();
     // Releases ToggleBox1 without running its handler.
     void ReleaseToggle();
+    // The index of the list entry the name box's text designates, or -1
+    // when the text is not the chosen entry's (the user typed).
+    int ChosenEntry() const;
+    // Edit10 as a body count; shows a message and returns false outside 0 to 65535.
+    bool ReadCount(std::uint16_t& Count);
 };
 
 extern TForm2* Form2;

@@ -343,7 +343,12 @@ void TForm1::Timer2Timer()
 void TForm1::ShowDriverError()
 {
     const std::string Error = SystemThread->LastError();
-    if (Error.empty() || Error == ShownDriverError)
+    if (Error.empty()) {
+        // Run clears a failure; the same failure later is news again.
+        ShownDriverError.clear();
+        return;
+    }
+    if (Error == ShownDriverError)
         return;
     // Remembered first: the dialog's own event loop keeps the timers ticking.
     ShownDriverError = Error;

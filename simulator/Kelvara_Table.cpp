@@ -3,9 +3,11 @@
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "StepLockGuard.h"
+#include "ToolbarIcons.h"
 
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +24,8 @@ constexpr int ColumnCount = 5;
 constexpr int InitialRows = 4;
 constexpr int InitialColumnWidth = 64;
 constexpr int ColumnWidth = 144;
+// Low rows, so that about a dozen fit into the window's initial height.
+constexpr int RowHeight = 24;
 
 const QString& HeaderText(int Column)
 {
@@ -38,21 +42,19 @@ struct TRowValues {
     double Mass, Diameter, PosX, PosY, SpeedX, SpeedY;
 };
 
-QTableWidgetItem* NewReadOnlyItem(const QString& Text)
-{
-    auto* Item = new QTableWidgetItem(Text);
-    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return Item;
-}
-
 void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text)
 {
     if (QTableWidgetItem* Item = Grid->item(Row, Column)) {
         if (Item->text() != Text)
             Item->setText(Text);
-    } else {
-        Grid->setItem(Row, Column, NewReadOnlyItem(Text));
+        return;
     }
+    auto* Item = new QTableWidgetItem(Text);
+    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    // The names are the row titles: shaded like the header.
+    if (Column == 0)
+        Item->setBackground(Grid->palette().button());
+    Grid->setItem(Row, Column, Item);
 }
 
 // The rows on screen: from the top visible row through as many rows as are
@@ -74,6 +76,64 @@ void RowsOnScreen(const QTableWidget* Grid, int& First, int& Last)
     Last = First + FullyVisible;
 }
 
+// Keeps the names in place while the other columns scroll sideways: a second
+// view of the same cells that shows only column 0, laid over the grid's left
+// edge and scrolled up and down together with it.
+class TFixedNameColumn : public QTableView {
+public:
+    explicit TFixedNameColumn(QTableWidget* Grid)
+        : QTableView(Grid)
+        , Grid(Grid)
+    {
+        setObjectName(QStringLiteral("StringGrid1Names"));
+        setModel(Grid->model());
+        setSelectionModel(Grid->selectionModel());
+        setFocusPolicy(Qt::NoFocus);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(Grid->verticalHeader()->defaultSectionSize());
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        horizontalHeader()->setHighlightSections(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (int Column = 1; Column < ColumnCount; ++Column)
+            setColumnHidden(Column, true);
+        setColumnWidth(0, Grid->columnWidth(0));
+
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, Grid->verticalScrollBar(), &QScrollBar::setValue);
+        connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int Column, int, int Width) {
+                    if (Column == 0) {
+                        setColumnWidth(0, Width);
+                        Place();
+                    }
+                });
+        Grid->viewport()->stackUnder(this);
+        Grid->viewport()->installEventFilter(this);
+        Place();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // The viewport is resized after the grid has laid out its scroll bars.
+        if (Watched == Grid->viewport() && Event->type() == QEvent::Resize)
+            Place();
+        return QTableView::eventFilter(Watched, Event);
+    }
+
+private:
+    void Place()
+    {
+        const int Frame = Grid->frameWidth();
+        setGeometry(Frame, Frame, Grid->columnWidth(0),
+                    Grid->horizontalHeader()->height() + Grid->viewport()->height());
+    }
+
+    QTableWidget* Grid;
+};
+
 } // namespace
 
 TForm3::TForm3(QWidget* Parent)
@@ -82,6 +142,7 @@ TForm3::TForm3(QWidget* Parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Datentabelle"));
+    setWindowIcon(KelvaraWindowIcon());
     move(402, 185);
     resize(769, 297);
 
@@ -89,10 +150,13 @@ TForm3::TForm3(QWidget* Parent)
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(RowHeight);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     for (int Column = 0; Column < ColumnCount; ++Column)
         StringGrid1->setHorizontalHeaderItem(Column, new QTableWidgetItem(QString()));
+
+    new TFixedNameColumn(StringGrid1);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -121,8 +185,13 @@ void FillTable(TGSystemThread* SystemThread, QTableWidget* StringGrid1)
         TStepLockGuard Lock(SystemThread);
         const TGSystem& System = *SystemThread->System();
         const int Count = System.GetCount();
-        if (Grid->rowCount() != Count)
+        if (Grid->rowCount() != Count) {
             Grid->setRowCount(Count);
+            // Lay the rows out now rather than at the next paint, so that a
+            // list that shrank below the scroll position shows its rows in
+            // this refresh.
+            Grid->doItemsLayout();
+        }
         int Last = 0;
         RowsOnScreen(Grid, First, Last);
         Last = std::min(Last, Count - 1);

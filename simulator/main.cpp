@@ -3,13 +3,16 @@
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
+#include "ToolbarIcons.h"
 
+#include <chrono>
 #include <exception>
 
 int main(int argc, char** argv)
 {
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Kelvara"));
+    Application.setWindowIcon(KelvaraWindowIcon()); // every window of the program
 
     // The main window first: its driver reads "solsys.xgs" from the current
     // folder. Without it there is nothing to simulate, so the program ends.
@@ -35,5 +38,8 @@ int main(int argc, char** argv)
     Form3 = nullptr;
     delete Form2;
     Form2 = nullptr;
+    // The driver finishes its step, ends its workers and releases the bodies
+    // before the process goes; a step of a huge system is not waited out.
+    TGSystemThread::WaitAllReleased(std::chrono::seconds(5));
     return ExitCode;
 }

@@ -141,6 +141,7 @@ private slots:
         QTest::newRow("AU de") << "de" << 149597870691.0 << 2 << "1,5E+11";
         QTest::newRow("zero") << "C" << 0.0 << 2 << "0.0E+00";
         QTest::newRow("zero six") << "C" << 0.0 << 6 << "0.00000E+00";
+        QTest::newRow("negative zero") << "C" << -0.0 << 2 << "0.0E+00";
         QTest::newRow("negative small") << "C" << -2.5e-7 << 2 << "-2.5E-07";
         QTest::newRow("one") << "C" << 1.0 << 6 << "1.00000E+00";
         QTest::newRow("rounding up") << "C" << 9.96 << 2 << "1.0E+01";

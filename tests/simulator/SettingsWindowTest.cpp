@@ -1,0 +1,614 @@
+// The settings window against a real main window and driver. The driver is
+// parked at the start of every case and the main window's timers are stopped,
+// so the bodies change only where a case steps them on purpose.
+#include "Kelvara_Control.h"
+#include "Kelvara_Main.h"
+#include "Kelvara_Table.h"
+
+#include "GSystem.h"
+#include "GSystemThread.h"
+#include "TestMain.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TTestBody {
+    const char* Name;
+    double Mass;
+    double Diameter;
+    double PosX = 0.0;
+};
+
+QLocale LocaleNamed(const QString& Name)
+{
+    return Name == QLatin1String("de") ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+}
+
+// The message of the error Action throws, or an empty text.
+QString ErrorOf(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const std::exception& Error) {
+        return QString::fromStdString(Error.what());
+    }
+    return {};
+}
+
+TGSystemThread* Driver()
+{
+    return Form1->SystemThread;
+}
+
+TGSystem& System()
+{
+    return *Form1->SystemThread->System();
+}
+
+const QString BodyGone = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
+
+// Answers every modal box with the object name Name ("ErrorBox" for the
+// application's error dialog, "MessageBox" for a plain message) with OK while
+// it lives, and keeps the texts shown.
+class TBoxCloser : public QObject {
+public:
+    explicit TBoxCloser(const QString& Name)
+    {
+        connect(&Timer, &QTimer::timeout, this, [this, Name] {
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
+                auto* Box = qobject_cast<QMessageBox*>(Window);
+                if (Box && Box->objectName() == Name && Box->isVisible()) {
+                    Shown << Box->text();
+                    Box->accept();
+                }
+            }
+        });
+        Timer.start(10);
+    }
+    QStringList Shown;
+
+private:
+    QTimer Timer;
+};
+
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+    QStringList Messages;
+
+    // Parks the driver and makes Bodies the live bodies and the backup.
+    static void SetBodies(const std::vector<TTestBody>& Bodies)
+    {
+        Driver()->Pause(false, false);
+        System().CreateCube(0, 1.0, 1.0, 1.0, 1.0, 1.0);
+        for (const TTestBody& Wanted : Bodies) {
+            PMasseObjekt Body = NewObject();
+            Body->Name = Wanted.Name;
+            Body->Mass = Wanted.Mass;
+            Body->Diameter = Wanted.Diameter;
+            Body->PosX = Wanted.PosX;
+            if (!System().AddObject(Body))
+                throw std::logic_error("test body refused");
+        }
+        System().SaveBackup();
+    }
+
+    static QStringList ListEntries()
+    {
+        QStringList Entries;
+        for (int I = 0; I < Form2->ComboBox1->count(); ++I)
+            Entries << Form2->ComboBox1->itemText(I);
+        return Entries;
+    }
+
+    // Opens the name list as a user does and clicks entry Index.
+    static void ChooseEntry(int Index)
+    {
+        Form2->ComboBox1->showPopup();
+        QAbstractItemView* List = Form2->ComboBox1->view();
+        QTRY_VERIFY(List->isVisible());
+        const QRect Cell = List->visualRect(List->model()->index(Index, 0));
+        QVERIFY(Cell.isValid());
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Cell.center());
+        QTRY_VERIFY(!List->isVisible());
+    }
+
+    // The driver stays parked: no simulated time passes.
+    static void VerifyParked()
+    {
+        const double Elapsed = Driver()->GetElapsedTime();
+        QTest::qWait(30);
+        QCOMPARE(Driver()->GetElapsedTime(), Elapsed);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(QFile::exists(QStringLiteral("solsys.xgs")));
+        Form1 = new TForm1;
+        Form1->Timer1->stop();
+        Form1->Timer2->stop();
+        Form3 = new TForm3;
+    }
+
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        Driver()->Pause(false, false);
+        Driver()->SetThreadCount(0);
+        ResetView(Form1->View);
+        Form1->ConstantTimePerSecond = false;
+        Form1->TargetTimePerSecond = 0.0;
+        delete Form2;
+        Form2 = new TForm2;
+        Messages.clear();
+        Form2->ShowMessage = [this](const QString& Text) { Messages << Text; };
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    }
+
+    void cleanupTestCase()
+    {
+        delete Form2;
+        Form2 = nullptr;
+        delete Form3;
+        Form3 = nullptr;
+        delete Form1;
+        Form1 = nullptr;
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+    }
+
+    void InitialStateMatchesTheDriver()
+    {
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
+        QCOMPARE(Form2->PageControl1->currentWidget(), Form2->TabSheet1);
+        QCOMPARE(Driver()->GetThreadCount(), 0);
+        QVERIFY(Form2->CheckBox8->isChecked() && Form2->CheckBox8->isEnabled());
+        QCOMPARE(Form2->SpinEdit1->value(), 1);
+        QVERIFY(Form2->RadioButton1->isChecked());
+        QCOMPARE(Form2->Label9->text(), QStringLiteral("s/Berechnung"));
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Masse"));
+        QCOMPARE(Form2->ComboBox1->count(), 0);
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        QVERIFY(Form2->ToggleBox1->isCheckable() && !Form2->ToggleBox1->isChecked());
+        for (const char* Name : {"Edit1", "Edit2", "Edit3", "Edit10", "ComboBox1", "ToggleBox1", "Memo1", "Bevel1"})
+            QVERIFY2(Form2->findChild<QWidget*>(QString::fromLatin1(Name)), Name);
+    }
+
+    void TrackBarSetsTheDiameterZoom()
+    {
+        Form2->TrackBar1->setValue(200);
+        QCOMPARE(Form1->View.DiameterZoom, 200.0);
+        Form2->TrackBar1->setValue(1);
+        QCOMPARE(Form1->View.DiameterZoom, 1.0);
+    }
+
+    void NameListHoldsTheFirstHundredBodies()
+    {
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        Driver()->Pause(false, false);
+        System().CreateCube(250, 1e9, 1e25, 1e29, 1e8, 1e9);
+        Form2->Edit1->setText(QStringLiteral("7"));
+        Form1->View.OffsetX = 3;
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton); // throw-in mode on
+        Form2->ComboBox1->showPopup();
+        Form2->ComboBox1->hidePopup();
+        QCOMPARE(Form2->ComboBox1->count(), 100);
+        QCOMPARE(ListEntries().first(), QStringLiteral("M0"));
+        QCOMPARE(ListEntries().last(), QStringLiteral("M99"));
+
+        SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});
+        Form2->ComboBox1DropDown();
+        QCOMPARE(ListEntries(), QStringList({"A", "B", "C", "D", "E"}));
+        SetBodies({{"X", 1e20, 1e6}, {"Y", 1e20, 1e6}, {"Z", 1e20, 1e6}});
+        Form2->ComboBox1DropDown();
+        QCOMPARE(ListEntries(), QStringList({"X", "Y", "Z"}));
+
+        // Filling the list is not a choice: the text, the editor, the toggle
+        // and the view stay as they were.
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Masse"));
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("7"));
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        QVERIFY(Form2->ToggleBox1->isChecked());
+        QCOMPARE(Form1->View.Selected, -1);
+        QCOMPARE(Form1->View.OffsetX, 3);
+    }
+
+    void ChoosingABodyFillsTheEditorAndFollowsIt()
+    {
+        QLocale::setDefault(LocaleNamed(QStringLiteral("de")));
+        SetBodies({{"M0", 1e29, 1e9}, {"M1", 1e28, 1e9}, {"Erde", 2e30, 1.4e9}, {"M3", 1e27, 1e9}});
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        Form1->View.OffsetX = 5;
+        Form1->View.OffsetY = -7;
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton); // throw-in mode on
+        QVERIFY(Form2->ToggleBox1->isChecked());
+
+        ChooseEntry(2);
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("2,00000E+30"));
+        QCOMPARE(Form2->Edit2->text(), QStringLiteral("1,40000E+09"));
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+        QCOMPARE(Form1->View.OffsetX, 0);
+        QCOMPARE(Form1->View.OffsetY, 0);
+        QCOMPARE(Form1->View.Selected, 2);
+
+        // A typed name designates no entry: throw-in caption, no following.
+        // It is not completed to a listed name either ("M" to "M0").
+        Form1->View.OffsetX = 3;
+        Form2->ComboBox1->lineEdit()->clear();
+        Form2->activateWindow();
+        Form2->ComboBox1->setFocus();
+        QTRY_VERIFY(Form2->ComboBox1->lineEdit()->hasFocus());
+        QTest::keyClicks(Form2->ComboBox1->lineEdit(), QStringLiteral("M"));
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("M"));
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        QCOMPARE(Form1->View.Selected, -1);
+        QCOMPARE(Form1->View.OffsetX, 3);
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void EditorLoadedFromAClickInTheViewIsNoChoice()
+    {
+        SetBodies({{"A", 1e20, 1e6}, {"Erde", 6e24, 1.2e7}});
+        Form2->ComboBox1DropDown();
+        Form1->View.Selected = 1;
+        Form1->View.OffsetX = 6;
+        Form2->LoadBodyIntoEditor(QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000"));
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("6E24"));
+        QCOMPARE(Form2->Edit2->text(), QStringLiteral("12000000"));
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(Form1->View.Selected, 1);
+        QCOMPARE(Form1->View.OffsetX, 6);
+
+        // The edit then goes to that body.
+        Form2->Edit1->setText(QStringLiteral("7e24"));
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        QCOMPARE(System().GetObject(1)->Mass, 7e24);
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+    }
+
+    void ChoosingAnEntryBeyondTheListSelectsNothingElse()
+    {
+        SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        Form2->ComboBox1DropDown();
+        // Bodies merge away before the user picks from the open list.
+        SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}});
+        Form1->View.OffsetX = 4;
+        const QString Mass = Form2->Edit1->text();
+        Form2->ComboBox1->setCurrentIndex(4);
+        QCOMPARE(Form1->View.Selected, 4);
+        QCOMPARE(Form2->Edit1->text(), Mass);
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        QCOMPARE(Form1->View.OffsetX, 4);
+    }
+
+    void ThrowInToggleOnlyStaysWhereItIsPut()
+    {
+        SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}});
+        Form2->Edit1->setText(QStringLiteral("5e30"));
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        QVERIFY(Form2->ToggleBox1->isChecked());
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+        QCOMPARE(System().GetObject(0)->Mass, 1e20);
+        QCOMPARE(System().GetObject(1)->Mass, 2e20);
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void EditAppliesMassThenDiameter_data()
+    {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<QString>("MassText");
+        QTest::addColumn<QString>("DiameterText");
+        QTest::addColumn<QString>("Error");
+        QTest::addColumn<double>("Mass");
+        QTest::addColumn<double>("Diameter");
+        const double OldMass = 2e20;
+        const double OldDiameter = 2e6;
+        QTest::newRow("valid C") << "C" << "3e30" << "2.5e9" << "" << 3e30 << 2.5e9;
+        QTest::newRow("valid de") << "de" << "3,5e30" << "2e9" << "" << 3.5e30 << 2e9;
+        QTest::newRow("mass refused: default text on de")
+            << "de" << "0.0e0" << "2e9" << "\"0.0e0\" is an invalid float" << OldMass << OldDiameter;
+        QTest::newRow("diameter refused after the mass")
+            << "C" << "3e30" << "1,5" << "\"1,5\" is an invalid float" << 3e30 << OldDiameter;
+    }
+    void EditAppliesMassThenDiameter()
+    {
+        QFETCH(QString, Locale);
+        QFETCH(QString, MassText);
+        QFETCH(QString, DiameterText);
+        QFETCH(QString, Error);
+        QFETCH(double, Mass);
+        QFETCH(double, Diameter);
+        QLocale::setDefault(LocaleNamed(Locale));
+        SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}, {"C", 3e20, 3e6}});
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        ChooseEntry(1);
+        Form2->Edit1->setText(MassText);
+        Form2->Edit2->setText(DiameterText);
+
+        if (Error.isEmpty()) {
+            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        } else {
+            // The user's press; its error would reach the application's error dialog.
+            Form2->ToggleBox1->setChecked(true);
+            QCOMPARE(ErrorOf([] { Form2->ToggleBox1Change(); }), Error);
+        }
+        QCOMPARE(System().GetObject(1)->Mass, Mass);
+        QCOMPARE(System().GetObject(1)->Diameter, Diameter);
+        QCOMPARE(System().GetObject(0)->Mass, 1e20);
+        QCOMPARE(System().GetObject(2)->Diameter, 3e6);
+        QCOMPARE(System().Backup.At(1)->Mass, 2e20); // a reset undoes the edit
+        QCOMPARE(Form2->ToggleBox1->isChecked(), !Error.isEmpty());
+        QVERIFY(Messages.isEmpty());
+
+        if (!Error.isEmpty()) {
+            // Releasing the button tries the edit again.
+            Form2->Edit1->setText(QStringLiteral("7e30"));
+            Form2->Edit2->setText(QStringLiteral("7e9"));
+            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            QCOMPARE(System().GetObject(1)->Mass, 7e30);
+            QCOMPARE(System().GetObject(1)->Diameter, 7e9);
+            QVERIFY(!Form2->ToggleBox1->isChecked());
+        }
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(Form1->View.Selected, 1);
+    }
+
+    void EditRefusesABodyThatMergedAway()
+    {
+        // A and B touch and merge in the first step; "Ziel" then moves from
+        // index 2 to 1 and "Andere" takes index 2.
+        SetBodies({{"A", 1e30, 1e9, 0.0}, {"B", 1e30, 1e9, 1e8}, {"Ziel", 1e24, 1e7, 1e12},
+                   {"Andere", 1e24, 1e7, 2e12}});
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        ChooseEntry(2);
+        QCOMPARE(Form1->View.Selected, 2);
+        Driver()->RunSteps(1);
+        QCOMPARE(System().GetCount(), 3);
+        QCOMPARE(System().GetObject(2)->Name, std::string("Andere"));
+
+        Form2->Edit1->setText(QStringLiteral("5e30"));
+        Form2->Edit2->setText(QStringLiteral("5e9"));
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        QCOMPARE(Messages, QStringList({BodyGone}));
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+        QCOMPARE(System().GetObject(1)->Mass, 1e24);
+        QCOMPARE(System().GetObject(2)->Mass, 1e24);
+        QCOMPARE(System().GetObject(2)->Diameter, 1e7);
+
+        // An index past the end of the list is refused the same way, even
+        // with numbers that would be refused themselves.
+        Messages.clear();
+        SetBodies({{"A", 1e20, 1e6}});
+        Form2->Edit1->setText(QStringLiteral("kaputt"));
+        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        QCOMPARE(Messages, QStringList({BodyGone}));
+        QCOMPARE(System().GetObject(0)->Mass, 1e20);
+    }
+
+    void RefusalsReachTheUserThroughTheApplication()
+    {
+        // The window's own message boxes and the application's error dialog,
+        // as a user meets them.
+        delete Form2;
+        Form2 = new TForm2;
+        Form2->show();
+        SetBodies({{"A", 1e20, 1e6}});
+        {
+            TBoxCloser Errors(QStringLiteral("ErrorBox"));
+            Form2->Edit10->setText(QStringLiteral("zehn"));
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            Form2->Edit7->setText(QStringLiteral("1,5"));
+            QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+            QCOMPARE(Errors.Shown, QStringList({"\"zehn\" is an invalid integer", "\"1,5\" is an invalid float"}));
+        }
+        {
+            TBoxCloser Plain(QStringLiteral("MessageBox"));
+            Form2->Edit10->setText(QStringLiteral("70000"));
+            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+            Form1->View.Selected = 3; // beyond the one body
+            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            QCOMPARE(Plain.Shown,
+                     QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
+        }
+        QCOMPARE(System().GetCount(), 1);
+        QVERIFY(!Form2->ToggleBox1->isChecked());
+    }
+
+    void ThreadCountFollowsSpinFieldAndCheckBox()
+    {
+        Form2->SpinEdit1->setValue(4);
+        QVERIFY(!Form2->CheckBox8->isEnabled());
+        QVERIFY(!Form2->CheckBox8->isChecked());
+        QCOMPARE(Driver()->GetThreadCount(), 4);
+
+        Form2->SpinEdit1->setValue(1);
+        QVERIFY(Form2->CheckBox8->isEnabled());
+        QVERIFY(!Form2->CheckBox8->isChecked());
+        QCOMPARE(Driver()->GetThreadCount(), 1);
+
+        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
+        QVERIFY(Form2->CheckBox8->isChecked());
+        QCOMPARE(Driver()->GetThreadCount(), 0);
+        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
+        QCOMPARE(Driver()->GetThreadCount(), 1);
+
+        Form2->SpinEdit1->setValue(32);
+        QCOMPARE(Driver()->GetThreadCount(), 32);
+        Form2->SpinEdit1->setValue(2);
+        QCOMPARE(Driver()->GetThreadCount(), 2);
+        // The driver stays parked: thread changes do not resume it.
+        VerifyParked();
+    }
+
+    void AccuracyModeTakesEffectOnUpdate()
+    {
+        QLocale::setDefault(LocaleNamed(QStringLiteral("de")));
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet4);
+        QTest::mouseClick(Form2->RadioButton2, Qt::LeftButton);
+        QCOMPARE(Form2->Label9->text(), QStringLiteral("h/Sekunde"));
+        QVERIFY(!Form1->ConstantTimePerSecond);
+        Form2->Edit7->setText(QStringLiteral("2"));
+        QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+        QVERIFY(Form1->ConstantTimePerSecond);
+        QCOMPARE(Form1->TargetTimePerSecond, 7200.0);
+
+        // Only the unit changes until "aktualisieren" is pressed.
+        QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+        QCOMPARE(Form2->Label9->text(), QStringLiteral("s/Berechnung"));
+        QVERIFY(Form1->ConstantTimePerSecond);
+
+        Form2->Edit7->setText(QStringLiteral("0,5"));
+        QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+        QVERIFY(!Form1->ConstantTimePerSecond);
+        Driver()->RunSteps(1);
+        QCOMPARE(Driver()->GetTimeStep(), 0.5);
+    }
+
+    void AccuracyModeRefusals()
+    {
+        Form2->Edit7->setText(QStringLiteral("schnell"));
+        // Time per calculation: the constant mode is already off when the value is refused.
+        Form1->ConstantTimePerSecond = true;
+        Driver()->SetTimeStep(3.0);
+        Driver()->RunSteps(1);
+        QCOMPARE(ErrorOf([] { Form2->Button3Click(); }), QStringLiteral("\"schnell\" is an invalid float"));
+        QVERIFY(!Form1->ConstantTimePerSecond);
+        Driver()->RunSteps(1);
+        QCOMPARE(Driver()->GetTimeStep(), 3.0);
+
+        // Time per second: nothing changes.
+        Form2->RadioButton2->setChecked(true);
+        Form1->TargetTimePerSecond = 5.0;
+        QCOMPARE(ErrorOf([] { Form2->Button3Click(); }), QStringLiteral("\"schnell\" is an invalid float"));
+        QVERIFY(!Form1->ConstantTimePerSecond);
+        QCOMPARE(Form1->TargetTimePerSecond, 5.0);
+    }
+
+    void GeneratorsBecomeTheResetPoint_data()
+    {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<bool>("Spiral");
+        QTest::addColumn<QString>("CountText");
+        QTest::addColumn<int>("Count");
+        QTest::addColumn<QString>("Error");
+        QTest::addColumn<QString>("Message");
+        const QString Range = QStringLiteral("Die Anzahl muss zwischen 0 und 65535 liegen!");
+        QTest::newRow("cube de defaults") << "de" << false << "100" << 100 << "" << "";
+        QTest::newRow("cube C defaults") << "C" << false << "100" << 100 << "" << "";
+        QTest::newRow("spiral de defaults") << "de" << true << "100" << 100 << "" << "";
+        QTest::newRow("cube of none") << "C" << false << "0" << 0 << "" << "";
+        QTest::newRow("spiral of none") << "C" << true << "0" << 0 << "" << "";
+        QTest::newRow("largest count") << "C" << false << "65535" << 65535 << "" << "";
+        QTest::newRow("count too large") << "C" << false << "70000" << -1 << "" << Range;
+        QTest::newRow("negative count") << "C" << true << "-1" << -1 << "" << Range;
+        QTest::newRow("count not a number") << "C" << false << "zehn" << -1 << "\"zehn\" is an invalid integer" << "";
+    }
+    void GeneratorsBecomeTheResetPoint()
+    {
+        QFETCH(QString, Locale);
+        QFETCH(bool, Spiral);
+        QFETCH(QString, CountText);
+        QFETCH(int, Count);
+        QFETCH(QString, Error);
+        QFETCH(QString, Message);
+        QLocale::setDefault(LocaleNamed(Locale));
+        SetBodies({{"Alt0", 1e20, 1e6}, {"Alt1", 1e20, 1e6, 1e10}});
+        Form1->View.Selected = 1;
+        Form1->View.OffsetX = 9;
+        Driver()->Run();
+        Form2->Edit10->setText(CountText);
+        QPushButton* Button = Spiral ? Form2->Button4 : Form2->Button2;
+
+        if (Error.isEmpty())
+            QTest::mouseClick(Button, Qt::LeftButton);
+        else
+            QCOMPARE(ErrorOf([&] { Spiral ? Form2->Button4Click() : Form2->Button2Click(); }), Error);
+
+        VerifyParked();
+        QCOMPARE(Messages, Message.isEmpty() ? QStringList() : QStringList({Message}));
+        QCOMPARE(Form1->View.Selected, 1);
+        QCOMPARE(Form1->View.OffsetX, 9);
+        if (Count < 0) {
+            QCOMPARE(System().Backup.Count(), 2);
+            QCOMPARE(System().Backup.At(0)->Name, std::string("Alt0"));
+            return;
+        }
+        QCOMPARE(System().GetCount(), Count);
+        QCOMPARE(System().Backup.Count(), Count);
+        if (Count > 0) {
+            QCOMPARE(System().GetObject(0)->Name, std::string("M0"));
+            QCOMPARE(System().GetObject(0)->Mass, 1e29);
+            QCOMPARE(System().GetObject(0)->Diameter, 1e9);
+            QCOMPARE(QString::fromStdString(System().GetObject(Count - 1)->Name), QStringLiteral("M%1").arg(Count - 1));
+            QCOMPARE(System().Backup.At(Count - 1)->PosX, System().GetObject(Count - 1)->PosX);
+        }
+        // A reset returns to the generated system.
+        Driver()->Pause(true, true);
+        QCOMPARE(System().GetCount(), Count);
+    }
+
+    void SolarSystemBecomesTheResetPoint()
+    {
+        TGSystem Expected;
+        Expected.LoadFromXML("solsys.xgs");
+        QVERIFY(Expected.GetCount() > 0);
+        SetBodies({{"Alt", 1e20, 1e6}});
+        Driver()->Run();
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        VerifyParked();
+        QCOMPARE(System().GetCount(), Expected.GetCount());
+        QCOMPARE(System().Backup.Count(), Expected.GetCount());
+        QCOMPARE(System().GetObject(0)->Name, Expected.GetObject(0)->Name);
+    }
+
+    void SolarSystemFileMissing()
+    {
+        SetBodies({{"Alt", 1e20, 1e6}});
+        Driver()->Run();
+        QTemporaryDir Empty;
+        QVERIFY(Empty.isValid());
+        const QString Here = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(Empty.path()));
+        const QString Error = ErrorOf([] { Form2->Button1Click(); });
+        QVERIFY(QDir::setCurrent(Here));
+        QVERIFY2(Error.contains(QStringLiteral("solsys.xgs")), qPrintable(Error));
+        VerifyParked();
+        QCOMPARE(System().GetCount(), 1);
+        QCOMPARE(System().Backup.Count(), 1);
+        QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
+    }
+};
+
+KELVARA_QTEST_MAIN(SettingsWindowTest)
+#include "SettingsWindowTest.moc"

@@ -42,6 +42,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "PhaseFlag.h"
 
 #include <atomic>
 #include <chrono>
@@ -141,6 +142,10 @@ private:
     std::int32_t ThreadCount = 0;
     std::vector<std::unique_ptr<TGCalcThread>> Workers;
     std::unique_ptr<TGSystem> SystemOwner;
+    // The ceiling of the driver's and the workers' spin budgets (SpinBudgetFor),
+    // and the driver's own budget for waiting on its workers.
+    std::atomic<std::int64_t> SpinNanoseconds{0};
+    TSpinBudget WaitBudget;
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

@@ -18,6 +18,14 @@
 
 namespace {
 
+// Sanitizer builds run many times slower: they check the vector code on the
+// best unit and on scalar code only, with fewer slice layouts.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool SlowBuild = true;
+#else
+constexpr bool SlowBuild = false;
+#endif
+
 // Name + number (built in two steps: GCC 12 warns wrongly about operator+ here).
 std::string Numbered(const char* Prefix, int Number)
 {
@@ -147,10 +155,16 @@ std::vector<TCase> Cases()
     hwy::SetSupportedTargetsForTest(0);
     const std::int64_t Available = hwy::SupportedTargets();
     std::vector<TCase> List;
-    for (const auto& U : Units)
-        if ((Available & U.Target) != 0 || U.Target == HWY_SCALAR)
-            for (const TScenario& S : Scenarios())
-                List.push_back({U.Target, U.Name, S});
+    bool First = true;
+    for (const auto& U : Units) {
+        if ((Available & U.Target) == 0 && U.Target != HWY_SCALAR)
+            continue;
+        if (SlowBuild && !First && U.Target != HWY_SCALAR)
+            continue;
+        First = false;
+        for (const TScenario& S : Scenarios())
+            List.push_back({U.Target, U.Name, S});
+    }
     return List;
 }
 
@@ -180,7 +194,8 @@ TEST_P(FastGravity, SingleThreadStepMatchesThePlainLoop)
 TEST_P(FastGravity, ForceSlicesMatchThePlainLoop)
 {
     const TScenario& C = GetParam().Scenario;
-    for (std::int32_t Threads : {1, 2, 3}) {
+    const std::vector<std::int32_t> ThreadCounts = SlowBuild ? std::vector<std::int32_t>{1, 3} : std::vector<std::int32_t>{1, 2, 3};
+    for (std::int32_t Threads : ThreadCounts) {
         for (bool Prepared : {false, true}) {
             auto Fast = C.Make();
             auto Plain = C.Make();

@@ -16,6 +16,7 @@ namespace {
 
 // More threads than this is a typing error, not a plan.
 constexpr std::uint64_t MaxThreads = 256;
+constexpr double MaxSeconds = 1e6;
 
 // "25,100,400": whole numbers from Min to Max, separated by commas.
 std::vector<std::uint64_t> TakeList(TCliArgs& Args, const std::string& Option, std::uint64_t Min, std::uint64_t Max)
@@ -59,8 +60,10 @@ TBenchOptions ParseOptions(TCliArgs& Args)
                 Options.Plan.Threads.push_back(static_cast<std::int32_t>(Count));
         } else if (Arg == "--seconds") {
             Options.Plan.Seconds = Args.TakeNumber(Arg);
-            if (!(Options.Plan.Seconds > 0.0))
-                throw TUsageError("--seconds: expected a time above 0");
+            // The upper bound keeps the sleep within what the clock's
+            // nanosecond count can hold.
+            if (!(Options.Plan.Seconds > 0.0 && Options.Plan.Seconds <= MaxSeconds))
+                throw TUsageError("--seconds: expected a time above 0 and at most 1e6");
         } else if (Arg == "--json") {
             Options.Json = true;
         } else if (Arg == "--reference") {

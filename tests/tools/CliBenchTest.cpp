@@ -64,10 +64,11 @@ protected:
 TEST_F(CliBench, BadArgumentsGiveStatusTwoAndMeasureNothing)
 {
     const char* Cases[] = {
-        "--bodies 0",         "--bodies 65536",    "--bodies ''",         "--bodies 25,,100", "--bodies 25,",
-        "--bodies x",         "--bodies -5",       "--bodies",            "--threads -1",     "--threads 257",
-        "--threads 1.5",      "--seconds 0",       "--seconds -1",        "--seconds nan",    "--seconds inf",
-        "--seconds ten",      "--seconds",         "--jsn",               "400",              "--bodies 25 extra",
+        "--bodies 0",      "--bodies 65536",  "--bodies ''",   "--bodies 25,,100", "--bodies 25,",
+        "--bodies x",      "--bodies -5",     "--bodies",      "--threads -1",     "--threads 257",
+        "--threads 1.5",   "--seconds 0",     "--seconds -1",  "--seconds nan",    "--seconds inf",
+        "--seconds ten",   "--seconds 1e300", "--seconds",     "--jsn",            "400",
+        "--bodies 25 extra",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Bench(Args);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "BodyList.h"
+#include "GravityCopies.h"
 #include "MasseObjekt.h"
 
 #include <cstdint>
@@ -46,6 +47,12 @@ public:
     void CalcForcesSlice(std::int32_t Start, std::int32_t Stride);
     void ResolveContacts();
     void MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep);
+    // Gathers what the force slices read into one shared copy, once per step
+    // before the slices start (on one thread, with the slices' threads
+    // waiting). The slices then read the copy; without it each slice reads
+    // the records. Valid for the force phase that follows: the contact pass
+    // and the single-thread step drop it.
+    void PrepareStep();
 
     // Scenario generators (Generators.cpp): replace the live list, leave the backup alone.
     void CreateCube(std::uint16_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
@@ -58,6 +65,10 @@ public:
     // well-formed XML, and then leaves the system unchanged.
     void LoadFromXML(const std::string& FileName);
     void SaveToXML(const std::string& FileName, const std::string& SystemName) const;
+
+private:
+    // The step's structure-of-arrays copy of the bodies for the vector code.
+    TGravityCopies Copies;
 };
 
 // The n-th pair (a, b) of non-negative integers, counted along anti-diagonals:

@@ -111,7 +111,15 @@ std::exception_ptr TGSystemThread::Step()
             Error = std::current_exception();
         }
     } else {
-        Error = RunPhase(TCalcPhase::Forces, N, Dt);
+        // What the force slices read is gathered once, here, before any
+        // slice starts; the slices of all threads then share it.
+        try {
+            SystemOwner->PrepareStep();
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        if (!Error)
+            Error = RunPhase(TCalcPhase::Forces, N, Dt);
         if (!Error) {
             try {
                 SystemOwner->ResolveContacts();

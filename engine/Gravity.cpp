@@ -1,12 +1,10 @@
-// Gravity, contact and merging: the plain loops.
-//
-// The order of every floating-point operation below is fixed: it is what makes
-// the single-thread step and the phased step agree bit for bit while no bodies
-// touch, and what makes the phased step give the same bodies for any number of
-// threads. Each body's force starts at 0 and receives the other bodies'
-// contributions in the order of their list indexes. The build forbids fused
-// multiply-add (-ffp-contract=off) for the same reason.
+// Gravity, contact and merging: the pair force, the merge, and the step
+// operations, which run the vector kernels (GravityKernels.cpp) on a copy of
+// the bodies and leave them exactly as the plain loops (GravityReference.cpp)
+// would. Attract and MergeObjects are shared by both.
 #include "GSystem.h"
+#include "GravityKernels.h"
+#include "GravityReference.h"
 
 #include <cmath>
 
@@ -29,15 +27,6 @@ double MergedDiameter(double DA, double DB)
     if (S < 0.0)
         return -(std::exp(std::log(-S) / 3.0) * 2.0);
     return 0.0;
-}
-
-void Move(TMasseObjekt& Body, double TimeStep)
-{
-    // Semi-implicit Euler: the new speed moves the body.
-    Body.SpeedX = (Body.ForceX / Body.Mass) * TimeStep + Body.SpeedX;
-    Body.SpeedY = (Body.ForceY / Body.Mass) * TimeStep + Body.SpeedY;
-    Body.PosX = Body.SpeedX * TimeStep + Body.PosX;
-    Body.PosY = Body.SpeedY * TimeStep + Body.PosY;
 }
 
 } // namespace
@@ -97,73 +86,65 @@ void TGSystem::MergeObjects(PMasseObjekt A, PMasseObjekt B)
     A->MergePartner = nullptr;
 }
 
+void TGSystem::PrepareStep()
+{
+    Copies.Prepared = false;
+    if (GravityReference() || Objects.Count() < 2)
+        return;
+    Copies.Gather(Objects, false);
+    Copies.Prepared = true;
+}
+
 void TGSystem::CalcStep(double TimeStep)
 {
+    Copies.Prepared = false;
+    if (GravityReference()) {
+        ReferenceCalcStep(*this, TimeStep);
+        return;
+    }
     if (Objects.Count() < 2)
         return;
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-        Objects[I]->ForceX = 0.0;
-        Objects[I]->ForceY = 0.0;
+    Copies.Gather(Objects, false);
+    std::int32_t From = 0;
+    for (;;) {
+        std::int32_t BlockEnd = 0;
+        const std::int32_t Row = KernelPairRows(Copies, From, BlockEnd);
+        if (Row < 0)
+            break;
+        // A pair in rows Row .. BlockEnd - 1 touches. The plain loop runs
+        // these rows on the records, merging as it finds contacts; behind
+        // them the vector code goes on with the shortened list.
+        Copies.ScatterForces(Objects);
+        ReferencePairRows(*this, Row, BlockEnd - 1);
+        Copies.Gather(Objects, true);
+        From = BlockEnd;
     }
-    // Every pair once, both bodies written. A touching pair merges at once;
-    // the body that moves down into place J is then tested against the grown
-    // body I, so I can swallow several bodies within one step.
-    const std::int32_t Last = Objects.Count() - 2;
-    for (std::int32_t I = 0; I <= Last; ++I) {
-        std::int32_t J = I + 1;
-        while (J <= Objects.Count() - 1) {
-            if (Attract(Objects[I], Objects[J], false))
-                MergeObjects(Objects[I], Objects[J]);
-            else
-                ++J;
-        }
-    }
+    Copies.ScatterForces(Objects);
     for (std::int32_t I = 0; I < Objects.Count(); ++I)
-        Move(*Objects[I], TimeStep);
+        MoveBody(*Objects[I], TimeStep);
 }
 
 void TGSystem::CalcForcesSlice(std::int32_t Start, std::int32_t Stride)
 {
+    if (GravityReference()) {
+        ReferenceCalcForcesSlice(*this, Start, Stride);
+        return;
+    }
     const std::int32_t Count = Objects.Count();
     if (Count < 2 || Start >= Stride || Start < 0)
         return;
-    // A slice sums its own bodies' full rows, so no two threads ever write
-    // the same body; every pair is therefore evaluated once from each side.
-    for (std::int32_t C = Start; C < Count; C += Stride) {
-        const PMasseObjekt A = Objects[C];
-        A->ForceX = 0.0;
-        A->ForceY = 0.0;
-        A->MergePartner = nullptr;
-        for (std::int32_t I = 0; I < Count; ++I)
-            if (I != C)
-                Attract(A, Objects[I], true);
-    }
+    // Only reads here: several slices run at once on the one copy.
+    const bool Fresh = Copies.Prepared && Copies.Count == Count;
+    KernelForcesSlice(Objects, Fresh ? &Copies : nullptr, Start, Stride);
 }
 
 void TGSystem::ResolveContacts()
 {
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-        const PMasseObjekt A = Objects[I];
-        const PMasseObjekt Partner = A->MergePartner;
-        if (Partner == nullptr)
-            continue;
-        // With three or more bodies in contact the partner may already have
-        // been absorbed earlier in this pass; its record is gone. Only a
-        // partner still in the list is merged; the contact of A is found
-        // again in the next step.
-        if (Objects.IndexOf(Partner) < 0) {
-            A->MergePartner = nullptr;
-            continue;
-        }
-        MergeObjects(A, Partner);
-    }
+    Copies.Prepared = false;
+    ReferenceResolveContacts(*this);
 }
 
 void TGSystem::MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep)
 {
-    const std::int32_t Count = Objects.Count();
-    if (Count < 2 || Start >= Stride || Start < 0)
-        return;
-    for (std::int32_t C = Start; C < Count; C += Stride)
-        Move(*Objects[C], TimeStep);
+    ReferenceMoveSlice(*this, Start, Stride, TimeStep);
 }

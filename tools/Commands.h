@@ -13,3 +13,4 @@ struct TCliCommand {
 };
 
 int RunCommand(TCliArgs& Args);
+int BenchCommand(TCliArgs& Args);

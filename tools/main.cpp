@@ -14,6 +14,7 @@ const TCliCommand Commands[] = {
      "[FILE.xgs | --cube N | --spiral N] [--steps K] [--threads T] [--dt SECONDS] [--save OUT.xgs] "
      "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]",
      RunCommand},
+    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", BenchCommand},
 };
 
 void PrintUsage(std::FILE* To)

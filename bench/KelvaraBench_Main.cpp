@@ -1,0 +1,233 @@
+#include "KelvaraBench_Main.h"
+
+#include "BenchProtocol.h"
+#include "NumberFormat.h"
+#include "ResultFile.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 336;
+constexpr int ClientHeight = 308;
+constexpr int ComboWidth = 168;
+constexpr int ButtonWidth = ClientWidth / 3;
+
+QProgressBar* NewProgressBar(QWidget* Parent, int Height, int Max, bool ShowText)
+{
+    auto* Bar = new QProgressBar(Parent);
+    Bar->setFixedHeight(Height);
+    Bar->setRange(0, Max);
+    Bar->setValue(0);
+    Bar->setTextVisible(ShowText);
+    return Bar;
+}
+
+void StepIt(QProgressBar* Bar)
+{
+    Bar->setValue(Bar->value() + 1);
+}
+
+} // namespace
+
+QString ResultLineText(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)
+{
+    return QString::fromStdString(FormatResultLine(ThreadCount, BodyCount, FormatFixed(Rate, 1).toStdString()));
+}
+
+TForm1::TForm1(QWidget* Parent)
+    : QWidget(Parent)
+{
+    setWindowTitle(QStringLiteral("KelvaraBench"));
+    resize(ClientWidth, ClientHeight);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    ProgressBar1 = NewProgressBar(this, 30, 500, true);
+    ProgressBar2 = NewProgressBar(this, 10, TicksPerMeasurement, false);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setFixedHeight(64);
+
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setGeometry(0, 2, ComboWidth, 28);
+    for (std::int32_t Threads : ThreadSettings)
+        ComboBox1->addItem(QString::fromStdString(ThreadSettingText(Threads)));
+    ComboBox1->setCurrentIndex(4); // "4 Threads"
+
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setGeometry(ComboWidth, 2, ComboWidth, 28);
+    for (std::uint16_t Bodies : BodyCounts)
+        ComboBox2->addItem(QString::fromStdString(BodyCountText(Bodies)));
+    ComboBox2->setCurrentIndex(2); // "400 MasseObjekte"
+
+    Button1 = new QPushButton(QStringLiteral("Start"), Panel1);
+    Button2 = new QPushButton(QStringLiteral("Stop"), Panel1);
+    Button3 = new QPushButton(QStringLiteral("Save"), Panel1);
+    int Left = 0;
+    for (QPushButton* Button : {Button1, Button2, Button3}) {
+        Button->setGeometry(Left, 32, ButtonWidth, 30);
+        Left += ButtonWidth;
+    }
+    Button2->setEnabled(false);
+
+    ListBox1 = new QListWidget(this);
+
+    Layout->addWidget(ProgressBar1);
+    Layout->addWidget(ProgressBar2);
+    Layout->addWidget(Panel1);
+    Layout->addWidget(ListBox1, 1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(Timer1Interval);
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog1->setNameFilter(QStringLiteral("Textdokument (*.txt)"));
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+// Closing the window during a run ends the run: no tick may reach a driver
+// after the window is gone, and the driver must not step on forever.
+void TForm1::FormDestroy()
+{
+    Timer1->stop();
+    if (SystemThread) {
+        SystemThread->Terminate();
+        SystemThread = nullptr;
+    }
+}
+
+void TForm1::Button1Click()
+{
+    // The driver reads "solsys.xgs" and throws when it cannot. It is created
+    // before anything else changes, so a failed Start leaves the window idle
+    // with its buttons and its last results as they were.
+    auto* Driver = new TGSystemThread(true, 0);
+
+    Button1->setEnabled(false);
+    Button2->setEnabled(true);
+    Button3->setEnabled(false);
+    ListBox1->clear();
+    ThreadChoices = ComboBox1->currentIndex() + 1;
+    BodyChoices = ComboBox2->currentIndex() + 1;
+    ProgressBar1->setMaximum(ThreadChoices * TicksPerMeasurement * BodyChoices);
+    ProgressBar1->setValue(0);
+    ProgressBar2->setValue(0);
+    SystemThread = Driver;
+    // A warm-up until the first tick, which rebuilds the lattice and zeroes
+    // the elapsed time before the first measurement.
+    CreateBenchCube(*SystemThread->System(), BodyCounts[0]);
+    SystemThread->Run();
+    Timer1->start();
+}
+
+void TForm1::Button2Click()
+{
+    Button2->setEnabled(false);
+    Timer1->stop();
+    if (SystemThread) {
+        SystemThread->SetThreadCount(0);
+        SystemThread->Terminate();
+        SystemThread = nullptr;
+    }
+    Button3->setEnabled(ListBox1->count() > 0);
+    Button1->setEnabled(true);
+}
+
+void TForm1::Button3Click()
+{
+    if (SaveDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList Files = SaveDialog1->selectedFiles();
+    if (Files.isEmpty())
+        return;
+    QStringList Lines;
+    for (int Row = 0; Row < ListBox1->count(); ++Row)
+        Lines.append(ListBox1->item(Row)->text());
+    SaveResultFile(Files.first(), Lines);
+}
+
+// Measurement i (1-based over the whole run) ends at tick 10 * i. With T
+// thread settings and B body counts, measurements T*e+1 .. T*(e+1) belong to
+// body count e: the first of them builds a new lattice, the others continue
+// on the bodies the previous one left.
+void TForm1::Timer1Timer()
+{
+    const std::int32_t Position = ProgressBar1->value();
+    const std::int32_t T = ThreadChoices;
+    const std::int32_t B = BodyChoices;
+    if (Position % TicksPerMeasurement == 0) {
+        const std::int32_t I = Position / TicksPerMeasurement;
+        if (I >= 0 && I <= T * B) {
+            for (std::int32_t E = 0; E < B; ++E) {
+                if (T * E < I && I <= T * (E + 1)) {
+                    const double Rate = SystemThread->GetElapsedTime() / TicksPerMeasurement;
+                    AddResult(ThreadSettings[I - T * E - 1], BodyCounts[E], Rate);
+                }
+                if (T * E < I && I < T * (E + 1))
+                    StartMeasurement(ThreadSettings[I - T * E], std::nullopt);
+                if (I == T * E)
+                    StartMeasurement(0, BodyCounts[E]);
+            }
+            if (I == T * B)
+                EndRun();
+            ProgressBar2->setValue(0);
+        }
+    }
+    if (ProgressBar1->value() < ProgressBar1->maximum()) {
+        StepIt(ProgressBar1);
+        StepIt(ProgressBar2);
+    }
+}
+
+void TForm1::EndRun()
+{
+    Timer1->stop();
+    SystemThread->SetThreadCount(0);
+    SystemThread->Terminate();
+    SystemThread = nullptr;
+    Button1->setEnabled(true);
+    Button2->setEnabled(false);
+    Button3->setEnabled(true);
+}
+
+void TForm1::StartMeasurement(std::int32_t ThreadCount, std::optional<std::uint16_t> BodyCount)
+{
+    SystemThread->Pause(false, true);
+    SystemThread->SetThreadCount(ThreadCount);
+    if (BodyCount)
+        CreateBenchCube(*SystemThread->System(), *BodyCount);
+    SystemThread->Run();
+}
+
+void TForm1::AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)
+{
+    SystemThread->Pause(false, false);
+    ListBox1->addItem(ResultLineText(ThreadCount, BodyCount, Rate));
+}

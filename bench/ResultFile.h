@@ -1,0 +1,12 @@
+// The benchmark's result file: the lines as listed, each ended by CR LF, no
+// header and no byte-order mark.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Writes Lines to FileName, replacing an existing file. The new content goes
+// to a temporary file beside it that is renamed over the old one only when
+// complete, so a failed save leaves an old file as it was and no partial file.
+// Throws std::runtime_error with the reason when the file cannot be written.
+void SaveResultFile(const QString& FileName, const QStringList& Lines);

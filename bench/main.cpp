@@ -1,0 +1,24 @@
+// KelvaraBench: one window that measures the engine's steps per second.
+#include "GSystemThread.h"
+#include "KelvaraApplication.h"
+#include "KelvaraBench_Main.h"
+
+#include <chrono>
+
+int main(int argc, char** argv)
+{
+    KelvaraApplication Application(argc, argv);
+    Application.setApplicationName(QStringLiteral("KelvaraBench"));
+    int Result = 0;
+    {
+        TForm1 Window;
+        Form1 = &Window;
+        Window.show();
+        Result = Application.exec();
+        Form1 = nullptr;
+    } // closing during a run tells the driver to terminate
+    // The driver ends at its next step boundary; let it release itself and
+    // its workers before the process tears down.
+    TGSystemThread::WaitAllReleased(std::chrono::seconds(30));
+    return Result;
+}

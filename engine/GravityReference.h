@@ -1,0 +1,38 @@
+// The plain loops of one step, kept as the yardstick for the vector code.
+//
+// Every fast path (GravityFast.cpp) must leave the bodies bit for bit as these
+// loops do. They walk the pointer list and call Attract per pair, exactly in
+// the written order, so that anyone can read off the order of operations that
+// the vector code has to keep. SetGravityReference(true) makes the system's
+// own CalcStep and CalcForcesSlice run these loops instead (tests and the
+// side-by-side benchmark use it).
+#pragma once
+
+#include "GSystem.h"
+
+#include <cstdint>
+
+// Process-wide choice of the plain loops over the vector code; false by
+// default. Set it while no step runs.
+void SetGravityReference(bool Enabled);
+bool GravityReference();
+
+void ReferenceCalcStep(TGSystem& System, double TimeStep);
+void ReferenceCalcForcesSlice(TGSystem& System, std::int32_t Start, std::int32_t Stride);
+void ReferenceResolveContacts(TGSystem& System);
+void ReferenceMoveSlice(TGSystem& System, std::int32_t Start, std::int32_t Stride, double TimeStep);
+
+// Rows First .. Last of the single-thread pair loop: each row I attracts the
+// bodies behind it and merges a touching one at once. Rows beyond the end of
+// the shrinking list do nothing. The fast step hands the rows around a
+// contact to this loop.
+void ReferencePairRows(TGSystem& System, std::int32_t First, std::int32_t Last);
+
+// The motion of one body: semi-implicit Euler, the new speed moves it.
+inline void MoveBody(TMasseObjekt& Body, double TimeStep)
+{
+    Body.SpeedX = (Body.ForceX / Body.Mass) * TimeStep + Body.SpeedX;
+    Body.SpeedY = (Body.ForceY / Body.Mass) * TimeStep + Body.SpeedY;
+    Body.PosX = Body.SpeedX * TimeStep + Body.PosX;
+    Body.PosY = Body.SpeedY * TimeStep + Body.PosY;
+}

@@ -1,0 +1,504 @@
+// The benchmark window: its controls, the tick sequence of a run, Stop, Save
+// and the failures a user can meet. Ticks are driven by calling Timer1Timer
+// directly (the driver runs in between, briefly), except in the one case that
+// lets the real timer run, with a shorter interval set by the test.
+#include "BenchProtocol.h"
+#include "KelvaraApplication.h"
+#include "KelvaraBench_Main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QStringList Lines(const TForm1& Form)
+{
+    QStringList Result;
+    for (int Row = 0; Row < Form.ListBox1->count(); ++Row)
+        Result.append(Form.ListBox1->item(Row)->text());
+    return Result;
+}
+
+// The lines a complete run must list, in order, with the rate left open.
+QStringList ExpectedLinePatterns(int ThreadItem, int BodyItem)
+{
+    QStringList Result;
+    for (int E = 0; E <= BodyItem; ++E)
+        for (int S = 0; S <= ThreadItem; ++S)
+            Result.append(QStringLiteral("%1 MasseObjekte: \\d+\\.\\d Calcs/s \\(%2\\)")
+                              .arg(BodyCounts[E])
+                              .arg(QRegularExpression::escape(QString::fromStdString(ThreadSettingText(ThreadSettings[S])))));
+    return Result;
+}
+
+// Ticks until the run ends; returns the number of ticks, or -1 past Limit.
+int TickUntilIdle(TForm1& Form, int Limit)
+{
+    for (int Tick = 1; Tick <= Limit; ++Tick) {
+        Form.Timer1Timer();
+        if (!Form.Timer1->isActive())
+            return Tick;
+    }
+    return -1;
+}
+
+// Types FileName into the dialog's name field, as a user would.
+// (selectFile leaves the field alone while it has the focus.)
+void TypeFileName(QFileDialog* Dialog, const QString& FileName)
+{
+    auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(Edit);
+    Edit->setText(FileName);
+}
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return File.readAll();
+}
+
+void WriteAll(const QString& FileName, const QByteArray& Content)
+{
+    QFile File(FileName);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(Content);
+}
+
+} // namespace
+
+class TestBenchWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TForm1> Form;
+    // Parent of the pollers that wait for dialogs; a case that fails early
+    // must not leave one behind for the next case.
+    std::unique_ptr<QObject> Pollers;
+    QString ErrorText;
+
+    // Runs Action on the next modal dialog as soon as it is shown (a dialog
+    // runs its own event loop, so the test cannot act after exec() returns).
+    void OnNextModal(std::function<void(QWidget*)> Action)
+    {
+        auto* Poll = new QTimer(Pollers.get());
+        Poll->setInterval(10);
+        QObject::connect(Poll, &QTimer::timeout, [Poll, Action] {
+            if (QWidget* Modal = QApplication::activeModalWidget()) {
+                Poll->stop();
+                Poll->deleteLater();
+                Action(Modal);
+            }
+        });
+        Poll->start();
+    }
+
+    // Accepts the save dialog with FileName.
+    void AnswerSaveDialog(const QString& FileName)
+    {
+        OnNextModal([FileName](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            QVERIFY(Dialog);
+            TypeFileName(Dialog, FileName);
+            static_cast<QDialog*>(Dialog)->accept(); // QFileDialog::accept is protected
+        });
+    }
+
+    // Closes the next error box and keeps its text in ErrorText.
+    void CatchErrorBox()
+    {
+        OnNextModal([this](QWidget* Modal) {
+            auto* Box = qobject_cast<QMessageBox*>(Modal);
+            QVERIFY(Box);
+            ErrorText = Box->text();
+            Box->accept();
+        });
+    }
+
+    void Select(int ThreadItem, int BodyItem)
+    {
+        Form->ComboBox1->setCurrentIndex(ThreadItem);
+        Form->ComboBox2->setCurrentIndex(BodyItem);
+    }
+
+    void VerifyIdle(bool SaveEnabled)
+    {
+        QVERIFY(!Form->Timer1->isActive());
+        QVERIFY(Form->Button1->isEnabled());
+        QVERIFY(!Form->Button2->isEnabled());
+        QCOMPARE(Form->Button3->isEnabled(), SaveEnabled);
+        QVERIFY(Form->SystemThread == nullptr);
+    }
+
+private slots:
+    void init()
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        QVERIFY(QFile::copy(QStringLiteral(KELVARA_SOLSYS), Folder->filePath(QStringLiteral("solsys.xgs"))));
+        QVERIFY(QDir::setCurrent(Folder->path()));
+        QLocale::setDefault(QLocale::c());
+        Pollers = std::make_unique<QObject>();
+        ErrorText.clear();
+        Form = std::make_unique<TForm1>();
+        Form->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        Form->show();
+    }
+
+    void cleanup()
+    {
+        Pollers.reset();
+        Form.reset(); // ends a run that a failed case left behind
+        QDir::setCurrent(QStringLiteral(KELVARA_PNG_DIR));
+        Folder.reset();
+    }
+
+    void controlsAtStart()
+    {
+        QCOMPARE(Form->windowTitle(), QStringLiteral("KelvaraBench"));
+        QCOMPARE(Form->size(), QSize(336, 308));
+        QCOMPARE(Form->ProgressBar1->maximum(), 500);
+        QCOMPARE(Form->ProgressBar1->height(), 30);
+        QVERIFY(Form->ProgressBar1->isTextVisible());
+        QCOMPARE(Form->ProgressBar2->maximum(), 10);
+        QCOMPARE(Form->ProgressBar2->height(), 10);
+        QCOMPARE(Form->Panel1->height(), 64);
+        QCOMPARE(Form->Panel1->frameShape(), QFrame::NoFrame);
+        QCOMPARE(Form->ComboBox1->width(), 168);
+        QCOMPARE(Form->ComboBox2->width(), 168);
+        QVERIFY(Form->ComboBox2->x() >= Form->ComboBox1->x() + 168);
+        QVERIFY(Form->Button1->y() > Form->ComboBox1->y());
+        QCOMPARE(Form->ListBox1->geometry().bottom(), Form->height() - 1);
+
+        const QStringList ThreadItems{"1 Thread opt.", "1 Thread",   "2 Threads",  "3 Threads",  "4 Threads",
+                                      "6 Threads",     "8 Threads",  "10 Threads", "12 Threads", "16 Threads"};
+        const QStringList BodyItems{"25 MasseObjekte", "100 MasseObjekte", "400 MasseObjekte", "1600 MasseObjekte",
+                                    "6400 MasseObjekte"};
+        QStringList Items;
+        for (int Row = 0; Row < Form->ComboBox1->count(); ++Row)
+            Items.append(Form->ComboBox1->itemText(Row));
+        QCOMPARE(Items, ThreadItems);
+        Items.clear();
+        for (int Row = 0; Row < Form->ComboBox2->count(); ++Row)
+            Items.append(Form->ComboBox2->itemText(Row));
+        QCOMPARE(Items, BodyItems);
+        QCOMPARE(Form->ComboBox1->currentIndex(), 4);
+        QCOMPARE(Form->ComboBox2->currentIndex(), 2);
+
+        QCOMPARE(Form->Button1->text(), QStringLiteral("Start"));
+        QCOMPARE(Form->Button2->text(), QStringLiteral("Stop"));
+        QCOMPARE(Form->Button3->text(), QStringLiteral("Save"));
+        QCOMPARE(Form->ListBox1->count(), 0);
+        QCOMPARE(Form->Timer1->interval(), 1000);
+        VerifyIdle(true);
+
+        QCOMPARE(Form->SaveDialog1->defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{QStringLiteral("Textdokument (*.txt)")});
+        QCOMPARE(Form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+    }
+
+    void completeRun_data()
+    {
+        QTest::addColumn<int>("ThreadItem");
+        QTest::addColumn<int>("BodyItem");
+        QTest::addColumn<int>("Max");
+        QTest::newRow("default selection") << 4 << 2 << 150;
+        QTest::newRow("1 Thread opt., 25 MasseObjekte") << 0 << 0 << 10;
+        QTest::newRow("3 Threads, 100 MasseObjekte") << 3 << 1 << 80;
+        QTest::newRow("1 Thread opt., 400 MasseObjekte") << 0 << 2 << 30;
+    }
+
+    void completeRun()
+    {
+        QFETCH(int, ThreadItem);
+        QFETCH(int, BodyItem);
+        QFETCH(int, Max);
+        Select(ThreadItem, BodyItem);
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QCOMPARE(Form->ProgressBar1->maximum(), Max);
+        QVERIFY(Form->Timer1->isActive());
+        QVERIFY(!Form->Button1->isEnabled());
+        QVERIFY(Form->Button2->isEnabled());
+        QVERIFY(!Form->Button3->isEnabled());
+        QVERIFY(Form->SystemThread != nullptr);
+
+        // A line appears exactly at each tenth tick after the first.
+        for (int Tick = 1; Tick <= Max; ++Tick) {
+            Form->Timer1Timer();
+            QCOMPARE(Form->ListBox1->count(), (Tick - 1) / 10);
+            QCOMPARE(Form->ProgressBar1->value(), Tick);
+            QCOMPARE(Form->ProgressBar2->value(), (Tick - 1) % 10 + 1);
+            QVERIFY(Form->Timer1->isActive());
+        }
+        Form->Timer1Timer(); // tick Max + 1 ends the run
+        QCOMPARE(Form->ProgressBar2->value(), 0);
+        VerifyIdle(true);
+
+        const QStringList Got = Lines(*Form);
+        const QStringList Expected = ExpectedLinePatterns(ThreadItem, BodyItem);
+        QCOMPARE(Got.size(), Expected.size());
+        for (int Row = 0; Row < Got.size(); ++Row)
+            QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(Expected[Row])).match(Got[Row]).hasMatch(),
+                     qPrintable(Got[Row]));
+    }
+
+    void noSelection_data()
+    {
+        QTest::addColumn<int>("ThreadItem");
+        QTest::addColumn<int>("BodyItem");
+        QTest::newRow("no thread setting") << -1 << 2;
+        QTest::newRow("no body count") << 4 << -1;
+        QTest::newRow("neither") << -1 << -1;
+    }
+
+    void noSelection()
+    {
+        QFETCH(int, ThreadItem);
+        QFETCH(int, BodyItem);
+        Select(ThreadItem, BodyItem);
+        Form->Button1Click();
+        QCOMPARE(Form->ProgressBar1->maximum(), 0);
+        QCOMPARE(TickUntilIdle(*Form, 5), 1);
+        QCOMPARE(Form->ListBox1->count(), 0);
+        VerifyIdle(true);
+    }
+
+    void stopBeforeFirstResult()
+    {
+        Form->Button1Click();
+        for (int Tick = 0; Tick < 10; ++Tick)
+            Form->Timer1Timer();
+        QTest::mouseClick(Form->Button2, Qt::LeftButton);
+        QCOMPARE(Form->ListBox1->count(), 0);
+        VerifyIdle(false);
+        QCOMPARE(Form->ProgressBar1->value(), 10);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+    }
+
+    void stopKeepsMeasuredLines()
+    {
+        Form->Button1Click();
+        for (int Tick = 0; Tick < 25; ++Tick)
+            Form->Timer1Timer();
+        QTest::mouseClick(Form->Button2, Qt::LeftButton);
+        QCOMPARE(Form->ListBox1->count(), 2);
+        VerifyIdle(true);
+    }
+
+    void startAgainClearsListAndUsesNewDriver()
+    {
+        Select(1, 0);
+        Form->Button1Click();
+        QCOMPARE(TickUntilIdle(*Form, 100), 21);
+        QCOMPARE(Form->ListBox1->count(), 2);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10))); // the run's driver is gone
+
+        Select(0, 0);
+        Form->Button1Click();
+        QCOMPARE(Form->ListBox1->count(), 0);
+        QCOMPARE(Form->ProgressBar1->value(), 0);
+        QCOMPARE(Form->ProgressBar1->maximum(), 10);
+        QVERIFY(Form->SystemThread != nullptr);
+        QCOMPARE(TGSystemThread::LiveCount(), 1);
+        // The new driver warms up on a lattice of 25 bodies and is stepping.
+        QCOMPARE(Form->SystemThread->System()->GetCount(), 25);
+        QTRY_VERIFY(Form->SystemThread->GetElapsedTime() > 0.0);
+        QCOMPARE(TickUntilIdle(*Form, 100), 11);
+        QCOMPARE(Form->ListBox1->count(), 1);
+    }
+
+    // The default scenario is read whenever Start creates a driver.
+    void startWithoutDefaultScenario_data()
+    {
+        QTest::addColumn<QByteArray>("Content");
+        QTest::addColumn<bool>("Present");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("not well-formed") << QByteArray("<?xml version=\"1.0\"?>\n<gsystem><masseobj") << true;
+    }
+
+    void startWithoutDefaultScenario()
+    {
+        QFETCH(QByteArray, Content);
+        QFETCH(bool, Present);
+        // Results of an earlier run stay, and so does Save.
+        Select(0, 0);
+        Form->Button1Click();
+        QCOMPARE(TickUntilIdle(*Form, 20), 11);
+
+        QFile::remove(QStringLiteral("solsys.xgs"));
+        if (Present)
+            WriteAll(QStringLiteral("solsys.xgs"), Content);
+        CatchErrorBox();
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QVERIFY2(ErrorText.contains(QStringLiteral("solsys.xgs")), qPrintable(ErrorText));
+        QCOMPARE(Form->ListBox1->count(), 1);
+        VerifyIdle(true);
+        QCOMPARE(Form->ProgressBar1->value(), 10);
+
+        Form->Button2Click(); // must not reach for a driver
+        VerifyIdle(true);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+    }
+
+    void saveWritesLinesWithCrLf_data()
+    {
+        QTest::addColumn<int>("ThreadItem");
+        QTest::addColumn<int>("Count");
+        QTest::newRow("before any run: empty file") << -2 << 0;
+        QTest::newRow("one line") << 0 << 1;
+        QTest::newRow("three lines") << 2 << 3;
+    }
+
+    void saveWritesLinesWithCrLf()
+    {
+        QFETCH(int, ThreadItem);
+        QFETCH(int, Count);
+        if (ThreadItem >= 0) {
+            Select(ThreadItem, 0);
+            Form->Button1Click();
+            QVERIFY(TickUntilIdle(*Form, 100) > 0);
+        }
+        QCOMPARE(Form->ListBox1->count(), Count);
+        const QString FileName = QDir::current().filePath(QStringLiteral("results.txt"));
+        WriteAll(FileName, "an older, longer file that the save replaces\r\n\r\n\r\n\r\n");
+
+        AnswerSaveDialog(FileName);
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+
+        QByteArray Expected;
+        for (const QString& Line : Lines(*Form))
+            Expected += Line.toUtf8() + "\r\n";
+        QCOMPARE(ReadAll(FileName), Expected);
+        // Only the scenario and the results: no temporary file stays behind.
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void saveDefaultsToTxt()
+    {
+        AnswerSaveDialog(QDir::current().filePath(QStringLiteral("ergebnis")));
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QVERIFY(QFile::exists(QStringLiteral("ergebnis.txt")));
+    }
+
+    void saveIntoMissingFolderShowsError()
+    {
+        const QString Missing = QDir::current().filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkdir(Missing));
+        const QString FileName = Missing + QStringLiteral("/results.txt");
+        // The folder disappears while the dialog is open.
+        OnNextModal([&](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            QVERIFY(Dialog);
+            TypeFileName(Dialog, FileName);
+            QVERIFY(QDir(Missing).removeRecursively());
+            CatchErrorBox();
+            static_cast<QDialog*>(Dialog)->accept(); // QFileDialog::accept is protected
+        });
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QTRY_VERIFY(!ErrorText.isEmpty());
+        QVERIFY2(ErrorText.contains(FileName), qPrintable(ErrorText));
+        QVERIFY(!QFile::exists(FileName));
+        QVERIFY(!QDir(Missing).exists());
+        VerifyIdle(true);
+    }
+
+    void saveCancelledWritesNothing()
+    {
+        OnNextModal([](QWidget* Modal) { qobject_cast<QDialog*>(Modal)->reject(); });
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QCOMPARE(QDir::current().entryList(QDir::Files).size(), 1);
+    }
+
+    void resultLine_data()
+    {
+        QTest::addColumn<QLocale>("Locale");
+        QTest::addColumn<int>("Threads");
+        QTest::addColumn<int>("Bodies");
+        QTest::addColumn<double>("Rate");
+        QTest::addColumn<QString>("Line");
+        const QLocale German(QLocale::German, QLocale::Germany);
+        QTest::newRow("example") << QLocale::c() << 4 << 400 << 97.0
+                                 << "400 MasseObjekte: 97.0 Calcs/s (4 Threads)";
+        QTest::newRow("comma locale") << German << 4 << 400 << 97.0 << "400 MasseObjekte: 97,0 Calcs/s (4 Threads)";
+        QTest::newRow("optimised") << QLocale::c() << 0 << 25 << 12345.67
+                                   << "25 MasseObjekte: 12345.7 Calcs/s (1 Thread opt.)";
+        QTest::newRow("one thread, no grouping") << German << 1 << 6400 << 1234.04
+                                                 << "6400 MasseObjekte: 1234,0 Calcs/s (1 Thread)";
+        QTest::newRow("sixteen, zero") << QLocale::c() << 16 << 1600 << 0.0
+                                       << "1600 MasseObjekte: 0.0 Calcs/s (16 Threads)";
+    }
+
+    void resultLine()
+    {
+        QFETCH(QLocale, Locale);
+        QFETCH(int, Threads);
+        QFETCH(int, Bodies);
+        QFETCH(double, Rate);
+        QFETCH(QString, Line);
+        QLocale::setDefault(Locale);
+        QCOMPARE(ResultLineText(Threads, Bodies, Rate), Line);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // The real timer, shortened by the test; the window is rendered for a
+    // person to look at.
+    void runOnTimerAndRender()
+    {
+        Form->Timer1->setInterval(20);
+        Select(2, 0);
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Timer1->isActive(), 20000);
+        QCOMPARE(Form->ListBox1->count(), 3);
+        VerifyIdle(true);
+        // Each measurement ran for about ten intervals: its rate is positive.
+        for (const QString& Line : Lines(*Form))
+            QVERIFY2(!Line.contains(QStringLiteral(": 0.0 ")), qPrintable(Line));
+        const QString Png = QStringLiteral(KELVARA_PNG_DIR "/KelvaraBench.png");
+        QVERIFY(Form->grab().save(Png));
+    }
+
+    void closeDuringRun()
+    {
+        Form->Timer1->setInterval(20);
+        Select(9, 1);
+        Form->Button1Click();
+        // Close while the driver has its fifteen workers: "16 Threads" on 25 bodies.
+        QTRY_VERIFY_WITH_TIMEOUT(Form->ListBox1->count() >= 9, 30000);
+        QVERIFY(Form->Timer1->isActive());
+        Form->close();
+        Form.reset();
+        // The driver and its workers end and release themselves.
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+        QTest::qWait(100); // and no tick reaches the destroyed window
+    }
+};
+
+int main(int argc, char** argv)
+{
+    KelvaraApplication Application(argc, argv);
+    Application.setApplicationName(QStringLiteral("KelvaraBench"));
+    TestBenchWindow Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "BenchWindowTest.moc"

@@ -1,0 +1,304 @@
+// The vector step and the vector force slices against the plain loops, bit for
+// bit, on every vector unit this machine has (AVX-512, AVX2, SSE4, SSSE3 and
+// scalar code, forced one after another through Highway's target mask).
+#include <gtest/gtest.h>
+
+#include "GravityKernels.h"
+#include "GravityReference.h"
+#include "TestBodies.h"
+
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Sanitizer builds run many times slower: they check the vector code on the
+// best unit and on scalar code only, with fewer slice layouts.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool SlowBuild = true;
+#else
+constexpr bool SlowBuild = false;
+#endif
+
+// Name + number (built in two steps: GCC 12 warns wrongly about operator+ here).
+std::string Numbered(const char* Prefix, int Number)
+{
+    std::string Name = Prefix;
+    Name += std::to_string(Number);
+    return Name;
+}
+
+using TMaker = std::function<std::unique_ptr<TGSystem>()>;
+
+// The benchmark's lattice: all bodies alike, one astronomical unit apart.
+TMaker BenchCube(std::uint16_t Count)
+{
+    return [Count] {
+        auto S = std::make_unique<TGSystem>();
+        S->CreateCube(Count, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+        return S;
+    };
+}
+
+// The settings window's defaults: neighbours close enough to merge soon.
+TMaker WindowCube(std::uint16_t Count)
+{
+    return [Count] {
+        auto S = std::make_unique<TGSystem>();
+        S->CreateCube(Count, 1e9, 1e25, 1e29, 1e8, 1e9);
+        return S;
+    };
+}
+
+TMaker Spiral(std::uint16_t Count)
+{
+    return [Count] {
+        auto S = std::make_unique<TGSystem>();
+        S->CreateSpiral(Count, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
+        return S;
+    };
+}
+
+// Pairs of bodies on one point that do not touch (negative diameters), a pair
+// whose squared distance underflows to 0, and a few ordinary bodies between
+// them: Attract adds no force for the pairs on one point.
+TMaker SharedPoints(std::uint16_t Pairs)
+{
+    return [Pairs] {
+        auto S = std::make_unique<TGSystem>();
+        for (int K = 0; K < Pairs; ++K) {
+            const double X = 1e9 * K;
+            S->AddObject(MakeBody(Numbered("P", K), 1e24 + K, -1e8, X, -X, 0.0, 10.0));
+            S->AddObject(MakeBody(Numbered("O", K), 3e23, 1e7, X + 4e8, 2e9, -5.0, 0.0));
+            S->AddObject(MakeBody(Numbered("Q", K), 2e24, -1e8, X, -X, 1.0, 0.0));
+        }
+        S->AddObject(MakeBody("U", 1e20, -1.0, -7e9, 1e-170, 0.0, 0.0));
+        S->AddObject(MakeBody("V", 1e20, -1.0, -7e9, 0.0, 0.0, 0.0));
+        return S;
+    };
+}
+
+// Forces that overflow: infinite and NaN sums must come out alike too.
+TMaker Overflowing()
+{
+    return [] {
+        auto S = std::make_unique<TGSystem>();
+        for (int K = 0; K < 11; ++K)
+            S->AddObject(MakeBody(Numbered("H", K), K % 3 == 0 ? 1e300 : 1e20, 1.0, 1e3 * K, 7.0 * K));
+        S->AddObject(MakeBody("Z", 1e300, -5.0, 0.0, 0.0));
+        return S;
+    };
+}
+
+struct TScenario {
+    std::string Label;
+    TMaker Make;
+    int Steps;
+    double TimeStep;
+};
+
+std::vector<TScenario> Scenarios()
+{
+    std::vector<TScenario> List;
+    for (std::uint16_t N : {1, 2, 3, 7, 17, 65, 401})
+        List.push_back({Numbered("benchCube", N), BenchCube(N), N > 100 ? 3 : 20, 1.0});
+    List.push_back({"benchCubeFastTime65", BenchCube(65), 30, 1e6});
+    List.push_back({"windowCube100", WindowCube(100), 200, 60.0});
+    List.push_back({"spiral65", Spiral(65), 1000, 1.0});
+    List.push_back({"spiral150Fast", Spiral(150), 300, 60.0});
+    List.push_back({"allOnOnePoint", [] {
+                        auto S = std::make_unique<TGSystem>();
+                        S->CreateCube(23, 0.0, 1.0, 2.0, 1.0, 1.0);
+                        return S;
+                    },
+                    5, 1.0});
+    List.push_back({"sharedPoints", SharedPoints(7), 10, 100.0});
+    List.push_back({"overflowing", Overflowing(), 3, 1.0});
+    return List;
+}
+
+// MergePartner as a list index (-1 for none), so two systems can be compared.
+std::vector<int> PartnerIndexes(const TGSystem& S)
+{
+    std::vector<int> Out;
+    for (std::int32_t I = 0; I < S.GetCount(); ++I) {
+        const PMasseObjekt P = S.GetObject(I)->MergePartner;
+        Out.push_back(P == nullptr ? -1 : S.Objects.IndexOf(P));
+    }
+    return Out;
+}
+
+const struct {
+    std::int64_t Target;
+    const char* Name;
+} Units[] = {{HWY_AVX3, "AVX3"}, {HWY_AVX2, "AVX2"}, {HWY_SSE4, "SSE4"}, {HWY_SSSE3, "SSSE3"}, {HWY_SCALAR, "SCALAR"}};
+
+struct TCase {
+    std::int64_t Target;
+    std::string UnitName;
+    TScenario Scenario;
+};
+
+void PrintTo(const TCase& C, std::ostream* Out)
+{
+    *Out << C.UnitName << " " << C.Scenario.Label;
+}
+
+std::vector<TCase> Cases()
+{
+    hwy::SetSupportedTargetsForTest(0);
+    const std::int64_t Available = hwy::SupportedTargets();
+    std::vector<TCase> List;
+    bool First = true;
+    for (const auto& U : Units) {
+        if ((Available & U.Target) == 0 && U.Target != HWY_SCALAR)
+            continue;
+        if (SlowBuild && !First && U.Target != HWY_SCALAR)
+            continue;
+        First = false;
+        for (const TScenario& S : Scenarios())
+            List.push_back({U.Target, U.Name, S});
+    }
+    return List;
+}
+
+class FastGravity : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override
+    {
+        SetGravityReference(false);
+        hwy::SetSupportedTargetsForTest(GetParam().Target);
+        ASSERT_EQ(std::string(KernelTargetName()), GetParam().UnitName) << "the unit could not be forced";
+    }
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+};
+
+TEST_P(FastGravity, SingleThreadStepMatchesThePlainLoop)
+{
+    const TScenario& C = GetParam().Scenario;
+    auto Fast = C.Make();
+    auto Plain = C.Make();
+    for (int Step = 0; Step < C.Steps; ++Step) {
+        Fast->CalcStep(C.TimeStep);
+        ReferenceCalcStep(*Plain, C.TimeStep);
+        ASSERT_TRUE(SameBodies(*Plain, *Fast)) << "step " << Step;
+    }
+}
+
+TEST_P(FastGravity, ForceSlicesMatchThePlainLoop)
+{
+    const TScenario& C = GetParam().Scenario;
+    const std::vector<std::int32_t> ThreadCounts = SlowBuild ? std::vector<std::int32_t>{1, 3} : std::vector<std::int32_t>{1, 2, 3};
+    for (std::int32_t Threads : ThreadCounts) {
+        for (bool Prepared : {false, true}) {
+            auto Fast = C.Make();
+            auto Plain = C.Make();
+            for (int Step = 0; Step < C.Steps; ++Step) {
+                if (Prepared)
+                    Fast->PrepareStep();
+                for (std::int32_t K = 0; K < Threads; ++K) {
+                    Fast->CalcForcesSlice(K, Threads);
+                    ReferenceCalcForcesSlice(*Plain, K, Threads);
+                }
+                ASSERT_TRUE(SameBodies(*Plain, *Fast)) << Threads << " threads, step " << Step;
+                ASSERT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast)) << Threads << " threads, step " << Step;
+                Fast->ResolveContacts();
+                ReferenceResolveContacts(*Plain);
+                for (std::int32_t K = 0; K < Threads; ++K) {
+                    Fast->MoveSlice(K, Threads, C.TimeStep);
+                    ReferenceMoveSlice(*Plain, K, Threads, C.TimeStep);
+                }
+            }
+            ASSERT_TRUE(SameBodies(*Plain, *Fast)) << Threads << " threads";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, FastGravity, ::testing::ValuesIn(Cases()), [](const auto& Info) {
+    return Info.param.UnitName + "_" + Info.param.Scenario.Label;
+});
+
+// The cases above must really run into contacts in the middle of a vector
+// step, or the hand-over to the plain loop goes untested.
+TEST(FastGravityScenarios, SpiralAndWindowCubeMergeDuringTheTest)
+{
+    for (const TScenario& C : Scenarios()) {
+        if (C.Label != "spiral65" && C.Label != "windowCube100" && C.Label != "spiral150Fast")
+            continue;
+        auto S = C.Make();
+        const std::int32_t Before = S->GetCount();
+        for (int Step = 0; Step < C.Steps; ++Step)
+            S->CalcStep(C.TimeStep);
+        EXPECT_LT(S->GetCount(), Before) << C.Label;
+    }
+}
+
+TEST(FastGravitySwitch, ReferenceSwitchIsProcessWide)
+{
+    EXPECT_FALSE(GravityReference());
+    SetGravityReference(true);
+    EXPECT_TRUE(GravityReference());
+    auto Plain = Spiral(40)();
+    auto Switched = Spiral(40)();
+    for (int Step = 0; Step < 50; ++Step) {
+        ReferenceCalcStep(*Plain, 60.0);
+        Switched->CalcStep(60.0);
+    }
+    SetGravityReference(false);
+    EXPECT_TRUE(SameBodies(*Plain, *Switched));
+}
+
+// Slices of one step on several threads at once, reading one shared copy
+// (and, in the other half, the records): the results are those of one thread.
+TEST(FastGravityThreads, ConcurrentSlicesOnASharedCopy)
+{
+    for (bool Prepared : {true, false}) {
+        auto Threaded = Spiral(150)();
+        auto Single = Spiral(150)();
+        for (int Step = 0; Step < 40; ++Step) {
+            if (Prepared)
+                Threaded->PrepareStep();
+            std::vector<std::thread> Workers;
+            for (std::int32_t K = 1; K < 3; ++K)
+                Workers.emplace_back([&, K] { Threaded->CalcForcesSlice(K, 3); });
+            Threaded->CalcForcesSlice(0, 3);
+            for (std::thread& T : Workers)
+                T.join();
+            Threaded->ResolveContacts();
+            Workers.clear();
+            for (std::int32_t K = 1; K < 3; ++K)
+                Workers.emplace_back([&, K] { Threaded->MoveSlice(K, 3, 60.0); });
+            Threaded->MoveSlice(0, 3, 60.0);
+            for (std::thread& T : Workers)
+                T.join();
+
+            ReferenceCalcForcesSlice(*Single, 0, 1);
+            ReferenceResolveContacts(*Single);
+            ReferenceMoveSlice(*Single, 0, 1, 60.0);
+        }
+        EXPECT_TRUE(SameBodies(*Single, *Threaded)) << (Prepared ? "shared copy" : "records");
+    }
+}
+
+// A copy prepared for a list that has changed since (a body added) is not
+// used: the slice reads the records.
+TEST(FastGravityPrepared, StaleCopyIsIgnored)
+{
+    auto Fast = WindowCube(30)();
+    auto Plain = WindowCube(30)();
+    Fast->PrepareStep();
+    Fast->AddObject(MakeBody("late", 1e27, 1e8, 5e9, 5e9));
+    Plain->AddObject(MakeBody("late", 1e27, 1e8, 5e9, 5e9));
+    Fast->CalcForcesSlice(0, 1);
+    ReferenceCalcForcesSlice(*Plain, 0, 1);
+    EXPECT_TRUE(SameBodies(*Plain, *Fast));
+    EXPECT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast));
+}
+
+} // namespace

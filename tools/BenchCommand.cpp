@@ -1,0 +1,102 @@
+// kelvara-cli bench: the benchmark's measuring protocol for scripts and
+// continuous measurement. Prints the benchmark window's result lines (with
+// '.' as the decimal separator), or with --json one JSON object per line.
+#include "Commands.h"
+
+#include "BenchProtocol.h"
+#include "BenchSeries.h"
+#include "GravityReference.h"
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// More threads than this is a typing error, not a plan.
+constexpr std::uint64_t MaxThreads = 256;
+constexpr double MaxSeconds = 1e6;
+
+// "25,100,400": whole numbers from Min to Max, separated by commas.
+std::vector<std::uint64_t> TakeList(TCliArgs& Args, const std::string& Option, std::uint64_t Min, std::uint64_t Max)
+{
+    const std::string Text = Args.TakeText(Option);
+    std::vector<std::uint64_t> Values;
+    std::size_t Begin = 0;
+    while (true) {
+        const std::size_t End = Text.find(',', Begin);
+        TCliArgs Item({Text.substr(Begin, End == std::string::npos ? std::string::npos : End - Begin)});
+        const std::uint64_t Value = Item.TakeCount(Option, Max);
+        if (Value < Min)
+            throw TUsageError(Option + ": expected whole numbers from " + std::to_string(Min) + " to " +
+                              std::to_string(Max) + ", got '" + Text + "'");
+        Values.push_back(Value);
+        if (End == std::string::npos)
+            break;
+        Begin = End + 1;
+    }
+    return Values;
+}
+
+struct TBenchOptions {
+    TBenchPlan Plan;
+    bool Json = false;
+    bool Reference = false;
+};
+
+TBenchOptions ParseOptions(TCliArgs& Args)
+{
+    TBenchOptions Options;
+    while (!Args.AtEnd()) {
+        const std::string Arg = Args.Take();
+        if (Arg == "--bodies") {
+            Options.Plan.Bodies.clear();
+            for (std::uint64_t Count : TakeList(Args, Arg, 1, std::numeric_limits<std::uint16_t>::max()))
+                Options.Plan.Bodies.push_back(static_cast<std::uint16_t>(Count));
+        } else if (Arg == "--threads") {
+            Options.Plan.Threads.clear();
+            for (std::uint64_t Count : TakeList(Args, Arg, 0, MaxThreads))
+                Options.Plan.Threads.push_back(static_cast<std::int32_t>(Count));
+        } else if (Arg == "--seconds") {
+            Options.Plan.Seconds = Args.TakeNumber(Arg);
+            // The upper bound keeps the sleep within what the clock's
+            // nanosecond count can hold.
+            if (!(Options.Plan.Seconds > 0.0 && Options.Plan.Seconds <= MaxSeconds))
+                throw TUsageError("--seconds: expected a time above 0 and at most 1e6");
+        } else if (Arg == "--json") {
+            Options.Json = true;
+        } else if (Arg == "--reference") {
+            Options.Reference = true;
+        } else {
+            throw TUsageError("unknown argument '" + Arg + "'");
+        }
+    }
+    return Options;
+}
+
+void PrintJson(const TBenchMeasurement& M)
+{
+    std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s}\n",
+                M.Bodies, M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
+                FormatFixedC(M.StepsPerSecond, 1).c_str());
+}
+
+} // namespace
+
+int BenchCommand(TCliArgs& Args)
+{
+    const TBenchOptions Options = ParseOptions(Args);
+    // The plain loops instead of the vector kernels, to see what the kernels gain.
+    SetGravityReference(Options.Reference);
+    RunBenchSeries(Options.Plan, [&](const TBenchMeasurement& M, const TGSystem&) {
+        if (Options.Json)
+            PrintJson(M);
+        else
+            std::printf("%s\n",
+                        FormatResultLine(M.Threads, M.Bodies, FormatFixedC(M.StepsPerSecond, 1)).c_str());
+        // One line per measurement as soon as it is known, also into a pipe.
+        std::fflush(stdout);
+    });
+    return 0;
+}

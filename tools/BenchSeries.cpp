@@ -1,0 +1,68 @@
+#include "BenchSeries.h"
+
+#include "BenchProtocol.h"
+#include "GSystemThread.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// The driver of a series: told to terminate on every way out, and waited for,
+// so that no thread outlives the command.
+class TSeriesDriver {
+public:
+    TSeriesDriver() : Driver(new TGSystemThread(true, 0, std::make_unique<TGSystem>())) {}
+    ~TSeriesDriver()
+    {
+        Driver->Terminate();
+        TGSystemThread::WaitAllReleased(std::chrono::seconds(30));
+    }
+    TSeriesDriver(const TSeriesDriver&) = delete;
+    TSeriesDriver& operator=(const TSeriesDriver&) = delete;
+    TGSystemThread* operator->() const { return Driver; }
+
+private:
+    TGSystemThread* Driver;
+};
+
+} // namespace
+
+void RunBenchSeries(const TBenchPlan& Plan,
+                    const std::function<void(const TBenchMeasurement&, const TGSystem& System)>& OnMeasured)
+{
+    using Clock = std::chrono::steady_clock;
+    TSeriesDriver Driver;
+    const auto Duration = std::chrono::duration<double>(Plan.Seconds);
+    for (std::uint16_t Bodies : Plan.Bodies) {
+        bool NewLattice = true;
+        for (std::int32_t Threads : Plan.Threads) {
+            // The time step stays 1.0 s, so the elapsed time counts the steps.
+            Driver->Pause(false, true);
+            Driver->SetThreadCount(Threads);
+            if (NewLattice)
+                CreateBenchCube(*Driver->System(), Bodies);
+            NewLattice = false;
+
+            const Clock::time_point Start = Clock::now();
+            Driver->Run();
+            std::this_thread::sleep_for(Duration);
+            Driver->Pause(false, false);
+            const std::chrono::duration<double> Taken = Clock::now() - Start;
+
+            const std::string Error = Driver->LastError();
+            if (!Error.empty())
+                throw std::runtime_error("a calculation step failed: " + Error);
+            TBenchMeasurement Result;
+            Result.Bodies = Bodies;
+            Result.Threads = Threads;
+            Result.Steps = static_cast<std::uint64_t>(std::llround(Driver->GetElapsedTime()));
+            Result.Seconds = Taken.count();
+            Result.StepsPerSecond = Result.Seconds > 0.0 ? static_cast<double>(Result.Steps) / Result.Seconds : 0.0;
+            OnMeasured(Result, *Driver->System());
+        }
+    }
+}

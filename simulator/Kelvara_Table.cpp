@@ -110,7 +110,8 @@ public:
                     }
                 });
         Grid->viewport()->stackUnder(this);
-        Grid->viewport()->installEventFilter(this);
+        Viewport = Grid->viewport();
+        Viewport->installEventFilter(this);
         Place();
     }
 
@@ -118,7 +119,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         // The viewport is resized after the grid has laid out its scroll bars.
-        if (Watched == Grid->viewport() && Event->type() == QEvent::Resize)
+        // Compared by the pointer kept at construction: the filter also sees
+        // the viewport's last events while the grid is being destroyed, when
+        // the grid must no longer be called.
+        if (Watched == Viewport && Event->type() == QEvent::Resize)
             Place();
         return QTableView::eventFilter(Watched, Event);
     }
@@ -132,6 +136,7 @@ private:
     }
 
     QTableWidget* Grid;
+    QWidget* Viewport = nullptr;
 };
 
 } // namespace

@@ -92,7 +92,7 @@ HWY_INLINE void Transpose(V* Rows)
     const auto OddBlocks = [](V A, V B) { return hn::OddEvenBlocks(B, hn::SwapAdjacentBlocks(A)); };
     V U[8];
     for (int K = 0; K < 8; K += 4) {
-        U[K] = EvenBlocks(T[K], T[K + 2]);    // columns 0 and 4 of four rows
+        U[K] = EvenBlocks(T[K], T[K + 2]);         // columns 0 and 4 of four rows
         U[K + 1] = EvenBlocks(T[K + 1], T[K + 3]); // columns 1 and 5
         U[K + 2] = OddBlocks(T[K], T[K + 2]);      // columns 2 and 6
         U[K + 3] = OddBlocks(T[K + 1], T[K + 3]);  // columns 3 and 7

@@ -6,8 +6,8 @@
 std::atomic<std::int32_t> CalcThreadFaultForTest{0};
 
 TGCalcThread::TGCalcThread(const std::unique_ptr<TGSystem>& SystemRef, std::int32_t FirstIndex,
-                           const std::int32_t& StrideRef)
-    : SystemRef(SystemRef), FirstIndex(FirstIndex), StrideRef(StrideRef)
+                           const std::int32_t& StrideRef, const std::atomic<std::int64_t>& SpinRef)
+    : SystemRef(SystemRef), FirstIndex(FirstIndex), StrideRef(StrideRef), SpinRef(SpinRef)
 {
     Thread = std::thread(&TGCalcThread::Execute, this);
     ++Live;
@@ -27,7 +27,9 @@ void TGCalcThread::StartPhase(TCalcPhase Value)
 
 void TGCalcThread::Execute()
 {
-    Busy.WaitStarted();
+    TSpinBudget Budget;
+    const auto Ceiling = [this] { return std::chrono::nanoseconds(SpinRef.load(std::memory_order_relaxed)); };
+    Busy.WaitStarted(Budget, Ceiling());
     while (!Terminated.load(std::memory_order_relaxed)) {
         // A failing phase must still clear Busy, or the driver would wait
         // for it forever; the driver picks the error up afterwards.
@@ -46,6 +48,6 @@ void TGCalcThread::Execute()
             Error = std::current_exception();
         }
         Busy.Finish();
-        Busy.WaitStarted();
+        Busy.WaitStarted(Budget, Ceiling());
     }
 }

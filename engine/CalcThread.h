@@ -32,7 +32,9 @@ public:
     // Starts the thread at once; it waits for its first phase. SystemRef and
     // StrideRef are the driver's own fields, followed at the start of every
     // phase; the driver changes them only while every worker is idle.
-    TGCalcThread(const std::unique_ptr<TGSystem>& SystemRef, std::int32_t FirstIndex, const std::int32_t& StrideRef);
+    // SpinRef is the driver's ceiling of the spin budget in nanoseconds (TSpinBudget).
+    TGCalcThread(const std::unique_ptr<TGSystem>& SystemRef, std::int32_t FirstIndex, const std::int32_t& StrideRef,
+                 const std::atomic<std::int64_t>& SpinRef);
     // Joins the thread: call it only after Terminate and a StartPhase.
     ~TGCalcThread();
 
@@ -42,7 +44,11 @@ public:
     // Driver side. Start a phase only on an idle worker.
     void StartPhase(TCalcPhase Phase);
     bool IsBusy() const { return Busy.IsBusy(); }
-    void WaitIdle() { Busy.WaitFinished(); }
+    // Budget is the driver's own: each waiter adapts its own spinning.
+    void WaitIdle(TSpinBudget& Budget)
+    {
+        Busy.WaitFinished(Budget, std::chrono::nanoseconds(SpinRef.load(std::memory_order_relaxed)));
+    }
     void SetTimeStep(double Value) { TimeStep = Value; }
     // Takes effect when the worker next wakes: it leaves its loop without computing.
     void Terminate() { Terminated.store(true, std::memory_order_relaxed); }
@@ -64,6 +70,7 @@ private:
     double TimeStep = 0.0;
     const std::int32_t FirstIndex;
     const std::int32_t& StrideRef;
+    const std::atomic<std::int64_t>& SpinRef;
     TCalcPhase Phase = TCalcPhase::Forces;
     std::atomic<bool> Terminated{false};
     std::exception_ptr Error;

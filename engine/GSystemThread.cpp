@@ -30,12 +30,13 @@ TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::un
         SystemOwner = std::make_unique<TGSystem>();
     SystemOwner->SaveBackup();
     Started = !CreateSuspended;
+    SpinNanoseconds = SpinBudgetFor(Count).count();
     ++Live;
     try {
         if (Count >= 2) {
             Workers.reserve(static_cast<std::size_t>(Count - 1));
             for (std::int32_t K = 1; K < Count; ++K)
-                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount));
+                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount, SpinNanoseconds));
         }
         // Detached: the thread deletes this object when its loop has returned.
         std::thread(&TGSystemThread::ThreadMain, this).detach();
@@ -154,7 +155,7 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Strid
         Error = std::current_exception();
     }
     for (const auto& Worker : Workers) {
-        Worker->WaitIdle();
+        Worker->WaitIdle(WaitBudget);
         if (std::exception_ptr WorkerError = Worker->TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
@@ -240,7 +241,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
         if (Value >= 2 && static_cast<std::size_t>(Value - 1) > OldSize) {
             Workers.reserve(static_cast<std::size_t>(Value - 1));
             for (std::int32_t K = static_cast<std::int32_t>(OldSize) + 1; K < Value; ++K)
-                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount));
+                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount, SpinNanoseconds));
         }
     } catch (...) {
         EndWorkers(OldSize);
@@ -250,6 +251,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     }
     EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
     ThreadCount = Value;
+    SpinNanoseconds = SpinBudgetFor(Value).count();
     // Not Run: a driver that was never started stays so.
     if (!WasRequested)
         Resume();

@@ -13,10 +13,11 @@
 // and the driver parks if a pause was requested.
 //
 // Locking contract (every public member is for the window thread, one thread):
-// - StepLock is held by the driver for the whole of every step. Outside a
-//   step, and at any time while the driver is parked, a window may touch the
-//   bodies under LockSystem ... UnlockSystem (draw, fill a table, pick, edit,
-//   add a body). Borrowed body pointers are valid only inside that section.
+// - StepLock is held by the driver for the whole of every step. A window
+//   touches the bodies (draws, fills a table, picks, edits, adds a body) only
+//   under LockSystem ... UnlockSystem, or while the driver is parked or not
+//   yet started. Body pointers borrowed under the lock are valid only until
+//   it is released.
 // - StepLock is handed over: LockSystem announces itself in a waiter count
 //   before it blocks, and the driver, between two steps, does not take the
 //   lock again while anybody is announced. A window therefore waits at most
@@ -42,6 +43,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "PhaseFlag.h"
 
 #include <atomic>
 #include <chrono>
@@ -141,6 +143,10 @@ private:
     std::int32_t ThreadCount = 0;
     std::vector<std::unique_ptr<TGCalcThread>> Workers;
     std::unique_ptr<TGSystem> SystemOwner;
+    // The ceiling of the driver's and the workers' spin budgets (SpinBudgetFor),
+    // and the driver's own budget for waiting on its workers.
+    std::atomic<std::int64_t> SpinNanoseconds{0};
+    TSpinBudget WaitBudget;
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

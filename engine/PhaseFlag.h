@@ -6,9 +6,11 @@
 // but a thread that spins for long holds a processor: while the driver is
 // parked, and when there are more threads than processors (the spinner then
 // sits on the core that the thread it waits for needs). So a waiter spins for
-// SpinBudget and then sleeps in the kernel (C++20 atomic wait). It says so in
-// the flag word itself, and the other side makes the wake-up call only when
-// it finds a sleeper there: a busy simulation makes no kernel calls at all.
+// a budget (TSpinBudget: up to SpinBudget, next to nothing when the step has
+// more threads than the machine has processors) and then sleeps in the kernel (C++20
+// atomic wait). It says so in the flag word itself, and the other side makes
+// the wake-up call only when it finds a sleeper there: a busy simulation
+// makes no kernel calls at all.
 //
 //   Idle --Start--> Busy --Finish--> Idle
 //   Idle  -> IdleAsleep   the worker sleeps until the next Start
@@ -19,9 +21,11 @@
 // and no wake-up is lost.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -38,26 +42,55 @@ inline void CpuRelax() noexcept
 #endif
 }
 
-// How long a waiter spins before it sleeps: long against the hand-over of a
-// phase between awake threads (well below a microsecond), short against a
-// pause or a scheduler time slice.
-inline constexpr std::chrono::microseconds SpinBudget{75};
+// How long a waiter spins at most before it sleeps when every thread has a
+// processor of its own: long against the hand-over of a phase between awake
+// threads (well below a microsecond), short against a pause or a scheduler
+// time slice.
+inline constexpr std::chrono::nanoseconds SpinBudget = std::chrono::microseconds(75);
 
-// Spins until Done() is true or SpinBudget has passed; returns Done().
-template <typename Predicate>
-bool SpinUntil(Predicate Done) noexcept
+// The ceiling of the spin budget for a step shared by Threads threads: with
+// more threads than processors a spinner mostly keeps the thread it waits for
+// off the processor, so it sleeps almost at once.
+inline std::chrono::nanoseconds SpinBudgetFor(std::int32_t Threads) noexcept
 {
-    const auto Deadline = std::chrono::steady_clock::now() + SpinBudget;
-    for (;;) {
-        for (int I = 0; I < 64; ++I) {
-            if (Done())
-                return true;
-            CpuRelax();
-        }
-        if (std::chrono::steady_clock::now() >= Deadline)
-            return Done();
-    }
+    const unsigned Processors = std::thread::hardware_concurrency();
+    if (Processors != 0 && static_cast<unsigned>(Threads) > Processors)
+        return std::chrono::nanoseconds(0);
+    return SpinBudget;
 }
+
+// One waiter's spin budget, following how its waits have ended lately: halved
+// after a wait that had to sleep, doubled after one that ended while
+// spinning. When other programs load the processors, spinning stops paying
+// and the waiter soon sleeps almost at once; when they are gone, it spins again.
+class TSpinBudget {
+public:
+    // Spins until Done() is true or the budget (at most Ceiling) has passed,
+    // polling a few dozen times at least; returns Done().
+    template <typename Predicate>
+    bool SpinUntil(Predicate Done, std::chrono::nanoseconds Ceiling) noexcept
+    {
+        const std::chrono::nanoseconds Budget = std::min(Current, Ceiling);
+        const auto Deadline = std::chrono::steady_clock::now() + Budget;
+        for (;;) {
+            for (int I = 0; I < 32; ++I) {
+                if (Done()) {
+                    Current = std::min(std::max(Budget * 2, Floor), SpinBudget);
+                    return true;
+                }
+                CpuRelax();
+            }
+            if (std::chrono::steady_clock::now() >= Deadline)
+                break;
+        }
+        Current = std::max(Budget / 2, Floor);
+        return Done();
+    }
+
+private:
+    static constexpr std::chrono::nanoseconds Floor = std::chrono::microseconds(2);
+    std::chrono::nanoseconds Current = SpinBudget;
+};
 
 // One cache line of its own, so that the driver polling one worker's flag
 // does not slow down the neighbour's.
@@ -81,9 +114,9 @@ public:
     bool IsBusy() const noexcept { return IsBusyValue(Word.load(std::memory_order_acquire)); }
 
     // Worker: returns once a phase has been started.
-    void WaitStarted() noexcept
+    void WaitStarted(TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
     {
-        if (SpinUntil([this] { return IsBusy(); }))
+        if (Budget.SpinUntil([this] { return IsBusy(); }, Ceiling))
             return;
         std::uint32_t Expected = Idle;
         if (!Word.compare_exchange_strong(Expected, IdleAsleep, std::memory_order_acq_rel,
@@ -94,9 +127,9 @@ public:
     }
 
     // Driver: returns once the phase in progress is done.
-    void WaitFinished() noexcept
+    void WaitFinished(TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
     {
-        if (SpinUntil([this] { return !IsBusy(); }))
+        if (Budget.SpinUntil([this] { return !IsBusy(); }, Ceiling))
             return;
         std::uint32_t Expected = Busy;
         if (!Word.compare_exchange_strong(Expected, BusyAsleep, std::memory_order_acq_rel,

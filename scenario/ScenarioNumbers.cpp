@@ -1,11 +1,14 @@
 #include "ScenarioNumbers.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace {
 
 constexpr std::size_t MaxNumberLength = 255;
+constexpr long double LargestWrittenDouble = 1.79769313486232e308L;
 
 bool IsDigit(char C)
 {
@@ -62,11 +65,26 @@ bool ParseScenarioNumber(std::string_view Text, double& Value)
         return false;
 
     double Result = 0.0;
+    const char* const First = Text.data() + Start;
     const char* const End = Text.data() + N;
-    const auto [Ptr, Error] = std::from_chars(Text.data() + Start, End, Result, std::chars_format::general);
-    if (Error != std::errc() || Ptr != End)
+    const auto [Ptr, Error] = std::from_chars(First, End, Result, std::chars_format::general);
+    if (Error == std::errc() && Ptr == End) {
+        Value = Result;
+        return true;
+    }
+    if (Error != std::errc::result_out_of_range)
         return false;
-    Value = Result;
+    // Fifteen digits of the largest doubles round up past the largest double
+    // ("1.79769313486232E308"); such a text is read as the largest double, so
+    // that no finite number the writer wrote is lost. Anything larger or too
+    // small for a double stays invalid.
+    long double Wide = 0.0L;
+    const auto Widened = std::from_chars(First, End, Wide, std::chars_format::general);
+    if (Widened.ec != std::errc() || Widened.ptr != End || std::fabs(Wide) > LargestWrittenDouble)
+        return false;
+    if (std::fabs(Wide) < 1.0L)
+        return false;
+    Value = Wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     return true;
 }
 

@@ -10,7 +10,8 @@
 // least one digit), an optional exponent, nothing after; at most 255
 // characters; '.' on every locale. Sets Value to the correctly rounded double
 // and returns true, or returns false and leaves Value alone. A value beyond
-// the range of double is refused rather than turned into an infinity.
+// the range of double is refused rather than turned into an infinity or 0,
+// except the 15-digit form of the largest double, which reads as that.
 bool ParseScenarioNumber(std::string_view Text, double& Value);
 
 // Hexadecimal digits only (no prefix, sign or blanks), a value that fits in

@@ -201,7 +201,9 @@ using TOwnedBody = std::unique_ptr<TMasseObjekt, TBodyFree>;
 TOwnedBody ReadBody(const xmlNode* Node, int NodeIndex)
 {
     TOwnedBody Body(NewObject());
-    Body->Name = "M" + std::to_string(NodeIndex);
+    // Spelt as an insert: "M" + to_string trips a false -Wrestrict in g++ 12.
+    Body->Name = std::to_string(NodeIndex);
+    Body->Name.insert(Body->Name.begin(), 'M');
     Body->Color = 0xFFFFFF;
     std::string Text;
     if (GetAttribute(Node, "name", Text))

@@ -2,7 +2,10 @@
 // StepLock, and the release after Terminate from every state.
 #include "DriverTestSupport.h"
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -47,6 +50,45 @@ TEST_F(DriverLifecycle, WithoutDefaultScenarioTheConstructorThrowsAndLeavesNothi
         EXPECT_THROW(new TGSystemThread(false, Threads), std::runtime_error);
     EXPECT_EQ(TGSystemThread::LiveCount(), 0);
     EXPECT_EQ(TGCalcThread::LiveCount(), 0);
+}
+
+TEST_F(DriverLifecycle, MalformedDefaultScenarioThrowsTheReadersErrorAndLeavesNothing)
+{
+    TScratchDirectory Scratch;
+    std::ofstream("solsys.xgs") << "<gsystem><masseobj>";
+    try {
+        new TGSystemThread(true, 3);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("solsys.xgs"), std::string::npos) << E.what();
+    }
+    EXPECT_EQ(TGSystemThread::LiveCount(), 0);
+    EXPECT_EQ(TGCalcThread::LiveCount(), 0);
+}
+
+// The simulator's case: running, thread count 0, the scenario of "solsys.xgs"
+// advancing at once with 1 s steps; a reset returns to that file.
+TEST_F(DriverLifecycle, DefaultScenarioIsReadFromTheCurrentDirectoryAndStepped)
+{
+    TScratchDirectory Scratch;
+    std::filesystem::copy_file(KELVARA_SOLSYS_FILE, "solsys.xgs");
+    TGSystem Expected;
+    Expected.LoadFromXML("solsys.xgs");
+    ASSERT_GT(Expected.GetCount(), 1);
+    auto* Driver = new TGSystemThread(false, 0);
+    ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() >= 3.0; }));
+    EXPECT_EQ(Driver->GetTimeStep(), 1.0);
+    Driver->Pause(true, true);
+    ASSERT_EQ(Driver->System()->GetCount(), Expected.GetCount());
+    for (std::int32_t I = 0; I < Expected.GetCount(); ++I) {
+        const TMasseObjekt& A = *Driver->System()->GetObject(I);
+        const TMasseObjekt& B = *Expected.GetObject(I);
+        EXPECT_EQ(A.Name, B.Name);
+        EXPECT_TRUE(SameBits(A.PosX, B.PosX) && SameBits(A.PosY, B.PosY) && SameBits(A.SpeedX, B.SpeedX) &&
+                    SameBits(A.SpeedY, B.SpeedY) && SameBits(A.Mass, B.Mass))
+            << A.Name;
+    }
+    TerminateAndCheckReleased(Driver);
 }
 
 TEST_F(DriverLifecycle, SuspendedDriverWaitsForRunThenStepsWithOneSecond)
@@ -187,28 +229,38 @@ TEST_F(DriverLifecycle, PauseOnADriverThatNeverStartedActsAtOnce)
 }
 
 // While the window holds StepLock no step runs. A window asking for the lock
-// while the driver steps back to back gets it after the step in progress
-// (two at most, if the driver began the next step just before the window
-// announced itself): a plain mutex would let the driver take it again and
-// again.
+// while the driver steps back to back gets it after the step in progress,
+// also when the processors are busy and the woken window is slow to run (two
+// threads burn them here): a plain mutex would let the driver take the lock
+// again first. A round may still see more than one step when the window is
+// preempted before it asks; few rounds may.
 TEST_F(DriverLifecycle, StepLockIsHandedOverBetweenSteps)
 {
-    auto* Driver = new TGSystemThread(false, 0, WideCube(150));
+    auto* Driver = new TGSystemThread(false, 0, WideCube(1000 / SlowBuildDivisor));
     ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() >= 1.0; }));
     Driver->LockSystem();
     const double Held = Driver->GetElapsedTime();
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(Driver->GetElapsedTime(), Held);
     Driver->UnlockSystem();
-    double Largest = 0.0;
-    for (int Round = 0; Round < 300 / SlowBuildDivisor; ++Round) {
-        std::this_thread::sleep_for(200us);
+    std::atomic<bool> Stop{false};
+    std::vector<std::thread> Burners;
+    for (int I = 0; I < 2; ++I)
+        Burners.emplace_back([&] { while (!Stop.load(std::memory_order_relaxed)) {} });
+    int Late = 0;
+    const int Rounds = 40;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        std::this_thread::sleep_for(1ms);
         const double Before = Driver->GetElapsedTime();
         Driver->LockSystem();
-        Largest = std::max(Largest, Driver->GetElapsedTime() - Before);
+        const double Waited = Driver->GetElapsedTime() - Before;
+        Late += Waited > 1.0;
         Driver->UnlockSystem();
     }
-    EXPECT_LE(Largest, 2.0);
+    Stop = true;
+    for (std::thread& Burner : Burners)
+        Burner.join();
+    EXPECT_LE(Late, Rounds / 10);
     EXPECT_GT(Driver->GetElapsedTime(), Held);
     TerminateAndCheckReleased(Driver);
 }

@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TNumberCase{"2.2250738585072011e-308", 2.2250738585072011e-308},
                       TNumberCase{"4.9E-324", std::numeric_limits<double>::denorm_min()},
                       TNumberCase{"0.666666666666667", 0.666666666666667},
-                      TNumberCase{std::string(250, ' ') + "1.5e7", 1.5e7}),
+                      TNumberCase{std::string(250, ' ') + "1.5e7", 1.5e7},
+                      // the largest double as the writer puts it, rounded up to 15 digits
+                      TNumberCase{"1.79769313486232E308", std::numeric_limits<double>::max()},
+                      TNumberCase{"-1.79769313486232E308", -std::numeric_limits<double>::max()}),
     [](const auto& Info) { return "case" + std::to_string(Info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNumberCase{"--1", {}}, TNumberCase{"+-1", {}}, TNumberCase{"- 1", {}},
                       TNumberCase{"0x10", {}}, TNumberCase{"1.5.2", {}}, TNumberCase{"1 5", {}},
                       TNumberCase{"NaN", {}}, TNumberCase{"nan", {}}, TNumberCase{"INF", {}},
-                      TNumberCase{"-INF", {}}, TNumberCase{"infinity", {}}, TNumberCase{"1e400", {}},
+                      TNumberCase{"-INF", {}}, TNumberCase{"infinity", {}}, TNumberCase{"1e400", {}}, TNumberCase{"1.79769313486233E308", {}},
                       TNumberCase{"-1e400", {}}, TNumberCase{"1e-400", {}}, TNumberCase{"1d5", {}},
                       TNumberCase{"\xD9\xA1", {}}, TNumberCase{std::string(251, ' ') + "1.5e7", {}},
                       TNumberCase{std::string("1\0", 2), {}}),

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,16 +131,18 @@ TEST(Writing, NonFiniteNumbersReadBackAsMissing)
 TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
 {
     TGSystem System;
+    // Values of every scale; the largest double, rounded up to 15 digits on
+    // writing, comes back as itself rather than as an overflow.
     const double Values[] = {1.0 / 3.0, -2.5e-9, 6.02214076e23, 123456789.123456789, 3e14, -7.0, 1e-300,
-                             5e-324, 5e307, 0.1 + 0.2};
+                             5e-324, 1.7976931348623157e308, 0.1 + 0.2};
     std::int32_t Index = 0;
     for (double V : Values) {
-        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V * 2);
+        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V);
         Body->Color = Index * 0x1234567 - 0x7000000;
-        Body->PosX = V * 3;
+        Body->PosX = V / 3;
         Body->PosY = -V;
         Body->SpeedX = V / 7;
-        Body->SpeedY = V + 1;
+        Body->SpeedY = V - 1;
         System.Objects.Add(Body);
         ++Index;
     }
@@ -180,6 +184,31 @@ TEST(RoundTrip, DefaultScenarioIsInTheWrittenForm)
     TGSystem System;
     System.LoadFromXML(KELVARA_SOLSYS_FILE);
     EXPECT_EQ(ScenarioText(System, "Sonnensystem"), Original);
+}
+
+} // namespace
+
+namespace {
+
+// Loading and saving use no shared state of their own; libxml2 is set up once.
+// Under ThreadSanitizer this shows two windows or programs may do it at once.
+TEST(RoundTrip, InSeveralThreadsAtOnce)
+{
+    TScratchDir Dir;
+    std::vector<std::thread> Threads;
+    std::vector<std::string> Texts(4);
+    for (int T = 0; T < 4; ++T)
+        Threads.emplace_back([&, T] {
+            TGSystem System;
+            System.LoadFromXML(KELVARA_SOLSYS_FILE);
+            const std::string File = Dir.File("copy" + std::to_string(T) + ".xgs");
+            System.SaveToXML(File, "Sonnensystem");
+            Texts[static_cast<std::size_t>(T)] = ReadText(File);
+        });
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    for (const std::string& Text : Texts)
+        EXPECT_EQ(Text, ReadText(KELVARA_SOLSYS_FILE));
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+// kelvara-cli run, driven as a user would from a shell: exit statuses, the
+// files it writes, and bit-exact results across thread counts.
+#include <gtest/gtest.h>
+
+#include "GSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+struct TCliResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class CliRun : public ::testing::Test {
+protected:
+    fs::path Dir;
+
+    void SetUp() override
+    {
+        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Dir = fs::temp_directory_path() /
+              ("kelvara-cli-" + std::to_string(::getpid()) + "-" + Info->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    fs::path In(const std::string& Name) const { return Dir / Name; }
+
+    // Runs kelvara-cli with Args (already quoted for the shell) in Dir.
+    TCliResult Cli(const std::string& Args) const
+    {
+        const std::string Command = "cd '" + Dir.string() + "' && '" KELVARA_CLI "' " + Args + " >out.txt 2>err.txt";
+        const int Raw = std::system(Command.c_str());
+        TCliResult Result;
+        Result.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw);
+        Result.Out = ReadFile(Dir / "out.txt");
+        Result.Err = ReadFile(Dir / "err.txt");
+        return Result;
+    }
+};
+
+// One line per body as the command writes it.
+std::string Dump(const TGSystem& System)
+{
+    std::string Text;
+    char Line[512];
+    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+        const TMasseObjekt& B = *System.GetObject(I);
+        std::snprintf(Line, sizeof Line, "%s\t%a\t%a\t%a\t%a\t%a\t%a\n", B.Name.c_str(), B.Mass, B.Diameter, B.PosX,
+                      B.PosY, B.SpeedX, B.SpeedY);
+        Text += Line;
+    }
+    return Text;
+}
+
+// The settings window's spiral, with discs large enough to merge at once.
+constexpr const char* SpiralArgs = "run --spiral 80 --diameter 1e8 3e9 --dt 200 --steps 10";
+
+void MakeSpiral(TGSystem& System)
+{
+    System.CreateSpiral(80, 1e3, 1e9, 1e25, 1e29, 1e8, 3e9);
+}
+
+} // namespace
+
+TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
+{
+    const char* Cases[] = {
+        "",
+        "fly",
+        "run",
+        "run --cube",
+        "run --cube abc",
+        "run --cube 70000",
+        "run --cube -3",
+        "run --cube 5 --spiral 5",
+        "run --cube 5 other.xgs",
+        "run --cube 5 --threads -1",
+        "run --cube 5 --threads 9999",
+        "run --cube 5 --steps 1.5",
+        "run --cube 5 --dt nan",
+        "run --cube 5 --dt 1,5",
+        "run --cube 5 --mass 1e25",
+        "run --cube 5 --diameter 1e8 x",
+        "run --cube 5 --save",
+        "run --cube 5 --bogus",
+    };
+    for (const char* Args : Cases) {
+        const TCliResult R = Cli(Args);
+        EXPECT_EQ(R.Status, 2) << Args;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << Args << ": " << R.Err;
+        EXPECT_EQ(R.Out, "") << Args;
+    }
+}
+
+TEST_F(CliRun, FailedRunsGiveStatusOneAndOneLine)
+{
+    std::ofstream(In("broken.xgs")) << "<gsystem><masseobj>";
+    const char* Cases[] = {
+        "missing.xgs",
+        "broken.xgs",
+        "--cube 4 --save no/such/dir/out.xgs",
+        "--cube 4 --dump-exact no/such/dir/out.txt",
+    };
+    for (const char* Args : Cases) {
+        const TCliResult R = Cli(std::string("run ") + Args);
+        EXPECT_EQ(R.Status, 1) << Args;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << Args << ": " << R.Err;
+    }
+}
+
+TEST_F(CliRun, ZeroStepsLoadAndSaveReproduceTheScenario)
+{
+    // A file in the writer's own layout: the save of a generated spiral.
+    ASSERT_EQ(Cli("run --spiral 40 --save first.xgs").Status, 0);
+    const TCliResult R = Cli("run first.xgs --save second.xgs");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(ReadFile(In("second.xgs")), ReadFile(In("first.xgs")));
+    EXPECT_EQ(R.Out.rfind("bodies 40 -> 40, steps 0, simulated time 0 s", 0), 0u) << R.Out;
+
+    // The default scenario: everything but the system's name, which a save sets to "GSystem".
+    ASSERT_EQ(Cli("run '" KELVARA_SOLSYS_FILE "' --save solsys.xgs").Status, 0);
+    std::string Original = ReadFile(KELVARA_SOLSYS_FILE);
+    const std::string Saved = ReadFile(In("solsys.xgs"));
+    const auto NameAt = Original.find("<gsystem name=\"");
+    ASSERT_NE(NameAt, std::string::npos);
+    const auto NameEnd = Original.find('"', NameAt + 15);
+    Original.replace(NameAt + 15, NameEnd - NameAt - 15, "GSystem");
+    EXPECT_EQ(Saved, Original);
+}
+
+TEST_F(CliRun, DumpsAreBitIdenticalAcrossThreadCountsAndMatchTheEngine)
+{
+    TGSystem Phased;
+    MakeSpiral(Phased);
+    TGSystem Single;
+    MakeSpiral(Single);
+    for (int Step = 0; Step < 10; ++Step) {
+        Phased.CalcForcesSlice(0, 1);
+        Phased.ResolveContacts();
+        Phased.MoveSlice(0, 1, 200.0);
+        Single.CalcStep(200.0);
+    }
+    ASSERT_LT(Phased.GetCount(), 80) << "the spiral should merge bodies";
+
+    for (const int Threads : {0, 1, 2, 4, 16}) {
+        const std::string Out = "dump" + std::to_string(Threads) + ".txt";
+        const TCliResult R = Cli(std::string(SpiralArgs) + " --threads " + std::to_string(Threads) +
+                                 " --dump-exact " + Out);
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(ReadFile(In(Out)), Dump(Threads == 0 ? Single : Phased)) << Threads << " threads";
+        EXPECT_NE(R.Out.find("steps 10, simulated time 2000 s"), std::string::npos) << R.Out;
+    }
+}

@@ -17,7 +17,7 @@
 //            columns j0 .. j0+W-1
 //   row i0   c c c c        lane l of step t holds the pull between body
 //   ...      c c c c        i0+l and body j0+t; body i0+l takes it at once,
-//   row i0+W c c c c        so its columns arrive in index order.
+//   i0+W-1   c c c c        so its columns arrive in index order.
 //
 // The W x W contributions are then transposed, so that lane t of vector l
 // holds the pull of row i0+l on column body j0+t; adding vector l = 0, 1, ...
@@ -45,7 +45,12 @@ namespace kelvara {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-using D = hn::ScalableTag<double>;
+// At most four doubles a vector, also where the unit holds eight: the square
+// root and the divisions, which bound every kernel here, take as long per
+// lane in 512-bit vectors as in 256-bit ones on the machines we measured, and
+// the single-thread step's transposes and diagonal blocks cost less at four
+// (see bench/kernels). The 512-bit unit still lends its masks and encodings.
+using D = hn::CappedTag<double, 4>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 constexpr std::int32_t W = static_cast<std::int32_t>(hn::MaxLanes(D()));
@@ -80,40 +85,19 @@ HWY_INLINE void Transpose(V* Rows)
 {
 #if HWY_TARGET == HWY_SCALAR
     (void)Rows;
-#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+#elif HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    static_assert(W == 4, "256-bit vectors of doubles");
     const D d;
-    V T[8];
-    for (int K = 0; K < 8; K += 2) {
-        T[K] = hn::InterleaveLower(d, Rows[K], Rows[K + 1]);     // r0 s0 | r2 s2 | r4 s4 | r6 s6
-        T[K + 1] = hn::InterleaveUpper(d, Rows[K], Rows[K + 1]); // r1 s1 | r3 s3 | r5 s5 | r7 s7
-    }
-    // Exchange 128-bit blocks between vectors two apart.
-    const auto EvenBlocks = [](V A, V B) { return hn::OddEvenBlocks(hn::SwapAdjacentBlocks(B), A); };
-    const auto OddBlocks = [](V A, V B) { return hn::OddEvenBlocks(B, hn::SwapAdjacentBlocks(A)); };
-    V U[8];
-    for (int K = 0; K < 8; K += 4) {
-        U[K] = EvenBlocks(T[K], T[K + 2]);    // columns 0 and 4 of four rows
-        U[K + 1] = EvenBlocks(T[K + 1], T[K + 3]); // columns 1 and 5
-        U[K + 2] = OddBlocks(T[K], T[K + 2]);      // columns 2 and 6
-        U[K + 3] = OddBlocks(T[K + 1], T[K + 3]);  // columns 3 and 7
-    }
-    // Join the halves of rows 0-3 and 4-7.
-    for (int K = 0; K < 4; ++K) {
-        Rows[K] = hn::ConcatLowerLower(d, U[K + 4], U[K]);
-        Rows[K + 4] = hn::ConcatUpperUpper(d, U[K + 4], U[K]);
-    }
-#elif HWY_TARGET == HWY_AVX2
-    const D d;
-    const V T0 = hn::InterleaveLower(d, Rows[0], Rows[1]);
-    const V T1 = hn::InterleaveUpper(d, Rows[0], Rows[1]);
-    const V T2 = hn::InterleaveLower(d, Rows[2], Rows[3]);
-    const V T3 = hn::InterleaveUpper(d, Rows[2], Rows[3]);
+    const V T0 = hn::InterleaveLower(d, Rows[0], Rows[1]); // r00 r10 | r02 r12
+    const V T1 = hn::InterleaveUpper(d, Rows[0], Rows[1]); // r01 r11 | r03 r13
+    const V T2 = hn::InterleaveLower(d, Rows[2], Rows[3]); // r20 r30 | r22 r32
+    const V T3 = hn::InterleaveUpper(d, Rows[2], Rows[3]); // r21 r31 | r23 r33
     Rows[0] = hn::ConcatLowerLower(d, T2, T0);
     Rows[1] = hn::ConcatLowerLower(d, T3, T1);
     Rows[2] = hn::ConcatUpperUpper(d, T2, T0);
     Rows[3] = hn::ConcatUpperUpper(d, T3, T1);
 #else
-    static_assert(W == 2, "a 128-bit unit holds two doubles");
+    static_assert(W == 2, "128-bit vectors of doubles");
     const D d;
     const V T0 = hn::InterleaveLower(d, Rows[0], Rows[1]);
     const V T1 = hn::InterleaveUpper(d, Rows[0], Rows[1]);

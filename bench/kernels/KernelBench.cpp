@@ -6,25 +6,23 @@
 //   ForceSlice   CalcForcesSlice(0, 1) over the whole system, every pair from
 //                both sides (N(N-1) pairs); "Records" reads the bodies from
 //                their records, "Prepared" from the copy PrepareStep gathers
-//   PhasedStep   the shared step on 1 or 2 threads, with the workers spinning
-//                on flags as the driver's do
+//   Driver       steps of the driver with thread count 0 (the single-thread
+//                step), 1, 2 and 16 (the phased step shared by that many
+//                threads), as the benchmark program runs them
 #include <benchmark/benchmark.h>
 
 #include "GSystem.h"
+#include "GSystemThread.h"
 #include "GravityKernels.h"
 #include "GravityReference.h"
 
 #include <hwy/targets.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -36,13 +34,6 @@ std::unique_ptr<TGSystem> Lattice(std::int64_t Count)
     auto System = std::make_unique<TGSystem>();
     System->CreateCube(static_cast<std::uint16_t>(Count), AstronomicalUnit, 1e29, 1e29, 1e9, 1e9);
     return System;
-}
-
-void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
 }
 
 // Chooses the plain loops (Target 0) or forces the vector code onto one unit
@@ -94,92 +85,27 @@ void ForceSlice(benchmark::State& State, std::int64_t Target, bool Prepare)
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1));
 }
 
-// The phased step on Threads threads: this one and Threads - 1 workers, each
-// with its own Busy flag on its own cache line, started by a store and
-// awaited by spinning.
-class TPhasePool {
-public:
-    explicit TPhasePool(std::int32_t Threads) : Count(Threads), Flags(new TFlag[static_cast<std::size_t>(Threads)])
-    {
-        for (std::int32_t K = 1; K < Count; ++K)
-            Workers.emplace_back([this, K] { Loop(K); });
-    }
-    ~TPhasePool()
-    {
-        Stop.store(true, std::memory_order_relaxed);
-        Start();
-        for (std::thread& T : Workers)
-            T.join();
-    }
-    TPhasePool(const TPhasePool&) = delete;
-    TPhasePool& operator=(const TPhasePool&) = delete;
-
-    void Step(TGSystem& S)
-    {
-        System = &S;
-        S.PrepareStep();
-        Moving = false;
-        Start();
-        S.CalcForcesSlice(0, Count);
-        Await();
-        S.ResolveContacts();
-        Moving = true;
-        Start();
-        S.MoveSlice(0, Count, TimeStep);
-        Await();
-    }
-
-private:
-    struct alignas(64) TFlag {
-        std::atomic<bool> Busy{false};
-    };
-    static_assert(sizeof(TFlag) == 64);
-
-    const std::int32_t Count;
-    std::unique_ptr<TFlag[]> Flags;
-    std::vector<std::thread> Workers;
-    std::atomic<bool> Stop{false};
-    TGSystem* System = nullptr; // written before a phase starts, read in it
-    bool Moving = false;
-
-    void Start()
-    {
-        for (std::int32_t K = 1; K < Count; ++K)
-            Flags[static_cast<std::size_t>(K)].Busy.store(true, std::memory_order_release);
-    }
-    void Await()
-    {
-        for (std::int32_t K = 1; K < Count; ++K)
-            while (Flags[static_cast<std::size_t>(K)].Busy.load(std::memory_order_acquire))
-                CpuRelax();
-    }
-    void Loop(std::int32_t K)
-    {
-        std::atomic<bool>& Busy = Flags[static_cast<std::size_t>(K)].Busy;
-        for (;;) {
-            while (!Busy.load(std::memory_order_acquire))
-                CpuRelax();
-            if (Stop.load(std::memory_order_relaxed))
-                return;
-            if (Moving)
-                System->MoveSlice(K, Count, TimeStep);
-            else
-                System->CalcForcesSlice(K, Count);
-            Busy.store(false, std::memory_order_release);
-        }
-    }
-};
-
-void PhasedStep(benchmark::State& State, std::int64_t Target)
+// Steps of a driver (TGSystemThread with its workers) on thread count
+// Threads: 0 is the single-thread step, n >= 1 the phased step on n threads.
+// Each iteration runs a batch of steps and parks the driver again.
+void DriverSteps(benchmark::State& State, std::int64_t Target)
 {
     TUnitChoice Unit(Target);
     const std::int64_t N = State.range(0);
     const auto Threads = static_cast<std::int32_t>(State.range(1));
-    auto System = Lattice(N);
-    TPhasePool Pool(Threads);
+    const std::uint64_t Batch = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(1e6 / static_cast<double>(N * N)));
+    auto* Driver = new TGSystemThread(true, Threads, Lattice(N));
+    Driver->SetTimeStep(TimeStep);
     for (auto _ : State)
-        Pool.Step(*System);
-    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1));
+        Driver->RunSteps(Batch);
+    if (!Driver->LastError().empty())
+        State.SkipWithError(Driver->LastError().c_str());
+    Driver->Terminate();
+    TGSystemThread::WaitAllReleased(std::chrono::seconds(60));
+    const double Steps = static_cast<double>(State.iterations()) * static_cast<double>(Batch);
+    const double Pairs = static_cast<double>(N) * static_cast<double>(N - 1) / (Threads == 0 ? 2.0 : 1.0);
+    State.counters["pairs/s"] = benchmark::Counter(Pairs * Steps, benchmark::Counter::kIsRate);
+    State.counters["steps/s"] = benchmark::Counter(Steps, benchmark::Counter::kIsRate);
 }
 
 void Register()
@@ -196,7 +122,7 @@ void Register()
         if ((Available & U.Target) != 0)
             Units.push_back(U);
 
-    const std::vector<std::int64_t> Sizes = {400, 1600, 6400};
+    const std::vector<std::int64_t> Sizes = {25, 400, 1600, 6400};
     for (const TUnit& U : Units) {
         auto* B = benchmark::RegisterBenchmark(("SingleStep/" + U.Name).c_str(), SingleStep, U.Target);
         for (std::int64_t N : Sizes)
@@ -214,11 +140,11 @@ void Register()
             B->Unit(benchmark::kMillisecond)->UseRealTime();
         }
     }
-    // The phased step on the reference and on the best unit.
+    // The driver on the reference and on the best unit.
     for (const TUnit& U : {Units[0], Units[1]}) {
-        auto* B = benchmark::RegisterBenchmark(("PhasedStep/" + U.Name).c_str(), PhasedStep, U.Target);
+        auto* B = benchmark::RegisterBenchmark(("Driver/" + U.Name).c_str(), DriverSteps, U.Target);
         for (std::int64_t N : Sizes)
-            for (std::int64_t Threads : {1, 2})
+            for (std::int64_t Threads : {0, 1, 2, 16})
                 B->Args({N, Threads});
         B->ArgNames({"bodies", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,23 @@ TMaker Overflowing()
     };
 }
 
+// A crowd in which many discs overlap from the start and go on merging: the
+// vector step hands over to the plain loop again and again, in every row
+// block and tile position.
+TMaker Crowd(std::uint16_t Count)
+{
+    return [Count] {
+        auto S = std::make_unique<TGSystem>();
+        std::mt19937_64 Random(20261215);
+        std::uniform_real_distribution<double> Place(-2e10, 2e10), Size(1e8, 2.5e9), Mass(1e24, 1e28),
+            Speed(-3e3, 3e3);
+        for (int K = 0; K < Count; ++K)
+            S->AddObject(MakeBody(Numbered("C", K), Mass(Random), K % 13 == 5 ? -Size(Random) : Size(Random),
+                                  Place(Random), Place(Random), Speed(Random), Speed(Random)));
+        return S;
+    };
+}
+
 struct TScenario {
     std::string Label;
     TMaker Make;
@@ -119,6 +137,7 @@ std::vector<TScenario> Scenarios()
                     },
                     5, 1.0});
     List.push_back({"sharedPoints", SharedPoints(7), 10, 100.0});
+    List.push_back({"crowd", Crowd(157), 60, 600.0});
     List.push_back({"overflowing", Overflowing(), 3, 1.0});
     return List;
 }
@@ -229,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Units, FastGravity, ::testing::ValuesIn(Cases()), [](co
 TEST(FastGravityScenarios, SpiralAndWindowCubeMergeDuringTheTest)
 {
     for (const TScenario& C : Scenarios()) {
-        if (C.Label != "spiral65" && C.Label != "windowCube100" && C.Label != "spiral150Fast")
+        if (C.Label != "spiral65" && C.Label != "windowCube100" && C.Label != "spiral150Fast" && C.Label != "crowd")
             continue;
         auto S = C.Make();
         const std::int32_t Before = S->GetCount();

@@ -518,20 +518,28 @@ void TForm2::Button1Click()
     Thread->System()->SaveBackup();
 }
 
+TForm2::TScenarioFields TForm2::ReadScenarioFields() const
+{
+    // Read in this order, so that the first refused field is the one reported.
+    TScenarioFields F;
+    F.DiameterMax = StrToFloat(Edit6->text());
+    F.DiameterMin = StrToFloat(Edit5->text());
+    F.MassMax = StrToFloat(Edit4->text());
+    F.MassMin = StrToFloat(Edit3->text());
+    F.Spacing = StrToFloat(Edit8->text());
+    return F;
+}
+
 void TForm2::Button2Click()
 {
     TGSystemThread* Thread = Form1->SystemThread;
     Thread->Pause(false, false);
-    const double DiameterMax = StrToFloat(Edit6->text());
-    const double DiameterMin = StrToFloat(Edit5->text());
-    const double MassMax = StrToFloat(Edit4->text());
-    const double MassMin = StrToFloat(Edit3->text());
-    const double Spacing = StrToFloat(Edit8->text());
+    const TScenarioFields F = ReadScenarioFields();
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
     // The driver is parked: the list can be replaced without the lock.
-    Thread->System()->CreateCube(Count, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+    Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
 }
 
@@ -539,15 +547,11 @@ void TForm2::Button4Click()
 {
     TGSystemThread* Thread = Form1->SystemThread;
     Thread->Pause(false, false);
-    const double DiameterMax = StrToFloat(Edit6->text());
-    const double DiameterMin = StrToFloat(Edit5->text());
-    const double MassMax = StrToFloat(Edit4->text());
-    const double MassMin = StrToFloat(Edit3->text());
-    const double Spacing = StrToFloat(Edit8->text());
+    const TScenarioFields F = ReadScenarioFields();
     const double Impulse = StrToFloat(Edit9->text());
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
-    Thread->System()->CreateSpiral(Count, Impulse, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+    Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
 }

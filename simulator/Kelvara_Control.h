@@ -128,6 +128,11 @@ private:
     // The index of the list entry the name box's text designates, or -1
     // when the text is not the chosen entry's (the user typed).
     int ChosenEntry() const;
+    // The generators' shared fields: mass and diameter ranges and spacing.
+    struct TScenarioFields {
+        double DiameterMax, DiameterMin, MassMax, MassMin, Spacing;
+    };
+    TScenarioFields ReadScenarioFields() const;
     // Edit10 as a body count; shows a message and returns false outside 0 to 65535.
     bool ReadCount(std::uint16_t& Count);
 };

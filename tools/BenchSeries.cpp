@@ -1,6 +1,7 @@
 #include "BenchSeries.h"
 
 #include "BenchProtocol.h"
+#include "DriverGuard.h"
 #include "GSystemThread.h"
 
 #include <chrono>
@@ -9,33 +10,12 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
-
-// The driver of a series: told to terminate on every way out, and waited for,
-// so that no thread outlives the command.
-class TSeriesDriver {
-public:
-    TSeriesDriver() : Driver(new TGSystemThread(true, 0, std::make_unique<TGSystem>())) {}
-    ~TSeriesDriver()
-    {
-        Driver->Terminate();
-        TGSystemThread::WaitAllReleased(std::chrono::seconds(30));
-    }
-    TSeriesDriver(const TSeriesDriver&) = delete;
-    TSeriesDriver& operator=(const TSeriesDriver&) = delete;
-    TGSystemThread* operator->() const { return Driver; }
-
-private:
-    TGSystemThread* Driver;
-};
-
-} // namespace
 
 void RunBenchSeries(const TBenchPlan& Plan,
                     const std::function<void(const TBenchMeasurement&, const TGSystem& System)>& OnMeasured)
 {
     using Clock = std::chrono::steady_clock;
-    TSeriesDriver Driver;
+    TDriverGuard Driver(new TGSystemThread(true, 0, std::make_unique<TGSystem>()));
     const auto Duration = std::chrono::duration<double>(Plan.Seconds);
     for (std::uint16_t Bodies : Plan.Bodies) {
         bool NewLattice = true;

@@ -2,6 +2,7 @@
 // exact number of steps with the chosen thread count, and writes the result.
 #include "Commands.h"
 
+#include "DriverGuard.h"
 #include "GSystemThread.h"
 
 #include <cerrno>
@@ -127,24 +128,6 @@ void DumpExact(const TGSystem& System, const std::string& Path)
     if (std::fclose(Out) != 0 || Failed)
         throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
 }
-
-// Owns the driver for the run: on every way out it is told to terminate, and
-// the program waits until it has released itself.
-class TDriverGuard {
-public:
-    explicit TDriverGuard(TGSystemThread* Driver) : Driver(Driver) {}
-    ~TDriverGuard()
-    {
-        Driver->Terminate();
-        TGSystemThread::WaitAllReleased(std::chrono::seconds(30));
-    }
-    TDriverGuard(const TDriverGuard&) = delete;
-    TDriverGuard& operator=(const TDriverGuard&) = delete;
-    TGSystemThread* operator->() const { return Driver; }
-
-private:
-    TGSystemThread* Driver;
-};
 
 } // namespace
 

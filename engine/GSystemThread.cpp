@@ -7,6 +7,16 @@
 
 namespace {
 
+// What a slice must be worth, in pair evaluations, before the driver offers
+// it to a worker (measured on a two-core machine with the vector kernels):
+// an awake worker picks a phase up within a microsecond or so, but sharing a
+// slice of a few hundred pairs still costs more than computing it; a kernel
+// wake-up and the switch to the woken thread cost tens of microseconds.
+constexpr std::int64_t OfferThreshold = 4096;
+constexpr std::int64_t WakeThreshold = 32768;
+// Moving one body, in pair evaluations.
+constexpr std::int64_t MoveWork = 4;
+
 std::unique_ptr<TGSystem> LoadDefaultScenario()
 {
     auto System = std::make_unique<TGSystem>();
@@ -38,6 +48,7 @@ TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::un
             for (std::int32_t K = 1; K < Count; ++K)
                 Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount, SpinNanoseconds));
         }
+        Offered.resize(Workers.size());
         // Detached: the thread deletes this object when its loop has returned.
         std::thread(&TGSystemThread::ThreadMain, this).detach();
     } catch (...) {
@@ -137,26 +148,52 @@ std::exception_ptr TGSystemThread::Step()
 
 std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Stride, double Dt)
 {
-    if (Phase == TCalcPhase::Move)
-        for (const auto& Worker : Workers)
-            Worker->SetTimeStep(Dt);
-    for (const auto& Worker : Workers)
-        Worker->StartPhase(Phase);
-    // The driver computes slice 0 itself instead of idling; whatever happens
-    // to it, every started worker is awaited before the step goes on or is
-    // abandoned.
-    std::exception_ptr Error;
-    try {
-        if (Phase == TCalcPhase::Forces)
-            SystemOwner->CalcForcesSlice(0, Stride);
-        else
-            SystemOwner->MoveSlice(0, Stride, Dt);
-    } catch (...) {
-        Error = std::current_exception();
+    Generation = TPhaseFlag::NextGeneration(Generation);
+    const std::int64_t Count = SystemOwner->GetCount();
+    const bool OfferAll = CalcThreadOfferEverySliceForTest.load(std::memory_order_relaxed);
+    bool AnyOffered = false;
+    for (std::size_t I = 0; I < Workers.size(); ++I) {
+        const std::int64_t First = Workers[I]->GetFirstIndex();
+        const std::int64_t Bodies = First < Count ? (Count - 1 - First) / Stride + 1 : 0;
+        const std::int64_t Work = Phase == TCalcPhase::Forces ? Bodies * Count : Bodies * MoveWork;
+        const bool Offer =
+            OfferAll || (Work >= OfferThreshold && (Work >= WakeThreshold || !Workers[I]->WorkerAsleep()));
+        if (Offer)
+            Workers[I]->Offer(Phase, Dt, Generation);
+        Offered[I] = Offer;
+        AnyOffered = AnyOffered || Offer;
     }
-    for (const auto& Worker : Workers) {
-        Worker->WaitIdle(WaitBudget);
-        if (std::exception_ptr WorkerError = Worker->TakeError(); WorkerError && !Error)
+    std::exception_ptr Error;
+    const auto Compute = [&](std::int32_t Start, std::int32_t SliceStride) {
+        if (Error)
+            return; // the step is abandoned anyway
+        try {
+            ComputeSlice(*SystemOwner, Phase, Start, SliceStride, Dt);
+        } catch (...) {
+            Error = std::current_exception();
+        }
+    };
+    // Nothing offered: every slice in one pass (each body still sums over the
+    // others in index order, so the results are those of the slices).
+    if (!AnyOffered && CalcThreadFaultForTest.load(std::memory_order_relaxed) == 0) {
+        Compute(0, 1);
+        return Error;
+    }
+    // Slice 0 first, then every slice that no worker has claimed; whatever
+    // happens, every claimed slice is awaited before the step goes on or is
+    // abandoned.
+    Compute(0, Stride);
+    for (std::size_t I = 0; I < Workers.size(); ++I) {
+        if (Offered[I] && !Workers[I]->Steal(Generation))
+            continue;
+        Offered[I] = false;
+        Compute(Workers[I]->GetFirstIndex(), Stride);
+    }
+    for (std::size_t I = 0; I < Workers.size(); ++I) {
+        if (!Offered[I])
+            continue;
+        Workers[I]->WaitIdle(Generation, WaitBudget);
+        if (std::exception_ptr WorkerError = Workers[I]->TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
     return Error;
@@ -191,14 +228,15 @@ void TGSystemThread::Resume()
 
 void TGSystemThread::EndWorkers(std::size_t Keep)
 {
-    // Only idle workers are ended: each wakes, sees the request and leaves
-    // its loop without computing; the destructor joins it.
-    for (std::size_t K = Keep; K < Workers.size(); ++K)
-        Workers[K]->Terminate();
-    for (std::size_t K = Keep; K < Workers.size(); ++K)
-        Workers[K]->StartPhase(TCalcPhase::Forces);
+    // Only idle workers are ended (no slice claimed): each wakes, sees the
+    // request and leaves its loop without computing; the destructor joins it.
+    for (std::size_t K = Keep; K < Workers.size(); ++K) {
+        Generation = TPhaseFlag::NextGeneration(Generation);
+        Workers[K]->Terminate(Generation);
+    }
     while (Workers.size() > Keep)
         Workers.pop_back();
+    Offered.resize(Workers.size());
 }
 
 void TGSystemThread::Run()
@@ -240,6 +278,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     try {
         if (Value >= 2 && static_cast<std::size_t>(Value - 1) > OldSize) {
             Workers.reserve(static_cast<std::size_t>(Value - 1));
+            Offered.reserve(static_cast<std::size_t>(Value - 1));
             for (std::int32_t K = static_cast<std::int32_t>(OldSize) + 1; K < Value; ++K)
                 Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount, SpinNanoseconds));
         }

@@ -3,12 +3,22 @@
 // One step, for thread count n:
 //   n = 0   CalcStep on the driver alone (each pair once, touching pairs
 //           merged at once).
-//   n >= 1  the driver starts the force phase of its n - 1 workers
-//           (TGCalcThread), computes force slice 0 itself (stride n), waits
-//           for every worker, runs ResolveContacts alone, starts the move
-//           phase, moves slice 0, waits again. Starting and awaiting a phase
-//           is a spin on the workers' Busy flags (TPhaseFlag); no lock is
-//           taken inside a step.
+//   n >= 1  a force phase, ResolveContacts on the driver alone, a move
+//           phase. In each phase the driver offers its n - 1 workers
+//           (TGCalcThread) their slices (stride n), computes slice 0 itself,
+//           then takes over every slice that no worker has claimed yet, and
+//           waits for the claimed ones. Offering, claiming and finishing are
+//           single atomic stores on the slices' claim words (TPhaseFlag);
+//           waiting is a spin, and no lock is taken inside a step.
+//           A slice is offered to a sleeping worker only when it is worth a
+//           kernel wake-up (WakeThreshold, in pair evaluations), to an awake
+//           one only when it is worth sharing at all (OfferThreshold);
+//           otherwise the driver computes it, so with many threads on few
+//           processors small systems step as fast as on one thread, and a
+//           step never waits for a worker that is late or asleep. When no
+//           slice is offered the driver computes the phase in one pass
+//           (stride 1), which gives each body the same sums. Who computed
+//           which slice never changes a bit of the result.
 // Then the elapsed time grows by the step's time step, StepLock is released
 // and the driver parks if a pause was requested.
 //
@@ -147,6 +157,11 @@ private:
     // and the driver's own budget for waiting on its workers.
     std::atomic<std::int64_t> SpinNanoseconds{0};
     TSpinBudget WaitBudget;
+    // The number of the phase in progress or the last one (TPhaseFlag), and
+    // which workers have claimed their slice of it (or may still): one entry
+    // per worker.
+    std::uint32_t Generation = 0;
+    std::vector<std::uint8_t> Offered;
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

@@ -1,20 +1,34 @@
-// The Busy flag of one worker: the driver starts a phase with one store, the
-// worker reports its end with one store, and each side waits for the other by
-// spinning on the flag.
+// The claim word of one worker's slice: who computes the slice in the phase
+// in progress, and who sleeps waiting for the other side.
+//
+// The driver offers a phase to a worker with one store of a new phase number
+// (a generation) in state Open. Whoever gets there first claims the slice
+// with one compare-exchange on that generation: the worker (Open -> Taken,
+// then Done when it has finished), or the driver once its own slice is done
+// (Open -> Done: stolen, it computes the slice itself). A slice is thus
+// computed exactly once per phase, and since a slice's computation is the
+// same whoever does it, the results do not depend on who did. A worker that
+// wakes late finds its slice stolen and waits for the next offer; because the
+// claim names the generation, it can never claim a phase that has ended.
+//
+// The driver need not offer a phase at all: for a slice too small to pay for
+// a kernel wake-up it leaves the word alone and computes the slice itself, so
+// a sleeping worker sleeps on (TGSystemThread decides).
 //
 // Spinning keeps a phase cheap (no kernel call while both sides are awake),
 // but a thread that spins for long holds a processor: while the driver is
 // parked, and when there are more threads than processors (the spinner then
 // sits on the core that the thread it waits for needs). So a waiter spins for
 // a budget (TSpinBudget: up to SpinBudget, next to nothing when the step has
-// more threads than the machine has processors) and then sleeps in the kernel (C++20
-// atomic wait). It says so in the flag word itself, and the other side makes
-// the wake-up call only when it finds a sleeper there: a busy simulation
-// makes no kernel calls at all.
+// more threads than the machine has processors) and then sleeps in the kernel
+// (C++20 atomic wait). It says so with the Sleeper bit of the word, and the
+// other side makes the wake-up call only when it finds that bit: a busy
+// simulation makes no kernel calls at all. The bit belongs to the worker in
+// state Done (it waits for an offer) and to the driver in state Taken (it
+// waits for the worker's end); an offer clears it.
 //
-//   Idle --Start--> Busy --Finish--> Idle
-//   Idle  -> IdleAsleep   the worker sleeps until the next Start
-//   Busy  -> BusyAsleep   the driver sleeps until Finish
+//   gen g Done  --Offer(g+1)-->  g+1 Open --Claim--> g+1 Taken --Finish--> g+1 Done
+//                                g+1 Open --Steal--> g+1 Done
 //
 // Every change is an atomic exchange or compare-exchange on the one word, so
 // a sleeper mark and the store it races with are always seen in one order
@@ -92,62 +106,120 @@ private:
     std::chrono::nanoseconds Current = SpinBudget;
 };
 
-// One cache line of its own, so that the driver polling one worker's flag
+// One cache line of its own, so that the driver polling one worker's word
 // does not slow down the neighbour's.
 class alignas(64) TPhaseFlag {
 public:
-    // Driver: start a phase. Everything the driver wrote before is visible to
-    // the worker once it sees the flag set.
-    void Start() noexcept
+    // The next phase number after Generation; never 0, the number of a word
+    // that has not been offered anything yet.
+    static std::uint32_t NextGeneration(std::uint32_t Generation) noexcept
     {
-        if (Word.exchange(Busy, std::memory_order_acq_rel) == IdleAsleep)
+        const std::uint32_t Next = (Generation + 1) & GenerationMask;
+        return Next == 0 ? 1 : Next;
+    }
+
+    // Driver: offers phase Generation (a new number). Everything the driver
+    // wrote before is visible to the worker once it has claimed the slice.
+    // Wakes the worker if it sleeps.
+    void Offer(std::uint32_t Generation) noexcept
+    {
+        if (Word.exchange(Make(Generation, Open), std::memory_order_acq_rel) & Sleeper)
             Word.notify_one();
     }
 
-    // Worker: the phase is done; publishes the worker's writes.
-    void Finish() noexcept
+    // Driver: whether the worker sleeps waiting for an offer (a hint: it may
+    // fall asleep right after).
+    bool WorkerAsleep() const noexcept
     {
-        if (Word.exchange(Idle, std::memory_order_acq_rel) == BusyAsleep)
+        const std::uint32_t Value = Word.load(std::memory_order_relaxed);
+        return (Value & Sleeper) != 0 && StateOf(Value) == Done;
+    }
+
+    // Driver or worker: claims the slice of phase Generation if nobody has;
+    // the driver's claim (Steal) marks it done at once.
+    bool Claim(std::uint32_t Generation) noexcept
+    {
+        std::uint32_t Expected = Make(Generation, Open);
+        return Word.compare_exchange_strong(Expected, Make(Generation, Taken), std::memory_order_acq_rel,
+                                            std::memory_order_relaxed);
+    }
+    bool Steal(std::uint32_t Generation) noexcept
+    {
+        std::uint32_t Expected = Make(Generation, Open);
+        return Word.compare_exchange_strong(Expected, Make(Generation, Done), std::memory_order_acq_rel,
+                                            std::memory_order_relaxed);
+    }
+
+    // Worker: the slice it claimed is done; publishes the worker's writes.
+    void Finish(std::uint32_t Generation) noexcept
+    {
+        if (Word.exchange(Make(Generation, Done), std::memory_order_acq_rel) & Sleeper)
             Word.notify_one();
     }
 
-    bool IsBusy() const noexcept { return IsBusyValue(Word.load(std::memory_order_acquire)); }
-
-    // Worker: returns once a phase has been started.
-    void WaitStarted(TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
+    // Worker: returns the generation of the first offer after phase Seen.
+    std::uint32_t WaitOffered(std::uint32_t Seen, TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
     {
-        if (Budget.SpinUntil([this] { return IsBusy(); }, Ceiling))
-            return;
-        std::uint32_t Expected = Idle;
-        if (!Word.compare_exchange_strong(Expected, IdleAsleep, std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
-            return; // started while we gave up spinning
-        while (Word.load(std::memory_order_acquire) == IdleAsleep)
-            Word.wait(IdleAsleep, std::memory_order_acquire);
+        const auto Offered = [this, Seen] { return GenerationOf(Word.load(std::memory_order_acquire)) != Seen; };
+        if (!Budget.SpinUntil(Offered, Ceiling)) {
+            for (std::uint32_t Value = Word.load(std::memory_order_acquire); GenerationOf(Value) == Seen;) {
+                if ((Value & Sleeper) == 0 &&
+                    !Word.compare_exchange_weak(Value, Value | Sleeper, std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+                    continue; // Value now holds the word as it is
+                Word.wait(Value | Sleeper, std::memory_order_acquire);
+                Value = Word.load(std::memory_order_acquire);
+            }
+        }
+        return GenerationOf(Word.load(std::memory_order_acquire));
     }
 
-    // Driver: returns once the phase in progress is done.
-    void WaitFinished(TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
+    // Driver: returns once the worker has finished the slice of phase
+    // Generation; call it when the slice could not be stolen.
+    void WaitFinished(std::uint32_t Generation, TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
     {
-        if (Budget.SpinUntil([this] { return !IsBusy(); }, Ceiling))
+        const std::uint32_t Finished = Make(Generation, Done);
+        const auto IsFinished = [Finished](std::uint32_t Value) { return (Value & ~Sleeper) == Finished; };
+        if (Budget.SpinUntil([&] { return IsFinished(Word.load(std::memory_order_acquire)); }, Ceiling))
             return;
-        std::uint32_t Expected = Busy;
-        if (!Word.compare_exchange_strong(Expected, BusyAsleep, std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
-            return; // finished (and perhaps already asleep for the next phase)
-        while (Word.load(std::memory_order_acquire) == BusyAsleep)
-            Word.wait(BusyAsleep, std::memory_order_acquire);
+        for (std::uint32_t Value = Word.load(std::memory_order_acquire); !IsFinished(Value);
+             Value = Word.load(std::memory_order_acquire)) {
+            if (StateOf(Value) == Open) {
+                std::this_thread::yield(); // not claimed yet: there is nobody to wake us
+                continue;
+            }
+            if ((Value & Sleeper) == 0 && !Word.compare_exchange_weak(Value, Value | Sleeper, std::memory_order_acq_rel,
+                                                                      std::memory_order_acquire))
+                continue;
+            Word.wait(Value | Sleeper, std::memory_order_acquire);
+        }
+    }
+
+    // Whether the slice of phase Generation is claimed and not yet finished.
+    bool IsBusy(std::uint32_t Generation) const noexcept
+    {
+        const std::uint32_t Value = Word.load(std::memory_order_acquire);
+        return GenerationOf(Value) == Generation && StateOf(Value) == Taken;
     }
 
 private:
-    static constexpr std::uint32_t Idle = 0;
-    static constexpr std::uint32_t Busy = 1;
-    static constexpr std::uint32_t IdleAsleep = 2;
-    static constexpr std::uint32_t BusyAsleep = 3;
+    // Bits 0-1 the state, bit 2 the sleeper mark, the rest the generation.
+    static constexpr std::uint32_t Open = 0;
+    static constexpr std::uint32_t Taken = 1;
+    static constexpr std::uint32_t Done = 2;
+    static constexpr std::uint32_t StateMask = 3;
+    static constexpr std::uint32_t Sleeper = 4;
+    static constexpr int GenerationShift = 3;
+    static constexpr std::uint32_t GenerationMask = ~std::uint32_t{0} >> GenerationShift;
 
-    static bool IsBusyValue(std::uint32_t Value) noexcept { return Value == Busy || Value == BusyAsleep; }
+    static constexpr std::uint32_t Make(std::uint32_t Generation, std::uint32_t State) noexcept
+    {
+        return (Generation << GenerationShift) | State;
+    }
+    static constexpr std::uint32_t GenerationOf(std::uint32_t Value) noexcept { return Value >> GenerationShift; }
+    static constexpr std::uint32_t StateOf(std::uint32_t Value) noexcept { return Value & StateMask; }
 
-    std::atomic<std::uint32_t> Word{Idle};
+    std::atomic<std::uint32_t> Word{Make(0, Done)};
 };
 
 static_assert(alignof(TPhaseFlag) == 64 && sizeof(TPhaseFlag) == 64, "a phase flag fills one cache line");

@@ -5,15 +5,6 @@
 
 namespace {
 
-void PhasedSteps(TGSystem& System, int Steps, double TimeStep)
-{
-    for (int Step = 0; Step < Steps; ++Step) {
-        System.CalcForcesSlice(0, 1);
-        System.ResolveContacts();
-        System.MoveSlice(0, 1, TimeStep);
-    }
-}
-
 std::unique_ptr<TGSystem> DriverResult(std::unique_ptr<TGSystem> Start, std::int32_t Threads, int Steps,
                                        double TimeStep)
 {
@@ -28,6 +19,7 @@ std::unique_ptr<TGSystem> DriverResult(std::unique_ptr<TGSystem> Start, std::int
 
 struct DriverDeterminism : ::testing::Test {
     TWatchdog Watchdog{300s};
+    void TearDown() override { CalcThreadOfferEverySliceForTest = false; }
 };
 
 } // namespace
@@ -38,9 +30,14 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     auto Reference = MergingSpiral(90);
     PhasedSteps(*Reference, Steps, 200.0);
     ASSERT_LT(Reference->GetCount(), 90) << "the scenario should merge bodies";
-    for (const std::int32_t Threads : {1, 2, 3, 4, 7, 16}) {
-        auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0);
-        EXPECT_TRUE(SameBodies(*Result, *Reference)) << Threads << " threads";
+    // The driver keeps small slices to itself; offering every one makes its
+    // workers race it for their slices.
+    for (const bool OfferAll : {false, true}) {
+        CalcThreadOfferEverySliceForTest = OfferAll;
+        for (const std::int32_t Threads : {1, 2, 3, 4, 7, 16}) {
+            auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0);
+            EXPECT_TRUE(SameBodies(*Result, *Reference)) << Threads << " threads, every slice offered " << OfferAll;
+        }
     }
 }
 
@@ -62,6 +59,7 @@ TEST_F(DriverDeterminism, ChangingTheThreadCountBetweenStepsChangesNoBit)
     Driver->SetTimeStep(100.0);
     for (const std::int32_t Threads : {4, 2, 9}) {
         Driver->SetThreadCount(Threads);
+        CalcThreadOfferEverySliceForTest = Threads == 9;
         Driver->RunSteps(3);
     }
     EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));

@@ -50,6 +50,17 @@ inline std::unique_ptr<TGSystem> CopyOf(const TGSystem& Source)
     return System;
 }
 
+// The phased step on one thread, slice after slice: what every thread count
+// of the driver must give.
+inline void PhasedSteps(TGSystem& System, int Steps, double TimeStep)
+{
+    for (int Step = 0; Step < Steps; ++Step) {
+        System.CalcForcesSlice(0, 1);
+        System.ResolveContacts();
+        System.MoveSlice(0, 1, TimeStep);
+    }
+}
+
 // Polls Condition until it holds or Timeout passes.
 inline bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout = 20s)
 {

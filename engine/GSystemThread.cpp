@@ -179,11 +179,12 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Strid
         Compute(0, 1);
         return Error;
     }
-    // Slice 0 first, then every slice that no worker has claimed; whatever
-    // happens, every claimed slice is awaited before the step goes on or is
-    // abandoned.
+    // Slice 0 first, then every slice that no worker has claimed, from the
+    // last one down (woken workers tend to start in the order they were
+    // woken); whatever happens, every claimed slice is awaited before the
+    // step goes on or is abandoned.
     Compute(0, Stride);
-    for (std::size_t I = 0; I < Workers.size(); ++I) {
+    for (std::size_t I = Workers.size(); I-- > 0;) {
         if (Offered[I] && !Workers[I]->Steal(Generation))
             continue;
         Offered[I] = false;

@@ -8,10 +8,12 @@
 namespace {
 
 // What a slice must be worth, in pair evaluations, before the driver offers
-// it to a worker (measured on a two-core machine with the vector kernels):
-// an awake worker picks a phase up within a microsecond or so, but sharing a
-// slice of a few hundred pairs still costs more than computing it; a kernel
-// wake-up and the switch to the woken thread cost tens of microseconds.
+// it to a worker. On a two-core x86 machine the vector kernels evaluate about
+// 1e9 pairs per second and core; an awake worker picks a phase up within a
+// microsecond, but a kernel wake-up with the switch to the woken thread costs
+// the step 5 to 30 microseconds, more on a loaded machine. So an awake worker
+// is offered slices from a few microseconds of work on, a sleeping one is
+// woken for some 30 microseconds.
 constexpr std::int64_t OfferThreshold = 4096;
 constexpr std::int64_t WakeThreshold = 32768;
 // Moving one body, in pair evaluations.

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -179,6 +181,15 @@ void TForm1::Button3Click()
 // on the bodies the previous one left.
 void TForm1::Timer1Timer()
 {
+    // A failed step ends the run: the rates measured from then on would be
+    // meaningless. The error reaches the application's error dialog.
+    if (SystemThread) {
+        const std::string Error = SystemThread->LastError();
+        if (!Error.empty()) {
+            Button2Click();
+            throw std::runtime_error(Error);
+        }
+    }
     const std::int32_t Position = ProgressBar1->value();
     const std::int32_t T = ThreadChoices;
     const std::int32_t B = BodyChoices;

@@ -3,6 +3,7 @@
 // directly (the driver runs in between, briefly), except in the one case that
 // lets the real timer run, with a shorter interval set by the test.
 #include "BenchProtocol.h"
+#include "CalcThread.h"
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
 
@@ -303,6 +304,21 @@ private slots:
         QTest::mouseClick(Form->Button2, Qt::LeftButton);
         QCOMPARE(Form->ListBox1->count(), 2);
         VerifyIdle(true);
+    }
+
+    void failedStepEndsTheRun()
+    {
+        Select(2, 0); // thread counts 0, 1, 2 on 25 bodies
+        Form->Button1Click();
+        for (int Tick = 0; Tick <= 20; ++Tick)
+            Form->Timer1Timer();
+        QCOMPARE(Form->ListBox1->count(), 2);
+        CalcThreadFaultForTest = 1; // the worker of the 2-thread measurement fails
+        QTRY_VERIFY(!Form->SystemThread->LastError().empty());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Form->Timer1Timer());
+        QCOMPARE(Form->ListBox1->count(), 2);
+        VerifyIdle(true);
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
     void startAgainClearsListAndUsesNewDriver()

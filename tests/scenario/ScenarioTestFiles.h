@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "MakeBody.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,6 @@ inline std::string ReadText(const std::string& FileName)
     if (!In)
         throw std::runtime_error("cannot read " + FileName);
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-inline PMasseObjekt MakeBody(const std::string& Name, double Mass, double Diameter)
-{
-    PMasseObjekt Body = NewObject();
-    Body->Name = Name;
-    Body->Mass = Mass;
-    Body->Diameter = Diameter;
-    return Body;
 }
 
 // A system whose backup holds "Sicherung" and whose live list holds "Alt",

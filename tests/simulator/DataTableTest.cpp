@@ -1,5 +1,6 @@
 // FillTable against a driver that is never started, so the bodies stay put.
 #include "Kelvara_Table.h"
+#include "MakeBody.h"
 
 #include "GSystem.h"
 #include "GSystemThread.h"
@@ -15,20 +16,6 @@
 #include <memory>
 
 namespace {
-
-PMasseObjekt MakeBody(const std::string& Name, double Mass, double Diameter, double PosX, double PosY,
-                      double SpeedX, double SpeedY)
-{
-    PMasseObjekt Body = NewObject();
-    Body->Name = Name;
-    Body->Mass = Mass;
-    Body->Diameter = Diameter;
-    Body->PosX = PosX;
-    Body->PosY = PosY;
-    Body->SpeedX = SpeedX;
-    Body->SpeedY = SpeedY;
-    return Body;
-}
 
 QString Cell(const QTableWidget* Grid, int Row, int Column)
 {

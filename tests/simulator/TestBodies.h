@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "MakeBody.h"
 #include "View.h"
 
 #include <string>
@@ -22,13 +23,8 @@ inline double DiameterForRadius(int Radius, double Scale = 100.0)
 inline PMasseObjekt AddBody(TGSystem& System, const std::string& Name, double PosX, double PosY,
                             double Diameter = 1.0, std::int32_t Color = 0xFFFFFF, double Mass = 1.0)
 {
-    PMasseObjekt Body = NewObject();
-    Body->Name = Name;
-    Body->PosX = PosX;
-    Body->PosY = PosY;
-    Body->Diameter = Diameter;
+    PMasseObjekt Body = MakeBody(Name, Mass, Diameter, PosX, PosY);
     Body->Color = Color;
-    Body->Mass = Mass;
     if (!System.AddObject(Body)) {
         FreeObject(Body);
         return nullptr;

@@ -12,12 +12,14 @@ namespace {
 // 1e9 pairs per second and core; an awake worker picks a phase up within a
 // microsecond, but a kernel wake-up with the switch to the woken thread costs
 // the step 5 to 30 microseconds, more on a loaded machine. So an awake worker
-// is offered slices from a few microseconds of work on, a sleeping one is
-// woken for some 30 microseconds.
+// is offered slices from a few microseconds of work on, a sleeping one that
+// will sleep again right after the phase is woken for some 30 microseconds.
 constexpr std::int64_t OfferThreshold = 4096;
 constexpr std::int64_t WakeThreshold = 32768;
-// Moving one body, in pair evaluations.
-constexpr std::int64_t MoveWork = 4;
+// Moving one body, in pair evaluations: it goes through the body's record,
+// not the packed copy (measured on two cores: counted at 4, the move phase of
+// 400 bodies stayed on the driver and two threads stepped slower than before).
+constexpr std::int64_t MoveWork = 64;
 
 std::unique_ptr<TGSystem> LoadDefaultScenario()
 {
@@ -153,13 +155,17 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Strid
     Generation = TPhaseFlag::NextGeneration(Generation);
     const std::int64_t Count = SystemOwner->GetCount();
     const bool OfferAll = CalcThreadOfferEverySliceForTest.load(std::memory_order_relaxed);
+    // Workers that spin between phases (a processor each) cost one wake-up
+    // and then stay awake; the others sleep after every phase, so each phase
+    // costs a wake-up per worker.
+    const std::int64_t WakeAt = SpinNanoseconds.load(std::memory_order_relaxed) != 0 ? OfferThreshold : WakeThreshold;
     bool AnyOffered = false;
     for (std::size_t I = 0; I < Workers.size(); ++I) {
         const std::int64_t First = Workers[I]->GetFirstIndex();
         const std::int64_t Bodies = First < Count ? (Count - 1 - First) / Stride + 1 : 0;
         const std::int64_t Work = Phase == TCalcPhase::Forces ? Bodies * Count : Bodies * MoveWork;
         const bool Offer =
-            OfferAll || (Work >= OfferThreshold && (Work >= WakeThreshold || !Workers[I]->WorkerAsleep()));
+            OfferAll || (Work >= OfferThreshold && (Work >= WakeAt || !Workers[I]->WorkerAsleep()));
         if (Offer)
             Workers[I]->Offer(Phase, Dt, Generation);
         Offered[I] = Offer;

@@ -28,6 +28,19 @@ std::unique_ptr<TGSystem> LoadDefaultScenario()
     return System;
 }
 
+// Runs Action and hands back what it threw, so that a failed phase stops the
+// step without unwinding the driver's loop.
+template <typename Fn>
+std::exception_ptr Captured(Fn&& Action)
+{
+    try {
+        Action();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount)
@@ -120,28 +133,15 @@ std::exception_ptr TGSystemThread::Step()
     const std::int32_t N = ThreadCount;
     std::exception_ptr Error;
     if (N == 0) {
-        try {
-            SystemOwner->CalcStep(Dt);
-        } catch (...) {
-            Error = std::current_exception();
-        }
+        Error = Captured([&] { SystemOwner->CalcStep(Dt); });
     } else {
         // What the force slices read is gathered once, here, before any
         // slice starts; the slices of all threads then share it.
-        try {
-            SystemOwner->PrepareStep();
-        } catch (...) {
-            Error = std::current_exception();
-        }
+        Error = Captured([&] { SystemOwner->PrepareStep(); });
         if (!Error)
             Error = RunPhase(TCalcPhase::Forces, N, Dt);
-        if (!Error) {
-            try {
-                SystemOwner->ResolveContacts();
-            } catch (...) {
-                Error = std::current_exception();
-            }
-        }
+        if (!Error)
+            Error = Captured([&] { SystemOwner->ResolveContacts(); });
         if (!Error)
             Error = RunPhase(TCalcPhase::Move, N, Dt);
     }
@@ -175,11 +175,7 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Strid
     const auto Compute = [&](std::int32_t Start, std::int32_t SliceStride) {
         if (Error)
             return; // the step is abandoned anyway
-        try {
-            ComputeSlice(*SystemOwner, Phase, Start, SliceStride, Dt);
-        } catch (...) {
-            Error = std::current_exception();
-        }
+        Error = Captured([&] { ComputeSlice(*SystemOwner, Phase, Start, SliceStride, Dt); });
     };
     // Nothing offered: every slice in one pass (each body still sums over the
     // others in index order, so the results are those of the slices).

@@ -51,14 +51,9 @@ TEST_P(HostileDocument, FailsWithAnErrorAndChangesNothing)
     WriteText(File, GetParam().Xml);
     TGSystem System;
     FillLiveAndBackup(System);
-    try {
-        System.LoadFromXML(File);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& Error) {
-        const std::string Message = Error.what();
-        EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
-        EXPECT_NE(Message.find(GetParam().Reason), std::string::npos) << Message;
-    }
+    const std::string Message = ErrorOf([&] { System.LoadFromXML(File); });
+    EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
+    EXPECT_NE(Message.find(GetParam().Reason), std::string::npos) << Message;
     EXPECT_EQ(LiveNames(System), "Alt");
 }
 
@@ -116,13 +111,8 @@ TEST(HostileFile, BeyondTheSizeLimitIsRefusedBeforeParsing)
     std::filesystem::resize_file(File, MaxScenarioBytes + 1); // sparse: costs no disk
     TGSystem System;
     FillLiveAndBackup(System);
-    try {
-        System.LoadFromXML(File);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_NE(std::string(Error.what()).find("\"" + File + "\": larger than 64 MiB"), std::string::npos)
-            << Error.what();
-    }
+    const std::string Message = ErrorOf([&] { System.LoadFromXML(File); });
+    EXPECT_NE(Message.find("\"" + File + "\": larger than 64 MiB"), std::string::npos) << Message;
     EXPECT_EQ(LiveNames(System), "Alt");
 }
 

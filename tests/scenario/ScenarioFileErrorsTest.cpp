@@ -21,19 +21,6 @@ const std::string Scenario =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gsystem name=\"GSystem\">\r\n"
     "  <masseobj name=\"Neu\">\r\n    <mainattr d=\"1\" m=\"1\"/>\r\n  </masseobj>\r\n</gsystem>\r\n";
 
-// The message of the runtime_error that Action throws; fails the test if it throws none.
-template <typename F>
-std::string ErrorOf(F Action)
-{
-    try {
-        Action();
-    } catch (const std::runtime_error& Error) {
-        return Error.what();
-    }
-    ADD_FAILURE() << "no error";
-    return "";
-}
-
 struct TBadFileCase {
     const char* Label;
     std::string Content; // empty: no such file; "/": a folder

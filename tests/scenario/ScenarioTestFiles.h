@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 class TScratchDir {
@@ -52,6 +53,19 @@ inline std::string ReadText(const std::string& FileName)
     if (!In)
         throw std::runtime_error("cannot read " + FileName);
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// The message of the runtime_error that Action throws; fails the test if it throws none.
+template <typename F>
+inline std::string ErrorOf(F Action)
+{
+    try {
+        Action();
+    } catch (const std::runtime_error& Error) {
+        return Error.what();
+    }
+    ADD_FAILURE() << "no error";
+    return "";
 }
 
 // A system whose backup holds "Sicherung" and whose live list holds "Alt",

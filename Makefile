@@ -1,7 +1,8 @@
 # The front door. `make run` installs what is missing, builds and starts the
 # simulator; `make test` installs, builds and runs every test, including the
-# sanitizer builds and a short fuzzing run.
-.PHONY: run test bench deps build
+# sanitizer builds and a short fuzzing run. `make package` builds the Debian
+# package.
+.PHONY: run test bench deps build package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,6 +16,10 @@ run: build
 
 bench: build
 	@bash scripts/run-program.sh KelvaraBench
+
+# The Debian package kelvara_<version>_amd64.deb, in build/release/package/.
+package: build
+	@cd build/release && cpack -B package
 
 test: deps
 	@bash scripts/test-all.sh

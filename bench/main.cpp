@@ -1,4 +1,5 @@
 // KelvaraBench: one window that measures the engine's steps per second.
+#include "CommandLine.h"
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
@@ -7,6 +8,10 @@
 
 int main(int argc, char** argv)
 {
+    const TCommandLine CommandLine = ReadCommandLine(argc, argv, "KelvaraBench", false);
+    if (CommandLine.Exit)
+        return CommandLine.ExitCode;
+
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("KelvaraBench"));
     int Result = 0;

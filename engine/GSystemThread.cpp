@@ -1,6 +1,7 @@
 #include "GSystemThread.h"
 
 #include "CalcThread.h"
+#include "DefaultScenario.h"
 
 #include <stdexcept>
 #include <thread>
@@ -24,7 +25,7 @@ constexpr std::int64_t MoveWork = 64;
 std::unique_ptr<TGSystem> LoadDefaultScenario()
 {
     auto System = std::make_unique<TGSystem>();
-    System->LoadFromXML("solsys.xgs");
+    System->LoadFromXML(DefaultScenarioPath());
     return System;
 }
 

@@ -9,11 +9,13 @@ PACKAGES=(
   # clang for libFuzzer and its sanitizer runtimes
   clang libclang-rt-14-dev
   # libraries
-  libxml2-dev qt6-base-dev libhwy-dev
+  libxml2-dev qt6-base-dev qt6-svg-dev libhwy-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts so that headless window tests draw text
   fonts-dejavu-core
+  # the Debian package and the checks of what it installs
+  dpkg-dev lintian desktop-file-utils appstream shared-mime-info man-db groff-base
 )
 
 missing=()

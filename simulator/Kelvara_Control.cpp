@@ -1,5 +1,6 @@
 #include "Kelvara_Control.h"
 
+#include "DefaultScenario.h"
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
@@ -47,7 +48,6 @@ constexpr int GroupClientTop = 17;
 // and holds the step lock briefly however large the system is.
 constexpr int MaxListedNames = 100;
 
-const char* const DefaultScenarioFile = "solsys.xgs";
 const QString BodyGoneMessage = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
 const QString CountRangeMessage = QStringLiteral("Die Anzahl muss zwischen 0 und 65535 liegen!");
 
@@ -514,7 +514,7 @@ void TForm2::Button1Click()
 {
     TGSystemThread* Thread = Form1->SystemThread;
     Thread->Pause(false, false);
-    Thread->System()->LoadFromXML(DefaultScenarioFile);
+    Thread->System()->LoadFromXML(DefaultScenarioPath());
     Thread->System()->SaveBackup();
 }
 

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 TForm1* Form1 = nullptr;
@@ -273,6 +274,19 @@ void TForm1::BitBtn6Click()
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+}
+
+void TForm1::OpenFromCommandLine(const QString& FileName)
+{
+    SystemThread->Pause(false, false);
+    SetPausedTitle(true);
+    try {
+        SystemThread->System()->LoadFromXML(FileNameOf(FileName));
+    } catch (const std::exception& Error) {
+        SystemThread->Run();
+        SetPausedTitle(false);
+        ShowError(QString::fromUtf8(Error.what()));
+    }
 }
 
 void TForm1::BitBtn7Click()

@@ -67,6 +67,10 @@ public:
     // The settings window's scenario commands pause the driver too; the title
     // follows them. Called once both windows exist.
     void WatchSettingsWindow();
+    // Opens a file named on the command line as the open button opens the
+    // chosen one: paused, the backup untouched. A file that cannot be read
+    // shows the error and leaves the default scenario running.
+    void OpenFromCommandLine(const QString& FileName);
     bool SimulationPaused = false; // as far as the window title knows
 
 public slots:

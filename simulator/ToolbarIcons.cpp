@@ -175,6 +175,8 @@ QIcon RenderIcon(int LogicalSize, TDraw Draw)
     return Icon;
 }
 
+} // namespace
+
 void DrawWindowIcon(QPainter& P)
 {
     // 64 x 64: a night-blue disc, an orbit, the sun and a planet on the orbit.
@@ -193,8 +195,6 @@ void DrawWindowIcon(QPainter& P)
     P.setBrush(QColor(0x4f, 0xa3, 0xe8));
     P.drawEllipse(QPointF(52, 39.5), 5, 5);
 }
-
-} // namespace
 
 QIcon ToolbarIcon(TToolbarPicture Picture)
 {

@@ -24,3 +24,8 @@ inline constexpr int ToolbarPictureSize = 24;
 QIcon ToolbarIcon(TToolbarPicture Picture);
 // A sun with a planet on its orbit.
 QIcon KelvaraWindowIcon();
+
+class QPainter;
+// The window icon's picture on a 64 x 64 canvas; the menu icons of an
+// installation are drawn from it too.
+void DrawWindowIcon(QPainter& P);

@@ -1,15 +1,23 @@
 // Kelvara: the interactive gravity simulator.
+#include "CommandLine.h"
 #include "KelvaraApplication.h"
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
 #include "ToolbarIcons.h"
 
+#include <QFile>
+#include <QTimer>
+
 #include <chrono>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    const TCommandLine CommandLine = ReadCommandLine(argc, argv, "Kelvara", true);
+    if (CommandLine.Exit)
+        return CommandLine.ExitCode;
+
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Kelvara"));
     Application.setWindowIcon(KelvaraWindowIcon()); // every window of the program
@@ -28,6 +36,10 @@ int main(int argc, char** argv)
     Form3 = new TForm3;
     Form1->WatchSettingsWindow();
     Form1->show();
+    if (!CommandLine.File.empty()) {
+        const QString File = QFile::decodeName(CommandLine.File.c_str());
+        QTimer::singleShot(0, Form1, [File] { Form1->OpenFromCommandLine(File); });
+    }
 
     const int ExitCode = Application.exec();
 

@@ -1,0 +1,34 @@
+#include "DefaultScenario.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> DefaultScenarioCandidates(const fs::path& Executable)
+{
+    std::vector<std::string> Places{DefaultScenarioName};
+    if (Executable.has_parent_path())
+        Places.push_back((Executable.parent_path().parent_path() / "share" / "kelvara" / DefaultScenarioName).string());
+    return Places;
+}
+
+std::string FirstExistingScenario(const std::vector<std::string>& Places)
+{
+    for (const std::string& Place : Places) {
+        std::error_code Error;
+        if (fs::exists(Place, Error))
+            return Place;
+    }
+    std::string Message = std::string(DefaultScenarioName) + ": the default scenario was not found; looked for ";
+    for (std::size_t i = 0; i < Places.size(); ++i)
+        Message += (i == 0 ? "" : ", ") + Places[i];
+    throw std::runtime_error(Message);
+}
+
+std::string DefaultScenarioPath()
+{
+    std::error_code Error;
+    const fs::path Executable = fs::read_symlink("/proc/self/exe", Error);
+    return FirstExistingScenario(DefaultScenarioCandidates(Error ? fs::path() : Executable));
+}

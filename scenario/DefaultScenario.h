@@ -1,0 +1,22 @@
+// Where the default scenario "solsys.xgs" is read from.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline constexpr const char* DefaultScenarioName = "solsys.xgs";
+
+// The places looked at, in order: the current folder first, so a scenario
+// beside the user's work wins; then the copy installed with the programs,
+// <prefix>/share/kelvara/solsys.xgs beside <prefix>/bin, found from the
+// executable so that any install prefix works.
+std::vector<std::string> DefaultScenarioCandidates(const std::filesystem::path& Executable);
+
+// The first of Places that exists. When none does, throws std::runtime_error
+// naming every place tried; a file that exists but cannot be read is left to
+// the reader, whose error names the file and the reason.
+std::string FirstExistingScenario(const std::vector<std::string>& Places);
+
+// The default scenario of the running program.
+std::string DefaultScenarioPath();

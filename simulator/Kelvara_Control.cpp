@@ -512,8 +512,8 @@ bool TForm2::ReadCount(std::uint16_t& Count)
 
 void TForm2::Button1Click()
 {
+    Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->Pause(false, false);
     Thread->System()->LoadFromXML(DefaultScenarioFile);
     Thread->System()->SaveBackup();
 }
@@ -532,8 +532,8 @@ TForm2::TScenarioFields TForm2::ReadScenarioFields() const
 
 void TForm2::Button2Click()
 {
+    Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->Pause(false, false);
     const TScenarioFields F = ReadScenarioFields();
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
@@ -545,8 +545,8 @@ void TForm2::Button2Click()
 
 void TForm2::Button4Click()
 {
+    Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->Pause(false, false);
     const TScenarioFields F = ReadScenarioFields();
     const double Impulse = StrToFloat(Edit9->text());
     std::uint16_t Count = 0;

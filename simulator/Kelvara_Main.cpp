@@ -219,34 +219,43 @@ void TForm1::closeEvent(QCloseEvent* Event)
     QCoreApplication::quit();
 }
 
-void TForm1::SetPausedTitle(bool Paused)
+void TForm1::PauseSimulation(bool Restore, bool ResetTime)
 {
-    SimulationPaused = Paused;
-    setWindowTitle(Paused ? WindowCaption + QStringLiteral(" (pausiert)") : WindowCaption);
+    SystemThread->Pause(Restore, ResetTime);
+    PauseCommanded = true;
+    ShowPauseInTitle();
 }
 
-void TForm1::WatchSettingsWindow()
+void TForm1::RunSimulation()
 {
-    for (QPushButton* Command : {Form2->Button1, Form2->Button2, Form2->Button4})
-        connect(Command, &QPushButton::clicked, this, [this] { SetPausedTitle(true); });
+    SystemThread->Run();
+    PauseCommanded = false;
+    ShowPauseInTitle();
+}
+
+void TForm1::ShowPauseInTitle()
+{
+    // The window is the only one that pauses and runs the driver; besides
+    // that, the driver parks by itself after a failed step, until the next run.
+    const bool Parked = PauseCommanded || !SystemThread->LastError().empty();
+    const QString Title = Parked ? WindowCaption + QStringLiteral(" (pausiert)") : WindowCaption;
+    if (windowTitle() != Title)
+        setWindowTitle(Title);
 }
 
 void TForm1::BitBtn1Click()
 {
-    SystemThread->Run();
-    SetPausedTitle(false);
+    RunSimulation();
 }
 
 void TForm1::BitBtn2Click()
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
 }
 
 void TForm1::BitBtn3Click()
 {
-    SystemThread->Pause(true, true);
-    SetPausedTitle(true);
+    PauseSimulation(true, true);
     ResetView(View);
 }
 
@@ -268,8 +277,7 @@ void TForm1::BitBtn5Click()
 
 void TForm1::BitBtn6Click()
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
@@ -277,8 +285,7 @@ void TForm1::BitBtn6Click()
 
 void TForm1::BitBtn7Click()
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     SystemThread->System()->SaveToXML(FileNameOf(SaveDialog1->selectedFiles().constFirst()), "GSystem");
@@ -319,6 +326,7 @@ void TForm1::Timer1Timer()
 {
     if (!Form2 || !Form3)
         return;
+    ShowPauseInTitle();
     ShowDriverError();
     PaintBox1->repaint();
 }
@@ -335,9 +343,7 @@ void TForm1::Timer2Timer()
     CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
     if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
         SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
-    // Simulated time went on, so whoever paused has let it run again.
-    if (BridgedTime != 0.0 && SimulationPaused)
-        SetPausedTitle(false);
+    ShowPauseInTitle();
 }
 
 void TForm1::ShowDriverError()

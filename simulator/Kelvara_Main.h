@@ -64,10 +64,10 @@ public:
     // The status lines the next picture shows; reads the settings window's
     // switches and the driver. Holds the driver's lock while it reads bodies.
     QStringList CurrentStatusLines();
-    // The settings window's scenario commands pause the driver too; the title
-    // follows them. Called once both windows exist.
-    void WatchSettingsWindow();
-    bool SimulationPaused = false; // as far as the window title knows
+    // Every pause and every run of the simulator's windows goes through these
+    // two, so that the title can say whether the driver is parked.
+    void PauseSimulation(bool Restore, bool ResetTime);
+    void RunSimulation();
 
 public slots:
     void BitBtn1Click();
@@ -96,12 +96,15 @@ private:
     void FormCreate();
     void FormDestroy();
     void CreateComponents();
-    void SetPausedTitle(bool Paused);
+    // "(pausiert)" in the title exactly while the driver is parked: after a
+    // pause until the next run, and after a step that failed.
+    void ShowPauseInTitle();
     TStatusSwitches StatusSwitches() const;
     // Shows an error the driver reported, once per distinct message.
     void ShowDriverError();
 
     std::string ShownDriverError;
+    bool PauseCommanded = false;
     QPoint ThrowPointer; // where a throw-in drag is now, for its arrow
 };
 

@@ -92,7 +92,6 @@ private:
         new TForm1;
         Form2 = new TForm2;
         Form3 = new TForm3;
-        Form1->WatchSettingsWindow();
         Form1->Timer1->stop();
         Form1->Timer2->stop();
         Form1->show();
@@ -292,21 +291,64 @@ private slots:
         QVERIFY(std::abs(Driver()->GetTimeStep() - 2.0 * 0.8 * 0.8) < 1e-15);
     }
 
-    void RunAndPause()
+    // The title says "(pausiert)" for as long as the driver is parked,
+    // whatever parked it; the one-second tick keeps it so even when it still
+    // measures the steps made before the pause (or a negative time after a
+    // reset), and only the run button clears it.
+    void PauseShowsInTheTitle_data()
     {
-        QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        QTest::addColumn<QString>("Way");
+        for (const char* Way : {"pause button", "reset button", "open cancelled", "save cancelled", "Sonnensystem",
+                                "Wuerfel", "Spirale", "refused number", "failed step"})
+            QTest::newRow(Way) << QString::fromLatin1(Way);
+    }
+    void PauseShowsInTheTitle()
+    {
+        QFETCH(QString, Way);
+        const QString Paused = QStringLiteral("Kelvara (pausiert)");
+        TModalCatcher Catcher;
+        Form2->Edit10->setText(QStringLiteral("30"));
+        // A tick that measured progress, then more steps before the pause.
+        QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
+        Form1->Timer2Timer();
+        const double Measured = Form1->LastElapsed;
+        QTRY_VERIFY(Driver()->GetElapsedTime() > Measured);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+
+        if (Way == "pause button") {
+            QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        } else if (Way == "reset button") {
+            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        } else if (Way == "open cancelled") {
+            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        } else if (Way == "save cancelled") {
+            QTest::mouseClick(Form1->BitBtn7, Qt::LeftButton);
+        } else if (Way == "Sonnensystem") {
+            QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        } else if (Way == "Wuerfel") {
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        } else if (Way == "Spirale") {
+            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+        } else if (Way == "refused number") {
+            Form2->Edit10->setText(QStringLiteral("zehn"));
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            QCOMPARE(Catcher.Messages, QStringList{QStringLiteral("\"zehn\" is an invalid integer")});
+        } else if (Way == "failed step") {
+            Driver()->SetThreadCount(2);
+            CalcThreadFaultForTest = 1;
+            QTRY_VERIFY(!Driver()->LastError().empty());
+        }
         QVERIFY(IsPaused());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        QVERIFY(Form1->LastElapsed != Driver()->GetElapsedTime());
+        Form1->Timer2Timer();
+        QVERIFY(Form1->BridgedTime != 0.0);
+        QCOMPARE(Form1->windowTitle(), Paused);
+        Form1->Timer2Timer();
+        QCOMPARE(Form1->windowTitle(), Paused);
+
         QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
         QVERIFY(!IsPaused());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
-        // The settings window's scenario commands pause as well.
-        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-        QVERIFY(IsPaused());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
-        // A run that someone else starts shows at the next measurement.
-        Driver()->Run();
-        QThread::msleep(20);
         Form1->Timer2Timer();
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
     }

@@ -270,27 +270,27 @@ void TForm2::BuildGenauigkeit()
 
 void TForm2::ConnectHandlers()
 {
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm2::TrackBar1Change);
-    connect(RadioButton1, &QRadioButton::toggled, this, &TForm2::RadioButton1Change);
-    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm2::SpinEdit1Change);
+    ConnectHandler(TrackBar1, &QSlider::valueChanged, this, &TForm2::TrackBar1Change);
+    ConnectHandler(RadioButton1, &QRadioButton::toggled, this, &TForm2::RadioButton1Change);
+    ConnectHandler(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    ConnectHandler(SpinEdit1, &QSpinBox::valueChanged, this, &TForm2::SpinEdit1Change);
     // Like the spin field's handler, this one also runs when the window
     // itself unchecks the box.
-    connect(CheckBox8, &QCheckBox::toggled, this, &TForm2::CheckBox8Change);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm2::Memo1Change);
+    ConnectHandler(CheckBox8, &QCheckBox::toggled, this, &TForm2::CheckBox8Change);
+    ConnectHandler(Memo1, &QPlainTextEdit::textChanged, this, &TForm2::Memo1Change);
 
-    static_cast<TNameComboBox*>(ComboBox1)->OnDropDown = [this] { ComboBox1DropDown(); };
+    static_cast<TNameComboBox*>(ComboBox1)->OnDropDown = [this] { RunHandler([this] { ComboBox1DropDown(); }); };
     // Typing changes the text; choosing an entry changes it too, unless the
     // entry's name is already in the field, so a choice is also caught here.
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm2::ComboBox1Change);
-    connect(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
+    ConnectHandler(ComboBox1, &QComboBox::editTextChanged, this, &TForm2::ComboBox1Change);
+    ConnectHandler(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
     // User presses and releases only: when the window releases the button
     // itself, nothing else is to happen.
-    connect(ToggleBox1, &QPushButton::clicked, this, &TForm2::ToggleBox1Change);
+    ConnectHandler(ToggleBox1, &QPushButton::clicked, this, &TForm2::ToggleBox1Change);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    ConnectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    ConnectHandler(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)

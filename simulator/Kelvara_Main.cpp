@@ -143,7 +143,7 @@ void TForm1::CreateComponents()
         Button->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
         Button->setAccessibleName(QString::fromUtf8(Entry.AccessibleName));
         Toolbar->addWidget(Button);
-        connect(Button, &QPushButton::clicked, this, Entry.Click);
+        ConnectHandler(Button, &QPushButton::clicked, this, Entry.Click);
         *Entry.Button = Button;
     }
     Toolbar->addStretch(1);
@@ -151,21 +151,21 @@ void TForm1::CreateComponents()
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     Layout->addWidget(PaintBox1, 1);
-    connect(PaintBox1, &TPaintBox::OnPaint, this, &TForm1::PaintBox1Paint);
-    connect(PaintBox1, &TPaintBox::OnMouseDown, this, &TForm1::PaintBox1MouseDown);
-    connect(PaintBox1, &TPaintBox::OnMouseMove, this, &TForm1::PaintBox1MouseMove);
-    connect(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
-    connect(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
-    connect(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
+    ConnectHandler(PaintBox1, &TPaintBox::OnPaint, this, &TForm1::PaintBox1Paint);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseDown, this, &TForm1::PaintBox1MouseDown);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseMove, this, &TForm1::PaintBox1MouseMove);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(RepaintInterval);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    ConnectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(MeasureInterval);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    ConnectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
     // Open does not insist that the file exists; save replaces without asking.
     OpenDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);

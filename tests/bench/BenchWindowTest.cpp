@@ -315,7 +315,10 @@ private slots:
         QCOMPARE(Form->ListBox1->count(), 2);
         CalcThreadFaultForTest = 1; // the worker of the 2-thread measurement fails
         QTRY_VERIFY(!Form->SystemThread->LastError().empty());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Form->Timer1Timer());
+        const QString Error = QString::fromStdString(Form->SystemThread->LastError());
+        CatchErrorBox();
+        Form->Timer1Timer();
+        QCOMPARE(ErrorText, Error);
         QCOMPARE(Form->ListBox1->count(), 2);
         VerifyIdle(true);
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
@@ -365,7 +368,11 @@ private slots:
         if (Present)
             WriteAll(QStringLiteral("solsys.xgs"), Content);
         CatchErrorBox();
+        // The handler reports its error itself: the signal's other receivers still run.
+        int OtherReceivers = 0;
+        QObject::connect(Form->Button1, &QPushButton::clicked, Form.get(), [&] { ++OtherReceivers; });
         QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QCOMPARE(OtherReceivers, 1);
         QVERIFY2(ErrorText.contains(QStringLiteral("solsys.xgs")), qPrintable(ErrorText));
         QCOMPARE(Form->ListBox1->count(), 1);
         VerifyIdle(true);

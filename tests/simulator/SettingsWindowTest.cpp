@@ -445,6 +445,23 @@ private slots:
         QVERIFY(!Form2->ToggleBox1->isChecked());
     }
 
+    // A refused number ends its handler with the error dialog, and the other
+    // receivers of the same click still run.
+    void RefusedNumberLetsTheOtherReceiversRun()
+    {
+        QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        int OtherReceivers = 0;
+        connect(Form2->Button2, &QPushButton::clicked, Form2, [&] { ++OtherReceivers; });
+        TBoxCloser Errors(QStringLiteral("ErrorBox"));
+        Form2->Edit10->setText(QStringLiteral("zehn"));
+        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        QCOMPARE(Errors.Shown, QStringList({"\"zehn\" is an invalid integer"}));
+        QCOMPARE(OtherReceivers, 1);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        VerifyParked();
+    }
+
     void ThreadCountFollowsSpinFieldAndCheckBox()
     {
         Form2->SpinEdit1->setValue(4);

@@ -416,10 +416,17 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, std::int
     ThrowPointer = QPoint(X, Y);
 }
 
-void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
 {
     if (!MouseIsDown)
         return;
+    if (Buttons == Qt::NoButton) {
+        // The release went elsewhere (a dialog opened during the drag, the
+        // window lost the focus): the drag is over, and it was no click.
+        MouseIsDown = false;
+        ClickPending = false;
+        return;
+    }
     if (Form2->ToggleBox1->isChecked()) {
         // Throwing: the press point stays, only the arrow follows the pointer.
         ThrowPointer = QPoint(X, Y);

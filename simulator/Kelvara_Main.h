@@ -84,7 +84,7 @@ public slots:
     void Timer2Timer();
     void PaintBox1Paint(QPainter& Canvas);
     void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    void PaintBox1MouseMove(Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void PaintBox1MouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void PaintBox1MouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);

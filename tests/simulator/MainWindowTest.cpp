@@ -537,6 +537,41 @@ private slots:
         QCOMPARE(Form1->View.OffsetX, 11);
     }
 
+    // Moves arrive with and without a button held. One without a button
+    // means the release went elsewhere: the drag ends there, whether it
+    // panned or threw, and the pointer moving on changes nothing.
+    void MoveWithoutAButtonEndsTheDrag_data()
+    {
+        QTest::addColumn<bool>("Throwing");
+        QTest::newRow("panning") << false;
+        QTest::newRow("throwing in") << true;
+    }
+    void MoveWithoutAButtonEndsTheDrag()
+    {
+        QFETCH(bool, Throwing);
+        UseBodies([](TGSystem& S) { AddBody(S, "A", 0, 0); });
+        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
+        Form2->Edit1->setText(QStringLiteral("1e20"));
+        Form2->Edit2->setText(QStringLiteral("1e6"));
+        Form2->ToggleBox1->setChecked(Throwing);
+        auto Move = [](QPoint At, Qt::MouseButtons Held) {
+            QMouseEvent Event(QEvent::MouseMove, At, Form1->PaintBox1->mapToGlobal(At), Qt::NoButton, Held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(Form1->PaintBox1, &Event);
+        };
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
+        Move(QPoint(110, 100), Qt::LeftButton);
+        const int Panned = Throwing ? 0 : 10;
+        QCOMPARE(Form1->View.OffsetX, Panned);
+        Move(QPoint(150, 120), Qt::NoButton);
+        QVERIFY(!Form1->MouseIsDown);
+        Move(QPoint(200, 150), Qt::NoButton);
+        QCOMPARE(Form1->View.OffsetX, Panned);
+        QCOMPARE(Form1->View.OffsetY, 0);
+        QCOMPARE(Form1->View.Selected, -1);
+        QCOMPARE(System().GetCount(), 1);
+    }
+
     void ThrowsInWithAnyButton_data()
     {
         QTest::addColumn<Qt::MouseButton>("Button");

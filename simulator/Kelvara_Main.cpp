@@ -320,6 +320,10 @@ void TForm1::BitBtn10Click()
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
+    // A table that was never shown had no size of its own, so its refreshes
+    // wrote only the top row; now that it has one, every row on screen is
+    // filled at once rather than at the next tick.
+    FillTable(SystemThread, Form3->StringGrid1);
 }
 
 void TForm1::Timer1Timer()

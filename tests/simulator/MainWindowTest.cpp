@@ -473,6 +473,28 @@ private slots:
         QVERIFY(Form2 != nullptr && Form1 != nullptr);
     }
 
+    // The table window is refreshed while it has never been shown (when it
+    // has no size of its own yet); showing it shows every row on screen
+    // filled at once, not one row more at each later tick.
+    void TableShownAfterTicksWhileHiddenIsFilledAtOnce()
+    {
+        UseBodies([](TGSystem& S) { S.CreateCube(100, 1e9, 1e25, 1e29, 1e8, 1e9); });
+        for (int Tick = 0; Tick < 3; ++Tick)
+            Form1->Timer2Timer();
+        QTableWidget* Grid = Form3->StringGrid1;
+        QCOMPARE(Grid->rowCount(), 100);
+        QTest::mouseClick(Form1->BitBtn10, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        const int Height = Grid->viewport()->height();
+        int OnScreen = 0;
+        for (; Grid->rowViewportPosition(OnScreen) < Height; ++OnScreen) {
+            const QTableWidgetItem* Name = Grid->item(OnScreen, 0);
+            QVERIFY2(Name, qPrintable(QStringLiteral("row %1 is empty").arg(OnScreen)));
+            QCOMPARE(Name->text(), QStringLiteral("M%1").arg(OnScreen));
+        }
+        QVERIFY(OnScreen >= 10);
+    }
+
     // Press and release without a move is a click: the nearest body is
     // chosen and loaded into the settings window's editor, and the name box's
     // own change handler does not undo the choice.

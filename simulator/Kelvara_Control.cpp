@@ -66,6 +66,19 @@ public:
     }
 };
 
+// Whether every body a generator makes from these fields has a mass above 0.
+// Body i gets MassMax - i * ((MassMax - MassMin) / Count), evenly falling (or
+// rising) from body 0, so the first and the last body hold the extremes.
+bool GeneratedMassesPositive(std::uint16_t Count, double MassMin, double MassMax)
+{
+    if (Count == 0)
+        return true;
+    const double Step = (MassMax - MassMin) / Count;
+    const double First = MassMax - 0.0 * Step;
+    const double Last = MassMax - static_cast<double>(Count - 1) * Step;
+    return First > 0.0 && Last > 0.0;
+}
+
 template <typename T>
 T* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height)
 {
@@ -457,6 +470,8 @@ void TForm2::ToggleBox1Change()
     std::exception_ptr DiameterError;
     try {
         Mass = StrToFloat(Edit1->text());
+        if (!(Mass > 0.0))
+            RefuseMass();
     } catch (...) {
         MassError = std::current_exception();
     }
@@ -538,6 +553,8 @@ void TForm2::Button2Click()
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
+    if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
+        RefuseMass();
     // The driver is parked: the list can be replaced without the lock.
     Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
@@ -552,6 +569,8 @@ void TForm2::Button4Click()
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
+    if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
+        RefuseMass();
     Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
 }

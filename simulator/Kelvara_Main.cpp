@@ -452,6 +452,9 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         // The texts are read before the record exists, so a refused number leaks nothing.
         const std::string Name = Form2->ComboBox1->currentText().toStdString();
         const double Mass = StrToFloat(Form2->Edit1->text());
+        // A mass of 0 is refused by the system below, with its own message.
+        if (Mass < 0.0)
+            RefuseMass();
         const double Diameter = StrToFloat(Form2->Edit2->text());
         const PMasseObjekt Body = NewObject();
         Body->Name = Name;

@@ -642,6 +642,8 @@ private slots:
         const QString Refused = QString::fromUtf8("Neue Masse konnte nicht hinzugefügt werden!");
         QTest::newRow("empty name") << "" << "1e20" << "1e6" << "MessageBox" << Refused;
         QTest::newRow("mass 0") << "Komet" << "0" << "1e6" << "MessageBox" << Refused;
+        QTest::newRow("negative mass")
+            << "Komet" << "-1e20" << "1e6" << "ErrorBox" << QString::fromUtf8("Die Masse muss größer als 0 sein!");
         QTest::newRow("mass not a number") << "Komet" << "abc" << "1e6" << "ErrorBox" << "\"abc\" is an invalid float";
         QTest::newRow("diameter not a number")
             << "Komet" << "1e20" << "1,5" << "ErrorBox" << "\"1,5\" is an invalid float";

@@ -338,6 +338,9 @@ private slots:
         QTest::newRow("valid de") << "de" << "3,5e30" << "2e9" << "" << 3.5e30 << 2e9;
         QTest::newRow("mass refused: default text on de")
             << "de" << "0.0e0" << "2e9" << "\"0.0e0\" is an invalid float" << OldMass << OldDiameter;
+        const QString NotAboveZero = QString::fromUtf8("Die Masse muss größer als 0 sein!");
+        QTest::newRow("mass 0 refused") << "C" << "0" << "2e9" << NotAboveZero << OldMass << OldDiameter;
+        QTest::newRow("negative mass refused") << "de" << "-3e30" << "2e9" << NotAboveZero << OldMass << OldDiameter;
         QTest::newRow("diameter refused after the mass")
             << "C" << "3e30" << "1,5" << "\"1,5\" is an invalid float" << 3e30 << OldDiameter;
     }
@@ -593,6 +596,52 @@ private slots:
         // A reset returns to the generated system.
         Driver()->Pause(true, true);
         QCOMPARE(System().GetCount(), Count);
+    }
+
+    // The mass fields of the generators may hold any numbers, as long as
+    // every body made from them has a mass above 0 (no body reaches the lower
+    // bound itself).
+    void GeneratorsRefuseMassesNotAboveZero_data()
+    {
+        QTest::addColumn<bool>("Spiral");
+        QTest::addColumn<QString>("MassMin");
+        QTest::addColumn<QString>("MassMax");
+        QTest::addColumn<QString>("CountText");
+        QTest::addColumn<bool>("Refused");
+        QTest::newRow("lower bound below 0, the last body reaches 0") << false << "-1e29" << "1e29" << "2" << true;
+        QTest::newRow("lower bound below 0, spiral") << true << "-1e29" << "1e29" << "100" << true;
+        QTest::newRow("lower bound below 0, all bodies above") << false << "-1" << "1e29" << "100" << false;
+        QTest::newRow("lower bound 0") << true << "0" << "1e29" << "100" << false;
+        QTest::newRow("upper bound 0, rising") << false << "1e29" << "0" << "100" << true;
+        QTest::newRow("negative upper bound") << true << "1e25" << "-1e25" << "3" << true;
+        QTest::newRow("one body, upper bound 0") << false << "-1e29" << "0" << "1" << true;
+        QTest::newRow("no bodies") << false << "-5" << "-5" << "0" << false;
+    }
+    void GeneratorsRefuseMassesNotAboveZero()
+    {
+        QFETCH(bool, Spiral);
+        QFETCH(QString, MassMin);
+        QFETCH(QString, MassMax);
+        QFETCH(QString, CountText);
+        QFETCH(bool, Refused);
+        SetBodies({{"Alt", 1e20, 1e6}});
+        Driver()->Run();
+        Form2->Edit3->setText(MassMin);
+        Form2->Edit4->setText(MassMax);
+        Form2->Edit10->setText(CountText);
+        const QString Error = ErrorOf([&] { Spiral ? Form2->Button4Click() : Form2->Button2Click(); });
+        VerifyParked();
+        if (Refused) {
+            QCOMPARE(Error, QString::fromUtf8("Die Masse muss größer als 0 sein!"));
+            QCOMPARE(System().GetCount(), 1);
+            QCOMPARE(System().Backup.Count(), 1);
+            QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
+            return;
+        }
+        QCOMPARE(Error, QString());
+        QCOMPARE(System().GetCount(), CountText.toInt());
+        for (int Index = 0; Index < System().GetCount(); ++Index)
+            QVERIFY(System().GetObject(Index)->Mass > 0.0);
     }
 
     void SolarSystemBecomesTheResetPoint()

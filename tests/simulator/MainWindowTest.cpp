@@ -9,6 +9,7 @@
 #include "Kelvara_Table.h"
 #include "ModalCatcher.h"
 #include "PaintBox.h"
+#include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
 
@@ -17,7 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -410,8 +413,9 @@ private slots:
         QCOMPARE(Form1->View.Scale, 50.0);
 
         Form1->View.Selected = 1;
+        const double Opened = Driver()->GetElapsedTime();
         QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
-        QVERIFY(Driver()->GetElapsedTime() > 0.0 || !IsPaused());
+        QTRY_VERIFY(Driver()->GetElapsedTime() > Opened); // the opened bodies step on
         QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
         QVERIFY(IsPaused());
         QCOMPARE(Driver()->GetElapsedTime(), 0.0);
@@ -462,15 +466,31 @@ private slots:
         QCOMPARE(Lines[1], QStringLiteral("Version 0.1.0 auf Windows 64 Bit"));
     }
 
+    // Closing the settings or the table window only hides it: the same
+    // window comes back with its controls as they were, and the main window
+    // and its driver go on.
     void ShowsTheOtherWindows()
     {
+        const QPointer<TForm2> Settings = Form2;
+        const QPointer<TForm3> Table = Form3;
         QTest::mouseClick(Form1->BitBtn9, Qt::LeftButton);
         QVERIFY(Form2->isVisible());
         QTest::mouseClick(Form1->BitBtn10, Qt::LeftButton);
         QVERIFY(Form3->isVisible());
-        Form2->close();
+        Form2->Edit1->setText(QStringLiteral("4e20"));
+        QVERIFY(Form2->close());
+        QVERIFY(Form3->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Settings && Table);
+        QCOMPARE(Form2, Settings.data());
+        QCOMPARE(Form3, Table.data());
         QVERIFY(!Form2->isVisible());
-        QVERIFY(Form2 != nullptr && Form1 != nullptr);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!IsPaused());
+        QTest::mouseClick(Form1->BitBtn9, Qt::LeftButton);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("4e20"));
     }
 
     // The table window is refreshed while it has never been shown (when it
@@ -749,13 +769,51 @@ private slots:
             for (int y = 1; y < 10; ++y)
                 White += Shown.pixel(x, y) == qRgb(255, 255, 255);
         QVERIFY(White > 0);
+    }
 
-        delete Form2;
-        Form2 = nullptr;
+    // At exit the windows go in an order the platform chooses: once the
+    // settings or the table window is gone, the timers and the paint of the
+    // main window do nothing.
+    void NothingRunsOnceAnotherWindowIsGone_data()
+    {
+        QTest::addColumn<bool>("Settings");
+        QTest::newRow("settings window gone") << true;
+        QTest::newRow("table window gone") << false;
+    }
+    void NothingRunsOnceAnotherWindowIsGone()
+    {
+        QFETCH(bool, Settings);
+        struct TPaintCounter : QObject {
+            int Paints = 0;
+            bool eventFilter(QObject*, QEvent* Event) override
+            {
+                Paints += Event->type() == QEvent::Paint;
+                return false;
+            }
+        } Counter;
+        QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
+        Form1->LastElapsed = -1.0;
+        Form1->CalcsPerSecond = 7.0;
+        if (Settings) {
+            delete Form2;
+            Form2 = nullptr;
+        } else {
+            delete Form3;
+            Form3 = nullptr;
+        }
+        Form1->PaintBox1->installEventFilter(&Counter);
         Form1->Timer1Timer();
+        QCOMPARE(Counter.Paints, 0);
         Form1->Timer2Timer();
-        Form1->PaintBox1->repaint();
-        Form2 = new TForm2;
+        QCOMPARE(Form1->LastElapsed, -1.0);
+        QCOMPARE(Form1->CalcsPerSecond, 7.0);
+        Form1->PaintBox1->repaint(); // as the platform may ask for
+        QCOMPARE(Counter.Paints, 1);
+        Form1->PaintBox1->removeEventFilter(&Counter);
+        if (Settings)
+            Form2 = new TForm2;
+        else
+            Form3 = new TForm3;
     }
 
     // A larger window gives a larger paint box; the centre point moves with
@@ -880,15 +938,67 @@ private slots:
         const QImage Overview = Form1->grab().toImage();
         const QString Dir = QCoreApplication::applicationDirPath();
         QVERIFY(Overview.save(Dir + "/kelvara-main-window.png"));
-        // The sun at the centre point, in its own colour.
-        const QPoint Sun = Form1->PaintBox1->mapTo(Form1, Centre());
-        QCOMPARE(QColor(Overview.pixel(Sun * Overview.devicePixelRatio())), QColor(0xFF, 0xD7, 0x00));
+        QCOMPARE(Overview.devicePixelRatio(), 1.0);
+        QCOMPARE(Overview.size(), QSize(640, 480));
+        auto Pixel = [](const QImage& Picture, QPoint At) { return QColor(Picture.pixel(At)); };
+        const QColor White(255, 255, 255);
+        const QColor Black(0, 0, 0);
 
+        // The paint box below the toolbar: black inside a one-pixel white
+        // frame (the status lines sit at the top left, clear of these points).
+        const QRect Box = Form1->PaintBox1->geometry();
+        QCOMPARE(Box, QRect(0, 32, 640, 448));
+        for (QPoint Edge : {QPoint(Box.left(), Box.center().y()), QPoint(Box.right(), Box.center().y()),
+                            QPoint(600, Box.top()), QPoint(Box.center().x(), Box.bottom())})
+            QCOMPARE(Pixel(Overview, Edge), White);
+        for (QPoint Inside : {QPoint(Box.left() + 1, Box.center().y()), QPoint(Box.right() - 1, Box.center().y()),
+                              QPoint(600, Box.top() + 1), QPoint(Box.center().x(), Box.bottom() - 1)})
+            QCOMPARE(Pixel(Overview, Inside), Black);
+        // The sun at the centre point, in its own colour; one astronomical
+        // unit (100 pixels) to the right, a day along their orbit, the earth
+        // with the moon drawn over it (later bodies are drawn over earlier ones).
+        const QPoint Sun = Form1->PaintBox1->mapTo(Form1, Centre());
+        QCOMPARE(Pixel(Overview, Sun), QColor(0xFF, 0xD7, 0x00));
+        QCOMPARE(Pixel(Overview, Sun + QPoint(100, 2)), QColor(0xC8, 0xC8, 0xC8));
+        // The first status line at the top left, where no body is.
+        int StatusPixels = 0;
+        for (int y = Box.top() + 1; y < Box.top() + 12; ++y)
+            for (int x = 1; x < 100; ++x)
+                StatusPixels += Pixel(Overview, QPoint(x, y)).lightness() > 128;
+        QVERIFY(StatusPixels > 20);
+        // The toolbar above it: ten buttons, each showing its own picture.
+        QList<QImage> Pictures;
+        for (int Button = 0; Button < 10; ++Button) {
+            const QImage Picture = Overview.copy(32 * Button + 4, 4, 24, 24);
+            QSet<QRgb> Colours;
+            for (int y = 0; y < Picture.height(); ++y)
+                for (int x = 0; x < Picture.width(); ++x)
+                    Colours.insert(Picture.pixel(x, y));
+            QVERIFY2(Colours.size() > 2, qPrintable(QStringLiteral("button %1 shows no picture").arg(Button)));
+            for (const QImage& Other : Pictures)
+                QVERIFY2(Picture != Other, qPrintable(QStringLiteral("button %1 shows another's picture").arg(Button)));
+            Pictures << Picture;
+        }
+
+        // Zoomed in and following the earth: the earth at the centre point,
+        // with the four white corners of the selection marker around it.
         Form1->View.Selected = 3;
         Wheel(20);
         Form1->View.DiameterZoom = 20.0;
         Form1->PaintBox1->repaint();
-        QVERIFY(Form1->grab().toImage().save(Dir + "/kelvara-main-window-earth.png"));
+        const QImage Earth = Form1->grab().toImage();
+        QVERIFY(Earth.save(Dir + "/kelvara-main-window-earth.png"));
+        QCOMPARE(Pixel(Earth, Sun), QColor(0x1E, 0x6E, 0xE6));
+        TPicture Drawn;
+        {
+            TStepLockGuard Lock(Driver());
+            Drawn = TakePicture(System(), Box.width(), Box.height(), Form1->View, true);
+        }
+        QVERIFY(Drawn.HasMarker);
+        const int Corner = static_cast<int>(Drawn.MarkerRadius) + 3;
+        for (QPoint Offset : {QPoint(-Corner, -Corner), QPoint(Corner - 1, -Corner), QPoint(-Corner, Corner - 1),
+                              QPoint(Corner - 1, Corner - 1)})
+            QCOMPARE(Pixel(Earth, Sun + Offset), White);
         QVERIFY(Form1->windowIcon().pixmap(QSize(128, 128)).save(Dir + "/kelvara-window-icon.png"));
     }
 };

@@ -9,14 +9,17 @@
 #include "GSystemThread.h"
 #include "TestMain.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -198,6 +201,121 @@ private slots:
         QVERIFY(Form2->ToggleBox1->isCheckable() && !Form2->ToggleBox1->isChecked());
         for (const char* Name : {"Edit1", "Edit2", "Edit3", "Edit10", "ComboBox1", "ToggleBox1", "Memo1", "Bevel1"})
             QVERIFY2(Form2->findChild<QWidget*>(QString::fromLatin1(Name)), Name);
+    }
+
+    // Every control: the page or group it sits on, its caption (or initial
+    // text or value) and its place and size there.
+    void EveryControlAsLaidOut_data()
+    {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Parent");
+        QTest::addColumn<QString>("Caption");
+        QTest::addColumn<QRect>("Geometry");
+        struct TRow {
+            const char* Name;
+            const char* Parent;
+            const char* Caption;
+            QRect Geometry;
+        };
+        const TRow Rows[] = {
+            {"Label1", "TabSheet1", "Zoomfaktor Durchmesser:", {0, 0, 178, 18}},
+            {"TrackBar1", "TabSheet1", "1", {0, 16, 178, 46}},
+            {"CheckBox1", "TabSheet1", "Anzahl Objekte anzeigen", {190, 0, 190, 24}},
+            {"CheckBox2", "TabSheet1", "Genauigkeit anzeigen", {190, 24, 168, 24}},
+            {"CheckBox3", "TabSheet1", "Berechnungen/sec anzeigen", {190, 48, 210, 24}},
+            {"CheckBox4", "TabSheet1", "Zeitüberbrückung anzeigen", {190, 72, 207, 24}},
+            {"CheckBox5", "TabSheet1", "vergangene Tage anzeigen", {190, 96, 199, 24}},
+            {"CheckBox6", "TabSheet1", "Objektnamen anzeigen", {190, 120, 179, 24}},
+            {"CheckBox7", "TabSheet1", "Anzahl Threads anzeigen", {190, 144, 190, 24}},
+            {"CheckBox9", "TabSheet1", "Objektdetails anzeigen", {190, 168, 180, 24}},
+            {"GroupBox1", "TabSheet2", "aktuelles System bearbeiten:", {0, 0, 233, 187}},
+            {"Label2", "GroupBox1Client", "Name:", {0, 0, 45, 18}},
+            {"ComboBox1", "GroupBox1Client", "Masse", {0, 16, 223, 29}},
+            {"Label3", "GroupBox1Client", "Masse:", {0, 43, 48, 18}},
+            {"Edit1", "GroupBox1Client", "0.0e0", {0, 59, 223, 27}},
+            {"Label4", "GroupBox1Client", "Durchmesser:", {0, 91, 93, 18}},
+            {"Edit2", "GroupBox1Client", "0.0e0", {0, 107, 223, 27}},
+            {"ToggleBox1", "GroupBox1Client", "Einwerfen", {0, 139, 223, 25}},
+            {"GroupBox2", "TabSheet2", "neues System erzeugen:", {238, 0, 233, 187}},
+            {"Button1", "GroupBox2Client", "Sonnensystem", {0, 0, 223, 25}},
+            {"Bevel1", "GroupBox2Client", "", {0, 26, 229, 7}},
+            {"Label5", "GroupBox2Client", "Masse (von-bis):", {0, 34, 93, 15}},
+            {"Edit3", "GroupBox2Client", "1e25", {0, 46, 55, 27}},
+            {"Edit4", "GroupBox2Client", "1e29", {54, 46, 55, 27}},
+            {"Label7", "GroupBox2Client", "Durchm.(von-bis):", {114, 34, 102, 15}},
+            {"Edit5", "GroupBox2Client", "1e8", {114, 46, 55, 27}},
+            {"Edit6", "GroupBox2Client", "1e9", {168, 46, 55, 27}},
+            {"Label10", "GroupBox2Client", "Abstand:", {0, 74, 51, 15}},
+            {"Edit8", "GroupBox2Client", "1e9", {0, 86, 73, 27}},
+            {"Label11", "GroupBox2Client", "Impuls:", {75, 74, 42, 15}},
+            {"Edit9", "GroupBox2Client", "1e3", {75, 86, 73, 27}},
+            {"Label12", "GroupBox2Client", "Anzahl:", {150, 74, 43, 15}},
+            {"Edit10", "GroupBox2Client", "100", {150, 86, 73, 27}},
+            {"Button2", "GroupBox2Client", "Würfel aus Eigenschaften", {0, 114, 223, 25}},
+            {"Button4", "GroupBox2Client", "Spirale aus Eigenschaften", {0, 139, 223, 25}},
+            {"SpinEdit1", "TabSheet3", "1", {6, 3, 72, 27}},
+            {"CheckBox8", "TabSheet3", "Singlecore optimiert", {6, 27, 164, 24}},
+            {"RadioButton1", "TabSheet4", "Zeit pro Berechnung konstant halten", {8, 9, 268, 24}},
+            {"RadioButton2", "TabSheet4", "Zeit pro Sekunde konstant halten", {8, 35, 247, 24}},
+            {"Edit7", "TabSheet4", "1", {8, 59, 54, 27}},
+            {"Label9", "TabSheet4", "s/Berechnung", {62, 65, 92, 18}},
+            {"Button3", "TabSheet4", "aktualisieren", {164, 58, 112, 25}},
+        };
+        for (const TRow& Row : Rows)
+            QTest::newRow(Row.Name) << QString::fromLatin1(Row.Name) << QString::fromLatin1(Row.Parent)
+                                    << QString::fromUtf8(Row.Caption) << Row.Geometry;
+    }
+    void EveryControlAsLaidOut()
+    {
+        QFETCH(QString, Name);
+        QFETCH(QString, Parent);
+        QFETCH(QString, Caption);
+        QFETCH(QRect, Geometry);
+        auto* Control = Form2->findChild<QWidget*>(Name);
+        QVERIFY(Control);
+        QCOMPARE(Control->parentWidget()->objectName(), Parent);
+        QCOMPARE(Control->geometry(), Geometry);
+        QString Shown;
+        if (auto* Label = qobject_cast<QLabel*>(Control))
+            Shown = Label->text();
+        else if (auto* Button = qobject_cast<QAbstractButton*>(Control))
+            Shown = Button->text();
+        else if (auto* Edit = qobject_cast<QLineEdit*>(Control))
+            Shown = Edit->text();
+        else if (auto* Combo = qobject_cast<QComboBox*>(Control))
+            Shown = Combo->currentText();
+        else if (auto* Group = qobject_cast<QGroupBox*>(Control))
+            Shown = Group->title();
+        else if (auto* Spin = qobject_cast<QSpinBox*>(Control))
+            Shown = QString::number(Spin->value());
+        else if (auto* Slider = qobject_cast<QSlider*>(Control))
+            Shown = QString::number(Slider->value());
+        QCOMPARE(Shown, Caption);
+    }
+
+    // The window itself, its pages, and the note along the bottom of the
+    // "Threads" page.
+    void WindowAndPagesAsLaidOut()
+    {
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
+        QCOMPARE(Form2->size(), QSize(475, 230));
+        QCOMPARE(Form2->pos(), QPoint(391, 177));
+        QCOMPARE(Form2->minimumSize(), QSize(475, 230));
+        QCOMPARE(Form2->maximumSize(), QSize(475, 230));
+        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 230));
+        const QStringList Pages = {"Darstellung", "Objekte", "Threads", "Genauigkeit"};
+        QCOMPARE(Form2->PageControl1->count(), Pages.size());
+        for (int Page = 0; Page < Pages.size(); ++Page) {
+            QCOMPARE(Form2->PageControl1->tabText(Page), Pages[Page]);
+            QCOMPARE(Form2->PageControl1->widget(Page)->objectName(), QStringLiteral("TabSheet%1").arg(Page + 1));
+        }
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
+        QTRY_VERIFY(Form2->Memo1->isVisible());
+        const QRect Page = Form2->TabSheet3->rect();
+        QCOMPARE(Form2->Memo1->geometry(), QRect(0, Page.height() - 44, Page.width(), 44));
+        QVERIFY(Form2->Memo1->isReadOnly());
+        QVERIFY(!Form2->Memo1->isEnabled());
+        QVERIFY(!Form2->Memo1->toPlainText().isEmpty());
     }
 
     void TrackBarSetsTheDiameterZoom()

@@ -12,14 +12,11 @@
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -365,23 +362,36 @@ void TForm1::ShowDriverError()
     ShowError(QString::fromStdString(Error));
 }
 
-TStatusSwitches TForm1::StatusSwitches() const
+void TForm1::SetDiameterZoom(double Zoom)
 {
-    TStatusSwitches Show;
-    Show.ObjectCount = Form2->CheckBox1->isChecked();
-    Show.TimeStep = Form2->CheckBox2->isChecked();
-    Show.CalcsPerSecond = Form2->CheckBox3->isChecked();
-    Show.BridgedTime = Form2->CheckBox4->isChecked();
-    Show.ElapsedDays = Form2->CheckBox5->isChecked();
-    Show.ThreadCount = Form2->CheckBox7->isChecked();
-    Show.Details = Form2->CheckBox9->isChecked();
-    return Show;
+    View.DiameterZoom = Zoom;
+}
+
+void TForm1::SelectBody(std::int32_t Index, bool ResetPan)
+{
+    if (ResetPan) {
+        View.OffsetX = 0;
+        View.OffsetY = 0;
+    }
+    View.Selected = Index;
+}
+
+void TForm1::EndTimePerSecond()
+{
+    ConstantTimePerSecond = false;
+}
+
+void TForm1::HoldTimePerSecond(double Target)
+{
+    TargetTimePerSecond = Target;
+    ConstantTimePerSecond = true;
 }
 
 QStringList TForm1::CurrentStatusLines()
 {
+    const TStatusSwitches Show = Form2->OverlaySwitches().Lines;
     TStepLockGuard Lock(SystemThread);
-    return StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
+    return StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show);
 }
 
 void TForm1::PaintBox1Paint(QPainter& Canvas)
@@ -392,7 +402,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
     Font.setPointSize(PaintFontSize);
     Canvas.setFont(Font);
     const int LineHeight = Canvas.fontMetrics().height();
-    const bool ShowNames = Form2->CheckBox6->isChecked();
+    const TOverlaySwitches Show = Form2->OverlaySwitches();
     const std::int32_t Width = PaintBox1->width();
     const std::int32_t Height = PaintBox1->height();
     TPicture Picture;
@@ -402,12 +412,12 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
         // shows one moment, and the selected index cannot change meaning in
         // between. The drawing itself runs after the driver has its lock back.
         TStepLockGuard Lock(SystemThread);
-        Picture = TakePicture(*SystemThread->System(), Width, Height, View, ShowNames);
-        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
+        Picture = TakePicture(*SystemThread->System(), Width, Height, View, Show.Names);
+        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show.Lines);
     }
     DrawPicture(Canvas, Width, Height, Picture);
     DrawStatusLines(Canvas, Lines, LineHeight);
-    if (MouseIsDown && Form2->ToggleBox1->isChecked())
+    if (MouseIsDown && Form2->ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
 }
 
@@ -431,7 +441,7 @@ void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers,
         ClickPending = false;
         return;
     }
-    if (Form2->ToggleBox1->isChecked()) {
+    if (Form2->ThrowInMode()) {
         // Throwing: the press point stays, only the arrow follows the pointer.
         ThrowPointer = QPoint(X, Y);
         return;
@@ -448,14 +458,15 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
     MouseIsDown = false;
     const std::int32_t Width = PaintBox1->width();
     const std::int32_t Height = PaintBox1->height();
-    if (Form2->ToggleBox1->isChecked()) {
+    if (Form2->ThrowInMode()) {
         // The texts are read before the record exists, so a refused number leaks nothing.
-        const std::string Name = Form2->ComboBox1->currentText().toStdString();
-        const double Mass = StrToFloat(Form2->Edit1->text());
+        const TBodyEditorTexts Texts = Form2->BodyEditorTexts();
+        const std::string Name = Texts.Name.toStdString();
+        const double Mass = StrToFloat(Texts.Mass);
         // A mass of 0 is refused by the system below, with its own message.
         if (Mass < 0.0)
             RefuseMass();
-        const double Diameter = StrToFloat(Form2->Edit2->text());
+        const double Diameter = StrToFloat(Texts.Diameter);
         const PMasseObjekt Body = NewObject();
         Body->Name = Name;
         Body->Mass = Mass;
@@ -484,8 +495,8 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         }
     }
     if (Selected)
-        Form2->LoadBodyIntoEditor(QString::fromStdString(Name), FormatGeneralLocale(Mass),
-                                  FormatGeneralLocale(Diameter));
+        Form2->LoadBodyIntoEditor({QString::fromStdString(Name), FormatGeneralLocale(Mass),
+                                   FormatGeneralLocale(Diameter)});
 }
 
 void TForm1::PaintBox1MouseWheelDown(Qt::KeyboardModifiers, QPoint, bool&)

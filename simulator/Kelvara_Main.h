@@ -69,6 +69,17 @@ public:
     void PauseSimulation(bool Restore, bool ResetTime);
     void RunSimulation();
 
+    // What the settings window sets here, one setter each.
+    void SetDiameterZoom(double Zoom);
+    // The view follows body Index (-1: none); ResetPan puts it back at the
+    // middle of the paint box.
+    void SelectBody(std::int32_t Index, bool ResetPan);
+    std::int32_t SelectedBody() const { return View.Selected; }
+    // "Zeit pro Berechnung konstant halten": the mode ends, the target stays.
+    void EndTimePerSecond();
+    // "Zeit pro Sekunde konstant halten" with Target simulated seconds per real second.
+    void HoldTimePerSecond(double Target);
+
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -99,7 +110,6 @@ private:
     // "(pausiert)" in the title exactly while the driver is parked: after a
     // pause until the next run, and after a step that failed.
     void ShowPauseInTitle();
-    TStatusSwitches StatusSwitches() const;
     // Shows an error the driver reported, once per distinct message.
     void ShowDriverError();
 

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -131,9 +132,17 @@ class SettingsWindowTest : public QObject {
     // Opens the name list as a user does and clicks entry Index.
     static void ChooseEntry(int Index)
     {
+        OpenList();
+        ClickEntry(Index);
+    }
+    static void OpenList()
+    {
         Form2->ComboBox1->showPopup();
+        QTRY_VERIFY(Form2->ComboBox1->view()->isVisible());
+    }
+    static void ClickEntry(int Index)
+    {
         QAbstractItemView* List = Form2->ComboBox1->view();
-        QTRY_VERIFY(List->isVisible());
         const QRect Cell = List->visualRect(List->model()->index(Index, 0));
         QVERIFY(Cell.isValid());
         QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Cell.center());
@@ -398,7 +407,7 @@ private slots:
         Form2->ComboBox1DropDown();
         Form1->View.Selected = 1;
         Form1->View.OffsetX = 6;
-        Form2->LoadBodyIntoEditor(QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000"));
+        Form2->LoadBodyIntoEditor({QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
         QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("6E24"));
         QCOMPARE(Form2->Edit2->text(), QStringLiteral("12000000"));
@@ -417,12 +426,14 @@ private slots:
     {
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});
         Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
-        Form2->ComboBox1DropDown();
+        OpenList();
+        QCOMPARE(Form2->ComboBox1->count(), 5);
         // Bodies merge away before the user picks from the open list.
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}});
         Form1->View.OffsetX = 4;
         const QString Mass = Form2->Edit1->text();
-        Form2->ComboBox1->setCurrentIndex(4);
+        ClickEntry(4);
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("E"));
         QCOMPARE(Form1->View.Selected, 4);
         QCOMPARE(Form2->Edit1->text(), Mass);
         QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
@@ -607,6 +618,49 @@ private slots:
         QCOMPARE(Driver()->GetThreadCount(), 2);
         // The driver stays parked: thread changes do not resume it.
         VerifyParked();
+    }
+
+    // Each change of the spin field or the check box hands the driver one
+    // thread count: the one that holds.
+    void ThreadCountIsSetOncePerChange()
+    {
+        QList<int> Counts;
+        Form2->SetThreadCount = [&](std::int32_t Count) {
+            Counts << Count;
+            Driver()->SetThreadCount(Count);
+        };
+        Form2->SpinEdit1->setValue(4); // unchecks "Singlecore optimiert" as well
+        QCOMPARE(Counts, QList<int>{4});
+        Form2->SpinEdit1->setValue(1);
+        QCOMPARE(Counts, (QList<int>{4, 1}));
+        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
+        QCOMPARE(Counts, (QList<int>{4, 1, 0}));
+        QCOMPARE(Driver()->GetThreadCount(), 0);
+    }
+
+    // Choosing a name from the list runs the name box's handler once, also
+    // when the name was not in the field before.
+    void ChoosingANameRunsTheHandlerOnce()
+    {
+        SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}, {"C", 3e20, 3e6}});
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        // Every run writes the mass field; the field is emptied behind each
+        // write, so that the next run writes it anew.
+        int MassWrites = 0;
+        connect(Form2->Edit1, &QLineEdit::textChanged, Form2, [&] {
+            ++MassWrites;
+            const QSignalBlocker Quiet(Form2->Edit1);
+            Form2->Edit1->clear();
+        });
+        ChooseEntry(1);
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("B"));
+        QCOMPARE(MassWrites, 1);
+        QCOMPARE(Form1->View.Selected, 1);
+        ChooseEntry(1); // the name is in the field already
+        QCOMPARE(MassWrites, 2);
+        ChooseEntry(2);
+        QCOMPARE(MassWrites, 3);
+        QCOMPARE(Form1->View.Selected, 2);
     }
 
     void AccuracyModeTakesEffectOnUpdate()

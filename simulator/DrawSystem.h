@@ -8,7 +8,7 @@
 // more than the rows it covers on screen.
 #pragma once
 
-#include "GSystemThread.h"
+#include "GSystem.h"
 #include "View.h"
 
 #include <QColor>

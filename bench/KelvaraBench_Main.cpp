@@ -1,6 +1,7 @@
 #include "KelvaraBench_Main.h"
 
 #include "BenchProtocol.h"
+#include "KelvaraApplication.h"
 #include "NumberFormat.h"
 #include "ResultFile.h"
 
@@ -14,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <stdexcept>
+#include <string>
 
 TForm1* Form1 = nullptr;
 
@@ -103,10 +104,10 @@ TForm1::TForm1(QWidget* Parent)
     SaveDialog1->setNameFilter(QStringLiteral("Textdokument (*.txt)"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ConnectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    ConnectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ConnectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
 TForm1::~TForm1()
@@ -182,12 +183,13 @@ void TForm1::Button3Click()
 void TForm1::Timer1Timer()
 {
     // A failed step ends the run: the rates measured from then on would be
-    // meaningless. The error reaches the application's error dialog.
+    // meaningless.
     if (SystemThread) {
         const std::string Error = SystemThread->LastError();
         if (!Error.empty()) {
             Button2Click();
-            throw std::runtime_error(Error);
+            ShowError(QString::fromStdString(Error));
+            return;
         }
     }
     const std::int32_t Position = ProgressBar1->value();

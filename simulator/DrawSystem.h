@@ -8,7 +8,7 @@
 // more than the rows it covers on screen.
 #pragma once
 
-#include "GSystemThread.h"
+#include "GSystem.h"
 #include "View.h"
 
 #include <QColor>
@@ -52,11 +52,6 @@ void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, cons
 // current font, in white.
 void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
                 const TView& View, bool ShowNames);
-inline void DrawSystem(TGSystemThread* SystemThread, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
-                       const TView& View, bool ShowNames)
-{
-    DrawSystem(*SystemThread->System(), Canvas, Width, Height, View, ShowNames);
-}
 
 // Which status lines are shown (the settings window's switches).
 struct TStatusSwitches {

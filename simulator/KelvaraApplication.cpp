@@ -11,6 +11,7 @@ KelvaraApplication::KelvaraApplication(int& argc, char** argv)
 
 bool KelvaraApplication::notify(QObject* Receiver, QEvent* Event)
 {
+    // The last net: the handlers catch their own errors (RunHandler).
     try {
         return QApplication::notify(Receiver, Event);
     } catch (const std::exception& Error) {

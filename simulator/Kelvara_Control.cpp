@@ -66,6 +66,19 @@ public:
     }
 };
 
+// Whether every body a generator makes from these fields has a mass above 0.
+// Body i gets MassMax - i * ((MassMax - MassMin) / Count), evenly falling (or
+// rising) from body 0, so the first and the last body hold the extremes.
+bool GeneratedMassesPositive(std::uint16_t Count, double MassMin, double MassMax)
+{
+    if (Count == 0)
+        return true;
+    const double Step = (MassMax - MassMin) / Count;
+    const double First = MassMax - 0.0 * Step;
+    const double Last = MassMax - static_cast<double>(Count - 1) * Step;
+    return First > 0.0 && Last > 0.0;
+}
+
 template <typename T>
 T* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height)
 {
@@ -149,6 +162,7 @@ TForm2::TForm2(QWidget* Parent)
     ConnectHandlers();
 
     ShowMessage = [](const QString& Text) { ::ShowMessage(Text); };
+    SetThreadCount = [](std::int32_t Count) { Form1->SystemThread->SetThreadCount(Count); };
 }
 
 void TForm2::BuildDarstellung()
@@ -270,27 +284,25 @@ void TForm2::BuildGenauigkeit()
 
 void TForm2::ConnectHandlers()
 {
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm2::TrackBar1Change);
-    connect(RadioButton1, &QRadioButton::toggled, this, &TForm2::RadioButton1Change);
-    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm2::SpinEdit1Change);
-    // Like the spin field's handler, this one also runs when the window
-    // itself unchecks the box.
-    connect(CheckBox8, &QCheckBox::toggled, this, &TForm2::CheckBox8Change);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm2::Memo1Change);
+    ConnectHandler(TrackBar1, &QSlider::valueChanged, this, &TForm2::TrackBar1Change);
+    ConnectHandler(RadioButton1, &QRadioButton::toggled, this, &TForm2::RadioButton1Change);
+    ConnectHandler(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    ConnectHandler(SpinEdit1, &QSpinBox::valueChanged, this, &TForm2::SpinEdit1Change);
+    ConnectHandler(CheckBox8, &QCheckBox::toggled, this, &TForm2::CheckBox8Change);
+    ConnectHandler(Memo1, &QPlainTextEdit::textChanged, this, &TForm2::Memo1Change);
 
-    static_cast<TNameComboBox*>(ComboBox1)->OnDropDown = [this] { ComboBox1DropDown(); };
-    // Typing changes the text; choosing an entry changes it too, unless the
-    // entry's name is already in the field, so a choice is also caught here.
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm2::ComboBox1Change);
-    connect(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
+    static_cast<TNameComboBox*>(ComboBox1)->OnDropDown = [this] { RunHandler([this] { ComboBox1DropDown(); }); };
+    // Once for each typed change and once for each choice from the list:
+    // choosing an entry also changes the field's text, but not as an edit.
+    ConnectHandler(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm2::ComboBox1Change);
+    ConnectHandler(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
     // User presses and releases only: when the window releases the button
     // itself, nothing else is to happen.
-    connect(ToggleBox1, &QPushButton::clicked, this, &TForm2::ToggleBox1Change);
+    ConnectHandler(ToggleBox1, &QPushButton::clicked, this, &TForm2::ToggleBox1Change);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    ConnectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    ConnectHandler(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)
@@ -304,14 +316,38 @@ void TForm2::FormHide()
     // Closing only hides the window; its controls keep their contents.
 }
 
-void TForm2::LoadBodyIntoEditor(const QString& Name, const QString& MassText, const QString& DiameterText)
+TOverlaySwitches TForm2::OverlaySwitches() const
+{
+    TOverlaySwitches Show;
+    Show.Lines.ObjectCount = CheckBox1->isChecked();
+    Show.Lines.TimeStep = CheckBox2->isChecked();
+    Show.Lines.CalcsPerSecond = CheckBox3->isChecked();
+    Show.Lines.BridgedTime = CheckBox4->isChecked();
+    Show.Lines.ElapsedDays = CheckBox5->isChecked();
+    Show.Lines.ThreadCount = CheckBox7->isChecked();
+    Show.Lines.Details = CheckBox9->isChecked();
+    Show.Names = CheckBox6->isChecked();
+    return Show;
+}
+
+bool TForm2::ThrowInMode() const
+{
+    return ToggleBox1->isChecked();
+}
+
+TBodyEditorTexts TForm2::BodyEditorTexts() const
+{
+    return {ComboBox1->currentText(), Edit1->text(), Edit2->text()};
+}
+
+void TForm2::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
 {
     {
         const QSignalBlocker Blocker(ComboBox1);
-        ComboBox1->setEditText(Name);
+        ComboBox1->setEditText(Texts.Name);
     }
-    Edit1->setText(MassText);
-    Edit2->setText(DiameterText);
+    Edit1->setText(Texts.Mass);
+    Edit2->setText(Texts.Diameter);
     ToggleBox1->setText(QStringLiteral("Bearbeiten"));
 }
 
@@ -327,7 +363,7 @@ void TForm2::Memo1Change()
 
 void TForm2::TrackBar1Change()
 {
-    Form1->View.DiameterZoom = static_cast<double>(TrackBar1->value());
+    Form1->SetDiameterZoom(static_cast<double>(TrackBar1->value()));
 }
 
 void TForm2::RadioButton1Change()
@@ -342,12 +378,11 @@ void TForm2::Button3Click()
 {
     if (RadioButton1->isChecked()) {
         // The time-per-second mode ends even when the new step is refused.
-        Form1->ConstantTimePerSecond = false;
+        Form1->EndTimePerSecond();
         Form1->SystemThread->SetTimeStep(StrToFloat(Edit7->text()));
     } else if (RadioButton2->isChecked()) {
         // Hours per real second, kept as simulated seconds per real second.
-        Form1->TargetTimePerSecond = StrToFloat(Edit7->text()) * 3600.0;
-        Form1->ConstantTimePerSecond = true;
+        Form1->HoldTimePerSecond(StrToFloat(Edit7->text()) * 3600.0);
     }
 }
 
@@ -358,16 +393,18 @@ void TForm2::SpinEdit1Change()
         CheckBox8->setEnabled(true);
     } else {
         CheckBox8->setEnabled(false);
-        CheckBox8->setChecked(false); // runs CheckBox8Change; the count below is the one that holds
+        // Unchecked quietly: the count is set once, below.
+        const QSignalBlocker Blocker(CheckBox8);
+        CheckBox8->setChecked(false);
     }
-    Form1->SystemThread->SetThreadCount(Value);
+    SetThreadCount(Value);
 }
 
 void TForm2::CheckBox8Change()
 {
     // Thread count 0 is the optimised single-thread step.
     const bool Optimised = CheckBox8->isChecked() && SpinEdit1->value() == 1;
-    Form1->SystemThread->SetThreadCount(Optimised ? 0 : 1);
+    SetThreadCount(Optimised ? 0 : 1);
 }
 
 int TForm2::ChosenEntry() const
@@ -413,39 +450,39 @@ void TForm2::ComboBox1Change()
     const int Chosen = ChosenEntry();
     if (Chosen == -1) {
         ToggleBox1->setText(QStringLiteral("Einwerfen"));
-    } else {
-        bool Present = false;
-        double Mass = 0.0;
-        double Diameter = 0.0;
-        {
-            TStepLockGuard Lock(Form1->SystemThread);
-            const TGSystem& System = *Form1->SystemThread->System();
-            // Bodies may have merged since the list was filled.
-            if (Chosen < System.GetCount()) {
-                const TMasseObjekt& Body = *System.GetObject(Chosen);
-                Mass = Body.Mass;
-                Diameter = Body.Diameter;
-                Present = true;
-            }
-        }
-        if (Present) {
-            Edit1->setText(FormatExponent(Mass, 6));
-            Edit2->setText(FormatExponent(Diameter, 6));
-            ToggleBox1->setText(QStringLiteral("Bearbeiten"));
-            ReleaseToggle();
-            Form1->View.OffsetX = 0;
-            Form1->View.OffsetY = 0;
+        Form1->SelectBody(-1, false);
+        return;
+    }
+    bool Present = false;
+    double Mass = 0.0;
+    double Diameter = 0.0;
+    {
+        TStepLockGuard Lock(Form1->SystemThread);
+        const TGSystem& System = *Form1->SystemThread->System();
+        // Bodies may have merged since the list was filled.
+        if (Chosen < System.GetCount()) {
+            const TMasseObjekt& Body = *System.GetObject(Chosen);
+            Mass = Body.Mass;
+            Diameter = Body.Diameter;
+            Present = true;
         }
     }
-    // The view follows the chosen body, or none.
-    Form1->View.Selected = Chosen;
+    if (Present) {
+        Edit1->setText(FormatExponent(Mass, 6));
+        Edit2->setText(FormatExponent(Diameter, 6));
+        ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+        ReleaseToggle();
+    }
+    // The view follows the chosen body, centred; an entry beyond the end of
+    // the list selects no body and leaves the pan as it is.
+    Form1->SelectBody(Chosen, Present);
 }
 
 void TForm2::ToggleBox1Change()
 {
     // Throw-in mode: the button just stays where the user put it; the main
     // window throws bodies in while it is down.
-    if (Form1->View.Selected == -1)
+    if (Form1->SelectedBody() == -1)
         return;
 
     // Edit. Both numbers are read before the lock is taken, but a refusal
@@ -457,6 +494,8 @@ void TForm2::ToggleBox1Change()
     std::exception_ptr DiameterError;
     try {
         Mass = StrToFloat(Edit1->text());
+        if (!(Mass > 0.0))
+            RefuseMass();
     } catch (...) {
         MassError = std::current_exception();
     }
@@ -471,7 +510,7 @@ void TForm2::ToggleBox1Change()
     {
         TStepLockGuard Lock(Form1->SystemThread);
         TGSystem& System = *Form1->SystemThread->System();
-        const int Index = Form1->View.Selected;
+        const int Index = Form1->SelectedBody();
         // An index can come to designate another body when bodies ahead of
         // it merge, so the name must still match.
         if (Index >= 0 && Index < System.GetCount() && System.GetObject(Index)->Name == Name) {
@@ -512,8 +551,8 @@ bool TForm2::ReadCount(std::uint16_t& Count)
 
 void TForm2::Button1Click()
 {
+    Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->Pause(false, false);
     Thread->System()->LoadFromXML(DefaultScenarioPath());
     Thread->System()->SaveBackup();
 }
@@ -532,12 +571,14 @@ TForm2::TScenarioFields TForm2::ReadScenarioFields() const
 
 void TForm2::Button2Click()
 {
+    Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->Pause(false, false);
     const TScenarioFields F = ReadScenarioFields();
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
+    if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
+        RefuseMass();
     // The driver is parked: the list can be replaced without the lock.
     Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
@@ -545,13 +586,15 @@ void TForm2::Button2Click()
 
 void TForm2::Button4Click()
 {
+    Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->Pause(false, false);
     const TScenarioFields F = ReadScenarioFields();
     const double Impulse = StrToFloat(Edit9->text());
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
+    if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
+        RefuseMass();
     Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
 }

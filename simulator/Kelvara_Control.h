@@ -2,12 +2,17 @@
 // scenario commands, the thread count and the accuracy mode.
 //
 // The window keeps no state of its own beyond its controls. What it sets lives
-// in the main window (Form1->View, the time-per-second fields) and in the
-// driver (Form1->SystemThread). Every access to bodies holds the driver's step
-// lock for no longer than the access itself; message boxes and exceptions are
-// raised only after the lock is released.
+// in the main window (the view, the time-per-second mode), which it hands over
+// through the main window's setters, and in the driver (Form1->SystemThread).
+// The main window in turn reads this window's switches and body editor as
+// values (TOverlaySwitches, TBodyEditorTexts). Every access to bodies holds
+// the driver's step lock for no longer than the access itself; message boxes
+// and exceptions are raised only after the lock is released.
 #pragma once
 
+#include "DrawSystem.h"
+
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,6 +31,19 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+
+// What the "Darstellung" page switches on: the status lines and the names.
+struct TOverlaySwitches {
+    TStatusSwitches Lines;
+    bool Names = true;
+};
+
+// The body editor's texts: the name box, the mass and the diameter field.
+struct TBodyEditorTexts {
+    QString Name;
+    QString Mass;
+    QString Diameter;
+};
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -93,11 +111,18 @@ public:
     // Plain message box with an OK button. Tests replace it to collect the
     // texts instead of running a modal dialog.
     std::function<void(const QString&)> ShowMessage;
+    // Hands a thread count to the driver. Tests replace it to count the calls.
+    std::function<void(std::int32_t)> SetThreadCount;
 
+    TOverlaySwitches OverlaySwitches() const;
+    // Throw-in mode: ToggleBox1 is down.
+    bool ThrowInMode() const;
+    TBodyEditorTexts BodyEditorTexts() const;
     // Fills the body editor from a body picked elsewhere (a click in the
-    // view). This is not a user's edit of the name box, so the name box's
-    // change handler does not run and the selection stays as the caller set it.
-    void LoadBodyIntoEditor(const QString& Name, const QString& MassText, const QString& DiameterText);
+    // view) and captions the toggle "Bearbeiten". This is not a user's edit of
+    // the name box, so the name box's change handler does not run and the
+    // selection stays as the caller set it.
+    void LoadBodyIntoEditor(const TBodyEditorTexts& Texts);
 
     // Handlers, named after control and event.
     void FormHide();

@@ -12,14 +12,11 @@
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -144,7 +141,7 @@ void TForm1::CreateComponents()
         Button->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
         Button->setAccessibleName(QString::fromUtf8(Entry.AccessibleName));
         Toolbar->addWidget(Button);
-        connect(Button, &QPushButton::clicked, this, Entry.Click);
+        ConnectHandler(Button, &QPushButton::clicked, this, Entry.Click);
         *Entry.Button = Button;
     }
     Toolbar->addStretch(1);
@@ -152,21 +149,21 @@ void TForm1::CreateComponents()
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     Layout->addWidget(PaintBox1, 1);
-    connect(PaintBox1, &TPaintBox::OnPaint, this, &TForm1::PaintBox1Paint);
-    connect(PaintBox1, &TPaintBox::OnMouseDown, this, &TForm1::PaintBox1MouseDown);
-    connect(PaintBox1, &TPaintBox::OnMouseMove, this, &TForm1::PaintBox1MouseMove);
-    connect(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
-    connect(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
-    connect(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
+    ConnectHandler(PaintBox1, &TPaintBox::OnPaint, this, &TForm1::PaintBox1Paint);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseDown, this, &TForm1::PaintBox1MouseDown);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseMove, this, &TForm1::PaintBox1MouseMove);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
+    ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(RepaintInterval);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    ConnectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(MeasureInterval);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    ConnectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
     // Open does not insist that the file exists; save replaces without asking.
     OpenDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);
@@ -220,34 +217,43 @@ void TForm1::closeEvent(QCloseEvent* Event)
     QCoreApplication::quit();
 }
 
-void TForm1::SetPausedTitle(bool Paused)
+void TForm1::PauseSimulation(bool Restore, bool ResetTime)
 {
-    SimulationPaused = Paused;
-    setWindowTitle(Paused ? WindowCaption + QStringLiteral(" (pausiert)") : WindowCaption);
+    SystemThread->Pause(Restore, ResetTime);
+    PauseCommanded = true;
+    ShowPauseInTitle();
 }
 
-void TForm1::WatchSettingsWindow()
+void TForm1::RunSimulation()
 {
-    for (QPushButton* Command : {Form2->Button1, Form2->Button2, Form2->Button4})
-        connect(Command, &QPushButton::clicked, this, [this] { SetPausedTitle(true); });
+    SystemThread->Run();
+    PauseCommanded = false;
+    ShowPauseInTitle();
+}
+
+void TForm1::ShowPauseInTitle()
+{
+    // The window is the only one that pauses and runs the driver; besides
+    // that, the driver parks by itself after a failed step, until the next run.
+    const bool Parked = PauseCommanded || !SystemThread->LastError().empty();
+    const QString Title = Parked ? WindowCaption + QStringLiteral(" (pausiert)") : WindowCaption;
+    if (windowTitle() != Title)
+        setWindowTitle(Title);
 }
 
 void TForm1::BitBtn1Click()
 {
-    SystemThread->Run();
-    SetPausedTitle(false);
+    RunSimulation();
 }
 
 void TForm1::BitBtn2Click()
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
 }
 
 void TForm1::BitBtn3Click()
 {
-    SystemThread->Pause(true, true);
-    SetPausedTitle(true);
+    PauseSimulation(true, true);
     ResetView(View);
 }
 
@@ -269,8 +275,7 @@ void TForm1::BitBtn5Click()
 
 void TForm1::BitBtn6Click()
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
@@ -278,21 +283,18 @@ void TForm1::BitBtn6Click()
 
 void TForm1::OpenFromCommandLine(const QString& FileName)
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
     try {
         SystemThread->System()->LoadFromXML(FileNameOf(FileName));
     } catch (const std::exception& Error) {
-        SystemThread->Run();
-        SetPausedTitle(false);
+        RunSimulation();
         ShowError(QString::fromUtf8(Error.what()));
     }
 }
 
 void TForm1::BitBtn7Click()
 {
-    SystemThread->Pause(false, false);
-    SetPausedTitle(true);
+    PauseSimulation(false, false);
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     SystemThread->System()->SaveToXML(FileNameOf(SaveDialog1->selectedFiles().constFirst()), "GSystem");
@@ -327,12 +329,17 @@ void TForm1::BitBtn10Click()
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
+    // A table that was never shown had no size of its own, so its refreshes
+    // wrote only the top row; now that it has one, every row on screen is
+    // filled at once rather than at the next tick.
+    FillTable(SystemThread, Form3->StringGrid1);
 }
 
 void TForm1::Timer1Timer()
 {
     if (!Form2 || !Form3)
         return;
+    ShowPauseInTitle();
     ShowDriverError();
     PaintBox1->repaint();
 }
@@ -349,9 +356,7 @@ void TForm1::Timer2Timer()
     CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
     if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
         SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
-    // Simulated time went on, so whoever paused has let it run again.
-    if (BridgedTime != 0.0 && SimulationPaused)
-        SetPausedTitle(false);
+    ShowPauseInTitle();
 }
 
 void TForm1::ShowDriverError()
@@ -369,23 +374,36 @@ void TForm1::ShowDriverError()
     ShowError(QString::fromStdString(Error));
 }
 
-TStatusSwitches TForm1::StatusSwitches() const
+void TForm1::SetDiameterZoom(double Zoom)
 {
-    TStatusSwitches Show;
-    Show.ObjectCount = Form2->CheckBox1->isChecked();
-    Show.TimeStep = Form2->CheckBox2->isChecked();
-    Show.CalcsPerSecond = Form2->CheckBox3->isChecked();
-    Show.BridgedTime = Form2->CheckBox4->isChecked();
-    Show.ElapsedDays = Form2->CheckBox5->isChecked();
-    Show.ThreadCount = Form2->CheckBox7->isChecked();
-    Show.Details = Form2->CheckBox9->isChecked();
-    return Show;
+    View.DiameterZoom = Zoom;
+}
+
+void TForm1::SelectBody(std::int32_t Index, bool ResetPan)
+{
+    if (ResetPan) {
+        View.OffsetX = 0;
+        View.OffsetY = 0;
+    }
+    View.Selected = Index;
+}
+
+void TForm1::EndTimePerSecond()
+{
+    ConstantTimePerSecond = false;
+}
+
+void TForm1::HoldTimePerSecond(double Target)
+{
+    TargetTimePerSecond = Target;
+    ConstantTimePerSecond = true;
 }
 
 QStringList TForm1::CurrentStatusLines()
 {
+    const TStatusSwitches Show = Form2->OverlaySwitches().Lines;
     TStepLockGuard Lock(SystemThread);
-    return StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
+    return StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show);
 }
 
 void TForm1::PaintBox1Paint(QPainter& Canvas)
@@ -396,7 +414,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
     Font.setPointSize(PaintFontSize);
     Canvas.setFont(Font);
     const int LineHeight = Canvas.fontMetrics().height();
-    const bool ShowNames = Form2->CheckBox6->isChecked();
+    const TOverlaySwitches Show = Form2->OverlaySwitches();
     const std::int32_t Width = PaintBox1->width();
     const std::int32_t Height = PaintBox1->height();
     TPicture Picture;
@@ -406,12 +424,12 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
         // shows one moment, and the selected index cannot change meaning in
         // between. The drawing itself runs after the driver has its lock back.
         TStepLockGuard Lock(SystemThread);
-        Picture = TakePicture(*SystemThread->System(), Width, Height, View, ShowNames);
-        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), StatusSwitches());
+        Picture = TakePicture(*SystemThread->System(), Width, Height, View, Show.Names);
+        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show.Lines);
     }
     DrawPicture(Canvas, Width, Height, Picture);
     DrawStatusLines(Canvas, Lines, LineHeight);
-    if (MouseIsDown && Form2->ToggleBox1->isChecked())
+    if (MouseIsDown && Form2->ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
 }
 
@@ -424,11 +442,18 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, std::int
     ThrowPointer = QPoint(X, Y);
 }
 
-void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
 {
     if (!MouseIsDown)
         return;
-    if (Form2->ToggleBox1->isChecked()) {
+    if (Buttons == Qt::NoButton) {
+        // The release went elsewhere (a dialog opened during the drag, the
+        // window lost the focus): the drag is over, and it was no click.
+        MouseIsDown = false;
+        ClickPending = false;
+        return;
+    }
+    if (Form2->ThrowInMode()) {
         // Throwing: the press point stays, only the arrow follows the pointer.
         ThrowPointer = QPoint(X, Y);
         return;
@@ -445,11 +470,15 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
     MouseIsDown = false;
     const std::int32_t Width = PaintBox1->width();
     const std::int32_t Height = PaintBox1->height();
-    if (Form2->ToggleBox1->isChecked()) {
+    if (Form2->ThrowInMode()) {
         // The texts are read before the record exists, so a refused number leaks nothing.
-        const std::string Name = Form2->ComboBox1->currentText().toStdString();
-        const double Mass = StrToFloat(Form2->Edit1->text());
-        const double Diameter = StrToFloat(Form2->Edit2->text());
+        const TBodyEditorTexts Texts = Form2->BodyEditorTexts();
+        const std::string Name = Texts.Name.toStdString();
+        const double Mass = StrToFloat(Texts.Mass);
+        // A mass of 0 is refused by the system below, with its own message.
+        if (Mass < 0.0)
+            RefuseMass();
+        const double Diameter = StrToFloat(Texts.Diameter);
         const PMasseObjekt Body = NewObject();
         Body->Name = Name;
         Body->Mass = Mass;
@@ -478,8 +507,8 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         }
     }
     if (Selected)
-        Form2->LoadBodyIntoEditor(QString::fromStdString(Name), FormatGeneralLocale(Mass),
-                                  FormatGeneralLocale(Diameter));
+        Form2->LoadBodyIntoEditor({QString::fromStdString(Name), FormatGeneralLocale(Mass),
+                                   FormatGeneralLocale(Diameter)});
 }
 
 void TForm1::PaintBox1MouseWheelDown(Qt::KeyboardModifiers, QPoint, bool&)

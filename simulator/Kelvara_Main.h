@@ -64,14 +64,25 @@ public:
     // The status lines the next picture shows; reads the settings window's
     // switches and the driver. Holds the driver's lock while it reads bodies.
     QStringList CurrentStatusLines();
-    // The settings window's scenario commands pause the driver too; the title
-    // follows them. Called once both windows exist.
-    void WatchSettingsWindow();
+    // Every pause and every run of the simulator's windows goes through these
+    // two, so that the title can say whether the driver is parked.
+    void PauseSimulation(bool Restore, bool ResetTime);
+    void RunSimulation();
     // Opens a file named on the command line as the open button opens the
     // chosen one: paused, the backup untouched. A file that cannot be read
     // shows the error and leaves the default scenario running.
     void OpenFromCommandLine(const QString& FileName);
-    bool SimulationPaused = false; // as far as the window title knows
+
+    // What the settings window sets here, one setter each.
+    void SetDiameterZoom(double Zoom);
+    // The view follows body Index (-1: none); ResetPan puts it back at the
+    // middle of the paint box.
+    void SelectBody(std::int32_t Index, bool ResetPan);
+    std::int32_t SelectedBody() const { return View.Selected; }
+    // "Zeit pro Berechnung konstant halten": the mode ends, the target stays.
+    void EndTimePerSecond();
+    // "Zeit pro Sekunde konstant halten" with Target simulated seconds per real second.
+    void HoldTimePerSecond(double Target);
 
 public slots:
     void BitBtn1Click();
@@ -88,7 +99,7 @@ public slots:
     void Timer2Timer();
     void PaintBox1Paint(QPainter& Canvas);
     void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    void PaintBox1MouseMove(Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void PaintBox1MouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void PaintBox1MouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
@@ -100,12 +111,14 @@ private:
     void FormCreate();
     void FormDestroy();
     void CreateComponents();
-    void SetPausedTitle(bool Paused);
-    TStatusSwitches StatusSwitches() const;
+    // "(pausiert)" in the title exactly while the driver is parked: after a
+    // pause until the next run, and after a step that failed.
+    void ShowPauseInTitle();
     // Shows an error the driver reported, once per distinct message.
     void ShowDriverError();
 
     std::string ShownDriverError;
+    bool PauseCommanded = false;
     QPoint ThrowPointer; // where a throw-in drag is now, for its arrow
 };
 

@@ -52,3 +52,8 @@ std::int32_t StrToInt(const QString& Text)
         Refuse(Text, "integer");
     return static_cast<std::int32_t>(Value);
 }
+
+void RefuseMass()
+{
+    throw std::runtime_error(QStringLiteral("Die Masse muss gr\u00f6\u00dfer als 0 sein!").toStdString());
+}

@@ -49,7 +49,7 @@ void TPaintBox::mouseDoubleClickEvent(QMouseEvent* Event)
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* Event)
 {
-    emit OnMouseMove(Event->modifiers(), PixelX(Event), PixelY(Event));
+    emit OnMouseMove(Event->buttons(), Event->modifiers(), PixelX(Event), PixelY(Event));
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent* Event)

@@ -17,7 +17,8 @@ public:
 signals:
     void OnPaint(QPainter& Canvas);
     void OnMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    void OnMouseMove(Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    // Buttons: those held during the move (none while the pointer only passes).
+    void OnMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void OnMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     // One signal per wheel notch.
     void OnMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);

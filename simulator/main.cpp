@@ -34,7 +34,6 @@ int main(int argc, char** argv)
     // paint read them from the first tick on.
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Form1->WatchSettingsWindow();
     Form1->show();
     if (!CommandLine.File.empty()) {
         const QString File = QFile::decodeName(CommandLine.File.c_str());

@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -39,15 +38,24 @@ QStringList Lines(const TForm1& Form)
     return Result;
 }
 
-// The lines a complete run must list, in order, with the rate left open.
-QStringList ExpectedLinePatterns(int ThreadItem, int BodyItem)
+// The steps the test lets measurement M (1-based) make: each measurement a
+// different count, so that each line's rate tells which steps it counted.
+std::uint64_t StepsOfMeasurement(int M)
+{
+    return 10 * static_cast<std::uint64_t>(M) + 3;
+}
+
+// The lines a complete run must list, in order, when measurement M made
+// StepsOfMeasurement(M) steps of one second: a rate of M + 0.3 per second.
+QStringList ExpectedLines(int ThreadItem, int BodyItem)
 {
     QStringList Result;
     for (int E = 0; E <= BodyItem; ++E)
         for (int S = 0; S <= ThreadItem; ++S)
-            Result.append(QStringLiteral("%1 MasseObjekte: \\d+\\.\\d Calcs/s \\(%2\\)")
+            Result.append(QStringLiteral("%1 MasseObjekte: %2.3 Calcs/s (%3)")
                               .arg(BodyCounts[E])
-                              .arg(QRegularExpression::escape(QString::fromStdString(ThreadSettingText(ThreadSettings[S])))));
+                              .arg(Result.size() + 1)
+                              .arg(QString::fromStdString(ThreadSettingText(ThreadSettings[S]))));
     return Result;
 }
 
@@ -243,24 +251,29 @@ private slots:
         QVERIFY(!Form->Button3->isEnabled());
         QVERIFY(Form->SystemThread != nullptr);
 
+        // Before the tick that ends a measurement, the test decides how many
+        // steps it made: the driver starts it afresh and makes exactly that
+        // many (of one second each), then parks.
+        auto FixSteps = [&](int Tick) {
+            if (Tick > 1 && (Tick - 1) % 10 == 0) {
+                Form->SystemThread->Pause(false, true);
+                Form->SystemThread->RunSteps(StepsOfMeasurement((Tick - 1) / 10));
+            }
+        };
         // A line appears exactly at each tenth tick after the first.
         for (int Tick = 1; Tick <= Max; ++Tick) {
+            FixSteps(Tick);
             Form->Timer1Timer();
             QCOMPARE(Form->ListBox1->count(), (Tick - 1) / 10);
             QCOMPARE(Form->ProgressBar1->value(), Tick);
             QCOMPARE(Form->ProgressBar2->value(), (Tick - 1) % 10 + 1);
             QVERIFY(Form->Timer1->isActive());
         }
+        FixSteps(Max + 1);
         Form->Timer1Timer(); // tick Max + 1 ends the run
         QCOMPARE(Form->ProgressBar2->value(), 0);
         VerifyIdle(true);
-
-        const QStringList Got = Lines(*Form);
-        const QStringList Expected = ExpectedLinePatterns(ThreadItem, BodyItem);
-        QCOMPARE(Got.size(), Expected.size());
-        for (int Row = 0; Row < Got.size(); ++Row)
-            QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(Expected[Row])).match(Got[Row]).hasMatch(),
-                     qPrintable(Got[Row]));
+        QCOMPARE(Lines(*Form), ExpectedLines(ThreadItem, BodyItem));
     }
 
     void noSelection_data()
@@ -315,7 +328,10 @@ private slots:
         QCOMPARE(Form->ListBox1->count(), 2);
         CalcThreadFaultForTest = 1; // the worker of the 2-thread measurement fails
         QTRY_VERIFY(!Form->SystemThread->LastError().empty());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Form->Timer1Timer());
+        const QString Error = QString::fromStdString(Form->SystemThread->LastError());
+        CatchErrorBox();
+        Form->Timer1Timer();
+        QCOMPARE(ErrorText, Error);
         QCOMPARE(Form->ListBox1->count(), 2);
         VerifyIdle(true);
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
@@ -365,7 +381,11 @@ private slots:
         if (Present)
             WriteAll(QStringLiteral("solsys.xgs"), Content);
         CatchErrorBox();
+        // The handler reports its error itself: the signal's other receivers still run.
+        int OtherReceivers = 0;
+        QObject::connect(Form->Button1, &QPushButton::clicked, Form.get(), [&] { ++OtherReceivers; });
         QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QCOMPARE(OtherReceivers, 1);
         QVERIFY2(ErrorText.contains(QStringLiteral("solsys.xgs")), qPrintable(ErrorText));
         QCOMPARE(Form->ListBox1->count(), 1);
         VerifyIdle(true);

@@ -132,7 +132,6 @@ private slots:
         new TForm1;
         Form2 = new TForm2;
         Form3 = new TForm3;
-        Form1->WatchSettingsWindow();
         const std::int32_t DefaultCount = Form1->SystemThread->System()->GetCount();
 
         {
@@ -142,7 +141,7 @@ private slots:
             QCOMPARE(Catcher.Messages.size(), 1);
             QVERIFY2(Catcher.Messages.constFirst().contains(QStringLiteral("fehlt.xgs")),
                      qPrintable(Catcher.Messages.constFirst()));
-            QVERIFY(!Form1->SimulationPaused);
+            QVERIFY(!Form1->windowTitle().contains(QStringLiteral("pausiert")));
             const double Before = Form1->SystemThread->GetElapsedTime();
             QTRY_VERIFY(ElapsedAfterAWhile() > Before);
             QCOMPARE(Form1->SystemThread->System()->GetCount(), DefaultCount);
@@ -152,7 +151,7 @@ private slots:
             TModalCatcher Catcher;
             Form1->OpenFromCommandLine(Two.fileName());
             QVERIFY(Catcher.Messages.isEmpty());
-            QVERIFY(Form1->SimulationPaused);
+            QVERIFY(Form1->windowTitle().contains(QStringLiteral("pausiert")));
             QCOMPARE(Form1->SystemThread->System()->GetCount(), 2);
             const double Before = Form1->SystemThread->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);

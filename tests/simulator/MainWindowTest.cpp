@@ -9,6 +9,7 @@
 #include "Kelvara_Table.h"
 #include "ModalCatcher.h"
 #include "PaintBox.h"
+#include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
 
@@ -17,7 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -92,7 +95,6 @@ private:
         new TForm1;
         Form2 = new TForm2;
         Form3 = new TForm3;
-        Form1->WatchSettingsWindow();
         Form1->Timer1->stop();
         Form1->Timer2->stop();
         Form1->show();
@@ -292,21 +294,64 @@ private slots:
         QVERIFY(std::abs(Driver()->GetTimeStep() - 2.0 * 0.8 * 0.8) < 1e-15);
     }
 
-    void RunAndPause()
+    // The title says "(pausiert)" for as long as the driver is parked,
+    // whatever parked it; the one-second tick keeps it so even when it still
+    // measures the steps made before the pause (or a negative time after a
+    // reset), and only the run button clears it.
+    void PauseShowsInTheTitle_data()
     {
-        QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        QTest::addColumn<QString>("Way");
+        for (const char* Way : {"pause button", "reset button", "open cancelled", "save cancelled", "Sonnensystem",
+                                "Wuerfel", "Spirale", "refused number", "failed step"})
+            QTest::newRow(Way) << QString::fromLatin1(Way);
+    }
+    void PauseShowsInTheTitle()
+    {
+        QFETCH(QString, Way);
+        const QString Paused = QStringLiteral("Kelvara (pausiert)");
+        TModalCatcher Catcher;
+        Form2->Edit10->setText(QStringLiteral("30"));
+        // A tick that measured progress, then more steps before the pause.
+        QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
+        Form1->Timer2Timer();
+        const double Measured = Form1->LastElapsed;
+        QTRY_VERIFY(Driver()->GetElapsedTime() > Measured);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+
+        if (Way == "pause button") {
+            QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        } else if (Way == "reset button") {
+            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        } else if (Way == "open cancelled") {
+            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        } else if (Way == "save cancelled") {
+            QTest::mouseClick(Form1->BitBtn7, Qt::LeftButton);
+        } else if (Way == "Sonnensystem") {
+            QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        } else if (Way == "Wuerfel") {
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        } else if (Way == "Spirale") {
+            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+        } else if (Way == "refused number") {
+            Form2->Edit10->setText(QStringLiteral("zehn"));
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            QCOMPARE(Catcher.Messages, QStringList{QStringLiteral("\"zehn\" is an invalid integer")});
+        } else if (Way == "failed step") {
+            Driver()->SetThreadCount(2);
+            CalcThreadFaultForTest = 1;
+            QTRY_VERIFY(!Driver()->LastError().empty());
+        }
         QVERIFY(IsPaused());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        QVERIFY(Form1->LastElapsed != Driver()->GetElapsedTime());
+        Form1->Timer2Timer();
+        QVERIFY(Form1->BridgedTime != 0.0);
+        QCOMPARE(Form1->windowTitle(), Paused);
+        Form1->Timer2Timer();
+        QCOMPARE(Form1->windowTitle(), Paused);
+
         QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
         QVERIFY(!IsPaused());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
-        // The settings window's scenario commands pause as well.
-        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-        QVERIFY(IsPaused());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
-        // A run that someone else starts shows at the next measurement.
-        Driver()->Run();
-        QThread::msleep(20);
         Form1->Timer2Timer();
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
     }
@@ -368,8 +413,9 @@ private slots:
         QCOMPARE(Form1->View.Scale, 50.0);
 
         Form1->View.Selected = 1;
+        const double Opened = Driver()->GetElapsedTime();
         QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
-        QVERIFY(Driver()->GetElapsedTime() > 0.0 || !IsPaused());
+        QTRY_VERIFY(Driver()->GetElapsedTime() > Opened); // the opened bodies step on
         QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
         QVERIFY(IsPaused());
         QCOMPARE(Driver()->GetElapsedTime(), 0.0);
@@ -420,15 +466,53 @@ private slots:
         QCOMPARE(Lines[1], QStringLiteral("Version 0.1.0 auf Windows 64 Bit"));
     }
 
+    // Closing the settings or the table window only hides it: the same
+    // window comes back with its controls as they were, and the main window
+    // and its driver go on.
     void ShowsTheOtherWindows()
     {
+        const QPointer<TForm2> Settings = Form2;
+        const QPointer<TForm3> Table = Form3;
         QTest::mouseClick(Form1->BitBtn9, Qt::LeftButton);
         QVERIFY(Form2->isVisible());
         QTest::mouseClick(Form1->BitBtn10, Qt::LeftButton);
         QVERIFY(Form3->isVisible());
-        Form2->close();
+        Form2->Edit1->setText(QStringLiteral("4e20"));
+        QVERIFY(Form2->close());
+        QVERIFY(Form3->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Settings && Table);
+        QCOMPARE(Form2, Settings.data());
+        QCOMPARE(Form3, Table.data());
         QVERIFY(!Form2->isVisible());
-        QVERIFY(Form2 != nullptr && Form1 != nullptr);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!IsPaused());
+        QTest::mouseClick(Form1->BitBtn9, Qt::LeftButton);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("4e20"));
+    }
+
+    // The table window is refreshed while it has never been shown (when it
+    // has no size of its own yet); showing it shows every row on screen
+    // filled at once, not one row more at each later tick.
+    void TableShownAfterTicksWhileHiddenIsFilledAtOnce()
+    {
+        UseBodies([](TGSystem& S) { S.CreateCube(100, 1e9, 1e25, 1e29, 1e8, 1e9); });
+        for (int Tick = 0; Tick < 3; ++Tick)
+            Form1->Timer2Timer();
+        QTableWidget* Grid = Form3->StringGrid1;
+        QCOMPARE(Grid->rowCount(), 100);
+        QTest::mouseClick(Form1->BitBtn10, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        const int Height = Grid->viewport()->height();
+        int OnScreen = 0;
+        for (; Grid->rowViewportPosition(OnScreen) < Height; ++OnScreen) {
+            const QTableWidgetItem* Name = Grid->item(OnScreen, 0);
+            QVERIFY2(Name, qPrintable(QStringLiteral("row %1 is empty").arg(OnScreen)));
+            QCOMPARE(Name->text(), QStringLiteral("M%1").arg(OnScreen));
+        }
+        QVERIFY(OnScreen >= 10);
     }
 
     // Press and release without a move is a click: the nearest body is
@@ -495,6 +579,41 @@ private slots:
         QCOMPARE(Form1->View.OffsetX, 11);
     }
 
+    // Moves arrive with and without a button held. One without a button
+    // means the release went elsewhere: the drag ends there, whether it
+    // panned or threw, and the pointer moving on changes nothing.
+    void MoveWithoutAButtonEndsTheDrag_data()
+    {
+        QTest::addColumn<bool>("Throwing");
+        QTest::newRow("panning") << false;
+        QTest::newRow("throwing in") << true;
+    }
+    void MoveWithoutAButtonEndsTheDrag()
+    {
+        QFETCH(bool, Throwing);
+        UseBodies([](TGSystem& S) { AddBody(S, "A", 0, 0); });
+        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
+        Form2->Edit1->setText(QStringLiteral("1e20"));
+        Form2->Edit2->setText(QStringLiteral("1e6"));
+        Form2->ToggleBox1->setChecked(Throwing);
+        auto Move = [](QPoint At, Qt::MouseButtons Held) {
+            QMouseEvent Event(QEvent::MouseMove, At, Form1->PaintBox1->mapToGlobal(At), Qt::NoButton, Held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(Form1->PaintBox1, &Event);
+        };
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
+        Move(QPoint(110, 100), Qt::LeftButton);
+        const int Panned = Throwing ? 0 : 10;
+        QCOMPARE(Form1->View.OffsetX, Panned);
+        Move(QPoint(150, 120), Qt::NoButton);
+        QVERIFY(!Form1->MouseIsDown);
+        Move(QPoint(200, 150), Qt::NoButton);
+        QCOMPARE(Form1->View.OffsetX, Panned);
+        QCOMPARE(Form1->View.OffsetY, 0);
+        QCOMPARE(Form1->View.Selected, -1);
+        QCOMPARE(System().GetCount(), 1);
+    }
+
     void ThrowsInWithAnyButton_data()
     {
         QTest::addColumn<Qt::MouseButton>("Button");
@@ -543,6 +662,8 @@ private slots:
         const QString Refused = QString::fromUtf8("Neue Masse konnte nicht hinzugefügt werden!");
         QTest::newRow("empty name") << "" << "1e20" << "1e6" << "MessageBox" << Refused;
         QTest::newRow("mass 0") << "Komet" << "0" << "1e6" << "MessageBox" << Refused;
+        QTest::newRow("negative mass")
+            << "Komet" << "-1e20" << "1e6" << "ErrorBox" << QString::fromUtf8("Die Masse muss größer als 0 sein!");
         QTest::newRow("mass not a number") << "Komet" << "abc" << "1e6" << "ErrorBox" << "\"abc\" is an invalid float";
         QTest::newRow("diameter not a number")
             << "Komet" << "1e20" << "1,5" << "ErrorBox" << "\"1,5\" is an invalid float";
@@ -648,13 +769,51 @@ private slots:
             for (int y = 1; y < 10; ++y)
                 White += Shown.pixel(x, y) == qRgb(255, 255, 255);
         QVERIFY(White > 0);
+    }
 
-        delete Form2;
-        Form2 = nullptr;
+    // At exit the windows go in an order the platform chooses: once the
+    // settings or the table window is gone, the timers and the paint of the
+    // main window do nothing.
+    void NothingRunsOnceAnotherWindowIsGone_data()
+    {
+        QTest::addColumn<bool>("Settings");
+        QTest::newRow("settings window gone") << true;
+        QTest::newRow("table window gone") << false;
+    }
+    void NothingRunsOnceAnotherWindowIsGone()
+    {
+        QFETCH(bool, Settings);
+        struct TPaintCounter : QObject {
+            int Paints = 0;
+            bool eventFilter(QObject*, QEvent* Event) override
+            {
+                Paints += Event->type() == QEvent::Paint;
+                return false;
+            }
+        } Counter;
+        QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
+        Form1->LastElapsed = -1.0;
+        Form1->CalcsPerSecond = 7.0;
+        if (Settings) {
+            delete Form2;
+            Form2 = nullptr;
+        } else {
+            delete Form3;
+            Form3 = nullptr;
+        }
+        Form1->PaintBox1->installEventFilter(&Counter);
         Form1->Timer1Timer();
+        QCOMPARE(Counter.Paints, 0);
         Form1->Timer2Timer();
-        Form1->PaintBox1->repaint();
-        Form2 = new TForm2;
+        QCOMPARE(Form1->LastElapsed, -1.0);
+        QCOMPARE(Form1->CalcsPerSecond, 7.0);
+        Form1->PaintBox1->repaint(); // as the platform may ask for
+        QCOMPARE(Counter.Paints, 1);
+        Form1->PaintBox1->removeEventFilter(&Counter);
+        if (Settings)
+            Form2 = new TForm2;
+        else
+            Form3 = new TForm3;
     }
 
     // A larger window gives a larger paint box; the centre point moves with
@@ -779,15 +938,67 @@ private slots:
         const QImage Overview = Form1->grab().toImage();
         const QString Dir = QCoreApplication::applicationDirPath();
         QVERIFY(Overview.save(Dir + "/kelvara-main-window.png"));
-        // The sun at the centre point, in its own colour.
-        const QPoint Sun = Form1->PaintBox1->mapTo(Form1, Centre());
-        QCOMPARE(QColor(Overview.pixel(Sun * Overview.devicePixelRatio())), QColor(0xFF, 0xD7, 0x00));
+        QCOMPARE(Overview.devicePixelRatio(), 1.0);
+        QCOMPARE(Overview.size(), QSize(640, 480));
+        auto Pixel = [](const QImage& Picture, QPoint At) { return QColor(Picture.pixel(At)); };
+        const QColor White(255, 255, 255);
+        const QColor Black(0, 0, 0);
 
+        // The paint box below the toolbar: black inside a one-pixel white
+        // frame (the status lines sit at the top left, clear of these points).
+        const QRect Box = Form1->PaintBox1->geometry();
+        QCOMPARE(Box, QRect(0, 32, 640, 448));
+        for (QPoint Edge : {QPoint(Box.left(), Box.center().y()), QPoint(Box.right(), Box.center().y()),
+                            QPoint(600, Box.top()), QPoint(Box.center().x(), Box.bottom())})
+            QCOMPARE(Pixel(Overview, Edge), White);
+        for (QPoint Inside : {QPoint(Box.left() + 1, Box.center().y()), QPoint(Box.right() - 1, Box.center().y()),
+                              QPoint(600, Box.top() + 1), QPoint(Box.center().x(), Box.bottom() - 1)})
+            QCOMPARE(Pixel(Overview, Inside), Black);
+        // The sun at the centre point, in its own colour; one astronomical
+        // unit (100 pixels) to the right, a day along their orbit, the earth
+        // with the moon drawn over it (later bodies are drawn over earlier ones).
+        const QPoint Sun = Form1->PaintBox1->mapTo(Form1, Centre());
+        QCOMPARE(Pixel(Overview, Sun), QColor(0xFF, 0xD7, 0x00));
+        QCOMPARE(Pixel(Overview, Sun + QPoint(100, 2)), QColor(0xC8, 0xC8, 0xC8));
+        // The first status line at the top left, where no body is.
+        int StatusPixels = 0;
+        for (int y = Box.top() + 1; y < Box.top() + 12; ++y)
+            for (int x = 1; x < 100; ++x)
+                StatusPixels += Pixel(Overview, QPoint(x, y)).lightness() > 128;
+        QVERIFY(StatusPixels > 20);
+        // The toolbar above it: ten buttons, each showing its own picture.
+        QList<QImage> Pictures;
+        for (int Button = 0; Button < 10; ++Button) {
+            const QImage Picture = Overview.copy(32 * Button + 4, 4, 24, 24);
+            QSet<QRgb> Colours;
+            for (int y = 0; y < Picture.height(); ++y)
+                for (int x = 0; x < Picture.width(); ++x)
+                    Colours.insert(Picture.pixel(x, y));
+            QVERIFY2(Colours.size() > 2, qPrintable(QStringLiteral("button %1 shows no picture").arg(Button)));
+            for (const QImage& Other : Pictures)
+                QVERIFY2(Picture != Other, qPrintable(QStringLiteral("button %1 shows another's picture").arg(Button)));
+            Pictures << Picture;
+        }
+
+        // Zoomed in and following the earth: the earth at the centre point,
+        // with the four white corners of the selection marker around it.
         Form1->View.Selected = 3;
         Wheel(20);
         Form1->View.DiameterZoom = 20.0;
         Form1->PaintBox1->repaint();
-        QVERIFY(Form1->grab().toImage().save(Dir + "/kelvara-main-window-earth.png"));
+        const QImage Earth = Form1->grab().toImage();
+        QVERIFY(Earth.save(Dir + "/kelvara-main-window-earth.png"));
+        QCOMPARE(Pixel(Earth, Sun), QColor(0x1E, 0x6E, 0xE6));
+        TPicture Drawn;
+        {
+            TStepLockGuard Lock(Driver());
+            Drawn = TakePicture(System(), Box.width(), Box.height(), Form1->View, true);
+        }
+        QVERIFY(Drawn.HasMarker);
+        const int Corner = static_cast<int>(Drawn.MarkerRadius) + 3;
+        for (QPoint Offset : {QPoint(-Corner, -Corner), QPoint(Corner - 1, -Corner), QPoint(-Corner, Corner - 1),
+                              QPoint(Corner - 1, Corner - 1)})
+            QCOMPARE(Pixel(Earth, Sun + Offset), White);
         QVERIFY(Form1->windowIcon().pixmap(QSize(128, 128)).save(Dir + "/kelvara-window-icon.png"));
     }
 };

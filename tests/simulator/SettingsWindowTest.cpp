@@ -9,16 +9,20 @@
 #include "GSystemThread.h"
 #include "TestMain.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -128,9 +132,17 @@ class SettingsWindowTest : public QObject {
     // Opens the name list as a user does and clicks entry Index.
     static void ChooseEntry(int Index)
     {
+        OpenList();
+        ClickEntry(Index);
+    }
+    static void OpenList()
+    {
         Form2->ComboBox1->showPopup();
+        QTRY_VERIFY(Form2->ComboBox1->view()->isVisible());
+    }
+    static void ClickEntry(int Index)
+    {
         QAbstractItemView* List = Form2->ComboBox1->view();
-        QTRY_VERIFY(List->isVisible());
         const QRect Cell = List->visualRect(List->model()->index(Index, 0));
         QVERIFY(Cell.isValid());
         QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Cell.center());
@@ -198,6 +210,121 @@ private slots:
         QVERIFY(Form2->ToggleBox1->isCheckable() && !Form2->ToggleBox1->isChecked());
         for (const char* Name : {"Edit1", "Edit2", "Edit3", "Edit10", "ComboBox1", "ToggleBox1", "Memo1", "Bevel1"})
             QVERIFY2(Form2->findChild<QWidget*>(QString::fromLatin1(Name)), Name);
+    }
+
+    // Every control: the page or group it sits on, its caption (or initial
+    // text or value) and its place and size there.
+    void EveryControlAsLaidOut_data()
+    {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Parent");
+        QTest::addColumn<QString>("Caption");
+        QTest::addColumn<QRect>("Geometry");
+        struct TRow {
+            const char* Name;
+            const char* Parent;
+            const char* Caption;
+            QRect Geometry;
+        };
+        const TRow Rows[] = {
+            {"Label1", "TabSheet1", "Zoomfaktor Durchmesser:", {0, 0, 178, 18}},
+            {"TrackBar1", "TabSheet1", "1", {0, 16, 178, 46}},
+            {"CheckBox1", "TabSheet1", "Anzahl Objekte anzeigen", {190, 0, 190, 24}},
+            {"CheckBox2", "TabSheet1", "Genauigkeit anzeigen", {190, 24, 168, 24}},
+            {"CheckBox3", "TabSheet1", "Berechnungen/sec anzeigen", {190, 48, 210, 24}},
+            {"CheckBox4", "TabSheet1", "Zeitüberbrückung anzeigen", {190, 72, 207, 24}},
+            {"CheckBox5", "TabSheet1", "vergangene Tage anzeigen", {190, 96, 199, 24}},
+            {"CheckBox6", "TabSheet1", "Objektnamen anzeigen", {190, 120, 179, 24}},
+            {"CheckBox7", "TabSheet1", "Anzahl Threads anzeigen", {190, 144, 190, 24}},
+            {"CheckBox9", "TabSheet1", "Objektdetails anzeigen", {190, 168, 180, 24}},
+            {"GroupBox1", "TabSheet2", "aktuelles System bearbeiten:", {0, 0, 233, 187}},
+            {"Label2", "GroupBox1Client", "Name:", {0, 0, 45, 18}},
+            {"ComboBox1", "GroupBox1Client", "Masse", {0, 16, 223, 29}},
+            {"Label3", "GroupBox1Client", "Masse:", {0, 43, 48, 18}},
+            {"Edit1", "GroupBox1Client", "0.0e0", {0, 59, 223, 27}},
+            {"Label4", "GroupBox1Client", "Durchmesser:", {0, 91, 93, 18}},
+            {"Edit2", "GroupBox1Client", "0.0e0", {0, 107, 223, 27}},
+            {"ToggleBox1", "GroupBox1Client", "Einwerfen", {0, 139, 223, 25}},
+            {"GroupBox2", "TabSheet2", "neues System erzeugen:", {238, 0, 233, 187}},
+            {"Button1", "GroupBox2Client", "Sonnensystem", {0, 0, 223, 25}},
+            {"Bevel1", "GroupBox2Client", "", {0, 26, 229, 7}},
+            {"Label5", "GroupBox2Client", "Masse (von-bis):", {0, 34, 93, 15}},
+            {"Edit3", "GroupBox2Client", "1e25", {0, 46, 55, 27}},
+            {"Edit4", "GroupBox2Client", "1e29", {54, 46, 55, 27}},
+            {"Label7", "GroupBox2Client", "Durchm.(von-bis):", {114, 34, 102, 15}},
+            {"Edit5", "GroupBox2Client", "1e8", {114, 46, 55, 27}},
+            {"Edit6", "GroupBox2Client", "1e9", {168, 46, 55, 27}},
+            {"Label10", "GroupBox2Client", "Abstand:", {0, 74, 51, 15}},
+            {"Edit8", "GroupBox2Client", "1e9", {0, 86, 73, 27}},
+            {"Label11", "GroupBox2Client", "Impuls:", {75, 74, 42, 15}},
+            {"Edit9", "GroupBox2Client", "1e3", {75, 86, 73, 27}},
+            {"Label12", "GroupBox2Client", "Anzahl:", {150, 74, 43, 15}},
+            {"Edit10", "GroupBox2Client", "100", {150, 86, 73, 27}},
+            {"Button2", "GroupBox2Client", "Würfel aus Eigenschaften", {0, 114, 223, 25}},
+            {"Button4", "GroupBox2Client", "Spirale aus Eigenschaften", {0, 139, 223, 25}},
+            {"SpinEdit1", "TabSheet3", "1", {6, 3, 72, 27}},
+            {"CheckBox8", "TabSheet3", "Singlecore optimiert", {6, 27, 164, 24}},
+            {"RadioButton1", "TabSheet4", "Zeit pro Berechnung konstant halten", {8, 9, 268, 24}},
+            {"RadioButton2", "TabSheet4", "Zeit pro Sekunde konstant halten", {8, 35, 247, 24}},
+            {"Edit7", "TabSheet4", "1", {8, 59, 54, 27}},
+            {"Label9", "TabSheet4", "s/Berechnung", {62, 65, 92, 18}},
+            {"Button3", "TabSheet4", "aktualisieren", {164, 58, 112, 25}},
+        };
+        for (const TRow& Row : Rows)
+            QTest::newRow(Row.Name) << QString::fromLatin1(Row.Name) << QString::fromLatin1(Row.Parent)
+                                    << QString::fromUtf8(Row.Caption) << Row.Geometry;
+    }
+    void EveryControlAsLaidOut()
+    {
+        QFETCH(QString, Name);
+        QFETCH(QString, Parent);
+        QFETCH(QString, Caption);
+        QFETCH(QRect, Geometry);
+        auto* Control = Form2->findChild<QWidget*>(Name);
+        QVERIFY(Control);
+        QCOMPARE(Control->parentWidget()->objectName(), Parent);
+        QCOMPARE(Control->geometry(), Geometry);
+        QString Shown;
+        if (auto* Label = qobject_cast<QLabel*>(Control))
+            Shown = Label->text();
+        else if (auto* Button = qobject_cast<QAbstractButton*>(Control))
+            Shown = Button->text();
+        else if (auto* Edit = qobject_cast<QLineEdit*>(Control))
+            Shown = Edit->text();
+        else if (auto* Combo = qobject_cast<QComboBox*>(Control))
+            Shown = Combo->currentText();
+        else if (auto* Group = qobject_cast<QGroupBox*>(Control))
+            Shown = Group->title();
+        else if (auto* Spin = qobject_cast<QSpinBox*>(Control))
+            Shown = QString::number(Spin->value());
+        else if (auto* Slider = qobject_cast<QSlider*>(Control))
+            Shown = QString::number(Slider->value());
+        QCOMPARE(Shown, Caption);
+    }
+
+    // The window itself, its pages, and the note along the bottom of the
+    // "Threads" page.
+    void WindowAndPagesAsLaidOut()
+    {
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
+        QCOMPARE(Form2->size(), QSize(475, 230));
+        QCOMPARE(Form2->pos(), QPoint(391, 177));
+        QCOMPARE(Form2->minimumSize(), QSize(475, 230));
+        QCOMPARE(Form2->maximumSize(), QSize(475, 230));
+        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 230));
+        const QStringList Pages = {"Darstellung", "Objekte", "Threads", "Genauigkeit"};
+        QCOMPARE(Form2->PageControl1->count(), Pages.size());
+        for (int Page = 0; Page < Pages.size(); ++Page) {
+            QCOMPARE(Form2->PageControl1->tabText(Page), Pages[Page]);
+            QCOMPARE(Form2->PageControl1->widget(Page)->objectName(), QStringLiteral("TabSheet%1").arg(Page + 1));
+        }
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
+        QTRY_VERIFY(Form2->Memo1->isVisible());
+        const QRect Page = Form2->TabSheet3->rect();
+        QCOMPARE(Form2->Memo1->geometry(), QRect(0, Page.height() - 44, Page.width(), 44));
+        QVERIFY(Form2->Memo1->isReadOnly());
+        QVERIFY(!Form2->Memo1->isEnabled());
+        QVERIFY(!Form2->Memo1->toPlainText().isEmpty());
     }
 
     void TrackBarSetsTheDiameterZoom()
@@ -280,7 +407,7 @@ private slots:
         Form2->ComboBox1DropDown();
         Form1->View.Selected = 1;
         Form1->View.OffsetX = 6;
-        Form2->LoadBodyIntoEditor(QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000"));
+        Form2->LoadBodyIntoEditor({QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
         QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("6E24"));
         QCOMPARE(Form2->Edit2->text(), QStringLiteral("12000000"));
@@ -299,12 +426,14 @@ private slots:
     {
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});
         Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
-        Form2->ComboBox1DropDown();
+        OpenList();
+        QCOMPARE(Form2->ComboBox1->count(), 5);
         // Bodies merge away before the user picks from the open list.
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}});
         Form1->View.OffsetX = 4;
         const QString Mass = Form2->Edit1->text();
-        Form2->ComboBox1->setCurrentIndex(4);
+        ClickEntry(4);
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("E"));
         QCOMPARE(Form1->View.Selected, 4);
         QCOMPARE(Form2->Edit1->text(), Mass);
         QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
@@ -338,6 +467,9 @@ private slots:
         QTest::newRow("valid de") << "de" << "3,5e30" << "2e9" << "" << 3.5e30 << 2e9;
         QTest::newRow("mass refused: default text on de")
             << "de" << "0.0e0" << "2e9" << "\"0.0e0\" is an invalid float" << OldMass << OldDiameter;
+        const QString NotAboveZero = QString::fromUtf8("Die Masse muss größer als 0 sein!");
+        QTest::newRow("mass 0 refused") << "C" << "0" << "2e9" << NotAboveZero << OldMass << OldDiameter;
+        QTest::newRow("negative mass refused") << "de" << "-3e30" << "2e9" << NotAboveZero << OldMass << OldDiameter;
         QTest::newRow("diameter refused after the mass")
             << "C" << "3e30" << "1,5" << "\"1,5\" is an invalid float" << 3e30 << OldDiameter;
     }
@@ -445,6 +577,23 @@ private slots:
         QVERIFY(!Form2->ToggleBox1->isChecked());
     }
 
+    // A refused number ends its handler with the error dialog, and the other
+    // receivers of the same click still run.
+    void RefusedNumberLetsTheOtherReceiversRun()
+    {
+        QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        int OtherReceivers = 0;
+        connect(Form2->Button2, &QPushButton::clicked, Form2, [&] { ++OtherReceivers; });
+        TBoxCloser Errors(QStringLiteral("ErrorBox"));
+        Form2->Edit10->setText(QStringLiteral("zehn"));
+        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        QCOMPARE(Errors.Shown, QStringList({"\"zehn\" is an invalid integer"}));
+        QCOMPARE(OtherReceivers, 1);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        VerifyParked();
+    }
+
     void ThreadCountFollowsSpinFieldAndCheckBox()
     {
         Form2->SpinEdit1->setValue(4);
@@ -469,6 +618,49 @@ private slots:
         QCOMPARE(Driver()->GetThreadCount(), 2);
         // The driver stays parked: thread changes do not resume it.
         VerifyParked();
+    }
+
+    // Each change of the spin field or the check box hands the driver one
+    // thread count: the one that holds.
+    void ThreadCountIsSetOncePerChange()
+    {
+        QList<int> Counts;
+        Form2->SetThreadCount = [&](std::int32_t Count) {
+            Counts << Count;
+            Driver()->SetThreadCount(Count);
+        };
+        Form2->SpinEdit1->setValue(4); // unchecks "Singlecore optimiert" as well
+        QCOMPARE(Counts, QList<int>{4});
+        Form2->SpinEdit1->setValue(1);
+        QCOMPARE(Counts, (QList<int>{4, 1}));
+        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
+        QCOMPARE(Counts, (QList<int>{4, 1, 0}));
+        QCOMPARE(Driver()->GetThreadCount(), 0);
+    }
+
+    // Choosing a name from the list runs the name box's handler once, also
+    // when the name was not in the field before.
+    void ChoosingANameRunsTheHandlerOnce()
+    {
+        SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}, {"C", 3e20, 3e6}});
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        // Every run writes the mass field; the field is emptied behind each
+        // write, so that the next run writes it anew.
+        int MassWrites = 0;
+        connect(Form2->Edit1, &QLineEdit::textChanged, Form2, [&] {
+            ++MassWrites;
+            const QSignalBlocker Quiet(Form2->Edit1);
+            Form2->Edit1->clear();
+        });
+        ChooseEntry(1);
+        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("B"));
+        QCOMPARE(MassWrites, 1);
+        QCOMPARE(Form1->View.Selected, 1);
+        ChooseEntry(1); // the name is in the field already
+        QCOMPARE(MassWrites, 2);
+        ChooseEntry(2);
+        QCOMPARE(MassWrites, 3);
+        QCOMPARE(Form1->View.Selected, 2);
     }
 
     void AccuracyModeTakesEffectOnUpdate()
@@ -576,6 +768,52 @@ private slots:
         // A reset returns to the generated system.
         Driver()->Pause(true, true);
         QCOMPARE(System().GetCount(), Count);
+    }
+
+    // The mass fields of the generators may hold any numbers, as long as
+    // every body made from them has a mass above 0 (no body reaches the lower
+    // bound itself).
+    void GeneratorsRefuseMassesNotAboveZero_data()
+    {
+        QTest::addColumn<bool>("Spiral");
+        QTest::addColumn<QString>("MassMin");
+        QTest::addColumn<QString>("MassMax");
+        QTest::addColumn<QString>("CountText");
+        QTest::addColumn<bool>("Refused");
+        QTest::newRow("lower bound below 0, the last body reaches 0") << false << "-1e29" << "1e29" << "2" << true;
+        QTest::newRow("lower bound below 0, spiral") << true << "-1e29" << "1e29" << "100" << true;
+        QTest::newRow("lower bound below 0, all bodies above") << false << "-1" << "1e29" << "100" << false;
+        QTest::newRow("lower bound 0") << true << "0" << "1e29" << "100" << false;
+        QTest::newRow("upper bound 0, rising") << false << "1e29" << "0" << "100" << true;
+        QTest::newRow("negative upper bound") << true << "1e25" << "-1e25" << "3" << true;
+        QTest::newRow("one body, upper bound 0") << false << "-1e29" << "0" << "1" << true;
+        QTest::newRow("no bodies") << false << "-5" << "-5" << "0" << false;
+    }
+    void GeneratorsRefuseMassesNotAboveZero()
+    {
+        QFETCH(bool, Spiral);
+        QFETCH(QString, MassMin);
+        QFETCH(QString, MassMax);
+        QFETCH(QString, CountText);
+        QFETCH(bool, Refused);
+        SetBodies({{"Alt", 1e20, 1e6}});
+        Driver()->Run();
+        Form2->Edit3->setText(MassMin);
+        Form2->Edit4->setText(MassMax);
+        Form2->Edit10->setText(CountText);
+        const QString Error = ErrorOf([&] { Spiral ? Form2->Button4Click() : Form2->Button2Click(); });
+        VerifyParked();
+        if (Refused) {
+            QCOMPARE(Error, QString::fromUtf8("Die Masse muss größer als 0 sein!"));
+            QCOMPARE(System().GetCount(), 1);
+            QCOMPARE(System().Backup.Count(), 1);
+            QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
+            return;
+        }
+        QCOMPARE(Error, QString());
+        QCOMPARE(System().GetCount(), CountText.toInt());
+        for (int Index = 0; Index < System().GetCount(); ++Index)
+            QVERIFY(System().GetObject(Index)->Mass > 0.0);
     }
 
     void SolarSystemBecomesTheResetPoint()

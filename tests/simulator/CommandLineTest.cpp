@@ -2,11 +2,8 @@
 // display, and a scenario named on the command line opens as the open button
 // opens one, or leaves the default scenario running when it cannot be read.
 #include "CommandLine.h"
-#include "GSystemThread.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "Kelvara_Table.h"
 #include "ModalCatcher.h"
+#include "ProgramWindows.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -16,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -129,9 +125,7 @@ private slots:
                   "<masseobj name=\"B\"><position x=\"10\"/><mainattr m=\"1\" d=\"1\"/></masseobj></gsystem>");
         Two.close();
 
-        new TForm1;
-        Form2 = new TForm2;
-        Form3 = new TForm3;
+        CreateProgramWindows();
         const std::int32_t DefaultCount = Form1->SystemThread->System()->GetCount();
 
         {
@@ -159,12 +153,7 @@ private slots:
             QCOMPARE(Form1->SystemThread->System()->GetCount(), DefaultCount);
         }
 
-        delete Form1;
-        delete Form3;
-        Form3 = nullptr;
-        delete Form2;
-        Form2 = nullptr;
-        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+        QVERIFY(DestroyProgramWindows());
         QVERIFY(QDir::setCurrent(Previous));
     }
 };

@@ -9,6 +9,7 @@
 #include "Kelvara_Table.h"
 #include "ModalCatcher.h"
 #include "PaintBox.h"
+#include "ProgramWindows.h"
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -92,24 +93,14 @@ private:
 
     void CreateWindows()
     {
-        new TForm1;
-        Form2 = new TForm2;
-        Form3 = new TForm3;
+        CreateProgramWindows();
         Form1->Timer1->stop();
         Form1->Timer2->stop();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
-    void DestroyWindows()
-    {
-        delete Form1;
-        delete Form3;
-        Form3 = nullptr;
-        delete Form2;
-        Form2 = nullptr;
-        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
-    }
+    void DestroyWindows() { QVERIFY(DestroyProgramWindows()); }
 
 private slots:
     void initTestCase()

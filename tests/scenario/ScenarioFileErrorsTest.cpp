@@ -93,6 +93,22 @@ TEST(Saving, ThroughASymbolicLinkUpdatesTheLinkedFile)
     EXPECT_EQ(ReadText(Target), ScenarioText(System, "GSystem"));
 }
 
+// The longest name a folder takes: the temporary file must fit beside it.
+TEST(Saving, TheLongestNameIsCreatedAndReplaced)
+{
+    TScratchDir Dir;
+    const std::string File = Dir.File(std::string(255 - 4, 'n') + ".xgs");
+    TGSystem System;
+    System.Objects.Add(MakeBody("Neu", 1, 1));
+    System.SaveToXML(File, "GSystem");
+    EXPECT_EQ(ReadText(File), ScenarioText(System, "GSystem"));
+
+    System.Objects.Add(MakeBody("Zweiter", 2, 2));
+    System.SaveToXML(File, "GSystem");
+    EXPECT_EQ(ReadText(File), ScenarioText(System, "GSystem"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 1);
+}
+
 struct TBadTargetCase {
     const char* Label;
     std::string Target; // relative to the scratch folder
@@ -119,7 +135,8 @@ TEST_P(SavingToABadPlace, FailsNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Targets, SavingToABadPlace,
                          ::testing::Values(TBadTargetCase{"MissingFolder", "fehlt/neu.xgs", "No such file"},
-                                           TBadTargetCase{"TargetIsAFolder", "ordner.xgs", "Is a directory"}),
+                                           TBadTargetCase{"TargetIsAFolder", "ordner.xgs", "Is a directory"},
+                                           TBadTargetCase{"NameTooLong", std::string(256, 'n'), "File name too long"}),
                          [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST(Saving, WithoutPermissionFailsAndKeepsTheFile)

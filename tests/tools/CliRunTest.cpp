@@ -175,3 +175,19 @@ TEST_F(CliRun, DumpsAreBitIdenticalAcrossThreadCountsAndMatchTheEngine)
         EXPECT_NE(R.Out.find("steps 10, simulated time 2000 s"), std::string::npos) << R.Out;
     }
 }
+
+// Names may hold any character a file can: the dump keeps one body per line
+// and one name per field.
+TEST_F(CliRun, DumpEscapesTabLineBreaksAndBackslashInNames)
+{
+    std::ofstream(In("names.xgs"))
+        << "<gsystem>"
+           "<masseobj name=\"a&#9;b&#10;c&#13;d\\e\"><mainattr m=\"1\" d=\"1\"/></masseobj>"
+           "<masseobj name=\"\\t&#13;&#10;\"><mainattr m=\"2\" d=\"1\"/><position kX=\"-0.5\"/></masseobj>"
+           "</gsystem>";
+    const TCliResult R = Cli("run names.xgs --dump-exact dump.txt");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(ReadFile(In("dump.txt")),
+              "a\\tb\\nc\\rd\\\\e\t0x1p+0\t0x1p+0\t0x0p+0\t0x0p+0\t0x0p+0\t0x0p+0\n"
+              "\\\\t\\r\\n\t0x1p+1\t0x1p+0\t-0x1p-1\t0x0p+0\t0x0p+0\t0x0p+0\n");
+}

@@ -28,11 +28,16 @@ void ReferenceMoveSlice(TGSystem& System, std::int32_t Start, std::int32_t Strid
 // contact to this loop.
 void ReferencePairRows(TGSystem& System, std::int32_t First, std::int32_t Last);
 
-// The motion of one body: semi-implicit Euler, the new speed moves it.
+// The motion of one body: semi-implicit Euler, the new speed moves it. A body
+// of mass 0 (left by a merge whose masses cancelled) feels no force, since
+// every pull on it is a product with its mass; it keeps its speed rather than
+// turning NaN by dividing 0 by 0.
 inline void MoveBody(TMasseObjekt& Body, double TimeStep)
 {
-    Body.SpeedX = (Body.ForceX / Body.Mass) * TimeStep + Body.SpeedX;
-    Body.SpeedY = (Body.ForceY / Body.Mass) * TimeStep + Body.SpeedY;
+    if (Body.Mass != 0.0) {
+        Body.SpeedX = (Body.ForceX / Body.Mass) * TimeStep + Body.SpeedX;
+        Body.SpeedY = (Body.ForceY / Body.Mass) * TimeStep + Body.SpeedY;
+    }
     Body.PosX = Body.SpeedX * TimeStep + Body.PosX;
     Body.PosY = Body.SpeedY * TimeStep + Body.PosY;
 }

@@ -364,3 +364,52 @@ TEST(Conservation, ContactPassKeepsMassExactlyAndMomentumToRounding)
     EXPECT_NEAR(After[1], Before[1], Scale * 1e-13);
     EXPECT_NEAR(After[2], Before[2], Scale * 1e-13);
 }
+
+// Negative masses are allowed (files may hold them); a body that meets its
+// opposite leaves a merged body of mass 0, which must not turn anything NaN.
+TEST(MassesThatCancel, MergeLiesMidwayWithTheMeanSpeed)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("Plus", 2.0, 2.0, 0.0, 2.0, 1.0, 0.0));
+    System.AddObject(MakeBody("Minus", -2.0, 2.0, 4.0, 0.0, 3.0, -2.0));
+    System.MergeObjects(System.GetObject(0), System.GetObject(1));
+    const TMasseObjekt& M = *System.GetObject(0);
+    EXPECT_EQ(M.Name, "Plus#Minus");
+    EXPECT_EQ(M.Mass, 0.0);
+    EXPECT_EQ(M.PosX, 2.0);
+    EXPECT_EQ(M.PosY, 1.0);
+    EXPECT_EQ(M.SpeedX, 2.0);
+    EXPECT_EQ(M.SpeedY, -1.0);
+    EXPECT_EQ(M.Diameter, std::exp(std::log(2.0) / 3.0) * 2.0);
+}
+
+TEST(MassesThatCancel, LaterStepsStayFiniteAndTheMasslessBodyCoasts)
+{
+    const auto Make = [] {
+        auto System = std::make_unique<TGSystem>();
+        System->AddObject(MakeBody("Plus", 1e20, 10.0, 0.0, 0.0, 0.0, 0.0));
+        System->AddObject(MakeBody("Minus", -1e20, 10.0, 4.0, 0.0, 0.0, 2.0));
+        System->AddObject(MakeBody("Far", 1e24, 1.0, 1e9, 0.0));
+        return System;
+    };
+    for (const std::int32_t Threads : {0, 1, 2}) {
+        auto System = Make();
+        for (int Step = 0; Step < 3; ++Step) {
+            if (Threads == 0)
+                System->CalcStep(1.0);
+            else
+                PhasedStep(*System, Threads, 1.0);
+        }
+        ASSERT_EQ(System->GetCount(), 2) << Threads;
+        const TMasseObjekt& Merged = *System->GetObject(0);
+        EXPECT_EQ(Merged.Mass, 0.0);
+        EXPECT_EQ(Merged.SpeedY, 1.0) << Threads;
+        EXPECT_EQ(Merged.PosX, 2.0) << Threads;
+        EXPECT_EQ(Merged.PosY, 3.0) << Threads;
+        const TMasseObjekt& Far = *System->GetObject(1);
+        for (const double V : {Merged.ForceX, Merged.ForceY, Far.ForceX, Far.ForceY, Far.SpeedX, Far.SpeedY,
+                               Far.PosX, Far.PosY})
+            EXPECT_TRUE(std::isfinite(V)) << Threads;
+        EXPECT_EQ(Far.ForceX, 0.0) << "a body without mass pulls nothing";
+    }
+}

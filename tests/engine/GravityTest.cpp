@@ -260,10 +260,17 @@ TEST(Slices, BadArgumentsDoNothingAndStridesPickTheirBodies)
     for (std::int32_t I = 0; I < 7; ++I)
         EXPECT_EQ(System->GetObject(I)->ForceX != 123.0, I == 1 || I == 4) << I;
 
-    const double Pos3 = System->GetObject(3)->PosX;
-    System->MoveSlice(0, 0, 1e6);
-    System->MoveSlice(-1, 2, 1e6);
-    EXPECT_EQ(System->GetObject(3)->PosX, Pos3);
+    // Every body moving at 1 m/s: a slice that moves a body it should not
+    // shifts it by a million metres.
+    for (std::int32_t I = 0; I < 7; ++I)
+        System->GetObject(I)->SpeedX = 1.0;
+    System->MoveSlice(2, 2, 1e6);
+    System->MoveSlice(-1, 4, 1e6);
+    for (std::int32_t I = 0; I < 7; ++I)
+        EXPECT_EQ(System->GetObject(I)->PosX, Cube(7)->GetObject(I)->PosX) << I;
+    System->MoveSlice(1, 3, 1e6);
+    for (std::int32_t I = 0; I < 7; ++I)
+        EXPECT_EQ(System->GetObject(I)->PosX != Cube(7)->GetObject(I)->PosX, I == 1 || I == 4) << I;
 }
 
 TEST(Slices, PartnerIsTheTouchingBodyWithTheHighestIndex)
@@ -329,6 +336,7 @@ TEST(Determinism, PhasedStepIsTheSameForAnyThreadCount)
         auto Reference = Make(120);
         for (int Step = 0; Step < 300; ++Step)
             PhasedStep(*Reference, 1, 3600.0);
+        ASSERT_LT(Reference->GetCount(), 120) << "the contact pass must take part in the comparison";
         for (std::int32_t Threads : {2, 3, 7}) {
             auto System = Make(120);
             for (int Step = 0; Step < 300; ++Step)
@@ -336,7 +344,6 @@ TEST(Determinism, PhasedStepIsTheSameForAnyThreadCount)
             EXPECT_TRUE(SameBodies(*Reference, *System)) << Threads << " threads";
         }
     }
-    EXPECT_LT(Spiral(120)->GetCount(), 121); // sanity of the factory
 }
 
 TEST(Conservation, ContactPassKeepsMassExactlyAndMomentumToRounding)

@@ -1,9 +1,9 @@
 // The plain loops of one step, kept as the yardstick for the vector code.
 //
-// Every fast path (GravityFast.cpp) must leave the bodies bit for bit as these
-// loops do. They walk the pointer list and call Attract per pair, exactly in
-// the written order, so that anyone can read off the order of operations that
-// the vector code has to keep. SetGravityReference(true) makes the system's
+// Every fast path (the steps in Gravity.cpp, which run the vector kernels)
+// must leave the bodies bit for bit as these loops do. They walk the pointer
+// list and call Attract per pair, exactly in the written order, so that anyone
+// can read off the order of operations that the vector code has to keep. SetGravityReference(true) makes the system's
 // own CalcStep and CalcForcesSlice run these loops instead (tests and the
 // side-by-side benchmark use it).
 #pragma once

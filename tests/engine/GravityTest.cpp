@@ -1,38 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestBodies.h"
+#include "TestScenes.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
-
-namespace {
-
-std::unique_ptr<TGSystem> Spiral(std::uint16_t Count)
-{
-    auto System = std::make_unique<TGSystem>();
-    System->CreateSpiral(Count, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
-    return System;
-}
-
-std::unique_ptr<TGSystem> Cube(std::uint16_t Count)
-{
-    auto System = std::make_unique<TGSystem>();
-    System->CreateCube(Count, 1e9, 1e25, 1e29, 1e8, 1e9);
-    return System;
-}
-
-// One phased step as the driver runs it, with the slices called one after another.
-void PhasedStep(TGSystem& System, std::int32_t Threads, double TimeStep)
-{
-    for (std::int32_t K = 0; K < Threads; ++K)
-        System.CalcForcesSlice(K, Threads);
-    System.ResolveContacts();
-    for (std::int32_t K = 0; K < Threads; ++K)
-        System.MoveSlice(K, Threads, TimeStep);
-}
-
-} // namespace
 
 TEST(Attract, PairForceIsNewtonianAndExactlyOpposite)
 {
@@ -238,8 +211,8 @@ TEST(CalcStep, ChainOfThreeMergesWithinOneStep)
 
 TEST(CalcStep, ZeroTimeStepChangesNoSpeedOrPosition)
 {
-    auto System = Cube(9);
-    auto Before = Cube(9);
+    auto System = WindowCube(9);
+    auto Before = WindowCube(9);
     System->CalcStep(0.0);
     for (std::int32_t I = 0; I < 9; ++I) {
         EXPECT_EQ(System->GetObject(I)->PosX, Before->GetObject(I)->PosX);
@@ -249,7 +222,7 @@ TEST(CalcStep, ZeroTimeStepChangesNoSpeedOrPosition)
 
 TEST(Slices, BadArgumentsDoNothingAndStridesPickTheirBodies)
 {
-    auto System = Cube(7);
+    auto System = WindowCube(7);
     for (std::int32_t I = 0; I < 7; ++I)
         System->GetObject(I)->ForceX = 123.0;
     System->CalcForcesSlice(2, 2);
@@ -267,10 +240,10 @@ TEST(Slices, BadArgumentsDoNothingAndStridesPickTheirBodies)
     System->MoveSlice(2, 2, 1e6);
     System->MoveSlice(-1, 4, 1e6);
     for (std::int32_t I = 0; I < 7; ++I)
-        EXPECT_EQ(System->GetObject(I)->PosX, Cube(7)->GetObject(I)->PosX) << I;
+        EXPECT_EQ(System->GetObject(I)->PosX, WindowCube(7)->GetObject(I)->PosX) << I;
     System->MoveSlice(1, 3, 1e6);
     for (std::int32_t I = 0; I < 7; ++I)
-        EXPECT_EQ(System->GetObject(I)->PosX != Cube(7)->GetObject(I)->PosX, I == 1 || I == 4) << I;
+        EXPECT_EQ(System->GetObject(I)->PosX != WindowCube(7)->GetObject(I)->PosX, I == 1 || I == 4) << I;
 }
 
 TEST(Slices, PartnerIsTheTouchingBodyWithTheHighestIndex)
@@ -320,8 +293,8 @@ TEST(ResolveContacts, AllOnOnePointEndInFewBodiesWithoutFault)
 
 TEST(Determinism, SingleThreadAndPhasedAgreeWithoutContacts)
 {
-    auto Single = Cube(60);
-    auto Phased = Cube(60);
+    auto Single = WindowCube(60);
+    auto Phased = WindowCube(60);
     for (int Step = 0; Step < 20; ++Step) {
         Single->CalcStep(60.0);
         PhasedStep(*Phased, 1, 60.0);
@@ -332,7 +305,7 @@ TEST(Determinism, SingleThreadAndPhasedAgreeWithoutContacts)
 
 TEST(Determinism, PhasedStepIsTheSameForAnyThreadCount)
 {
-    for (auto Make : {&Cube, &Spiral}) {
+    for (auto Make : {&WindowCube, &WindowSpiral}) {
         auto Reference = Make(120);
         for (int Step = 0; Step < 300; ++Step)
             PhasedStep(*Reference, 1, 3600.0);

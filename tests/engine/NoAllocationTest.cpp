@@ -6,6 +6,7 @@
 #include "GSystem.h"
 #include "GravityReference.h"
 #include "MakeBody.h"
+#include "TestScenes.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -84,8 +85,8 @@ void BothKindsOfStep(TGSystem& System)
 
 TEST(NoAllocation, StepsWithoutMergesAllocateNothing)
 {
-    TGSystem System;
-    System.CreateCube(200, 1e9, 1e25, 1e29, 1e8, 1e9);
+    const auto Owned = WindowCube(200);
+    TGSystem& System = *Owned;
     // The first step sizes the copies the vector code works on.
     BothKindsOfStep(System);
     const long Before = Allocations.load();
@@ -98,15 +99,15 @@ TEST(NoAllocation, StepsWithoutMergesAllocateNothing)
 TEST(NoAllocation, CopiesGrowOnlyWithTheBodyCount)
 {
     TGSystem System;
-    System.CreateCube(100, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 100);
     BothKindsOfStep(System);
     // Fewer bodies: the copies are large enough.
-    System.CreateCube(60, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 60);
     long Before = Allocations.load();
     BothKindsOfStep(System);
     EXPECT_EQ(Allocations.load(), Before);
     // Many more bodies: one step grows them, the next allocates nothing.
-    System.CreateCube(1000, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 1000);
     BothKindsOfStep(System);
     Before = Allocations.load();
     BothKindsOfStep(System);
@@ -117,7 +118,7 @@ TEST(NoAllocation, ThePlainLoopsAllocateNothingEvenAtFirst)
 {
     SetGravityReference(true);
     TGSystem System;
-    System.CreateCube(50, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 50);
     const long Before = Allocations.load();
     BothKindsOfStep(System);
     SetGravityReference(false);

@@ -1,6 +1,7 @@
 // Files that cannot be read or written: the error names the file and the
 // reason, the system stays as it was, and a failed save never harms the
 // file it was meant to replace.
+#include "LoadRefused.h"
 #include "ScenarioTestFiles.h"
 #include "ScenarioWriter.h"
 
@@ -39,10 +40,7 @@ TEST_P(LoadingABadFile, FailsNamingFileAndReasonAndChangesNothing)
         WriteText(File, GetParam().Content);
     TGSystem System;
     FillLiveAndBackup(System);
-    const std::string Message = ErrorOf([&] { System.LoadFromXML(File); });
-    EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
-    EXPECT_NE(Message.find(GetParam().Reason), std::string::npos) << Message;
-    EXPECT_EQ(LiveNames(System), "Alt");
+    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { System.LoadFromXML(File); }), "");
     System.RestoreBackup();
     EXPECT_EQ(LiveNames(System), "Sicherung");
 }

@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr double AU = 149597870691.0;
-
 TEST(Writing, TwoBodiesGiveTheDocumentedThirteenLines)
 {
     TGSystem System;
     System.Objects.Add(MakeBody("M0", 1e29, 1e9));
     PMasseObjekt Second = MakeBody("M1", 1e29, 1e9);
-    Second->PosX = AU;
+    Second->PosX = AstronomicalUnit;
     Second->SpeedY = 1000.0;
     System.Objects.Add(Second);
 

@@ -6,6 +6,7 @@
 #include "BenchProtocol.h"
 #include "BenchSeries.h"
 #include "GSystem.h"
+#include "TestScenes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,14 +33,9 @@ std::string Exact(const TGSystem& System)
 // The phased step gives the same bodies for every thread count n >= 1.
 std::string ReferenceAfter(std::uint16_t Bodies, std::uint64_t Steps)
 {
-    TGSystem System;
-    CreateBenchCube(System, Bodies);
-    for (std::uint64_t K = 0; K < Steps; ++K) {
-        System.CalcForcesSlice(0, 1);
-        System.ResolveContacts();
-        System.MoveSlice(0, 1, 1.0);
-    }
-    return Exact(System);
+    const auto System = BenchCube(Bodies);
+    PhasedSteps(*System, static_cast<int>(Steps), 1.0);
+    return Exact(*System);
 }
 
 struct TSeen {

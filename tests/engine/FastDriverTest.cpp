@@ -68,8 +68,10 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
         hwy::SetSupportedTargetsForTest(U.Target);
         ASSERT_EQ(std::string(KernelTargetName()), U.Name);
         for (const std::int32_t Threads : {0, 1, 2, 16}) {
-            EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0)) << U.Name << ", lattice, " << Threads << " threads";
-            EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0)) << U.Name << ", spiral, " << Threads << " threads";
+            EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0))
+                << U.Name << ", lattice, " << Threads << " threads";
+            EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0))
+                << U.Name << ", spiral, " << Threads << " threads";
         }
     }
     hwy::SetSupportedTargetsForTest(0);

@@ -3,7 +3,6 @@
 // file it was meant to replace.
 #include "LoadRefused.h"
 #include "ScenarioTestFiles.h"
-#include "ScenarioWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The document the writer makes of one body "Neu" of 1 kg and 1 m at rest at the origin.
+const std::string OneBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gsystem name=\"GSystem\">\r\n"
+                            "  <masseobj color=\"00FFFFFF\" id=\"0\" name=\"Neu\">\r\n"
+                            "    <mainattr d=\"1\" m=\"1\"/>\r\n    <position kX=\"0\" kY=\"0\"/>\r\n"
+                            "    <speed kX=\"0\" kY=\"0\"/>\r\n  </masseobj>\r\n</gsystem>\r\n";
 
 const std::string Scenario =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gsystem name=\"GSystem\">\r\n"
@@ -86,9 +91,10 @@ TEST(Saving, ThroughASymbolicLinkUpdatesTheLinkedFile)
     WriteText(Target, "alt");
     fs::create_symlink(Target, Dir.File("link.xgs"));
     TGSystem System;
+    System.Objects.Add(MakeBody("Neu", 1, 1));
     System.SaveToXML(Dir.File("link.xgs"), "GSystem");
     EXPECT_TRUE(fs::is_symlink(Dir.File("link.xgs")));
-    EXPECT_EQ(ReadText(Target), ScenarioText(System, "GSystem"));
+    EXPECT_EQ(ReadText(Target), OneBody);
 }
 
 // The longest name a folder takes: the temporary file must fit beside it.
@@ -99,11 +105,10 @@ TEST(Saving, TheLongestNameIsCreatedAndReplaced)
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1, 1));
     System.SaveToXML(File, "GSystem");
-    EXPECT_EQ(ReadText(File), ScenarioText(System, "GSystem"));
-
-    System.Objects.Add(MakeBody("Zweiter", 2, 2));
+    EXPECT_EQ(ReadText(File), OneBody);
+    WriteText(File, "alt");
     System.SaveToXML(File, "GSystem");
-    EXPECT_EQ(ReadText(File), ScenarioText(System, "GSystem"));
+    EXPECT_EQ(ReadText(File), OneBody);
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 1);
 }
 

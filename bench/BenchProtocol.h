@@ -17,7 +17,7 @@ inline constexpr std::array<std::uint16_t, 5> BodyCounts{25, 100, 400, 1600, 640
 
 // Every body of a benchmark lattice is alike, so the work per step depends
 // only on the body count: one astronomical unit apart, 1e29 kg, 1e9 m wide.
-inline constexpr double BenchSpacing = 149597870691.0;
+inline constexpr double BenchSpacing = AstronomicalUnit;
 inline constexpr double BenchMass = 1e29;
 inline constexpr double BenchDiameter = 1e9;
 

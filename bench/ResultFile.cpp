@@ -1,18 +1,11 @@
 #include "ResultFile.h"
 
-#include <QSaveFile>
+#include "FileBytes.h"
+
+#include <QFile>
 
 #include <stdexcept>
-
-namespace {
-
-[[noreturn]] void Fail(const QString& FileName, const QString& Reason)
-{
-    throw std::runtime_error(
-        QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(FileName, Reason).toStdString());
-}
-
-} // namespace
+#include <system_error>
 
 void SaveResultFile(const QString& FileName, const QStringList& Lines)
 {
@@ -21,11 +14,12 @@ void SaveResultFile(const QString& FileName, const QStringList& Lines)
         Content += Line.toUtf8();
         Content += "\r\n";
     }
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        Fail(FileName, File.errorString());
-    if (File.write(Content) != Content.size())
-        Fail(FileName, File.errorString()); // QSaveFile drops its temporary file
-    if (!File.commit())
-        Fail(FileName, File.errorString());
+    try {
+        WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
+                            std::string_view(Content.constData(), static_cast<std::size_t>(Content.size())));
+    } catch (const std::system_error& Error) {
+        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
+                                     .arg(FileName, QString::fromStdString(Error.code().message()))
+                                     .toStdString());
+    }
 }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Writes Lines to FileName, replacing an existing file. The new content goes
-// to a temporary file beside it that is renamed over the old one only when
-// complete, so a failed save leaves an old file as it was and no partial file.
+// Writes Lines to FileName, replacing an existing file, the way scenario files
+// are saved (WriteFileAtomically): a failed save leaves an old file as it was
+// and no partial file, and any name the folder takes can be saved.
 // Throws std::runtime_error with the reason when the file cannot be written.
 void SaveResultFile(const QString& FileName, const QStringList& Lines);

@@ -68,10 +68,22 @@ void TGSystem::MergeObjects(PMasseObjekt A, PMasseObjekt B)
     if (Name.size() > NameCap)
         Name = CappedName;
     const double MassSum = A->Mass + B->Mass;
-    const double PosX = (A->Mass * A->PosX + B->Mass * B->PosX) / MassSum;
-    const double PosY = (A->Mass * A->PosY + B->Mass * B->PosY) / MassSum;
-    const double SpeedX = (A->Mass * A->SpeedX + B->Mass * B->SpeedX) / MassSum;
-    const double SpeedY = (A->Mass * A->SpeedY + B->Mass * B->SpeedY) / MassSum;
+    double PosX = 0.0, PosY = 0.0, SpeedX = 0.0, SpeedY = 0.0;
+    if (MassSum != 0.0) {
+        PosX = (A->Mass * A->PosX + B->Mass * B->PosX) / MassSum;
+        PosY = (A->Mass * A->PosY + B->Mass * B->PosY) / MassSum;
+        SpeedX = (A->Mass * A->SpeedX + B->Mass * B->SpeedX) / MassSum;
+        SpeedY = (A->Mass * A->SpeedY + B->Mass * B->SpeedY) / MassSum;
+    } else {
+        // Masses that cancel (a negative one met its opposite) have no centre
+        // of mass: dividing by the zero sum would put the body at infinity or
+        // NaN, and every body that feels it after. It lies midway between
+        // the two instead, with their mean speed.
+        PosX = (A->PosX + B->PosX) / 2.0;
+        PosY = (A->PosY + B->PosY) / 2.0;
+        SpeedX = (A->SpeedX + B->SpeedX) / 2.0;
+        SpeedY = (A->SpeedY + B->SpeedY) / 2.0;
+    }
     const double Diameter = MergedDiameter(A->Diameter, B->Diameter);
 
     A->Name = std::move(Name);

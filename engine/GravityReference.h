@@ -1,9 +1,9 @@
 // The plain loops of one step, kept as the yardstick for the vector code.
 //
-// Every fast path (GravityFast.cpp) must leave the bodies bit for bit as these
-// loops do. They walk the pointer list and call Attract per pair, exactly in
-// the written order, so that anyone can read off the order of operations that
-// the vector code has to keep. SetGravityReference(true) makes the system's
+// Every fast path (the steps in Gravity.cpp, which run the vector kernels)
+// must leave the bodies bit for bit as these loops do. They walk the pointer
+// list and call Attract per pair, exactly in the written order, so that anyone
+// can read off the order of operations that the vector code has to keep. SetGravityReference(true) makes the system's
 // own CalcStep and CalcForcesSlice run these loops instead (tests and the
 // side-by-side benchmark use it).
 #pragma once
@@ -28,11 +28,16 @@ void ReferenceMoveSlice(TGSystem& System, std::int32_t Start, std::int32_t Strid
 // contact to this loop.
 void ReferencePairRows(TGSystem& System, std::int32_t First, std::int32_t Last);
 
-// The motion of one body: semi-implicit Euler, the new speed moves it.
+// The motion of one body: semi-implicit Euler, the new speed moves it. A body
+// of mass 0 (left by a merge whose masses cancelled) feels no force, since
+// every pull on it is a product with its mass; it keeps its speed rather than
+// turning NaN by dividing 0 by 0.
 inline void MoveBody(TMasseObjekt& Body, double TimeStep)
 {
-    Body.SpeedX = (Body.ForceX / Body.Mass) * TimeStep + Body.SpeedX;
-    Body.SpeedY = (Body.ForceY / Body.Mass) * TimeStep + Body.SpeedY;
+    if (Body.Mass != 0.0) {
+        Body.SpeedX = (Body.ForceX / Body.Mass) * TimeStep + Body.SpeedX;
+        Body.SpeedY = (Body.ForceY / Body.Mass) * TimeStep + Body.SpeedY;
+    }
     Body.PosX = Body.SpeedX * TimeStep + Body.PosX;
     Body.PosY = Body.SpeedY * TimeStep + Body.PosY;
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,11 +50,11 @@ private:
 // Removes the temporary file unless the rename has taken it over.
 class TTemporaryFile {
 public:
-    explicit TTemporaryFile(std::string Path) : Path(std::move(Path)) {}
+    TTemporaryFile(int FolderFd, std::string Name) : FolderFd(FolderFd), Path(std::move(Name)) {}
     ~TTemporaryFile()
     {
         if (!Path.empty())
-            ::unlink(Path.c_str());
+            ::unlinkat(FolderFd, Path.c_str(), 0);
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
@@ -59,12 +62,13 @@ public:
     void Release() { Path.clear(); }
 
 private:
+    int FolderFd;
     std::string Path;
 };
 
 [[noreturn]] void FailWrite(const std::string& FileName, int Error)
 {
-    throw std::runtime_error("Cannot write file \"" + FileName + "\": " + Reason(Error));
+    throw std::system_error(Error, std::generic_category(), "Cannot write file \"" + FileName + "\"");
 }
 
 // The path the rename has to replace: the target of a symbolic link, so that
@@ -82,12 +86,47 @@ std::string ResolveTarget(const std::string& FileName)
     return Target;
 }
 
-std::string Folder(const std::string& Path)
+// Splits a path into its folder and its last component.
+std::pair<std::string, std::string> SplitPath(const std::string& Path)
 {
     const std::size_t Slash = Path.rfind('/');
     if (Slash == std::string::npos)
-        return ".";
-    return Slash == 0 ? "/" : Path.substr(0, Slash);
+        return {".", Path};
+    return {Slash == 0 ? "/" : Path.substr(0, Slash), Path.substr(Slash + 1)};
+}
+
+// Spreads the bits of X over the whole word (the finaliser of splitmix64).
+std::uint64_t Mixed(std::uint64_t X)
+{
+    X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9u;
+    X = (X ^ (X >> 27)) * 0x94d049bb133111ebu;
+    return X ^ (X >> 31);
+}
+
+// A new file in the folder under a short name of its own, created with O_EXCL
+// so that it never replaces anything. The name is the same length for every
+// target, so it fits wherever the target's own name does; the mode 0666 leaves
+// the rest to the umask, as for any new file.
+int CreateTemporary(int FolderFd, std::string& Name)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr std::uint64_t LetterCount = sizeof Letters - 1;
+    static std::atomic<std::uint64_t> Counter{0};
+    // Different for each call, process and moment, so that a clash is rare;
+    // O_EXCL makes a clash harmless.
+    const std::uint64_t Seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 40);
+    for (int Attempt = 0;; ++Attempt) {
+        std::uint64_t Bits = Mixed(Seed + Counter.fetch_add(1, std::memory_order_relaxed));
+        Name = ".kelvara-";
+        for (int I = 0; I < 8; ++I, Bits /= LetterCount)
+            Name += Letters[Bits % LetterCount];
+        Name += ".tmp";
+        const int Fd = ::openat(FolderFd, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd >= 0 || errno != EEXIST || Attempt >= 100)
+            return Fd;
+    }
 }
 
 } // namespace
@@ -123,24 +162,24 @@ std::string ReadFileLimited(const std::string& FileName, std::size_t Limit)
 
 void WriteFileAtomically(const std::string& FileName, std::string_view Content)
 {
-    static std::atomic<unsigned> Counter{0};
     const std::string Target = ResolveTarget(FileName);
+    const auto [FolderName, BaseName] = SplitPath(Target);
+    // The folder is reached through a descriptor, so that every name below is
+    // relative to it: the temporary file's path is never longer than a name.
+    TFileDescriptor Folder(::open(FolderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (Folder.Get() < 0)
+        FailWrite(FileName, errno);
 
-    // O_EXCL with a name no one else uses; the mode 0666 leaves the rest to
-    // the umask, as for any new file. An existing file keeps its permissions.
     std::string TempName;
-    int Fd = -1;
-    for (int Attempt = 0; Fd < 0; ++Attempt) {
-        TempName = Target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
-        Fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd < 0 && (errno != EEXIST || Attempt >= 100))
-            FailWrite(FileName, errno);
-    }
+    const int Fd = CreateTemporary(Folder.Get(), TempName);
+    if (Fd < 0)
+        FailWrite(FileName, errno);
     TFileDescriptor File(Fd);
-    TTemporaryFile Temp(TempName);
+    TTemporaryFile Temp(Folder.Get(), TempName);
 
+    // An existing file keeps its permissions.
     struct stat Existing;
-    if (::stat(Target.c_str(), &Existing) == 0 && S_ISREG(Existing.st_mode))
+    if (::fstatat(Folder.Get(), BaseName.c_str(), &Existing, 0) == 0 && S_ISREG(Existing.st_mode))
         ::fchmod(File.Get(), Existing.st_mode & 07777);
 
     while (!Content.empty()) {
@@ -156,13 +195,13 @@ void WriteFileAtomically(const std::string& FileName, std::string_view Content)
         FailWrite(FileName, errno);
     if (File.Close() != 0)
         FailWrite(FileName, errno);
-    if (::rename(Temp.Name().c_str(), Target.c_str()) != 0)
+    if (::renameat(Folder.Get(), Temp.Name().c_str(), Folder.Get(), BaseName.c_str()) != 0)
         FailWrite(FileName, errno);
     Temp.Release();
 
     // Make the rename itself survive a crash; the new content is complete
     // either way, so a failure here is not worth an error.
-    TFileDescriptor Dir(::open(Folder(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (Dir.Get() >= 0)
-        ::fsync(Dir.Get());
+    TFileDescriptor Synced(::openat(Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (Synced.Get() >= 0)
+        ::fsync(Synced.Get());
 }

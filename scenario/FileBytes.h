@@ -11,7 +11,9 @@
 std::string ReadFileLimited(const std::string& FileName, std::size_t Limit);
 
 // Replaces the content of FileName by Content, or leaves the file as it was:
-// the bytes go to a new file in the same folder, which is flushed to the disk
-// and then renamed over FileName. A symbolic link is followed, so the file it
-// points to is replaced. Throws std::runtime_error naming the file on failure.
+// the bytes go to a new file with a short name of its own in the same folder,
+// which is flushed to the disk and then renamed over FileName, so any name
+// that fits the folder can be saved. A symbolic link is followed, so the file
+// it points to is replaced. Throws std::system_error on failure: its message
+// names the file and the reason, its code is the reason.
 void WriteFileAtomically(const std::string& FileName, std::string_view Content);

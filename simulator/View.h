@@ -1,9 +1,9 @@
 // The simulator's view state, shared by the drawing and the mouse handling.
 #pragma once
 
-#include <cstdint>
+#include "GSystem.h" // AstronomicalUnit
 
-inline constexpr double AstronomicalUnit = 149597870691.0; // m
+#include <cstdint>
 
 struct TView {
     std::int32_t OffsetX = 0;    // horizontal pan offset, pixels

@@ -9,6 +9,7 @@
 struct TCliCommand {
     const char* Name;
     const char* Usage; // the arguments, for the usage text
+    const char* Notes; // lines printed below the usage line, or empty
     int (*Main)(TCliArgs& Args);
 };
 

@@ -1,6 +1,6 @@
 // Owns a driver for the length of a command: on every way out it is told to
-// terminate, and the command waits until it has released itself, so that no
-// thread outlives the command.
+// terminate, and the command waits until it has released itself, however long
+// its last step takes, so that no thread outlives the command.
 #pragma once
 
 #include "GSystemThread.h"
@@ -13,7 +13,8 @@ public:
     ~TDriverGuard()
     {
         Driver->Terminate();
-        TGSystemThread::WaitAllReleased(std::chrono::seconds(30));
+        while (!TGSystemThread::WaitAllReleased(std::chrono::hours(1))) {
+        }
     }
     TDriverGuard(const TDriverGuard&) = delete;
     TDriverGuard& operator=(const TDriverGuard&) = delete;

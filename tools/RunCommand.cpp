@@ -112,6 +112,25 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
     return System;
 }
 
+// The name as one field of a tab-separated line: tab, line feed, carriage
+// return and the backslash itself are written as \t, \n, \r and \\, so that
+// every body stays on one line whatever its name holds.
+std::string EscapedName(const std::string& Name)
+{
+    std::string Text;
+    Text.reserve(Name.size());
+    for (const char C : Name) {
+        switch (C) {
+        case '\t': Text += "\\t"; break;
+        case '\n': Text += "\\n"; break;
+        case '\r': Text += "\\r"; break;
+        case '\\': Text += "\\\\"; break;
+        default: Text += C;
+        }
+    }
+    return Text;
+}
+
 // One line per body, numbers as hexadecimal floating-point literals, so that
 // two runs can be compared bit for bit with a plain diff.
 void DumpExact(const TGSystem& System, const std::string& Path)
@@ -121,8 +140,8 @@ void DumpExact(const TGSystem& System, const std::string& Path)
         throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
     for (std::int32_t I = 0; I < System.GetCount(); ++I) {
         const TMasseObjekt& B = *System.GetObject(I);
-        std::fprintf(Out, "%s\t%a\t%a\t%a\t%a\t%a\t%a\n", B.Name.c_str(), B.Mass, B.Diameter, B.PosX, B.PosY,
-                     B.SpeedX, B.SpeedY);
+        std::fprintf(Out, "%s\t%a\t%a\t%a\t%a\t%a\t%a\n", EscapedName(B.Name).c_str(), B.Mass, B.Diameter, B.PosX,
+                     B.PosY, B.SpeedX, B.SpeedY);
     }
     const bool Failed = std::ferror(Out) != 0;
     if (std::fclose(Out) != 0 || Failed)

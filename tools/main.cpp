@@ -13,15 +13,18 @@ const TCliCommand Commands[] = {
     {"run",
      "[FILE.xgs | --cube N | --spiral N] [--steps K] [--threads T] [--dt SECONDS] [--save OUT.xgs] "
      "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]",
+     "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
+     "    as hexadecimal floating-point literals, separated by tabs. In the name, a tab, line feed,\n"
+     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n",
      RunCommand},
-    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", BenchCommand},
+    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", "", BenchCommand},
 };
 
 void PrintUsage(std::FILE* To)
 {
     std::fprintf(To, "usage:\n");
     for (const TCliCommand& Command : Commands)
-        std::fprintf(To, "  kelvara-cli %s %s\n", Command.Name, Command.Usage);
+        std::fprintf(To, "  kelvara-cli %s %s\n%s", Command.Name, Command.Usage, Command.Notes);
 }
 
 } // namespace

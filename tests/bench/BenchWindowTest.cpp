@@ -436,6 +436,27 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral("ergebnis.txt")));
     }
 
+    void saveReplacesAFileOfTheLongestName()
+    {
+        // The save's temporary file has to fit beside the longest name a folder takes.
+        const QString FileName = QDir::current().filePath(QString(251, QLatin1Char('r')) + QStringLiteral(".txt"));
+        WriteAll(FileName, "an older file\r\n");
+        OnNextModal([&](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            QVERIFY(Dialog);
+            TypeFileName(Dialog, FileName);
+            CatchErrorBox();
+            static_cast<QDialog*>(Dialog)->accept(); // QFileDialog::accept is protected
+        });
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QVERIFY2(ErrorText.isEmpty(), qPrintable(ErrorText));
+        QByteArray Expected;
+        for (const QString& Line : Lines(*Form))
+            Expected += Line.toUtf8() + "\r\n";
+        QCOMPARE(ReadAll(FileName), Expected);
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
     void saveIntoMissingFolderShowsError()
     {
         const QString Missing = QDir::current().filePath(QStringLiteral("gone"));

@@ -1,5 +1,6 @@
-// Helpers for the driver tests: building start systems, waiting with a
+// Helpers for the driver tests: copying start systems, waiting with a
 // deadline, and checking that a terminated driver has released everything.
+// The scenes and the phased step come from TestScenes.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "CalcThread.h"
 #include "GSystemThread.h"
 #include "TestBodies.h"
+#include "TestScenes.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -19,46 +21,12 @@
 
 using namespace std::chrono_literals;
 
-// Sanitizer builds run many times slower; loops scale down with this.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-inline constexpr int SlowBuildDivisor = 10;
-#else
-inline constexpr int SlowBuildDivisor = 1;
-#endif
-
-// A lattice far enough apart that nothing touches for a long time.
-inline std::unique_ptr<TGSystem> WideCube(std::uint16_t Count)
-{
-    auto System = std::make_unique<TGSystem>();
-    System->CreateCube(Count, 149597870691.0, 1e25, 1e29, 1e8, 1e9);
-    return System;
-}
-
-// A spiral whose discs overlap their neighbours: merges from the first step on.
-inline std::unique_ptr<TGSystem> MergingSpiral(std::uint16_t Count)
-{
-    auto System = std::make_unique<TGSystem>();
-    System->CreateSpiral(Count, 1e3, 1e9, 1e25, 1e29, 1e8, 3e9);
-    return System;
-}
-
 inline std::unique_ptr<TGSystem> CopyOf(const TGSystem& Source)
 {
     auto System = std::make_unique<TGSystem>();
     for (std::int32_t I = 0; I < Source.GetCount(); ++I)
         System->Objects.Add(CopyObject(*Source.GetObject(I)));
     return System;
-}
-
-// The phased step on one thread, slice after slice: what every thread count
-// of the driver must give.
-inline void PhasedSteps(TGSystem& System, int Steps, double TimeStep)
-{
-    for (int Step = 0; Step < Steps; ++Step) {
-        System.CalcForcesSlice(0, 1);
-        System.ResolveContacts();
-        System.MoveSlice(0, 1, TimeStep);
-    }
 }
 
 // Polls Condition until it holds or Timeout passes.

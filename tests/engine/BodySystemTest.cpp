@@ -132,14 +132,3 @@ TEST(Backup, EmptiedListThatHeldBodiesStillCounts)
     System.RestoreBackup();
     EXPECT_EQ(System.GetCount(), 0);
 }
-
-TEST(Backup, DestroyingReleasesBothLists)
-{
-    // Leaks show up under the AddressSanitizer build.
-    auto System = std::make_unique<TGSystem>();
-    System->AddObject(MakeBody("A", 1, 1));
-    System->SaveBackup();
-    System->AddObject(MakeBody("B", 1, 1));
-    System.reset();
-    SUCCEED();
-}

@@ -7,6 +7,7 @@
 #include "GravityKernels.h"
 #include "GravityReference.h"
 #include "TestBodies.h"
+#include "TestScenes.h"
 
 #include <hwy/targets.h>
 
@@ -15,20 +16,6 @@
 #include <string>
 
 namespace {
-
-std::unique_ptr<TGSystem> Lattice()
-{
-    auto S = std::make_unique<TGSystem>();
-    S->CreateCube(70, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
-    return S;
-}
-
-std::unique_ptr<TGSystem> Spiral()
-{
-    auto S = std::make_unique<TGSystem>();
-    S->CreateSpiral(90, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
-    return S;
-}
 
 std::unique_ptr<TGSystem> PlainLoops(std::unique_ptr<TGSystem> S, std::int32_t Threads, int Steps, double TimeStep)
 {
@@ -81,11 +68,13 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
         hwy::SetSupportedTargetsForTest(U.Target);
         ASSERT_EQ(std::string(KernelTargetName()), U.Name);
         for (const std::int32_t Threads : {0, 1, 2, 16}) {
-            EXPECT_TRUE(DriverMatches(&Lattice, Threads, 5, 1.0)) << U.Name << ", lattice, " << Threads << " threads";
-            EXPECT_TRUE(DriverMatches(&Spiral, Threads, 40, 200.0)) << U.Name << ", spiral, " << Threads << " threads";
+            EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0))
+                << U.Name << ", lattice, " << Threads << " threads";
+            EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0))
+                << U.Name << ", spiral, " << Threads << " threads";
         }
     }
     hwy::SetSupportedTargetsForTest(0);
-    ASSERT_LT(PlainLoops(Spiral(), 2, 40, 200.0)->GetCount(), 90) << "the spiral must merge within the test";
-    ASSERT_LT(PlainLoops(Spiral(), 0, 40, 200.0)->GetCount(), 90);
+    ASSERT_LT(PlainLoops(WindowSpiral(90), 2, 40, 200.0)->GetCount(), 90) << "the spiral must merge within the test";
+    ASSERT_LT(PlainLoops(WindowSpiral(90), 0, 40, 200.0)->GetCount(), 90);
 }

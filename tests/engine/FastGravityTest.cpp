@@ -6,6 +6,7 @@
 #include "GravityKernels.h"
 #include "GravityReference.h"
 #include "TestBodies.h"
+#include "TestScenes.h"
 
 #include <hwy/targets.h>
 
@@ -19,14 +20,6 @@
 
 namespace {
 
-// Sanitizer builds run many times slower: they check the vector code on the
-// best unit and on scalar code only, with fewer slice layouts.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool SlowBuild = true;
-#else
-constexpr bool SlowBuild = false;
-#endif
-
 // Name + number (built in two steps: GCC 12 warns wrongly about operator+ here).
 std::string Numbered(const char* Prefix, int Number)
 {
@@ -37,33 +30,12 @@ std::string Numbered(const char* Prefix, int Number)
 
 using TMaker = std::function<std::unique_ptr<TGSystem>()>;
 
-// The benchmark's lattice: all bodies alike, one astronomical unit apart.
-TMaker BenchCube(std::uint16_t Count)
+// One of the shared scenes (TestScenes.h) of Count bodies. Sanitizer builds
+// (SlowBuild) check the vector code on the best unit and on scalar code only,
+// with fewer slice layouts.
+TMaker Scene(std::unique_ptr<TGSystem> (*Make)(std::uint16_t), std::uint16_t Count)
 {
-    return [Count] {
-        auto S = std::make_unique<TGSystem>();
-        S->CreateCube(Count, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
-        return S;
-    };
-}
-
-// The settings window's defaults: neighbours close enough to merge soon.
-TMaker WindowCube(std::uint16_t Count)
-{
-    return [Count] {
-        auto S = std::make_unique<TGSystem>();
-        S->CreateCube(Count, 1e9, 1e25, 1e29, 1e8, 1e9);
-        return S;
-    };
-}
-
-TMaker Spiral(std::uint16_t Count)
-{
-    return [Count] {
-        auto S = std::make_unique<TGSystem>();
-        S->CreateSpiral(Count, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
-        return S;
-    };
+    return [Make, Count] { return Make(Count); };
 }
 
 // Pairs of bodies on one point that do not touch (negative diameters), a pair
@@ -97,23 +69,6 @@ TMaker Overflowing()
     };
 }
 
-// A crowd in which many discs overlap from the start and go on merging: the
-// vector step hands over to the plain loop again and again, in every row
-// block and tile position.
-TMaker Crowd(std::uint16_t Count)
-{
-    return [Count] {
-        auto S = std::make_unique<TGSystem>();
-        std::mt19937_64 Random(20261215);
-        std::uniform_real_distribution<double> Place(-2e10, 2e10), Size(1e8, 2.5e9), Mass(1e24, 1e28),
-            Speed(-3e3, 3e3);
-        for (int K = 0; K < Count; ++K)
-            S->AddObject(MakeBody(Numbered("C", K), Mass(Random), K % 13 == 5 ? -Size(Random) : Size(Random),
-                                  Place(Random), Place(Random), Speed(Random), Speed(Random)));
-        return S;
-    };
-}
-
 struct TScenario {
     std::string Label;
     TMaker Make;
@@ -125,11 +80,11 @@ std::vector<TScenario> Scenarios()
 {
     std::vector<TScenario> List;
     for (std::uint16_t N : {1, 2, 3, 7, 17, 65, 401})
-        List.push_back({Numbered("benchCube", N), BenchCube(N), N > 100 ? 3 : 20, 1.0});
-    List.push_back({"benchCubeFastTime65", BenchCube(65), 30, 1e6});
-    List.push_back({"windowCube100", WindowCube(100), 200, 60.0});
-    List.push_back({"spiral65", Spiral(65), 1000, 1.0});
-    List.push_back({"spiral150Fast", Spiral(150), 300, 60.0});
+        List.push_back({Numbered("benchCube", N), Scene(BenchCube, N), N > 100 ? 3 : 20, 1.0});
+    List.push_back({"benchCubeFastTime65", Scene(BenchCube, 65), 30, 1e6});
+    List.push_back({"windowCube100", Scene(WindowCube, 100), 200, 60.0});
+    List.push_back({"spiral65", Scene(WindowSpiral, 65), 1000, 1.0});
+    List.push_back({"spiral150Fast", Scene(WindowSpiral, 150), 300, 60.0});
     List.push_back({"allOnOnePoint", [] {
                         auto S = std::make_unique<TGSystem>();
                         S->CreateCube(23, 0.0, 1.0, 2.0, 1.0, 1.0);
@@ -137,7 +92,7 @@ std::vector<TScenario> Scenarios()
                     },
                     5, 1.0});
     List.push_back({"sharedPoints", SharedPoints(7), 10, 100.0});
-    List.push_back({"crowd", Crowd(157), 60, 600.0});
+    List.push_back({"crowd", Scene(Crowd, 157), 60, 600.0});
     List.push_back({"overflowing", Overflowing(), 3, 1.0});
     return List;
 }
@@ -263,8 +218,8 @@ TEST(FastGravitySwitch, ReferenceSwitchIsProcessWide)
     EXPECT_FALSE(GravityReference());
     SetGravityReference(true);
     EXPECT_TRUE(GravityReference());
-    auto Plain = Spiral(40)();
-    auto Switched = Spiral(40)();
+    auto Plain = WindowSpiral(40);
+    auto Switched = WindowSpiral(40);
     for (int Step = 0; Step < 50; ++Step) {
         ReferenceCalcStep(*Plain, 60.0);
         Switched->CalcStep(60.0);
@@ -278,8 +233,8 @@ TEST(FastGravitySwitch, ReferenceSwitchIsProcessWide)
 TEST(FastGravityThreads, ConcurrentSlicesOnASharedCopy)
 {
     for (bool Prepared : {true, false}) {
-        auto Threaded = Spiral(150)();
-        auto Single = Spiral(150)();
+        auto Threaded = WindowSpiral(150);
+        auto Single = WindowSpiral(150);
         for (int Step = 0; Step < 40; ++Step) {
             if (Prepared)
                 Threaded->PrepareStep();
@@ -309,8 +264,8 @@ TEST(FastGravityThreads, ConcurrentSlicesOnASharedCopy)
 // used: the slice reads the records.
 TEST(FastGravityPrepared, StaleCopyIsIgnored)
 {
-    auto Fast = WindowCube(30)();
-    auto Plain = WindowCube(30)();
+    auto Fast = WindowCube(30);
+    auto Plain = WindowCube(30);
     Fast->PrepareStep();
     Fast->AddObject(MakeBody("late", 1e27, 1e8, 5e9, 5e9));
     Plain->AddObject(MakeBody("late", 1e27, 1e8, 5e9, 5e9));

@@ -1,38 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestBodies.h"
+#include "TestScenes.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
-
-namespace {
-
-std::unique_ptr<TGSystem> Spiral(std::uint16_t Count)
-{
-    auto System = std::make_unique<TGSystem>();
-    System->CreateSpiral(Count, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
-    return System;
-}
-
-std::unique_ptr<TGSystem> Cube(std::uint16_t Count)
-{
-    auto System = std::make_unique<TGSystem>();
-    System->CreateCube(Count, 1e9, 1e25, 1e29, 1e8, 1e9);
-    return System;
-}
-
-// One phased step as the driver runs it, with the slices called one after another.
-void PhasedStep(TGSystem& System, std::int32_t Threads, double TimeStep)
-{
-    for (std::int32_t K = 0; K < Threads; ++K)
-        System.CalcForcesSlice(K, Threads);
-    System.ResolveContacts();
-    for (std::int32_t K = 0; K < Threads; ++K)
-        System.MoveSlice(K, Threads, TimeStep);
-}
-
-} // namespace
 
 TEST(Attract, PairForceIsNewtonianAndExactlyOpposite)
 {
@@ -238,8 +211,8 @@ TEST(CalcStep, ChainOfThreeMergesWithinOneStep)
 
 TEST(CalcStep, ZeroTimeStepChangesNoSpeedOrPosition)
 {
-    auto System = Cube(9);
-    auto Before = Cube(9);
+    auto System = WindowCube(9);
+    auto Before = WindowCube(9);
     System->CalcStep(0.0);
     for (std::int32_t I = 0; I < 9; ++I) {
         EXPECT_EQ(System->GetObject(I)->PosX, Before->GetObject(I)->PosX);
@@ -249,7 +222,7 @@ TEST(CalcStep, ZeroTimeStepChangesNoSpeedOrPosition)
 
 TEST(Slices, BadArgumentsDoNothingAndStridesPickTheirBodies)
 {
-    auto System = Cube(7);
+    auto System = WindowCube(7);
     for (std::int32_t I = 0; I < 7; ++I)
         System->GetObject(I)->ForceX = 123.0;
     System->CalcForcesSlice(2, 2);
@@ -260,10 +233,17 @@ TEST(Slices, BadArgumentsDoNothingAndStridesPickTheirBodies)
     for (std::int32_t I = 0; I < 7; ++I)
         EXPECT_EQ(System->GetObject(I)->ForceX != 123.0, I == 1 || I == 4) << I;
 
-    const double Pos3 = System->GetObject(3)->PosX;
-    System->MoveSlice(0, 0, 1e6);
-    System->MoveSlice(-1, 2, 1e6);
-    EXPECT_EQ(System->GetObject(3)->PosX, Pos3);
+    // Every body moving at 1 m/s: a slice that moves a body it should not
+    // shifts it by a million metres.
+    for (std::int32_t I = 0; I < 7; ++I)
+        System->GetObject(I)->SpeedX = 1.0;
+    System->MoveSlice(2, 2, 1e6);
+    System->MoveSlice(-1, 4, 1e6);
+    for (std::int32_t I = 0; I < 7; ++I)
+        EXPECT_EQ(System->GetObject(I)->PosX, WindowCube(7)->GetObject(I)->PosX) << I;
+    System->MoveSlice(1, 3, 1e6);
+    for (std::int32_t I = 0; I < 7; ++I)
+        EXPECT_EQ(System->GetObject(I)->PosX != WindowCube(7)->GetObject(I)->PosX, I == 1 || I == 4) << I;
 }
 
 TEST(Slices, PartnerIsTheTouchingBodyWithTheHighestIndex)
@@ -313,8 +293,8 @@ TEST(ResolveContacts, AllOnOnePointEndInFewBodiesWithoutFault)
 
 TEST(Determinism, SingleThreadAndPhasedAgreeWithoutContacts)
 {
-    auto Single = Cube(60);
-    auto Phased = Cube(60);
+    auto Single = WindowCube(60);
+    auto Phased = WindowCube(60);
     for (int Step = 0; Step < 20; ++Step) {
         Single->CalcStep(60.0);
         PhasedStep(*Phased, 1, 60.0);
@@ -325,10 +305,11 @@ TEST(Determinism, SingleThreadAndPhasedAgreeWithoutContacts)
 
 TEST(Determinism, PhasedStepIsTheSameForAnyThreadCount)
 {
-    for (auto Make : {&Cube, &Spiral}) {
+    for (auto Make : {&WindowCube, &WindowSpiral}) {
         auto Reference = Make(120);
         for (int Step = 0; Step < 300; ++Step)
             PhasedStep(*Reference, 1, 3600.0);
+        ASSERT_LT(Reference->GetCount(), 120) << "the contact pass must take part in the comparison";
         for (std::int32_t Threads : {2, 3, 7}) {
             auto System = Make(120);
             for (int Step = 0; Step < 300; ++Step)
@@ -336,7 +317,6 @@ TEST(Determinism, PhasedStepIsTheSameForAnyThreadCount)
             EXPECT_TRUE(SameBodies(*Reference, *System)) << Threads << " threads";
         }
     }
-    EXPECT_LT(Spiral(120)->GetCount(), 121); // sanity of the factory
 }
 
 TEST(Conservation, ContactPassKeepsMassExactlyAndMomentumToRounding)
@@ -363,4 +343,53 @@ TEST(Conservation, ContactPassKeepsMassExactlyAndMomentumToRounding)
     const double Scale = 301.0 * 300 * 7.0 * 300;
     EXPECT_NEAR(After[1], Before[1], Scale * 1e-13);
     EXPECT_NEAR(After[2], Before[2], Scale * 1e-13);
+}
+
+// Negative masses are allowed (files may hold them); a body that meets its
+// opposite leaves a merged body of mass 0, which must not turn anything NaN.
+TEST(MassesThatCancel, MergeLiesMidwayWithTheMeanSpeed)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("Plus", 2.0, 2.0, 0.0, 2.0, 1.0, 0.0));
+    System.AddObject(MakeBody("Minus", -2.0, 2.0, 4.0, 0.0, 3.0, -2.0));
+    System.MergeObjects(System.GetObject(0), System.GetObject(1));
+    const TMasseObjekt& M = *System.GetObject(0);
+    EXPECT_EQ(M.Name, "Plus#Minus");
+    EXPECT_EQ(M.Mass, 0.0);
+    EXPECT_EQ(M.PosX, 2.0);
+    EXPECT_EQ(M.PosY, 1.0);
+    EXPECT_EQ(M.SpeedX, 2.0);
+    EXPECT_EQ(M.SpeedY, -1.0);
+    EXPECT_EQ(M.Diameter, std::exp(std::log(2.0) / 3.0) * 2.0);
+}
+
+TEST(MassesThatCancel, LaterStepsStayFiniteAndTheMasslessBodyCoasts)
+{
+    const auto Make = [] {
+        auto System = std::make_unique<TGSystem>();
+        System->AddObject(MakeBody("Plus", 1e20, 10.0, 0.0, 0.0, 0.0, 0.0));
+        System->AddObject(MakeBody("Minus", -1e20, 10.0, 4.0, 0.0, 0.0, 2.0));
+        System->AddObject(MakeBody("Far", 1e24, 1.0, 1e9, 0.0));
+        return System;
+    };
+    for (const std::int32_t Threads : {0, 1, 2}) {
+        auto System = Make();
+        for (int Step = 0; Step < 3; ++Step) {
+            if (Threads == 0)
+                System->CalcStep(1.0);
+            else
+                PhasedStep(*System, Threads, 1.0);
+        }
+        ASSERT_EQ(System->GetCount(), 2) << Threads;
+        const TMasseObjekt& Merged = *System->GetObject(0);
+        EXPECT_EQ(Merged.Mass, 0.0);
+        EXPECT_EQ(Merged.SpeedY, 1.0) << Threads;
+        EXPECT_EQ(Merged.PosX, 2.0) << Threads;
+        EXPECT_EQ(Merged.PosY, 3.0) << Threads;
+        const TMasseObjekt& Far = *System->GetObject(1);
+        for (const double V : {Merged.ForceX, Merged.ForceY, Far.ForceX, Far.ForceY, Far.SpeedX, Far.SpeedY,
+                               Far.PosX, Far.PosY})
+            EXPECT_TRUE(std::isfinite(V)) << Threads;
+        EXPECT_EQ(Far.ForceX, 0.0) << "a body without mass pulls nothing";
+    }
 }

@@ -1,16 +1,28 @@
-// A step allocates nothing but the new name of a merged body. Counts every
-// global allocation in this test program while a step runs.
+// A step allocates nothing but the new name of a merged body, and a system
+// releases all it holds. Counts every global allocation and release in this
+// test program.
 #include <gtest/gtest.h>
 
 #include "GSystem.h"
 #include "GravityReference.h"
+#include "MakeBody.h"
+#include "TestScenes.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
 std::atomic<long> Allocations{0};
+std::atomic<long> Releases{0};
+
+void Release(void* P)
+{
+    if (P != nullptr)
+        ++Releases;
+    std::free(P);
+}
 
 void* Counted(std::size_t Size, std::size_t Alignment)
 {
@@ -40,14 +52,14 @@ void* operator new[](std::size_t Size, std::align_val_t Alignment)
 {
     return Counted(Size, static_cast<std::size_t>(Alignment));
 }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
-void operator delete(void* P, std::align_val_t) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::align_val_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
+void operator delete(void* P) noexcept { Release(P); }
+void operator delete(void* P, std::size_t) noexcept { Release(P); }
+void operator delete[](void* P) noexcept { Release(P); }
+void operator delete[](void* P, std::size_t) noexcept { Release(P); }
+void operator delete(void* P, std::align_val_t) noexcept { Release(P); }
+void operator delete(void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
+void operator delete[](void* P, std::align_val_t) noexcept { Release(P); }
+void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
 
 namespace {
 
@@ -73,8 +85,8 @@ void BothKindsOfStep(TGSystem& System)
 
 TEST(NoAllocation, StepsWithoutMergesAllocateNothing)
 {
-    TGSystem System;
-    System.CreateCube(200, 1e9, 1e25, 1e29, 1e8, 1e9);
+    const auto Owned = WindowCube(200);
+    TGSystem& System = *Owned;
     // The first step sizes the copies the vector code works on.
     BothKindsOfStep(System);
     const long Before = Allocations.load();
@@ -87,15 +99,15 @@ TEST(NoAllocation, StepsWithoutMergesAllocateNothing)
 TEST(NoAllocation, CopiesGrowOnlyWithTheBodyCount)
 {
     TGSystem System;
-    System.CreateCube(100, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 100);
     BothKindsOfStep(System);
     // Fewer bodies: the copies are large enough.
-    System.CreateCube(60, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 60);
     long Before = Allocations.load();
     BothKindsOfStep(System);
     EXPECT_EQ(Allocations.load(), Before);
     // Many more bodies: one step grows them, the next allocates nothing.
-    System.CreateCube(1000, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 1000);
     BothKindsOfStep(System);
     Before = Allocations.load();
     BothKindsOfStep(System);
@@ -106,11 +118,25 @@ TEST(NoAllocation, ThePlainLoopsAllocateNothingEvenAtFirst)
 {
     SetGravityReference(true);
     TGSystem System;
-    System.CreateCube(50, 149597870691.0, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(System, 50);
     const long Before = Allocations.load();
     BothKindsOfStep(System);
     SetGravityReference(false);
     EXPECT_EQ(Allocations.load(), Before) << "the switch must route around the copies";
     BothKindsOfStep(System);
     EXPECT_GT(Allocations.load(), Before) << "the vector code sizes its copies on its first step";
+}
+
+TEST(Releasing, DestroyingASystemReleasesBothListsAndTheCopies)
+{
+    const long Before = Allocations.load() - Releases.load();
+    {
+        auto System = std::make_unique<TGSystem>();
+        System->AddObject(MakeBody("A body with a long name", 1e29, 1e9));
+        System->AddObject(MakeBody("B", 1e29, 1e9, 1e12));
+        System->SaveBackup();
+        System->AddObject(MakeBody("C", 1e29, 1e9, 2e12));
+        System->CalcStep(1.0);
+    }
+    EXPECT_EQ(Allocations.load() - Releases.load(), Before);
 }

@@ -1,6 +1,7 @@
 // Documents built to hurt the reader: entity expansion, external entities and
 // DTDs, absurd nesting and absurd sizes. Each fails quickly with an error that
 // names the file, or is read without fetching anything.
+#include "LoadRefused.h"
 #include "ScenarioReader.h"
 #include "ScenarioTestFiles.h"
 
@@ -51,10 +52,7 @@ TEST_P(HostileDocument, FailsWithAnErrorAndChangesNothing)
     WriteText(File, GetParam().Xml);
     TGSystem System;
     FillLiveAndBackup(System);
-    const std::string Message = ErrorOf([&] { System.LoadFromXML(File); });
-    EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
-    EXPECT_NE(Message.find(GetParam().Reason), std::string::npos) << Message;
-    EXPECT_EQ(LiveNames(System), "Alt");
+    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { System.LoadFromXML(File); }), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,16 +109,15 @@ TEST(HostileFile, BeyondTheSizeLimitIsRefusedBeforeParsing)
     std::filesystem::resize_file(File, MaxScenarioBytes + 1); // sparse: costs no disk
     TGSystem System;
     FillLiveAndBackup(System);
-    const std::string Message = ErrorOf([&] { System.LoadFromXML(File); });
-    EXPECT_NE(Message.find("\"" + File + "\": larger than 64 MiB"), std::string::npos) << Message;
-    EXPECT_EQ(LiveNames(System), "Alt");
+    EXPECT_EQ(LoadingRefused(System, File, "\"" + File + "\": larger than 64 MiB", [&] { System.LoadFromXML(File); }),
+              "");
 }
 
 TEST(HostileFile, EndlessDeviceIsRefused)
 {
     TGSystem System;
-    EXPECT_THROW(System.LoadFromXML("/dev/zero"), std::runtime_error);
-    EXPECT_EQ(System.GetCount(), 0);
+    FillLiveAndBackup(System);
+    EXPECT_EQ(LoadingRefused(System, "/dev/zero", "larger than 64 MiB", [&] { System.LoadFromXML("/dev/zero"); }), "");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Files that cannot be read or written: the error names the file and the
 // reason, the system stays as it was, and a failed save never harms the
 // file it was meant to replace.
+#include "LoadRefused.h"
 #include "ScenarioTestFiles.h"
-#include "ScenarioWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The document the writer makes of one body "Neu" of 1 kg and 1 m at rest at the origin.
+const std::string OneBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gsystem name=\"GSystem\">\r\n"
+                            "  <masseobj color=\"00FFFFFF\" id=\"0\" name=\"Neu\">\r\n"
+                            "    <mainattr d=\"1\" m=\"1\"/>\r\n    <position kX=\"0\" kY=\"0\"/>\r\n"
+                            "    <speed kX=\"0\" kY=\"0\"/>\r\n  </masseobj>\r\n</gsystem>\r\n";
 
 const std::string Scenario =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gsystem name=\"GSystem\">\r\n"
@@ -39,10 +45,7 @@ TEST_P(LoadingABadFile, FailsNamingFileAndReasonAndChangesNothing)
         WriteText(File, GetParam().Content);
     TGSystem System;
     FillLiveAndBackup(System);
-    const std::string Message = ErrorOf([&] { System.LoadFromXML(File); });
-    EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
-    EXPECT_NE(Message.find(GetParam().Reason), std::string::npos) << Message;
-    EXPECT_EQ(LiveNames(System), "Alt");
+    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { System.LoadFromXML(File); }), "");
     System.RestoreBackup();
     EXPECT_EQ(LiveNames(System), "Sicherung");
 }
@@ -88,9 +91,25 @@ TEST(Saving, ThroughASymbolicLinkUpdatesTheLinkedFile)
     WriteText(Target, "alt");
     fs::create_symlink(Target, Dir.File("link.xgs"));
     TGSystem System;
+    System.Objects.Add(MakeBody("Neu", 1, 1));
     System.SaveToXML(Dir.File("link.xgs"), "GSystem");
     EXPECT_TRUE(fs::is_symlink(Dir.File("link.xgs")));
-    EXPECT_EQ(ReadText(Target), ScenarioText(System, "GSystem"));
+    EXPECT_EQ(ReadText(Target), OneBody);
+}
+
+// The longest name a folder takes: the temporary file must fit beside it.
+TEST(Saving, TheLongestNameIsCreatedAndReplaced)
+{
+    TScratchDir Dir;
+    const std::string File = Dir.File(std::string(255 - 4, 'n') + ".xgs");
+    TGSystem System;
+    System.Objects.Add(MakeBody("Neu", 1, 1));
+    System.SaveToXML(File, "GSystem");
+    EXPECT_EQ(ReadText(File), OneBody);
+    WriteText(File, "alt");
+    System.SaveToXML(File, "GSystem");
+    EXPECT_EQ(ReadText(File), OneBody);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 1);
 }
 
 struct TBadTargetCase {
@@ -119,7 +138,8 @@ TEST_P(SavingToABadPlace, FailsNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Targets, SavingToABadPlace,
                          ::testing::Values(TBadTargetCase{"MissingFolder", "fehlt/neu.xgs", "No such file"},
-                                           TBadTargetCase{"TargetIsAFolder", "ordner.xgs", "Is a directory"}),
+                                           TBadTargetCase{"TargetIsAFolder", "ordner.xgs", "Is a directory"},
+                                           TBadTargetCase{"NameTooLong", std::string(256, 'n'), "File name too long"}),
                          [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST(Saving, WithoutPermissionFailsAndKeepsTheFile)

@@ -3,22 +3,23 @@
 #include "ScenarioReader.h"
 #include "ScenarioTestFiles.h"
 
-#include "NumberText.h"
-#include "ScenarioNumbers.h"
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
 // One line per live body: name#colour m= d= p=(x,y) v=(x,y), joined by "; ".
+// Numbers in 17 significant digits, so a value read a bit off shows.
 std::string Dump(const TGSystem& System)
 {
     std::string Text;
+    char Line[512];
     for (std::int32_t I = 0; I < System.GetCount(); ++I) {
         const TMasseObjekt& B = *System.GetObject(I);
-        Text += (I > 0 ? "; " : "") + B.Name + "#" + FormatScenarioColor(B.Color) + " m=" + FormatGeneral(B.Mass) +
-                " d=" + FormatGeneral(B.Diameter) + " p=(" + FormatGeneral(B.PosX) + "," + FormatGeneral(B.PosY) +
-                ") v=(" + FormatGeneral(B.SpeedX) + "," + FormatGeneral(B.SpeedY) + ")";
+        std::snprintf(Line, sizeof Line, "#%08X m=%.17g d=%.17g p=(%.17g,%.17g) v=(%.17g,%.17g)",
+                      static_cast<std::uint32_t>(B.Color), B.Mass, B.Diameter, B.PosX, B.PosY, B.SpeedX, B.SpeedY);
+        Text += (I > 0 ? "; " : "") + B.Name + Line;
     }
     return Text;
 }

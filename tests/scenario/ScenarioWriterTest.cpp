@@ -3,26 +3,22 @@
 #include "ScenarioTestFiles.h"
 #include "ScenarioWriter.h"
 
-#include "NumberText.h"
-#include "ScenarioNumbers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr double AU = 149597870691.0;
-
 TEST(Writing, TwoBodiesGiveTheDocumentedThirteenLines)
 {
     TGSystem System;
     System.Objects.Add(MakeBody("M0", 1e29, 1e9));
     PMasseObjekt Second = MakeBody("M1", 1e29, 1e9);
-    Second->PosX = AU;
+    Second->PosX = AstronomicalUnit;
     Second->SpeedY = 1000.0;
     System.Objects.Add(Second);
 
@@ -128,54 +124,86 @@ TEST(Writing, NonFiniteNumbersReadBackAsMissing)
     EXPECT_EQ(Body.SpeedY, 4.0);
 }
 
+// A number of every scale, the text it is written as, and the value that text
+// reads back as.
+struct TWrittenNumber {
+    double Value;
+    const char* Text;
+    double ReadBack;
+};
+
+const TWrittenNumber WrittenNumbers[] = {
+    {1.0 / 3.0, "0.333333333333333", 0.333333333333333},
+    {-2.5e-9, "-2.5E-9", -2.5e-9},
+    {6.02214076e23, "6.02214076E23", 6.02214076e23},
+    {123456789.123456789, "123456789.123457", 123456789.123457},
+    {3e14, "300000000000000", 3e14},
+    {-7.0, "-7", -7.0},
+    {1e-300, "1E-300", 1e-300},
+    {5e-324, "4.94065645841247E-324", 5e-324},
+    // Rounded up beyond the largest double on writing, it comes back as the
+    // largest double rather than as an overflow.
+    {1.7976931348623157e308, "1.79769313486232E308", 1.7976931348623157e308},
+    {0.1 + 0.2, "0.3", 0.3},
+};
+
+std::string Negated(const std::string& Text)
+{
+    return Text[0] == '-' ? Text.substr(1) : "-" + Text;
+}
+
 TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
 {
+    // Body i holds number i in every field, negated in every other one, so a
+    // field written to or read from the wrong attribute shows.
     TGSystem System;
-    // Values of every scale; the largest double, rounded up to 15 digits on
-    // writing, comes back as itself rather than as an overflow.
-    const double Values[] = {1.0 / 3.0, -2.5e-9, 6.02214076e23, 123456789.123456789, 3e14, -7.0, 1e-300,
-                             5e-324, 1.7976931348623157e308, 0.1 + 0.2};
+    std::string Expected;
     std::int32_t Index = 0;
-    for (double V : Values) {
-        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V);
+    for (const TWrittenNumber& N : WrittenNumbers) {
+        const double V = N.Value;
+        PMasseObjekt Body = MakeBody("K\xC3\xB6rper " + std::to_string(Index), V, -V, V, -V, V, -V);
         Body->Color = Index * 0x1234567 - 0x7000000;
-        Body->PosX = V / 3;
-        Body->PosY = -V;
-        Body->SpeedX = V / 7;
-        Body->SpeedY = V - 1;
         System.Objects.Add(Body);
+        char Color[9];
+        std::snprintf(Color, sizeof Color, "%08X", static_cast<std::uint32_t>(Body->Color));
+        const std::string T = N.Text;
+        Expected += std::string("  <masseobj color=\"") + Color + "\" id=\"" + std::to_string(Index) + "\" name=\"" +
+                    Body->Name + "\">\r\n    <mainattr d=\"" + Negated(T) + "\" m=\"" + T + "\"/>\r\n" +
+                    "    <position kX=\"" + T + "\" kY=\"" + Negated(T) + "\"/>\r\n    <speed kX=\"" + T +
+                    "\" kY=\"" + Negated(T) + "\"/>\r\n  </masseobj>\r\n";
         ++Index;
     }
     System.Objects.Add(MakeBody("", 1.0, 1.0)); // an empty name survives too
 
     TScratchDir Dir;
     System.SaveToXML(Dir.File("rund.xgs"), "GSystem");
+    const std::string Text = ReadText(Dir.File("rund.xgs"));
+    EXPECT_NE(Text.find("<gsystem name=\"GSystem\">\r\n" + Expected + "  <masseobj color=\"00FFFFFF\" id=\"10\" "
+                        "name=\"\">\r\n    <mainattr d=\"1\" m=\"1\"/>\r\n"),
+              std::string::npos)
+        << Text;
+
     TGSystem Read;
     Read.LoadFromXML(Dir.File("rund.xgs"));
     ASSERT_EQ(Read.GetCount(), System.GetCount());
-    const auto Rounded = [](double V) {
-        double R = 0.0;
-        ParseScenarioNumber(FormatGeneral(V), R);
-        return R;
-    };
-    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+    for (std::int32_t I = 0; I < System.GetCount() - 1; ++I) {
         const TMasseObjekt& A = *System.GetObject(I);
         const TMasseObjekt& B = *Read.GetObject(I);
+        const double R = WrittenNumbers[I].ReadBack;
         EXPECT_EQ(B.Name, A.Name);
         EXPECT_EQ(B.Color, A.Color);
-        EXPECT_EQ(B.Mass, Rounded(A.Mass)) << I;
-        EXPECT_EQ(B.Diameter, Rounded(A.Diameter)) << I;
-        EXPECT_EQ(B.PosX, Rounded(A.PosX)) << I;
-        EXPECT_EQ(B.PosY, Rounded(A.PosY)) << I;
-        EXPECT_EQ(B.SpeedX, Rounded(A.SpeedX)) << I;
-        EXPECT_EQ(B.SpeedY, Rounded(A.SpeedY)) << I;
-        EXPECT_NEAR(B.SpeedX, A.SpeedX, std::fabs(A.SpeedX) * 1e-14) << I;
+        EXPECT_EQ(B.Mass, R) << I;
+        EXPECT_EQ(B.Diameter, -R) << I;
+        EXPECT_EQ(B.PosX, R) << I;
+        EXPECT_EQ(B.PosY, -R) << I;
+        EXPECT_EQ(B.SpeedX, R) << I;
+        EXPECT_EQ(B.SpeedY, -R) << I;
         EXPECT_EQ(B.ForceX, 0.0);
         EXPECT_EQ(B.MergePartner, nullptr);
     }
-    EXPECT_EQ(Read.GetObject(4)->Mass, 3e14);
+    EXPECT_EQ(Read.GetObject(10)->Name, "");
     // A second pass changes nothing: the written precision is a fixed point.
-    EXPECT_EQ(ScenarioText(Read, "GSystem"), ReadText(Dir.File("rund.xgs")));
+    EXPECT_EQ(ScenarioText(Read, "GSystem"), Text);
 }
 
 TEST(RoundTrip, DefaultScenarioIsInTheWrittenForm)

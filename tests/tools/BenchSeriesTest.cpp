@@ -6,7 +6,9 @@
 #include "BenchProtocol.h"
 #include "BenchSeries.h"
 #include "GSystem.h"
+#include "TestScenes.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,19 +33,15 @@ std::string Exact(const TGSystem& System)
 // The phased step gives the same bodies for every thread count n >= 1.
 std::string ReferenceAfter(std::uint16_t Bodies, std::uint64_t Steps)
 {
-    TGSystem System;
-    CreateBenchCube(System, Bodies);
-    for (std::uint64_t K = 0; K < Steps; ++K) {
-        System.CalcForcesSlice(0, 1);
-        System.ResolveContacts();
-        System.MoveSlice(0, 1, 1.0);
-    }
-    return Exact(System);
+    const auto System = BenchCube(Bodies);
+    PhasedSteps(*System, static_cast<int>(Steps), 1.0);
+    return Exact(*System);
 }
 
 struct TSeen {
     TBenchMeasurement Measurement;
     std::string Bodies;
+    double Interval; // seconds since the start of the series or the previous measurement, by the test's clock
 };
 
 TEST(BenchSeries, LaterThreadCountsContinueOnTheBodiesOfTheEarlierOnes)
@@ -53,8 +51,12 @@ TEST(BenchSeries, LaterThreadCountsContinueOnTheBodiesOfTheEarlierOnes)
     Plan.Threads = {1, 3, 2};
     Plan.Seconds = 0.05;
     std::vector<TSeen> Seen;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point Last = Clock::now();
     RunBenchSeries(Plan, [&](const TBenchMeasurement& M, const TGSystem& System) {
-        Seen.push_back({M, Exact(System)});
+        const Clock::time_point Now = Clock::now();
+        Seen.push_back({M, Exact(System), std::chrono::duration<double>(Now - Last).count()});
+        Last = Clock::now(); // the comparison above is not part of the next measurement
     });
 
     ASSERT_EQ(Seen.size(), 6u);
@@ -66,9 +68,14 @@ TEST(BenchSeries, LaterThreadCountsContinueOnTheBodiesOfTheEarlierOnes)
             EXPECT_EQ(Now.Measurement.Bodies, Plan.Bodies[E]);
             EXPECT_EQ(Now.Measurement.Threads, Plan.Threads[S]);
             EXPECT_GT(Now.Measurement.Steps, 0u);
+            // The measured time lies between the planned time and what the
+            // test's own clock saw pass; the rate is the steps (checked
+            // against the reference below) per that time.
             EXPECT_GE(Now.Measurement.Seconds, Plan.Seconds);
-            EXPECT_DOUBLE_EQ(Now.Measurement.StepsPerSecond,
-                             static_cast<double>(Now.Measurement.Steps) / Now.Measurement.Seconds);
+            EXPECT_LE(Now.Measurement.Seconds, Now.Interval);
+            const double Steps = static_cast<double>(Now.Measurement.Steps);
+            EXPECT_GE(Now.Measurement.StepsPerSecond, Steps / Now.Interval);
+            EXPECT_LE(Now.Measurement.StepsPerSecond, Steps / Plan.Seconds);
             Total += Now.Measurement.Steps;
             EXPECT_EQ(Now.Bodies, ReferenceAfter(Plan.Bodies[E], Total));
         }

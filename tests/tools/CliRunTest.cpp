@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GSystem.h"
+#include "TestScenes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,13 +77,8 @@ std::string Dump(const TGSystem& System)
     return Text;
 }
 
-// The settings window's spiral, with discs large enough to merge at once.
+// MergingSpiral(80) on the command line.
 constexpr const char* SpiralArgs = "run --spiral 80 --diameter 1e8 3e9 --dt 200 --steps 10";
-
-void MakeSpiral(TGSystem& System)
-{
-    System.CreateSpiral(80, 1e3, 1e9, 1e25, 1e29, 1e8, 3e9);
-}
 
 } // namespace
 
@@ -154,24 +150,35 @@ TEST_F(CliRun, ZeroStepsLoadAndSaveReproduceTheScenario)
 
 TEST_F(CliRun, DumpsAreBitIdenticalAcrossThreadCountsAndMatchTheEngine)
 {
-    TGSystem Phased;
-    MakeSpiral(Phased);
-    TGSystem Single;
-    MakeSpiral(Single);
-    for (int Step = 0; Step < 10; ++Step) {
-        Phased.CalcForcesSlice(0, 1);
-        Phased.ResolveContacts();
-        Phased.MoveSlice(0, 1, 200.0);
-        Single.CalcStep(200.0);
-    }
-    ASSERT_LT(Phased.GetCount(), 80) << "the spiral should merge bodies";
+    const auto Phased = MergingSpiral(80);
+    const auto Single = MergingSpiral(80);
+    PhasedSteps(*Phased, 10, 200.0);
+    for (int Step = 0; Step < 10; ++Step)
+        Single->CalcStep(200.0);
+    ASSERT_LT(Phased->GetCount(), 80) << "the spiral should merge bodies";
 
     for (const int Threads : {0, 1, 2, 4, 16}) {
         const std::string Out = "dump" + std::to_string(Threads) + ".txt";
         const TCliResult R = Cli(std::string(SpiralArgs) + " --threads " + std::to_string(Threads) +
                                  " --dump-exact " + Out);
         ASSERT_EQ(R.Status, 0) << R.Err;
-        EXPECT_EQ(ReadFile(In(Out)), Dump(Threads == 0 ? Single : Phased)) << Threads << " threads";
+        EXPECT_EQ(ReadFile(In(Out)), Dump(Threads == 0 ? *Single : *Phased)) << Threads << " threads";
         EXPECT_NE(R.Out.find("steps 10, simulated time 2000 s"), std::string::npos) << R.Out;
     }
+}
+
+// Names may hold any character a file can: the dump keeps one body per line
+// and one name per field.
+TEST_F(CliRun, DumpEscapesTabLineBreaksAndBackslashInNames)
+{
+    std::ofstream(In("names.xgs"))
+        << "<gsystem>"
+           "<masseobj name=\"a&#9;b&#10;c&#13;d\\e\"><mainattr m=\"1\" d=\"1\"/></masseobj>"
+           "<masseobj name=\"\\t&#13;&#10;\"><mainattr m=\"2\" d=\"1\"/><position kX=\"-0.5\"/></masseobj>"
+           "</gsystem>";
+    const TCliResult R = Cli("run names.xgs --dump-exact dump.txt");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(ReadFile(In("dump.txt")),
+              "a\\tb\\nc\\rd\\\\e\t0x1p+0\t0x1p+0\t0x0p+0\t0x0p+0\t0x0p+0\t0x0p+0\n"
+              "\\\\t\\r\\n\t0x1p+1\t0x1p+0\t-0x1p-1\t0x0p+0\t0x0p+0\t0x0p+0\n");
 }

@@ -36,21 +36,32 @@ inline std::unique_ptr<TGSystem> BenchCube(std::uint16_t Count)
     return System;
 }
 
-// The settings window's lattice: neighbours close enough to merge soon.
-inline std::unique_ptr<TGSystem> WindowCube(std::uint16_t Count)
+// The settings window's lattice in place of System's bodies: neighbours
+// close enough to merge soon.
+inline void MakeWindowCube(TGSystem& System, std::uint16_t Count)
 {
     using namespace WindowDefaults;
+    System.CreateCube(Count, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+}
+
+inline std::unique_ptr<TGSystem> WindowCube(std::uint16_t Count)
+{
     auto System = std::make_unique<TGSystem>();
-    System->CreateCube(Count, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+    MakeWindowCube(*System, Count);
     return System;
 }
 
-// The settings window's spiral.
-inline std::unique_ptr<TGSystem> WindowSpiral(std::uint16_t Count)
+// The settings window's spiral in place of System's bodies.
+inline void MakeWindowSpiral(TGSystem& System, std::uint16_t Count)
 {
     using namespace WindowDefaults;
+    System.CreateSpiral(Count, Impulse, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+}
+
+inline std::unique_ptr<TGSystem> WindowSpiral(std::uint16_t Count)
+{
     auto System = std::make_unique<TGSystem>();
-    System->CreateSpiral(Count, Impulse, Spacing, MassMin, MassMax, DiameterMin, DiameterMax);
+    MakeWindowSpiral(*System, Count);
     return System;
 }
 

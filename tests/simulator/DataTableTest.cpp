@@ -1,6 +1,7 @@
 // FillTable against a driver that is never started, so the bodies stay put.
 #include "Kelvara_Table.h"
 #include "MakeBody.h"
+#include "TestScenes.h"
 
 #include "GSystem.h"
 #include "GSystemThread.h"
@@ -83,7 +84,7 @@ private slots:
         QFETCH(QString, Position);
         QFETCH(QString, Speed);
         QLocale::setDefault(Locale == QLatin1String("de") ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
-        System().AddObject(MakeBody("Sonne", 2e30, 1.392e9, 149597870691.0, 0.0, -3e4, 1.2e-3));
+        System().AddObject(MakeBody("Sonne", 2e30, 1.392e9, AstronomicalUnit, 0.0, -3e4, 1.2e-3));
         System().AddObject(MakeBody("Erde", 6e24, 1.2e7, 0.0, 0.0, 0.0, 0.0));
         System().AddObject(MakeBody("Mond", 7e22, 3.4e6, 0.0, 0.0, 0.0, 0.0));
 
@@ -113,7 +114,7 @@ private slots:
 
     void ShrinkingListDropsRows()
     {
-        System().CreateCube(10, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 10);
         FillTable(Driver, Grid());
         QCOMPARE(Grid()->rowCount(), 10);
         System().CreateSpiral(3, 1e3, 1e9, 1e20, 1e21, 1e5, 1e6);
@@ -125,7 +126,7 @@ private slots:
 
     void WritesOnlyTheRowsOnScreen()
     {
-        System().CreateCube(1000, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 1000);
         FillTable(Driver, Grid());
         QCOMPARE(Grid()->rowCount(), 1000);
 
@@ -157,7 +158,7 @@ private slots:
 
     void ShrinkingWhileScrolledDownShowsTheRemainingRows()
     {
-        System().CreateCube(1000, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 1000);
         FillTable(Driver, Grid());
         QCoreApplication::processEvents();
         Grid()->scrollTo(Grid()->model()->index(500, 0), QAbstractItemView::PositionAtTop);
@@ -166,7 +167,7 @@ private slots:
 
         // Far fewer bodies, as after a reset: all of them are on screen now
         // and are written at once, not one refresh later.
-        System().CreateSpiral(5, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowSpiral(System(), 5);
         for (int Index = 0; Index < 5; ++Index)
             System().GetObject(Index)->Name = QStringLiteral("S%1").arg(Index).toStdString();
         FillTable(Driver, Grid());
@@ -177,7 +178,7 @@ private slots:
 
     void RowsBeyondTheCountAreNeverWritten()
     {
-        System().CreateCube(2, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 2);
         FillTable(Driver, Grid());
         QCOMPARE(Grid()->rowCount(), 2);
         QVERIFY(Written(Grid(), 1));
@@ -186,7 +187,7 @@ private slots:
 
     void NamesStayInPlaceWhileScrolling()
     {
-        System().CreateCube(100, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 100);
         FillTable(Driver, Grid());
         Window->resize(400, 200);
         QCoreApplication::processEvents();
@@ -203,7 +204,7 @@ private slots:
 
     void RefreshesWhileHidden()
     {
-        System().CreateCube(3, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 3);
         FillTable(Driver, Grid());
         Window->hide();
         System().GetObject(1)->Name = "Umbenannt";

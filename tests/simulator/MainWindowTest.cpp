@@ -13,6 +13,7 @@
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
+#include "TestScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -489,7 +490,7 @@ private slots:
     // filled at once, not one row more at each later tick.
     void TableShownAfterTicksWhileHiddenIsFilledAtOnce()
     {
-        UseBodies([](TGSystem& S) { S.CreateCube(100, 1e9, 1e25, 1e29, 1e8, 1e9); });
+        UseBodies([](TGSystem& S) { MakeWindowCube(S, 100); });
         for (int Tick = 0; Tick < 3; ++Tick)
             Form1->Timer2Timer();
         QTableWidget* Grid = Form3->StringGrid1;

@@ -8,6 +8,7 @@
 #include "GSystem.h"
 #include "GSystemThread.h"
 #include "TestMain.h"
+#include "TestScenes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -339,7 +340,7 @@ private slots:
     {
         Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
         Driver()->Pause(false, false);
-        System().CreateCube(250, 1e9, 1e25, 1e29, 1e8, 1e9);
+        MakeWindowCube(System(), 250);
         Form2->Edit1->setText(QStringLiteral("7"));
         Form1->View.OffsetX = 3;
         QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton); // throw-in mode on

@@ -245,7 +245,7 @@ std::vector<TBody> Galaxies()
 
 // 7. Clumps of ice around a Saturn-like planet, inside and outside the Roche
 // limit of a loose clump, d = R (3 rho_planet / rho_clump)^(1/3): there a
-// clump just fills its Hill sphere. Each clump is a core with eight moonlets
+// clump just fills its Hill sphere. Each clump is a core with eight light moonlets
 // on circular orbits round it at the clump's radius s; its mean density
 // (mass within the sphere of radius s) is 100 kg/m^3. The inner clumps orbit
 // at half the Roche limit (s is twice the Hill radius), the outer ones at
@@ -258,9 +258,12 @@ std::vector<TBody> Ring()
     const double ClumpDensity = 100.0;
     const double ClumpRadius = 5e5;
     const double ClumpMass = ClumpDensity * 4.0 / 3.0 * Pi * ClumpRadius * ClumpRadius * ClumpRadius;
-    const double CoreMass = 0.8 * ClumpMass;
+    // A ring of moonlets round a core is stable only while each moonlet is
+    // light against the core (Maxwell: below about 2.3 / n^3 of it for n
+    // moonlets); heavier ones would pull each other out of the ring.
     constexpr int Moonlets = 8;
-    const double MoonletMass = (ClumpMass - CoreMass) / Moonlets;
+    const double MoonletMass = 0.002 * ClumpMass;
+    const double CoreMass = ClumpMass - Moonlets * MoonletMass;
     const double IceDensity = 900.0;
     const double Roche = PlanetDiameter / 2.0 * std::cbrt(3.0 * PlanetDensity / ClumpDensity);
     constexpr int Clumps = 8;

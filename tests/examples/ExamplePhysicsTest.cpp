@@ -155,3 +155,142 @@ TEST(ExamplePhysics, FigureEightReturnsAfterOnePeriod)
     EXPECT_LT(Distance(Third.at("Stern 2"), Start.at("Stern 1")), 0.005 * AU);
     EXPECT_LT(Distance(Third.at("Stern 3"), Start.at("Stern 2")), 0.005 * AU);
 }
+
+// Trojans librate about the points 60 degrees ahead of Jupiter (L4) and
+// behind it (L5), seen from the Sun (Lagrange's equilateral solution); they
+// neither fall towards Jupiter nor drift round to the far side: started up to
+// 15 degrees off, they stay within 25 degrees of their point. 20 Jupiter
+// orbits, 2000 steps each, the angles looked at every 20 steps.
+TEST(ExamplePhysics, TrojansStayNearL4AndL5)
+{
+    constexpr double JupiterYear = 11.862 * 365.25 * Day;
+    constexpr long PerOrbit = 2000;
+    std::map<std::string, std::pair<double, double>> Range; // least and greatest |angle|, degrees
+    Follow("Trojaner", 20 * PerOrbit, JupiterYear / PerOrbit, 20, [&](double, const TBodies& Bodies) {
+        const TState& Sun = Bodies.at("Sonne");
+        const double Jupiter = Direction(Sun, Bodies.at("Jupiter"));
+        for (const auto& [Name, State] : Bodies) {
+            if (Name == "Sonne" || Name == "Jupiter")
+                continue;
+            const double Angle = std::abs(Folded(Direction(Sun, State) - Jupiter)) * 180.0 / Pi;
+            auto [It, New] = Range.try_emplace(Name, Angle, Angle);
+            It->second.first = std::min(It->second.first, Angle);
+            It->second.second = std::max(It->second.second, Angle);
+        }
+    });
+    ASSERT_EQ(Range.size(), 12u);
+    for (const auto& [Name, MinMax] : Range) {
+        EXPECT_GT(MinMax.first, 35.0) << Name;
+        EXPECT_LT(MinMax.second, 85.0) << Name;
+    }
+}
+
+// Kepler-16 (Doyle et al. 2011): the stars' orbit has the period that
+// Kepler's third law gives for its semi-major axis, P = 2 pi sqrt(a^3 / G M),
+// with a taken from the start by the vis-viva equation; after half of it the
+// pair stands at apastron, a (1 + e). The published period is 41.079 days.
+TEST(ExamplePhysics, BinaryPeriodFollowsKeplersThirdLaw)
+{
+    const TBodies Start = RunCli("Doppelstern", 0, 1.0);
+    const TState& A = Start.at("Stern A");
+    const TState& B = Start.at("Stern B");
+    const double M = A.Mass + B.Mass;
+    const double R = Distance(A, B);
+    const double V2 = (A.Vx - B.Vx) * (A.Vx - B.Vx) + (A.Vy - B.Vy) * (A.Vy - B.Vy);
+    const double SemiMajor = 1.0 / (2.0 / R - V2 / (GravityConstant * M));
+    const double Period = 2.0 * Pi * std::sqrt(SemiMajor * SemiMajor * SemiMajor / (GravityConstant * M));
+    EXPECT_NEAR(Period / Day, 41.079, 0.05);
+
+    // 20000 steps per period: the periastron passage, the fastest part of
+    // the orbit, takes some hundred steps.
+    constexpr long Steps = 20000;
+    const TBodies Half = RunCli("Doppelstern", Steps / 2, Period / Steps);
+    EXPECT_NEAR(Distance(Half.at("Stern A"), Half.at("Stern B")) / (2.0 * SemiMajor - R), 1.0, 1e-3);
+    EXPECT_NEAR(std::abs(Folded(Direction(Half.at("Stern A"), Half.at("Stern B")) - Direction(A, B))), Pi, 0.01);
+    const TBodies End = RunCli("Doppelstern", Steps, Period / Steps);
+    EXPECT_NEAR(Distance(End.at("Stern A"), End.at("Stern B")) / R, 1.0, 1e-3);
+    EXPECT_NEAR(Folded(Direction(End.at("Stern A"), End.at("Stern B")) - Direction(A, B)), 0.0, 0.01);
+    // The planet is still on its wide orbit round the pair.
+    EXPECT_NEAR(Distance(End.at("Planet"), CentreOfMass(End.at("Stern A"), End.at("Stern B"))) / (0.7048 * AU), 1.0,
+                0.05);
+}
+
+// A geostationary satellite circles the Earth once per sidereal day at
+// 42164 km. Looked at every hour for a day, 10 s steps.
+TEST(ExamplePhysics, SatelliteStaysGeostationary)
+{
+    constexpr double SiderealDay = 86164.0905;
+    constexpr long Steps = 8616; // steps of 10.0004... s
+    double Start = 0.0;
+    double Turned = 0.0;
+    Follow("Erde-Mond-Satellit", Steps, SiderealDay / Steps, Steps / 24, [&](double Time, const TBodies& Bodies) {
+        const TState& Earth = Bodies.at("Erde");
+        const TState& Satellite = Bodies.at("Satellit");
+        EXPECT_NEAR(Distance(Earth, Satellite) / 42164e3, 1.0, 1e-3) << Time;
+        const double Angle = Direction(Earth, Satellite);
+        if (Time == 0.0)
+            Start = Angle;
+        // Turned counter-clockwise as the Earth does, at 15 degrees per hour.
+        Turned = Folded(Angle - Start - 2.0 * Pi * Time / SiderealDay);
+        EXPECT_NEAR(Turned, 0.0, 0.01) << Time;
+    });
+    EXPECT_NEAR(Turned, 0.0, 0.005);
+}
+
+// Inside the Roche limit the planet's tide is stronger than a clump's own
+// pull on its rim, so its moonlets leave it and spread along the orbit;
+// outside it they keep circling their core. One day, 20 s steps.
+TEST(ExamplePhysics, RingClumpsSpreadInsideTheRocheLimit)
+{
+    constexpr double ClumpRadius = 5e5;
+    std::map<std::string, double> Spread; // farthest moonlet from its core, in clump radii
+    Follow("Planetenring", 4320, 20.0, 4320, [&](double Time, const TBodies& Bodies) {
+        if (Time == 0.0)
+            return;
+        for (const char* Ring : {"Innen", "Aussen"}) {
+            for (int C = 1; C <= 8; ++C) {
+                const std::string Clump = std::string(Ring) + " " + std::to_string(C);
+                // A moonlet that hit its core lives on in it, and the merged
+                // body is named after the heavier core first.
+                const TState* Core = nullptr;
+                for (const auto& [Name, State] : Bodies)
+                    if (Name == Clump || Name.rfind(Clump + "#", 0) == 0)
+                        Core = &State;
+                ASSERT_TRUE(Core) << Clump;
+                double Farthest = 0.0;
+                for (int M = 1; M <= 8; ++M) {
+                    const auto Moonlet = Bodies.find(Clump + "." + std::to_string(M));
+                    if (Moonlet != Bodies.end())
+                        Farthest = std::max(Farthest, Distance(Moonlet->second, *Core) / ClumpRadius);
+                }
+                Spread[Clump] = Farthest;
+            }
+        }
+    });
+    for (const auto& [Clump, Farthest] : Spread) {
+        if (Clump.rfind("Innen", 0) == 0)
+            EXPECT_GT(Farthest, 10.0) << Clump;
+        else
+            EXPECT_LT(Farthest, 1.3) << Clump;
+    }
+}
+
+// Burrau's problem ends, after Szebehely and Peters (1967), with the lightest
+// star thrown out for good and the other two bound in a pair, about 60 time
+// units (G = 1, solar masses, here 1000 AU) after the start. Disabled: the
+// close approaches on the way come down to a ten-thousandth of the triangle
+// and faster, and the engine's fixed first-order step does not follow them
+// at any step a test can afford (at a step of 1e-4 units the total energy
+// turns positive and all three stars fly apart).
+TEST(ExamplePhysics, DISABLED_PythagoreanProblemEjectsTheLightestStar)
+{
+    const TBodies Start = RunCli("Pythagoras", 0, 1.0);
+    const double Unit = 1000.0 * AU;
+    const double Time = std::sqrt(Unit * Unit * Unit / (GravityConstant * Start.at("Stern 3").Mass / 3.0));
+    constexpr double Step = 1e-5;
+    const TBodies End = RunCli("Pythagoras", static_cast<long>(70.0 / Step), Step * Time);
+    const TState& Light = End.at("Stern 3");
+    const TState Pair = CentreOfMass(End.at("Stern 4"), End.at("Stern 5"));
+    EXPECT_LT(PairEnergy(End.at("Stern 4"), End.at("Stern 5")), 0.0);
+    EXPECT_GT(PairEnergy(Light, Pair), 0.0);
+}

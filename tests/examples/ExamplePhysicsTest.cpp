@@ -275,6 +275,55 @@ TEST(ExamplePhysics, RingClumpsSpreadInsideTheRocheLimit)
     }
 }
 
+// The galaxies' cores approach on a parabola (Toomre and Toomre 1972): their
+// orbital energy is zero, and they pass at the pericentre distance
+// q = h^2 / (2 G M) at the time Barker's equation gives,
+// t = sqrt(2 q^3 / G M) (D + D^3 / 3) with D = tan(nu / 2). The light stars
+// weigh a hundred-millionth of a core, so the cores alone are stepped here.
+TEST(ExamplePhysics, GalaxyCoresPassOnAParabola)
+{
+    TGSystem Full;
+    Full.LoadFromXML(Scenario("Galaxienkollision"));
+    TGSystem Cores;
+    for (std::int32_t I = 0; I < Full.GetCount(); ++I) {
+        if (Full.GetObject(I)->Name.rfind("Kern", 0) == 0) {
+            ASSERT_TRUE(Cores.AddObject(CopyObject(*Full.GetObject(I))));
+        }
+    }
+    ASSERT_EQ(Cores.GetCount(), 2);
+    const TBodies Start = StatesOf(Cores);
+    const TState& A = Start.at("Kern A");
+    const TState& B = Start.at("Kern B");
+    const double M = A.Mass + B.Mass;
+    const double Rx = B.X - A.X, Ry = B.Y - A.Y, Vx = B.Vx - A.Vx, Vy = B.Vy - A.Vy;
+    const double R = std::hypot(Rx, Ry);
+    EXPECT_LT(std::abs(PairEnergy(A, B)) / (GravityConstant * A.Mass * B.Mass / R), 1e-9);
+    const double H = Rx * Vy - Ry * Vx;
+    const double Q = H * H / (2.0 * GravityConstant * M);
+    EXPECT_NEAR(Q / 3.0856775814913673e19, 25.0, 0.01); // 25 kpc
+    // Approaching: the true anomaly is negative, r = 2q / (1 + cos nu).
+    const double Nu = -std::acos(2.0 * Q / R - 1.0);
+    const double D = std::tan(Nu / 2.0);
+    const double Predicted = -std::sqrt(2.0 * Q * Q * Q / (GravityConstant * M)) * (D + D * D * D / 3.0);
+
+    // 4000 steps up to the pericentre.
+    const double Step = Predicted / 4000.0;
+    double Closest = R;
+    double When = 0.0;
+    for (int I = 1; I <= 6000; ++I) {
+        Cores.CalcStep(Step);
+        const TMasseObjekt& First = *Cores.GetObject(0);
+        const TMasseObjekt& Second = *Cores.GetObject(1);
+        const double Now = std::hypot(First.PosX - Second.PosX, First.PosY - Second.PosY);
+        if (Now < Closest) {
+            Closest = Now;
+            When = I * Step;
+        }
+    }
+    EXPECT_NEAR(Closest / Q, 1.0, 0.01);
+    EXPECT_NEAR(When / Predicted, 1.0, 0.01);
+}
+
 // Burrau's problem ends, after Szebehely and Peters (1967), with the lightest
 // star thrown out for good and the other two bound in a pair, about 60 time
 // units (G = 1, solar masses, here 1000 AU) after the start. Disabled: the

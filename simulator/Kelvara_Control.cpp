@@ -1,6 +1,7 @@
 #include "Kelvara_Control.h"
 
 #include "DefaultScenario.h"
+#include "ExampleScenarios.h"
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHideEvent>
@@ -34,10 +36,13 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
+// The window is one row taller than its pages' controls need, for the list
+// of examples below the two groups of "Objekte"; nothing else moves.
+constexpr int ExamplesRowHeight = 32;
 constexpr int ClientWidth = 475;
-constexpr int ClientHeight = 230;
+constexpr int ClientHeight = 230 + ExamplesRowHeight;
 constexpr int PageWidth = 471;
-constexpr int PageHeight = 199;
+constexpr int PageHeight = 199 + ExamplesRowHeight;
 
 // A group box's controls are placed relative to its client area, which lies
 // below the title; this offset maps them onto the box itself.
@@ -233,6 +238,15 @@ void TForm2::BuildObjekte()
     Button2 = MakeButton(Generator, "Button2", 0, 114, 223, 25, QStringLiteral("W\u00fcrfel aus Eigenschaften"));
     Button4 = MakeButton(Generator, "Button4", 0, 139, 223, 25, QStringLiteral("Spirale aus Eigenschaften"));
 
+    // The examples, in the row below the groups, under the generator group.
+    Label13 = MakeLabel(Page, "Label13", 240, 195, 70, 18, QStringLiteral("Beispiele:"));
+    ComboBox2 = Make<QComboBox>(Page, "ComboBox2", 310, 190, 161, 29);
+    ComboBox2->setPlaceholderText(QStringLiteral("Beispiel w\u00e4hlen"));
+    for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder()))
+        ComboBox2->addItem(QString::fromStdString(Example.Name),
+                           QFile::decodeName(QByteArray::fromStdString(Example.Path.string())));
+    ComboBox2->setCurrentIndex(-1);
+
     // The field captions of the generator are set small so that they fit
     // above the narrow fields.
     QFont Small(QStringLiteral("Sans"));
@@ -303,6 +317,8 @@ void TForm2::ConnectHandlers()
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     ConnectHandler(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    // Every choice, also of the entry shown already: it loads that example afresh.
+    ConnectHandler(ComboBox2, &QComboBox::activated, this, &TForm2::ComboBox2Change);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)
@@ -555,6 +571,17 @@ void TForm2::Button1Click()
     TGSystemThread* Thread = Form1->SystemThread;
     Thread->System()->LoadFromXML(DefaultScenarioPath());
     Thread->System()->SaveBackup();
+}
+
+void TForm2::ComboBox2Change()
+{
+    const QString Path = ComboBox2->currentData().toString();
+    if (Path.isEmpty())
+        return;
+    Form1->PauseSimulation(false, false);
+    TGSystem& System = *Form1->SystemThread->System();
+    System.LoadFromXML(QFile::encodeName(Path).toStdString());
+    System.SaveBackup();
 }
 
 TForm2::TScenarioFields TForm2::ReadScenarioFields() const

@@ -95,6 +95,9 @@ public:
     QLineEdit* Edit10;
     QPushButton* Button2;
     QPushButton* Button4;
+    // ... and the example scenarios, below the generator group
+    QLabel* Label13;
+    QComboBox* ComboBox2;
 
     // "Threads"
     QSpinBox* SpinEdit1;
@@ -138,6 +141,9 @@ public:
     void Button1Click();
     void Button2Click();
     void Button4Click();
+    // Loads the chosen example as the main window's open button loads a file,
+    // and makes it the reset point as the generators do.
+    void ComboBox2Change();
 
 protected:
     void hideEvent(QHideEvent* Event) override;

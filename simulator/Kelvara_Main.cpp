@@ -1,6 +1,7 @@
 #include "Kelvara_Main.h"
 
 #include "DrawSystem.h"
+#include "ExampleScenarios.h"
 #include "KelvaraApplication.h"
 #include "Kelvara_Control.h"
 #include "Kelvara_Table.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <limits>
 
 TForm1* Form1 = nullptr;
@@ -171,6 +173,11 @@ void TForm1::CreateComponents()
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
     OpenDialog1->setDefaultSuffix(QStringLiteral("xgs"));
+    // Until the user opens a file elsewhere, the dialog shows the examples;
+    // afterwards it stays where the user went.
+    const std::filesystem::path Examples = ExampleFolder();
+    if (!Examples.empty())
+        OpenDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(Examples.string())));
     SaveDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);

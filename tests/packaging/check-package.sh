@@ -30,7 +30,7 @@ share="$root/usr/share"
 app=org.kelvara.Kelvara
 expected=(
     usr/bin/Kelvara usr/bin/KelvaraBench usr/bin/kelvara-cli
-    usr/share/kelvara/solsys.xgs
+    usr/share/kelvara/solsys.xgs usr/share/kelvara/scenarios/README.md
     "usr/share/applications/$app.desktop" "usr/share/applications/${app}Bench.desktop"
     "usr/share/metainfo/$app.metainfo.xml"
     usr/share/mime/packages/kelvara.xml
@@ -38,6 +38,9 @@ expected=(
     usr/share/man/man1/Kelvara.1.gz usr/share/man/man1/KelvaraBench.1.gz usr/share/man/man1/kelvara-cli.1.gz
     usr/share/doc/kelvara/copyright usr/share/doc/kelvara/changelog.gz
 )
+for example in Achterschleife Doppelstern Erde-Mond-Satellit Galaxienkollision Planetenring Pythagoras Trojaner; do
+    expected+=("usr/share/kelvara/scenarios/$example.xgs")
+done
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
@@ -55,6 +58,12 @@ done
 "$root/usr/bin/kelvara-cli" run "$share/kelvara/solsys.xgs" --steps 10 --threads 2 --save "$work/out.xgs" >"$work/run.log" \
     || { cat "$work/run.log"; fail "the unpacked kelvara-cli failed"; }
 grep -q '<gsystem' "$work/out.xgs" || fail "the unpacked kelvara-cli wrote no scenario"
+# ... and read the installed examples.
+for example in "$share/kelvara/scenarios/"*.xgs; do
+    "$root/usr/bin/kelvara-cli" run "$example" --steps 1 >"$work/run.log" \
+        || { cat "$work/run.log"; fail "the unpacked kelvara-cli could not run $(basename "$example")"; }
+    if grep -q 'bodies 0 ' "$work/run.log"; then fail "$(basename "$example") holds no bodies"; fi
+done
 for program in Kelvara KelvaraBench; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version)
     [ "$out" = "$program $version" ] || fail "$program --version printed '$out'"

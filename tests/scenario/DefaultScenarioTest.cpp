@@ -2,6 +2,7 @@
 // copy installed under the executable's prefix; when neither exists the
 // error names both places.
 #include "DefaultScenario.h"
+#include "ExampleScenarios.h"
 #include "ScenarioTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,27 @@ TEST(DefaultScenario, NoneFoundNamesEveryPlaceTried)
     }
     // The running program's own lookup fails the same way here.
     EXPECT_THROW(DefaultScenarioPath(), std::runtime_error);
+}
+
+TEST(ExampleScenarios, FolderBesideTheScenarioThenInstalledThenBuildTree)
+{
+    EXPECT_EQ(ExampleFolderCandidates("/opt/kelvara/bin/Kelvara"),
+              (std::vector<fs::path>{"scenarios", "/opt/kelvara/share/kelvara/scenarios", "/opt/kelvara/data/scenarios"}));
+    EXPECT_EQ(ExampleFolderCandidates(""), (std::vector<fs::path>{"scenarios"}));
+}
+
+TEST(ExampleScenarios, ListsTheScenarioFilesByName)
+{
+    TScratchDir Folder;
+    WriteText((Folder.Root() / "Trojaner.xgs").string(), "<gsystem/>");
+    WriteText((Folder.Root() / "Achterschleife.xgs").string(), "<gsystem/>");
+    WriteText((Folder.Root() / "README.md").string(), "text");
+    fs::create_directories(Folder.Root() / "Ordner.xgs");
+    const auto Found = ExampleScenarios(Folder.Root());
+    ASSERT_EQ(Found.size(), 2u);
+    EXPECT_EQ(Found[0].Name, "Achterschleife");
+    EXPECT_EQ(Found[0].Path, Folder.Root() / "Achterschleife.xgs");
+    EXPECT_EQ(Found[1].Name, "Trojaner");
+    EXPECT_TRUE(ExampleScenarios(Folder.Root() / "fehlt").empty());
+    EXPECT_TRUE(ExampleScenarios({}).empty());
 }

@@ -171,6 +171,23 @@ private slots:
         QVERIFY(!Form3->isVisible());
     }
 
+    // Until a file has been opened, the open dialog shows the examples
+    // ("scenarios" beside the default scenario in the working folder here).
+    void OpenDialogStartsAmongTheExamples()
+    {
+        const QDir Examples(Folder.filePath(QStringLiteral("scenarios")));
+        QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("scenarios")));
+        QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Doppelstern.xgs"),
+                            Examples.filePath(QStringLiteral("Doppelstern.xgs"))));
+        DestroyWindows();
+        CreateWindows();
+        QCOMPARE(QDir(Form1->OpenDialog1->directory()).canonicalPath(), Examples.canonicalPath());
+        // So does the settings window's list.
+        QCOMPARE(Form2->ComboBox2->count(), 1);
+        QCOMPARE(Form2->ComboBox2->itemText(0), QStringLiteral("Doppelstern"));
+        QVERIFY(QDir(Examples).removeRecursively());
+    }
+
     void StartsRunningOnTheDefaultScenario()
     {
         QVERIFY(!IsPaused());

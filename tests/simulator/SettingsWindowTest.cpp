@@ -308,11 +308,12 @@ private slots:
     void WindowAndPagesAsLaidOut()
     {
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
-        QCOMPARE(Form2->size(), QSize(475, 230));
+        // One row taller than the pages' controls need, for the examples.
+        QCOMPARE(Form2->size(), QSize(475, 262));
         QCOMPARE(Form2->pos(), QPoint(391, 177));
-        QCOMPARE(Form2->minimumSize(), QSize(475, 230));
-        QCOMPARE(Form2->maximumSize(), QSize(475, 230));
-        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 230));
+        QCOMPARE(Form2->minimumSize(), QSize(475, 262));
+        QCOMPARE(Form2->maximumSize(), QSize(475, 262));
+        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 262));
         const QStringList Pages = {"Darstellung", "Objekte", "Threads", "Genauigkeit"};
         QCOMPARE(Form2->PageControl1->count(), Pages.size());
         for (int Page = 0; Page < Pages.size(); ++Page) {
@@ -815,6 +816,76 @@ private slots:
         QCOMPARE(System().GetCount(), CountText.toInt());
         for (int Index = 0; Index < System().GetCount(); ++Index)
             QVERIFY(System().GetObject(Index)->Mass > 0.0);
+    }
+
+    // The examples' row lies below the two groups and covers no control.
+    void ExamplesListCoversNoControl()
+    {
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        QTRY_VERIFY(Form2->ComboBox2->isVisible());
+        QCOMPARE(Form2->Label13->text(), QStringLiteral("Beispiele:"));
+        for (QWidget* Added : {static_cast<QWidget*>(Form2->Label13), static_cast<QWidget*>(Form2->ComboBox2)}) {
+            QCOMPARE(Added->parentWidget(), Form2->TabSheet2);
+            QVERIFY2(Form2->TabSheet2->rect().contains(Added->geometry()), qPrintable(Added->objectName()));
+            for (QWidget* Group : {Form2->GroupBox1, Form2->GroupBox2})
+                QVERIFY2(!Added->geometry().intersects(Group->geometry()), qPrintable(Added->objectName()));
+        }
+        QVERIFY(!Form2->Label13->geometry().intersects(Form2->ComboBox2->geometry()));
+    }
+
+    void ExamplesListNamesTheScenarios()
+    {
+        QStringList Names;
+        for (int I = 0; I < Form2->ComboBox2->count(); ++I)
+            Names << Form2->ComboBox2->itemText(I);
+        QCOMPARE(Names, QStringList({"Achterschleife", "Doppelstern", "Erde-Mond-Satellit", "Galaxienkollision",
+                                     "Planetenring", "Pythagoras", "Trojaner"}));
+        // Nothing is chosen until the user chooses.
+        QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
+    }
+
+    // Choosing an example pauses through the main window, loads the file as
+    // the open button does and makes it the reset point; choosing it again
+    // loads it afresh.
+    void ChosenExampleBecomesTheResetPoint()
+    {
+        TGSystem Expected;
+        Expected.LoadFromXML("scenarios/Doppelstern.xgs");
+        QCOMPARE(Expected.GetCount(), 3);
+        SetBodies({{"Alt", 1e20, 1e6}});
+        Form1->View.OffsetX = 4;
+        Form1->RunSimulation();
+        QVERIFY(!Form1->windowTitle().contains(QStringLiteral("pausiert")));
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        QTRY_VERIFY(Form2->ComboBox2->isVisible());
+        const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+        QVERIFY(Entry >= 0);
+        for (int Time = 0; Time < 2; ++Time) {
+            Form2->ComboBox2->showPopup();
+            QAbstractItemView* List = Form2->ComboBox2->view();
+            QTRY_VERIFY(List->isVisible());
+            const QRect Cell = List->visualRect(List->model()->index(Entry, 0));
+            QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Cell.center());
+            QTRY_VERIFY(!List->isVisible());
+
+            VerifyParked();
+            QVERIFY(Form1->windowTitle().contains(QStringLiteral("pausiert")));
+            QCOMPARE(System().GetCount(), 3);
+            QCOMPARE(System().Backup.Count(), 3);
+            for (int I = 0; I < 3; ++I) {
+                QCOMPARE(System().GetObject(I)->Name, Expected.GetObject(I)->Name);
+                QCOMPARE(System().GetObject(I)->PosX, Expected.GetObject(I)->PosX);
+            }
+            QCOMPARE(Form1->View.OffsetX, 4);
+            // Let the bodies move, then reset: back to the example.
+            Driver()->Run();
+            QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
+            Driver()->Pause(true, true);
+            QCOMPARE(System().GetCount(), 3);
+            QCOMPARE(System().GetObject(0)->PosX, Expected.GetObject(0)->PosX);
+            Form1->RunSimulation();
+        }
+        QVERIFY(Messages.isEmpty());
     }
 
     void SolarSystemBecomesTheResetPoint()

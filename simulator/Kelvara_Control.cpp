@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 TForm2* Form2 = nullptr;
@@ -210,6 +211,9 @@ void TForm2::BuildObjekte()
     ToggleBox1 = MakeButton(Editor, "ToggleBox1", 0, 139, 223, 25, QStringLiteral("Einwerfen"));
     ToggleBox1->setCheckable(true);
     ToggleBox1->setChecked(false);
+    // In the free strip right of "Durchmesser:", between the two fields.
+    Button5 = MakeButton(Editor, "Button5", 123, 86, 100, 21, QStringLiteral("L\u00f6schen"));
+    Button5->setEnabled(false);
 
     GroupBox2 = Make<QGroupBox>(Page, "GroupBox2", 238, 0, 233, 187);
     GroupBox2->setTitle(QStringLiteral("neues System erzeugen:"));
@@ -303,6 +307,7 @@ void TForm2::ConnectHandlers()
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     ConnectHandler(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    ConnectHandler(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)
@@ -349,6 +354,11 @@ void TForm2::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
     Edit1->setText(Texts.Mass);
     Edit2->setText(Texts.Diameter);
     ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+}
+
+void TForm2::ForgetEditedBody()
+{
+    ToggleBox1->setText(QStringLiteral("Einwerfen"));
 }
 
 void TForm2::ReleaseToggle()
@@ -507,6 +517,7 @@ void TForm2::ToggleBox1Change()
     const std::string Name = ComboBox1->currentText().toStdString();
 
     bool Present = false;
+    std::optional<TBodySnapshot> Before;
     {
         TStepLockGuard Lock(Form1->SystemThread);
         TGSystem& System = *Form1->SystemThread->System();
@@ -517,6 +528,7 @@ void TForm2::ToggleBox1Change()
             Present = true;
             TMasseObjekt& Body = *System.GetObject(Index);
             if (!MassError) {
+                Before = TakeSnapshot(System);
                 Body.Mass = Mass;
                 if (!DiameterError)
                     Body.Diameter = Diameter;
@@ -524,6 +536,8 @@ void TForm2::ToggleBox1Change()
         }
     }
 
+    if (Before)
+        Form1->RecordUndoStep(std::move(*Before));
     if (!Present) {
         ShowMessage(BodyGoneMessage);
         ReleaseToggle();
@@ -553,7 +567,13 @@ void TForm2::Button1Click()
 {
     Form1->PauseSimulation(false, false);
     TGSystemThread* Thread = Form1->SystemThread;
-    Thread->System()->LoadFromXML(DefaultScenarioPath());
+    Form1->RecordUndoStep();
+    try {
+        Thread->System()->LoadFromXML(DefaultScenarioPath());
+    } catch (...) {
+        Form1->DropUndoStep();
+        throw;
+    }
     Thread->System()->SaveBackup();
 }
 
@@ -579,6 +599,7 @@ void TForm2::Button2Click()
         return;
     if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
         RefuseMass();
+    Form1->RecordUndoStep();
     // The driver is parked: the list can be replaced without the lock.
     Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
@@ -595,6 +616,12 @@ void TForm2::Button4Click()
         return;
     if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
         RefuseMass();
+    Form1->RecordUndoStep();
     Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
+}
+
+void TForm2::Button5Click()
+{
+    Form1->DeleteSelectedBody();
 }

@@ -77,6 +77,7 @@ public:
     QLabel* Label4;
     QLineEdit* Edit2;
     QPushButton* ToggleBox1; // checkable; "Einwerfen" or "Bearbeiten"
+    QPushButton* Button5;    // "Löschen": deletes the selected body
     // ... and the scenario commands
     QGroupBox* GroupBox2;
     QPushButton* Button1;
@@ -123,6 +124,8 @@ public:
     // the name box, so the name box's change handler does not run and the
     // selection stays as the caller set it.
     void LoadBodyIntoEditor(const TBodyEditorTexts& Texts);
+    // The edited body is gone: the toggle throws in again.
+    void ForgetEditedBody();
 
     // Handlers, named after control and event.
     void FormHide();
@@ -138,6 +141,7 @@ public:
     void Button1Click();
     void Button2Click();
     void Button4Click();
+    void Button5Click();
 
 protected:
     void hideEvent(QHideEvent* Event) override;

@@ -309,6 +309,8 @@ void TForm1::BitBtn2Click()
 
 void TForm1::BitBtn3Click()
 {
+    // Parked first, so that an undo returns to the very state the reset left.
+    PauseSimulation(false, false);
     RecordUndoStep();
     PauseSimulation(true, true);
     ResetView(View);
@@ -552,11 +554,19 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         Body->Mass = Mass;
         Body->Diameter = Diameter;
         Body->Color = 0xFFFFFF;
-        RecordUndoStep();
-        if (!ThrowInBody(SystemThread, View, Width, Height, MouseX, MouseY, X, Y, Body)) {
-            DropUndoStep();
-            ShowMessage(NotAddedMessage);
+        // The state to go back to is the one the body joins, so both
+        // happen under one hold of the lock.
+        TBodySnapshot Before;
+        bool Added = false;
+        {
+            TStepLockGuard Lock(SystemThread);
+            Before = TakeSnapshot(*SystemThread->System());
+            Added = ThrowInBody(*SystemThread->System(), View, Width, Height, MouseX, MouseY, X, Y, Body);
         }
+        if (Added)
+            RecordUndoStep(std::move(Before));
+        else
+            ShowMessage(NotAddedMessage);
         return;
     }
     if (!ClickPending)

@@ -309,6 +309,13 @@ private slots:
         Form1->BitBtn8->setFocus();
         QTest::keyClick(Form1->BitBtn8, Qt::Key_PageDown);
         QCOMPARE(Form1->View.Scale, 80.0 * 0.8);
+        // Space runs rather than pressing the focused about button.
+        TModalCatcher Catcher;
+        QTest::keyClick(Form1->BitBtn8, Qt::Key_Space);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        QVERIFY(Catcher.Messages.isEmpty());
+        QTest::keyClick(Form1->BitBtn8, Qt::Key_Space);
+        QVERIFY(IsPaused());
     }
 
     void DeleteButtonFollowsTheSelection()

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 TForm2* Form2 = nullptr;
@@ -215,6 +216,9 @@ void TForm2::BuildObjekte()
     ToggleBox1 = MakeButton(Editor, "ToggleBox1", 0, 139, 223, 25, QStringLiteral("Einwerfen"));
     ToggleBox1->setCheckable(true);
     ToggleBox1->setChecked(false);
+    // In the free strip right of "Durchmesser:", between the two fields.
+    Button5 = MakeButton(Editor, "Button5", 123, 86, 100, 21, QStringLiteral("L\u00f6schen"));
+    Button5->setEnabled(false);
 
     GroupBox2 = Make<QGroupBox>(Page, "GroupBox2", 238, 0, 233, 187);
     GroupBox2->setTitle(QStringLiteral("neues System erzeugen:"));
@@ -319,6 +323,7 @@ void TForm2::ConnectHandlers()
     ConnectHandler(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
     // Every choice, also of the entry shown already: it loads that example afresh.
     ConnectHandler(ComboBox2, &QComboBox::activated, this, &TForm2::ComboBox2Change);
+    ConnectHandler(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)
@@ -365,6 +370,11 @@ void TForm2::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
     Edit1->setText(Texts.Mass);
     Edit2->setText(Texts.Diameter);
     ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+}
+
+void TForm2::ForgetEditedBody()
+{
+    ToggleBox1->setText(QStringLiteral("Einwerfen"));
 }
 
 void TForm2::ReleaseToggle()
@@ -523,6 +533,7 @@ void TForm2::ToggleBox1Change()
     const std::string Name = ComboBox1->currentText().toStdString();
 
     bool Present = false;
+    std::optional<TBodySnapshot> Before;
     {
         TStepLockGuard Lock(Form1->SystemThread);
         TGSystem& System = *Form1->SystemThread->System();
@@ -533,6 +544,7 @@ void TForm2::ToggleBox1Change()
             Present = true;
             TMasseObjekt& Body = *System.GetObject(Index);
             if (!MassError) {
+                Before = TakeSnapshot(System);
                 Body.Mass = Mass;
                 if (!DiameterError)
                     Body.Diameter = Diameter;
@@ -540,6 +552,8 @@ void TForm2::ToggleBox1Change()
         }
     }
 
+    if (Before)
+        Form1->RecordUndoStep(std::move(*Before));
     if (!Present) {
         ShowMessage(BodyGoneMessage);
         ReleaseToggle();
@@ -565,23 +579,31 @@ bool TForm2::ReadCount(std::uint16_t& Count)
     return true;
 }
 
-void TForm2::Button1Click()
+void TForm2::LoadAsResetPoint(const std::string& FileName)
 {
     Form1->PauseSimulation(false, false);
-    TGSystemThread* Thread = Form1->SystemThread;
-    Thread->System()->LoadFromXML(DefaultScenarioPath());
-    Thread->System()->SaveBackup();
+    TGSystem& System = *Form1->SystemThread->System();
+    Form1->RecordUndoStep();
+    try {
+        System.LoadFromXML(FileName);
+    } catch (...) {
+        // A file that cannot be read changed nothing, so there is nothing to undo.
+        Form1->DropUndoStep();
+        throw;
+    }
+    System.SaveBackup();
+}
+
+void TForm2::Button1Click()
+{
+    LoadAsResetPoint(DefaultScenarioPath());
 }
 
 void TForm2::ComboBox2Change()
 {
     const QString Path = ComboBox2->currentData().toString();
-    if (Path.isEmpty())
-        return;
-    Form1->PauseSimulation(false, false);
-    TGSystem& System = *Form1->SystemThread->System();
-    System.LoadFromXML(QFile::encodeName(Path).toStdString());
-    System.SaveBackup();
+    if (!Path.isEmpty())
+        LoadAsResetPoint(QFile::encodeName(Path).toStdString());
 }
 
 TForm2::TScenarioFields TForm2::ReadScenarioFields() const
@@ -606,6 +628,7 @@ void TForm2::Button2Click()
         return;
     if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
         RefuseMass();
+    Form1->RecordUndoStep();
     // The driver is parked: the list can be replaced without the lock.
     Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
@@ -622,6 +645,12 @@ void TForm2::Button4Click()
         return;
     if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
         RefuseMass();
+    Form1->RecordUndoStep();
     Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
+}
+
+void TForm2::Button5Click()
+{
+    Form1->DeleteSelectedBody();
 }

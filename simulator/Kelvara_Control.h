@@ -77,6 +77,7 @@ public:
     QLabel* Label4;
     QLineEdit* Edit2;
     QPushButton* ToggleBox1; // checkable; "Einwerfen" or "Bearbeiten"
+    QPushButton* Button5;    // "Löschen": deletes the selected body
     // ... and the scenario commands
     QGroupBox* GroupBox2;
     QPushButton* Button1;
@@ -126,6 +127,8 @@ public:
     // the name box, so the name box's change handler does not run and the
     // selection stays as the caller set it.
     void LoadBodyIntoEditor(const TBodyEditorTexts& Texts);
+    // The edited body is gone: the toggle throws in again.
+    void ForgetEditedBody();
 
     // Handlers, named after control and event.
     void FormHide();
@@ -144,11 +147,14 @@ public:
     // Loads the chosen example as the main window's open button loads a file,
     // and makes it the reset point as the generators do.
     void ComboBox2Change();
+    void Button5Click();
 
 protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
+    // Pauses, loads FileName and makes it the reset point, as one undo step.
+    void LoadAsResetPoint(const std::string& FileName);
     void BuildDarstellung();
     void BuildObjekte();
     void BuildThreads();

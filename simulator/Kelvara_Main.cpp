@@ -2,6 +2,7 @@
 
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
+#include "FitView.h"
 #include "KelvaraApplication.h"
 #include "Kelvara_Control.h"
 #include "Kelvara_Table.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +40,7 @@ constexpr int MeasureInterval = 1000;  // ms, Timer2; the rates are per tick, so
 constexpr double StepFactor = 0.8;     // one press of the slower button; the faster one divides
 constexpr double WheelFactor = 0.8;    // one wheel notch out; a notch in divides
 constexpr int ButtonSize = 32;
+constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
 
 const QString WindowCaption = QStringLiteral("Kelvara");
@@ -157,6 +160,8 @@ void TForm1::CreateComponents()
     ConnectHandler(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
     ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
     ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
+    ConnectHandler(PaintBox1, &TPaintBox::OnDblClick, this, &TForm1::PaintBox1DblClick);
+    CreateShortcuts();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -184,6 +189,52 @@ void TForm1::CreateComponents()
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog1->setDefaultSuffix(QStringLiteral("xgs"));
+}
+
+void TForm1::CreateShortcuts()
+{
+    // Window-wide, so they work wherever the focus is in this window; each
+    // runs the same handler as its button.
+    struct TKey {
+        QKeySequence Keys;
+        void (TForm1::*Command)();
+    };
+    const TKey Keys[] = {
+        {QKeySequence(Qt::Key_Space), &TForm1::RunOrPause},
+        {QKeySequence(Qt::Key_R), &TForm1::BitBtn3Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::BitBtn6Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::BitBtn7Click},
+        {QKeySequence(Qt::Key_Plus), &TForm1::BitBtn5Click},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm1::BitBtn5Click},
+        {QKeySequence(Qt::Key_Minus), &TForm1::BitBtn4Click},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm1::BitBtn4Click},
+        {QKeySequence(Qt::Key_PageUp), &TForm1::ZoomIn},
+        {QKeySequence(Qt::Key_PageDown), &TForm1::ZoomOut},
+        {QKeySequence(Qt::Key_F), &TForm1::FitToView},
+        {QKeySequence(Qt::Key_Delete), &TForm1::DeleteSelectedBody},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::Undo},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::Redo},
+        {QKeySequence(Qt::Key_Escape), &TForm1::LeaveThrowInMode},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::FormClose},
+    };
+    for (const TKey& Key : Keys) {
+        auto* Shortcut = new QShortcut(Key.Keys, this);
+        Shortcut->setContext(Qt::WindowShortcut);
+        ConnectHandler(Shortcut, &QShortcut::activated, this, Key.Command);
+    }
+    // The arrows look that way: the bodies move the other way on screen.
+    struct TArrow {
+        Qt::Key Key;
+        std::int32_t DX, DY;
+    };
+    for (const TArrow& Arrow : {TArrow{Qt::Key_Left, PanStep, 0}, TArrow{Qt::Key_Right, -PanStep, 0},
+                                TArrow{Qt::Key_Up, 0, PanStep}, TArrow{Qt::Key_Down, 0, -PanStep}}) {
+        auto* Shortcut = new QShortcut(QKeySequence(Arrow.Key), this);
+        Shortcut->setContext(Qt::WindowShortcut);
+        const std::int32_t DX = Arrow.DX;
+        const std::int32_t DY = Arrow.DY;
+        connect(Shortcut, &QShortcut::activated, this, [this, DX, DY] { RunHandler([&] { Pan(DX, DY); }); });
+    }
 }
 
 void TForm1::FormCreate()
@@ -224,6 +275,11 @@ void TForm1::closeEvent(QCloseEvent* Event)
     QCoreApplication::quit();
 }
 
+void TForm1::FormClose()
+{
+    close();
+}
+
 void TForm1::PauseSimulation(bool Restore, bool ResetTime)
 {
     SystemThread->Pause(Restore, ResetTime);
@@ -260,8 +316,12 @@ void TForm1::BitBtn2Click()
 
 void TForm1::BitBtn3Click()
 {
+    // Parked first, so that an undo returns to the very state the reset left.
+    PauseSimulation(false, false);
+    RecordUndoStep();
     PauseSimulation(true, true);
     ResetView(View);
+    ShowSelectionState();
 }
 
 void TForm1::BitBtn4Click()
@@ -285,7 +345,14 @@ void TForm1::BitBtn6Click()
     PauseSimulation(false, false);
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
-    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+    RecordUndoStep();
+    try {
+        SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+    } catch (...) {
+        // The system is as it was.
+        DropUndoStep();
+        throw;
+    }
 }
 
 void TForm1::OpenFromCommandLine(const QString& FileName)
@@ -348,6 +415,8 @@ void TForm1::Timer1Timer()
         return;
     ShowPauseInTitle();
     ShowDriverError();
+    // Merges can move the selected index past the end of the list.
+    ShowSelectionState();
     PaintBox1->repaint();
 }
 
@@ -393,6 +462,7 @@ void TForm1::SelectBody(std::int32_t Index, bool ResetPan)
         View.OffsetY = 0;
     }
     View.Selected = Index;
+    ShowSelectionState();
 }
 
 void TForm1::EndTimePerSecond()
@@ -491,7 +561,18 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         Body->Mass = Mass;
         Body->Diameter = Diameter;
         Body->Color = 0xFFFFFF;
-        if (!ThrowInBody(SystemThread, View, Width, Height, MouseX, MouseY, X, Y, Body))
+        // The state to go back to is the one the body joins, so both
+        // happen under one hold of the lock.
+        TBodySnapshot Before;
+        bool Added = false;
+        {
+            TStepLockGuard Lock(SystemThread);
+            Before = TakeSnapshot(*SystemThread->System());
+            Added = ThrowInBody(*SystemThread->System(), View, Width, Height, MouseX, MouseY, X, Y, Body);
+        }
+        if (Added)
+            RecordUndoStep(std::move(Before));
+        else
             ShowMessage(NotAddedMessage);
         return;
     }
@@ -516,6 +597,7 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
     if (Selected)
         Form2->LoadBodyIntoEditor({QString::fromStdString(Name), FormatGeneralLocale(Mass),
                                    FormatGeneralLocale(Diameter)});
+    ShowSelectionState();
 }
 
 void TForm1::PaintBox1MouseWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
@@ -530,4 +612,135 @@ void TForm1::PaintBox1MouseWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
     View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
     View.Scale = View.Scale / WheelFactor;
+}
+
+void TForm1::PaintBox1DblClick(std::int32_t X, std::int32_t Y)
+{
+    if (Form2->ThrowInMode())
+        return;
+    const std::int32_t Width = PaintBox1->width();
+    const std::int32_t Height = PaintBox1->height();
+    {
+        TStepLockGuard Lock(SystemThread);
+        if (OnABody(*SystemThread->System(), View, Width, Height, X, Y))
+            return;
+    }
+    // The release that ends the double click selects nothing: the first
+    // click has already made its choice.
+    ClickPending = false;
+    FitToView();
+}
+
+void TForm1::FitToView()
+{
+    TStepLockGuard Lock(SystemThread);
+    FitView(*SystemThread->System(), View, PaintBox1->width(), PaintBox1->height());
+}
+
+void TForm1::ZoomIn()
+{
+    bool Handled = false;
+    PaintBox1MouseWheelUp(Qt::NoModifier, QPoint(), Handled);
+}
+
+void TForm1::ZoomOut()
+{
+    bool Handled = false;
+    PaintBox1MouseWheelDown(Qt::NoModifier, QPoint(), Handled);
+}
+
+void TForm1::Pan(std::int32_t DX, std::int32_t DY)
+{
+    View.OffsetX = SaturatedSum(View.OffsetX, DX);
+    View.OffsetY = SaturatedSum(View.OffsetY, DY);
+}
+
+void TForm1::RunOrPause()
+{
+    if (PauseCommanded || !SystemThread->LastError().empty())
+        BitBtn1Click();
+    else
+        BitBtn2Click();
+}
+
+void TForm1::LeaveThrowInMode()
+{
+    if (Form2 && Form2->ThrowInMode())
+        Form2->ToggleBox1->click();
+}
+
+void TForm1::DeleteSelectedBody()
+{
+    TBodySnapshot Before;
+    {
+        TStepLockGuard Lock(SystemThread);
+        TGSystem& System = *SystemThread->System();
+        if (!HasSelection(System, View))
+            return;
+        Before = TakeSnapshot(System);
+        const PMasseObjekt Body = System.GetObject(View.Selected);
+        System.Objects.Delete(View.Selected);
+        FreeObject(Body);
+    }
+    RecordUndoStep(std::move(Before));
+    View.Selected = -1;
+    if (Form2)
+        Form2->ForgetEditedBody();
+    ShowSelectionState();
+}
+
+void TForm1::RecordUndoStep()
+{
+    TBodySnapshot Before;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Before = TakeSnapshot(*SystemThread->System());
+    }
+    RecordUndoStep(std::move(Before));
+}
+
+void TForm1::RecordUndoStep(TBodySnapshot Before)
+{
+    UndoHistory.Record(std::move(Before));
+}
+
+void TForm1::DropUndoStep()
+{
+    UndoHistory.DropLast();
+}
+
+void TForm1::Undo()
+{
+    if (!UndoHistory.CanUndo())
+        return;
+    PauseSimulation(false, false);
+    {
+        TStepLockGuard Lock(SystemThread);
+        UndoHistory.Undo(*SystemThread->System());
+    }
+    ShowSelectionState();
+}
+
+void TForm1::Redo()
+{
+    if (!UndoHistory.CanRedo())
+        return;
+    PauseSimulation(false, false);
+    {
+        TStepLockGuard Lock(SystemThread);
+        UndoHistory.Redo(*SystemThread->System());
+    }
+    ShowSelectionState();
+}
+
+void TForm1::ShowSelectionState()
+{
+    if (!Form2 || !SystemThread)
+        return;
+    bool Selected = false;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Selected = HasSelection(*SystemThread->System(), View);
+    }
+    Form2->Button5->setEnabled(Selected);
 }

@@ -7,6 +7,7 @@
 
 #include "DrawSystem.h"
 #include "GSystemThread.h"
+#include "UndoHistory.h"
 #include "View.h"
 
 #include <QPoint>
@@ -84,6 +85,26 @@ public:
     // "Zeit pro Sekunde konstant halten" with Target simulated seconds per real second.
     void HoldTimePerSecond(double Target);
 
+    // The commands that have no toolbar button; the keys and the settings
+    // window call them.
+    // Centres and zooms the view on every body; the selection stays.
+    void FitToView();
+    // Deletes the selected body (nothing selected: nothing happens).
+    void DeleteSelectedBody();
+    // One step back or forward in what was done to the bodies; paused after.
+    void Undo();
+    void Redo();
+    // Keeps the bodies as they are now as the state an undo returns to;
+    // called just before an action changes them. Takes the driver's lock.
+    void RecordUndoStep();
+    // The same with a state the caller took (under the lock it held).
+    void RecordUndoStep(TBodySnapshot Before);
+    // The action just recorded failed and changed nothing.
+    void DropUndoStep();
+    TUndoHistory UndoHistory;
+    // Enables the settings window's delete button exactly while a body is selected.
+    void ShowSelectionState();
+
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -103,6 +124,7 @@ public slots:
     void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void PaintBox1MouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void PaintBox1MouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+    void PaintBox1DblClick(std::int32_t X, std::int32_t Y);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -111,6 +133,15 @@ private:
     void FormCreate();
     void FormDestroy();
     void CreateComponents();
+    void CreateShortcuts();
+    // Space: runs a parked driver, pauses a running one.
+    void RunOrPause();
+    void ZoomIn();
+    void ZoomOut();
+    void Pan(std::int32_t DX, std::int32_t DY);
+    void LeaveThrowInMode();
+    // Ctrl+Q: as the window's close button.
+    void FormClose();
     // "(pausiert)" in the title exactly while the driver is parked: after a
     // pause until the next run, and after a step that failed.
     void ShowPauseInTitle();

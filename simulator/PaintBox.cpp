@@ -45,6 +45,7 @@ void TPaintBox::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     // The second press of a double click is a press like any other.
     emit OnMouseDown(Event->button(), Event->modifiers(), PixelX(Event), PixelY(Event));
+    emit OnDblClick(PixelX(Event), PixelY(Event));
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* Event)

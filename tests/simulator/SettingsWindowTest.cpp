@@ -303,6 +303,21 @@ private slots:
         QCOMPARE(Shown, Caption);
     }
 
+    // "Löschen" sits beside the body editor, inside its group, over no other
+    // control, and is disabled while nothing is selected.
+    void DeleteButtonCoversNothing()
+    {
+        QPushButton* Button = Form2->Button5;
+        QCOMPARE(Button->text(), QString::fromUtf8("Löschen"));
+        QCOMPARE(Button->parentWidget()->objectName(), QStringLiteral("GroupBox1Client"));
+        QVERIFY(Button->parentWidget()->rect().contains(Button->geometry()));
+        for (QWidget* Other : Button->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (Other != Button)
+                QVERIFY2(!Other->geometry().intersects(Button->geometry()), qPrintable(Other->objectName()));
+        }
+        QVERIFY(!Button->isEnabled());
+    }
+
     // The window itself, its pages, and the note along the bottom of the
     // "Threads" page.
     void WindowAndPagesAsLaidOut()

@@ -1,0 +1,477 @@
+// The main window's keys, deleting a body, and undo and redo of everything a
+// person does to the bodies, against the real windows and driver.
+#include "FitView.h"
+#include "KelvaraApplication.h"
+#include "Kelvara_Control.h"
+#include "Kelvara_Main.h"
+#include "ModalCatcher.h"
+#include "PaintBox.h"
+#include "ProgramWindows.h"
+#include "StepLockGuard.h"
+#include "TestBodies.h"
+#include "TestMain.h"
+#include "UndoHistory.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+TGSystemThread* Driver()
+{
+    return Form1->SystemThread;
+}
+
+TGSystem& System()
+{
+    return *Driver()->System();
+}
+
+bool IsPaused()
+{
+    const double Before = Driver()->GetElapsedTime();
+    QThread::msleep(30);
+    return Driver()->GetElapsedTime() == Before;
+}
+
+void Wheel(int Notches)
+{
+    const QPointF At(100, 100);
+    QWheelEvent Event(At, Form1->PaintBox1->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Form1->PaintBox1, &Event);
+}
+
+// Three bodies far apart (no merge for a long time) with numbers that show
+// any rounding, and a backup of two others.
+TBodySnapshot Scene()
+{
+    TGSystem S;
+    AddBody(S, "Alpha", 0.0, 0.0, 1e7, 0x0000FF, 1e24);
+    AddBody(S, "Beta", 1.0 / 3.0 * AstronomicalUnit, 0.0, 2e7, 0x00FF00, 3e24);
+    S.SaveBackup();
+    AddBody(S, "Gamma mit einem Namen l\u00e4nger als der Puffer", -AstronomicalUnit, 2.0 * AstronomicalUnit,
+            3e7, 0xFF0000, 5e24);
+    S.GetObject(0)->SpeedX = std::nextafter(1e3, 2e3);
+    S.GetObject(1)->SpeedY = -0.0;
+    S.GetObject(2)->ForceX = 1e-300;
+    return TakeSnapshot(S);
+}
+
+bool SameBits(const std::vector<TMasseObjekt>& A, const std::vector<TMasseObjekt>& B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t Index = 0; Index < A.size(); ++Index) {
+        const TMasseObjekt& X = A[Index];
+        const TMasseObjekt& Y = B[Index];
+        const double FX[] = {X.Mass, X.Diameter, X.ForceX, X.ForceY, X.SpeedX, X.SpeedY, X.PosX, X.PosY};
+        const double FY[] = {Y.Mass, Y.Diameter, Y.ForceX, Y.ForceY, Y.SpeedX, Y.SpeedY, Y.PosX, Y.PosY};
+        if (X.Name != Y.Name || X.Color != Y.Color || std::memcmp(FX, FY, sizeof FX) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool SameBits(const TBodySnapshot& A, const TBodySnapshot& B)
+{
+    return SameBits(A.Live, B.Live) && SameBits(A.Backup, B.Backup);
+}
+
+TBodySnapshot Now()
+{
+    TStepLockGuard Lock(Driver());
+    return TakeSnapshot(System());
+}
+
+// What a key or its button can change that a person sees.
+struct TEffect {
+    int OffsetX, OffsetY, Selected;
+    double Scale, TimeStep;
+    int Count;
+    std::string FirstName;
+    QString Title, Toggle;
+    bool ThrowIn, Visible;
+    qint64 SavedSize;
+    bool operator==(const TEffect&) const = default;
+};
+
+QString Describe(const TEffect& E)
+{
+    return QStringLiteral("offset %1,%2 selected %3 scale %4 step %5 count %6 first %7 title '%8' toggle '%9' "
+                          "throw-in %10 visible %11 saved %12")
+        .arg(E.OffsetX)
+        .arg(E.OffsetY)
+        .arg(E.Selected)
+        .arg(E.Scale, 0, 'g', 17)
+        .arg(E.TimeStep, 0, 'g', 17)
+        .arg(E.Count)
+        .arg(QString::fromStdString(E.FirstName))
+        .arg(E.Title, E.Toggle)
+        .arg(E.ThrowIn)
+        .arg(E.Visible)
+        .arg(E.SavedSize);
+}
+
+} // namespace
+
+class EditingWindowTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir Folder;
+
+    QString SavedPath() const { return Folder.filePath(QStringLiteral("saved.xgs")); }
+    QString TwoPath() const { return Folder.filePath(QStringLiteral("two.xgs")); }
+
+    void Activate()
+    {
+        Form1->show();
+        Form1->activateWindow();
+        // Without a window system a closed file dialog can stay the active window.
+        QApplication::setActiveWindow(Form1);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+    }
+
+    // Paused on the scene, the view panned, zoomed and following body 2,
+    // no undo steps, no saved file.
+    void Start()
+    {
+        Form1->PauseSimulation(false, false);
+        Form1->EndTimePerSecond();
+        // Steps too short for anything to merge while a test lets it run.
+        Driver()->SetTimeStep(1e-3);
+        Driver()->RunSteps(1);
+        RestoreSnapshot(System(), Scene());
+        Form1->UndoHistory.Clear();
+        Form1->View = TView{};
+        Form1->View.OffsetX = 5;
+        Form1->View.OffsetY = -7;
+        Form1->View.Scale = 80.0;
+        Form1->SelectBody(2, false);
+        Form2->ToggleBox1->setChecked(false);
+        Form2->ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+        QFile::remove(SavedPath());
+        Activate();
+    }
+
+    TEffect Effect()
+    {
+        TEffect E;
+        E.OffsetX = Form1->View.OffsetX;
+        E.OffsetY = Form1->View.OffsetY;
+        E.Selected = Form1->View.Selected;
+        E.Scale = Form1->View.Scale;
+        E.TimeStep = Driver()->GetTimeStep();
+        {
+            TStepLockGuard Lock(Driver());
+            E.Count = System().GetCount();
+            E.FirstName = E.Count > 0 ? System().GetObject(0)->Name : std::string();
+        }
+        E.Title = Form1->windowTitle();
+        E.Toggle = Form2->ToggleBox1->text();
+        E.ThrowIn = Form2->ThrowInMode();
+        E.Visible = Form1->isVisible();
+        E.SavedSize = QFileInfo(SavedPath()).exists() ? QFileInfo(SavedPath()).size() : -1;
+        return E;
+    }
+
+    struct TKeyRow {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::function<void()> Prepare; // on top of Start
+        std::function<void()> Button;  // what the key is to do
+        // A new time step takes effect with the next step: take it.
+        bool StepAfter = false;
+    };
+
+    std::vector<TKeyRow> KeyRows()
+    {
+        const auto Click = [](QPushButton* const* Button) {
+            return [Button] { QTest::mouseClick(*Button, Qt::LeftButton); };
+        };
+        const auto Nothing = [] {};
+        const auto Throwing = [] {
+            Form1->View.Selected = -1;
+            Form2->ToggleBox1->setText(QStringLiteral("Einwerfen"));
+            Form2->ToggleBox1->click();
+        };
+        const auto DeleteFirst = [] { QTest::mouseClick(Form2->Button5, Qt::LeftButton); };
+        return {
+            {"Space runs", Qt::Key_Space, {}, Nothing, Click(&Form1->BitBtn1)},
+            {"Space pauses", Qt::Key_Space, {}, [] { Form1->RunSimulation(); }, Click(&Form1->BitBtn2)},
+            {"R resets", Qt::Key_R, {}, Nothing, Click(&Form1->BitBtn3)},
+            {"Ctrl+O opens", Qt::Key_O, Qt::ControlModifier, Nothing, Click(&Form1->BitBtn6)},
+            {"Ctrl+S saves", Qt::Key_S, Qt::ControlModifier, Nothing, Click(&Form1->BitBtn7)},
+            {"+ larger step", Qt::Key_Plus, {}, Nothing, Click(&Form1->BitBtn5), true},
+            {"keypad + larger step", Qt::Key_Plus, Qt::KeypadModifier, Nothing, Click(&Form1->BitBtn5), true},
+            {"- smaller step", Qt::Key_Minus, {}, Nothing, Click(&Form1->BitBtn4), true},
+            {"keypad - smaller step", Qt::Key_Minus, Qt::KeypadModifier, Nothing, Click(&Form1->BitBtn4), true},
+            {"Page Up zooms in", Qt::Key_PageUp, {}, Nothing, [] { Wheel(1); }},
+            {"Page Down zooms out", Qt::Key_PageDown, {}, Nothing, [] { Wheel(-1); }},
+            {"Left pans", Qt::Key_Left, {}, Nothing, [] { Form1->View.OffsetX += 40; }},
+            {"Right pans", Qt::Key_Right, {}, Nothing, [] { Form1->View.OffsetX -= 40; }},
+            {"Up pans", Qt::Key_Up, {}, Nothing, [] { Form1->View.OffsetY += 40; }},
+            {"Down pans", Qt::Key_Down, {}, Nothing, [] { Form1->View.OffsetY -= 40; }},
+            {"F fits", Qt::Key_F, {}, Nothing,
+             [] {
+                 TStepLockGuard Lock(Driver());
+                 FitView(System(), Form1->View, Form1->PaintBox1->width(), Form1->PaintBox1->height());
+             }},
+            {"Del deletes", Qt::Key_Delete, {}, Nothing, DeleteFirst},
+            {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Form1->Undo(); }},
+            {"Ctrl+Shift+Z redoes", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
+             [=] {
+                 DeleteFirst();
+                 Form1->Undo();
+             },
+             [] { Form1->Redo(); }},
+            {"Esc leaves throw-in", Qt::Key_Escape, {}, Throwing, [] { Form2->ToggleBox1->click(); }},
+            {"Ctrl+Q closes", Qt::Key_Q, Qt::ControlModifier, Nothing, [] { Form1->close(); }},
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Folder.isValid());
+        QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/solsys.xgs"), Folder.filePath("solsys.xgs")));
+        QVERIFY(QDir::setCurrent(Folder.path()));
+        // One example beside the default scenario, where the settings window lists it.
+        QVERIFY(QDir(Folder.path()).mkdir(QStringLiteral("scenarios")));
+        QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Doppelstern.xgs"),
+                            Folder.filePath("scenarios/Doppelstern.xgs")));
+        TGSystem Two;
+        AddBody(Two, "Eins", 0, 0);
+        AddBody(Two, "Zwei", AstronomicalUnit, 0);
+        Two.SaveToXML(TwoPath().toStdString(), "Zwei");
+    }
+    void init()
+    {
+        CreateProgramWindows();
+        Form1->Timer1->stop();
+        Form1->Timer2->stop();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void cleanup() { QVERIFY(DestroyProgramWindows()); }
+
+    // Each key against its button (or, without one, the command it stands
+    // for): from the same start, both end in the same visible state, and
+    // that state is not the start.
+    void KeysDoWhatTheirButtonsDo_data()
+    {
+        QTest::addColumn<int>("Row");
+        const std::vector<TKeyRow> Rows = KeyRows();
+        for (std::size_t Row = 0; Row < Rows.size(); ++Row)
+            QTest::newRow(Rows[Row].Name) << static_cast<int>(Row);
+    }
+    void KeysDoWhatTheirButtonsDo()
+    {
+        QFETCH(int, Row);
+        const TKeyRow Case = KeyRows()[static_cast<std::size_t>(Row)];
+        TModalCatcher Catcher;
+        Catcher.FileName = Case.Key == Qt::Key_S ? SavedPath() : TwoPath();
+
+        Start();
+        Case.Prepare();
+        const TEffect Before = Effect();
+        Case.Button();
+        if (Case.StepAfter)
+            Driver()->RunSteps(1);
+        const TEffect ByButton = Effect();
+        QVERIFY2(!(ByButton == Before), qPrintable(Describe(Before)));
+
+        Start();
+        Case.Prepare();
+        QTest::keyClick(Form1->PaintBox1, Case.Key, Case.Modifiers);
+        if (Case.StepAfter)
+            Driver()->RunSteps(1);
+        const TEffect ByKey = Effect();
+        QVERIFY2(ByKey == ByButton, qPrintable(Describe(ByKey) + QStringLiteral("\nbutton: ") + Describe(ByButton)));
+        QVERIFY(Catcher.Messages.isEmpty());
+    }
+
+    // The keys work wherever the focus is in the main window.
+    void KeysWorkWithTheFocusOnAButton()
+    {
+        Start();
+        Form1->BitBtn8->setFocus();
+        QTest::keyClick(Form1->BitBtn8, Qt::Key_PageDown);
+        QCOMPARE(Form1->View.Scale, 80.0 * 0.8);
+        // Space runs rather than pressing the focused about button.
+        TModalCatcher Catcher;
+        QTest::keyClick(Form1->BitBtn8, Qt::Key_Space);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        QVERIFY(Catcher.Messages.isEmpty());
+        QTest::keyClick(Form1->BitBtn8, Qt::Key_Space);
+        QVERIFY(IsPaused());
+    }
+
+    void DeleteButtonFollowsTheSelection()
+    {
+        Start();
+        Form1->SelectBody(-1, false);
+        QVERIFY(!Form2->Button5->isEnabled());
+        Form1->SelectBody(1, false);
+        QVERIFY(Form2->Button5->isEnabled());
+        QTest::mouseClick(Form2->Button5, Qt::LeftButton);
+        QCOMPARE(System().GetCount(), 2);
+        QCOMPARE(System().GetObject(1)->Name, Scene().Live[2].Name);
+        QCOMPARE(Form1->View.Selected, -1);
+        QVERIFY(!Form2->Button5->isEnabled());
+        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        // Nothing selected: Del does nothing and records nothing.
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
+        QCOMPARE(System().GetCount(), 2);
+        QCOMPARE(Form1->UndoHistory.UndoCount(), std::size_t{1});
+    }
+
+    // A double click on empty space fits the view; on a body it does not.
+    void DoubleClickOnEmptySpaceFits()
+    {
+        Start();
+        Form1->View = TView{};
+        Form1->View.Scale = 1.0;
+        const QPoint Empty(10, 10);
+        QTest::mouseDClick(Form1->PaintBox1, Qt::LeftButton, {}, Empty);
+        TView Expected = Form1->View;
+        {
+            TStepLockGuard Lock(Driver());
+            FitView(System(), Expected, Form1->PaintBox1->width(), Form1->PaintBox1->height());
+        }
+        QVERIFY(Form1->View.Scale > 1.0);
+        QCOMPARE(Form1->View.Scale, Expected.Scale);
+        QCOMPARE(Form1->View.OffsetX, Expected.OffsetX);
+        QCOMPARE(Form1->View.OffsetY, Expected.OffsetY);
+
+        // Alpha sits at the followed point, the centre of the box.
+        Form1->View = TView{};
+        Form1->View.Scale = 1.0;
+        const QPoint OnAlpha(Form1->PaintBox1->width() / 2, Form1->PaintBox1->height() / 2);
+        QTest::mouseDClick(Form1->PaintBox1, Qt::LeftButton, {}, OnAlpha);
+        QCOMPARE(Form1->View.Scale, 1.0);
+    }
+
+    // Each kind of action undone and redone bit for bit, the backup with
+    // it, and once more undone after the driver has stepped on.
+    void UndoAndRedoEachAction_data()
+    {
+        QTest::addColumn<QString>("Action");
+        for (const char* Action :
+             {"throw-in", "delete", "edit", "cube", "spiral", "open", "reset", "Sonnensystem", "example"})
+            QTest::newRow(Action) << QString::fromLatin1(Action);
+    }
+    void UndoAndRedoEachAction()
+    {
+        QFETCH(QString, Action);
+        Start();
+        TModalCatcher Catcher;
+        Catcher.FileName = TwoPath();
+        Form2->Edit10->setText(QStringLiteral("27"));
+        const TBodySnapshot Before = Now();
+        if (Action == "throw-in") {
+            Form1->View.Selected = -1;
+            Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
+            Form2->Edit1->setText(QStringLiteral("1e20"));
+            Form2->Edit2->setText(QStringLiteral("2.5e6"));
+            Form2->ToggleBox1->setChecked(true);
+            QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
+            QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
+            Form2->ToggleBox1->setChecked(false);
+        } else if (Action == "delete") {
+            Form1->SelectBody(1, false);
+            QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
+        } else if (Action == "edit") {
+            Form1->SelectBody(1, false);
+            Form2->LoadBodyIntoEditor({QStringLiteral("Beta"), QStringLiteral("7e25"), QStringLiteral("9e6")});
+            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        } else if (Action == "cube") {
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        } else if (Action == "spiral") {
+            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+        } else if (Action == "open") {
+            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        } else if (Action == "reset") {
+            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        } else if (Action == "example") {
+            const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+            QVERIFY(Entry >= 0);
+            Form2->ComboBox2->setCurrentIndex(Entry);
+            emit Form2->ComboBox2->activated(Entry);
+        } else {
+            QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        }
+        QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
+        Form1->PauseSimulation(false, false);
+        const TBodySnapshot After = Now();
+        QVERIFY(!SameBits(After, Before));
+        QCOMPARE(Form1->UndoHistory.UndoCount(), std::size_t{1});
+
+        Activate();
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(SameBits(Now(), Before));
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(SameBits(Now(), After));
+
+        // Undo while the driver steps: it parks first, then goes back.
+        Form1->RunSimulation();
+        const double Started = Driver()->GetElapsedTime();
+        QTRY_VERIFY(Driver()->GetElapsedTime() > Started);
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(IsPaused());
+        QVERIFY(Form1->windowTitle().endsWith(QStringLiteral("(pausiert)")));
+        QVERIFY(SameBits(Now(), Before));
+        // Nothing further back.
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(SameBits(Now(), Before));
+    }
+
+    // A new action after an undo drops the steps that could be redone.
+    void NewActionEndsRedo()
+    {
+        Start();
+        Form1->SelectBody(0, false);
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Form1->UndoHistory.CanRedo());
+        Form1->SelectBody(2, false);
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
+        QVERIFY(!Form1->UndoHistory.CanRedo());
+        const TBodySnapshot Two = Now();
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(SameBits(Now(), Two));
+    }
+
+    // A failed open records nothing.
+    void FailedOpenLeavesNoStep()
+    {
+        Start();
+        QFile Broken(Folder.filePath(QStringLiteral("broken.xgs")));
+        QVERIFY(Broken.open(QIODevice::WriteOnly));
+        Broken.write("<GSystem");
+        Broken.close();
+        TModalCatcher Catcher;
+        Catcher.FileName = Broken.fileName();
+        QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        QCOMPARE(Catcher.Messages.size(), 1);
+        QVERIFY(!Form1->UndoHistory.CanUndo());
+    }
+};
+
+KELVARA_QTEST_MAIN(EditingWindowTest)
+#include "EditingWindowTest.moc"

@@ -579,13 +579,15 @@ bool TForm2::ReadCount(std::uint16_t& Count)
     return true;
 }
 
-void TForm2::LoadAsResetPoint(const std::string& FileName)
+void TForm2::LoadAsResetPoint(const std::function<std::string()>& FileName)
 {
+    // Paused first: a file that cannot even be found leaves the driver parked too.
     Form1->PauseSimulation(false, false);
     TGSystem& System = *Form1->SystemThread->System();
+    const std::string Name = FileName();
     Form1->RecordUndoStep();
     try {
-        System.LoadFromXML(FileName);
+        System.LoadFromXML(Name);
     } catch (...) {
         // A file that cannot be read changed nothing, so there is nothing to undo.
         Form1->DropUndoStep();
@@ -596,14 +598,14 @@ void TForm2::LoadAsResetPoint(const std::string& FileName)
 
 void TForm2::Button1Click()
 {
-    LoadAsResetPoint(DefaultScenarioPath());
+    LoadAsResetPoint(DefaultScenarioPath);
 }
 
 void TForm2::ComboBox2Change()
 {
     const QString Path = ComboBox2->currentData().toString();
     if (!Path.isEmpty())
-        LoadAsResetPoint(QFile::encodeName(Path).toStdString());
+        LoadAsResetPoint([&Path] { return QFile::encodeName(Path).toStdString(); });
 }
 
 TForm2::TScenarioFields TForm2::ReadScenarioFields() const

@@ -153,8 +153,9 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    // Pauses, loads FileName and makes it the reset point, as one undo step.
-    void LoadAsResetPoint(const std::string& FileName);
+    // Pauses, loads the file FileName names and makes it the reset point, as
+    // one undo step.
+    void LoadAsResetPoint(const std::function<std::string()>& FileName);
     void BuildDarstellung();
     void BuildObjekte();
     void BuildThreads();

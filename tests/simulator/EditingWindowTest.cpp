@@ -31,31 +31,6 @@
 
 namespace {
 
-TGSystemThread* Driver()
-{
-    return Form1->SystemThread;
-}
-
-TGSystem& System()
-{
-    return *Driver()->System();
-}
-
-bool IsPaused()
-{
-    const double Before = Driver()->GetElapsedTime();
-    QThread::msleep(30);
-    return Driver()->GetElapsedTime() == Before;
-}
-
-void Wheel(int Notches)
-{
-    const QPointF At(100, 100);
-    QWheelEvent Event(At, Form1->PaintBox1->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Form1->PaintBox1, &Event);
-}
-
 // Three bodies far apart (no merge for a long time) with numbers that show
 // any rounding, and a backup of two others.
 TBodySnapshot Scene()

@@ -38,24 +38,6 @@ namespace {
 
 constexpr int DefaultBodies = 10; // data/solsys.xgs
 
-TGSystemThread* Driver()
-{
-    return Form1->SystemThread;
-}
-
-TGSystem& System()
-{
-    return *Driver()->System();
-}
-
-// Whether the driver is parked: its simulated time stands still.
-bool IsPaused()
-{
-    const double Before = Driver()->GetElapsedTime();
-    QThread::msleep(30);
-    return Driver()->GetElapsedTime() == Before;
-}
-
 // Pauses and replaces the live bodies (and the backup) by a scenario of the test.
 template <typename TFill>
 void UseBodies(TFill Fill)
@@ -69,14 +51,6 @@ void UseBodies(TFill Fill)
 QPoint Centre()
 {
     return QPoint(Form1->PaintBox1->width() / 2, Form1->PaintBox1->height() / 2);
-}
-
-void Wheel(int Notches)
-{
-    const QPointF At(100, 100);
-    QWheelEvent Event(At, Form1->PaintBox1->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Form1->PaintBox1, &Event);
 }
 
 // A widget whose every event handler fails.

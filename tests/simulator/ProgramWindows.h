@@ -7,6 +7,11 @@
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
+#include "PaintBox.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -26,4 +31,32 @@ inline void CreateProgramWindows()
     delete Form2;
     Form2 = nullptr;
     return TGSystemThread::WaitAllReleased(std::chrono::seconds(10));
+}
+
+// The main window's driver and its bodies.
+inline TGSystemThread* Driver()
+{
+    return Form1->SystemThread;
+}
+
+inline TGSystem& System()
+{
+    return *Driver()->System();
+}
+
+// Whether the driver is parked: its simulated time stands still.
+inline bool IsPaused()
+{
+    const double Before = Driver()->GetElapsedTime();
+    QThread::msleep(30);
+    return Driver()->GetElapsedTime() == Before;
+}
+
+// Turns the mouse wheel over the paint box by Notches (positive: away from the user).
+inline void Wheel(int Notches)
+{
+    const QPointF At(100, 100);
+    QWheelEvent Event(At, Form1->PaintBox1->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Form1->PaintBox1, &Event);
 }

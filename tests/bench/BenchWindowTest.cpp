@@ -313,7 +313,9 @@ private slots:
         for (int Tick = 0; Tick <= 20; ++Tick)
             Form->Timer1Timer();
         QCOMPARE(Form->ListBox1->count(), 2);
-        CalcThreadFaultForTest = 1; // the worker of the 2-thread measurement fails
+        static TDriverTestHooks Hooks; // outlives the run's driver
+        Hooks.FailWorker = 1;          // the worker of the 2-thread measurement fails
+        Form->SystemThread->SetTestHooks(&Hooks);
         QTRY_VERIFY(!Form->SystemThread->LastError().empty());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, Form->Timer1Timer());
         QCOMPARE(Form->ListBox1->count(), 2);

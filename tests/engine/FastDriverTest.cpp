@@ -1,6 +1,8 @@
 // The driver's steps on every thread count give the plain loops' bodies bit
-// for bit, on the benchmark lattice and on a merging spiral, with the vector
-// code forced onto each unit of this machine.
+// for bit, on the benchmark lattice, a merging spiral and a crowd of
+// overlapping discs, with the vector code forced onto each unit and width of
+// this machine, and with the driver's own cut of the phases as well as one
+// range per thread, each offered to its worker.
 #include <gtest/gtest.h>
 
 #include "GSystemThread.h"
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -27,6 +30,20 @@ std::unique_ptr<TGSystem> Spiral()
 {
     auto S = std::make_unique<TGSystem>();
     S->CreateSpiral(90, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
+    return S;
+}
+
+// Discs that overlap from the start and go on merging.
+std::unique_ptr<TGSystem> Crowd()
+{
+    auto S = std::make_unique<TGSystem>();
+    std::mt19937_64 Random(20261216);
+    std::uniform_real_distribution<double> Place(-2e10, 2e10), Size(1e8, 2.5e9), Mass(1e24, 1e28);
+    for (int K = 0; K < 120; ++K) {
+        std::string Name = "C"; // in two steps: GCC 12 warns wrongly about operator+ here
+        Name += std::to_string(K);
+        S->AddObject(MakeBody(Name, Mass(Random), Size(Random), Place(Random), Place(Random)));
+    }
     return S;
 }
 
@@ -48,10 +65,11 @@ std::unique_ptr<TGSystem> PlainLoops(std::unique_ptr<TGSystem> S, std::int32_t T
 
 // Runs Steps steps on a driver and compares its bodies while it is parked.
 ::testing::AssertionResult DriverMatches(std::unique_ptr<TGSystem> (*Make)(), std::int32_t Threads, int Steps,
-                                         double TimeStep)
+                                         double TimeStep, TDriverTestHooks* Hooks)
 {
     const auto Expected = PlainLoops(Make(), Threads, Steps, TimeStep);
     auto* Driver = new TGSystemThread(true, Threads, Make());
+    Driver->SetTestHooks(Hooks);
     Driver->SetTimeStep(TimeStep);
     Driver->RunSteps(static_cast<std::uint64_t>(Steps));
     const std::string Error = Driver->LastError();
@@ -75,17 +93,34 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
 {
     hwy::SetSupportedTargetsForTest(0);
     const std::int64_t Available = hwy::SupportedTargets();
+    TDriverTestHooks Hooks;
     for (const auto& U : Units) {
         if ((Available & U.Target) == 0)
             continue;
         hwy::SetSupportedTargetsForTest(U.Target);
         ASSERT_EQ(std::string(KernelTargetName()), U.Name);
-        for (const std::int32_t Threads : {0, 1, 2, 16}) {
-            EXPECT_TRUE(DriverMatches(&Lattice, Threads, 5, 1.0)) << U.Name << ", lattice, " << Threads << " threads";
-            EXPECT_TRUE(DriverMatches(&Spiral, Threads, 40, 200.0)) << U.Name << ", spiral, " << Threads << " threads";
+        for (const std::int32_t Lanes : {4, 8}) {
+            SetKernelLanes(Lanes);
+            if (Lanes == 8 && KernelLanes() < 8)
+                continue;
+            for (const bool OfferAll : {false, true}) {
+                Hooks.OfferEverything = OfferAll;
+                for (const std::int32_t Threads : {0, 1, 2, 3, 7, 16}) {
+                    if (OfferAll && Threads < 2)
+                        continue;
+                    const ::testing::Message Where = ::testing::Message()
+                                                     << U.Name << " x" << Lanes << ", " << Threads << " threads"
+                                                     << (OfferAll ? ", every range offered" : "");
+                    EXPECT_TRUE(DriverMatches(&Lattice, Threads, 5, 1.0, &Hooks)) << "lattice, " << Where;
+                    EXPECT_TRUE(DriverMatches(&Spiral, Threads, 40, 200.0, &Hooks)) << "spiral, " << Where;
+                    EXPECT_TRUE(DriverMatches(&Crowd, Threads, 10, 600.0, &Hooks)) << "crowd, " << Where;
+                }
+            }
         }
     }
+    SetKernelLanes(0);
     hwy::SetSupportedTargetsForTest(0);
     ASSERT_LT(PlainLoops(Spiral(), 2, 40, 200.0)->GetCount(), 90) << "the spiral must merge within the test";
     ASSERT_LT(PlainLoops(Spiral(), 0, 40, 200.0)->GetCount(), 90);
+    ASSERT_LT(PlainLoops(Crowd(), 3, 10, 600.0)->GetCount(), 120) << "the crowd must merge within the test";
 }

@@ -727,7 +727,9 @@ private slots:
     {
         Driver()->Pause(false, false);
         Driver()->SetThreadCount(2);
-        CalcThreadFaultForTest = 1;
+        static TDriverTestHooks Hooks; // outlives the window's driver
+        Driver()->SetTestHooks(&Hooks);
+        Hooks.FailWorker = 1;
         Driver()->RunSteps(1);
         QVERIFY(!Driver()->LastError().empty());
         TModalCatcher Catcher;
@@ -739,7 +741,7 @@ private slots:
         Driver()->RunSteps(1);
         QVERIFY(Driver()->LastError().empty());
         Form1->Timer1Timer();
-        CalcThreadFaultForTest = 1;
+        Hooks.FailWorker = 1;
         Driver()->RunSteps(1);
         Form1->Timer1Timer();
         QCOMPARE(Catcher.Messages.size(), 2);

@@ -21,7 +21,8 @@
 namespace {
 
 // Sanitizer builds run many times slower: they check the vector code on the
-// best unit and on scalar code only, with fewer slice layouts.
+// best unit at its widest vectors and on scalar code only, with fewer slice
+// layouts and range cuts.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool SlowBuild = true;
 #else
@@ -191,9 +192,12 @@ std::vector<TCase> Cases()
         if (SlowBuild && !First && U.Target != HWY_SCALAR)
             continue;
         First = false;
-        for (const std::int32_t Lanes : Widths(U.Target))
+        for (const std::int32_t Lanes : Widths(U.Target)) {
+            if (SlowBuild && Lanes != Widths(U.Target).back())
+                continue;
             for (const TScenario& S : Scenarios())
                 List.push_back({U.Target, U.Name, Lanes, S});
+        }
     }
     return List;
 }
@@ -283,7 +287,7 @@ TEST_P(FastGravity, ForceRangesMatchThePlainSlices)
 {
     const TScenario& C = GetParam().Scenario;
     const std::vector<std::int32_t> Cuts =
-        SlowBuild ? std::vector<std::int32_t>{1, 3, 16} : std::vector<std::int32_t>{0, 1, 2, 3, 7, 16};
+        SlowBuild ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{0, 1, 2, 3, 7, 16};
     for (const std::int32_t Parts : Cuts) {
         auto Fast = C.Make();
         auto Plain = C.Make();

@@ -295,9 +295,11 @@ struct TKernels {
                 Ya[Q] = hn::LoadU(d, C.PosY + I);
                 Ma[Q] = hn::LoadU(d, C.Mass + I);
                 Da[Q] = hn::LoadU(d, C.Diameter + I);
-                AccX[Q] = Begin ? hn::Zero(d) : hn::LoadU(d, C.ForceX + I);
-                AccY[Q] = Begin ? hn::Zero(d) : hn::LoadU(d, C.ForceY + I);
-                Partner[Q] = Begin ? hn::Set(d, -1.0) : hn::LoadU(d, C.Partner + I);
+                // Sums beyond the range belong to another thread: not even read.
+                const bool Fresh = Begin || I >= End;
+                AccX[Q] = Fresh ? hn::Zero(d) : hn::LoadU(d, C.ForceX + I);
+                AccY[Q] = Fresh ? hn::Zero(d) : hn::LoadU(d, C.ForceY + I);
+                Partner[Q] = Fresh ? hn::Set(d, -1.0) : hn::LoadU(d, C.Partner + I);
             }
             V Other = hn::Set(d, static_cast<double>(From));
             for (std::int32_t J = From; J < To; ++J) {

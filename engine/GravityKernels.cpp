@@ -159,6 +159,24 @@ struct TKernels {
         }
     }
 
+    // The touching pairs of a tile, found again (touches are rare, and the
+    // same operations give the same answer): keeping every column's mask
+    // through the tile costs the common case its registers.
+    static HWY_NOINLINE void NoteTileTouches(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols,
+                                             V Xi, V Yi, V Di)
+    {
+        const D d;
+        for (std::int32_t T = 0; T < Cols; ++T) {
+            const std::int32_t J = J0 + T;
+            const V Dx = Xi - hn::Set(d, C.PosX[J]);
+            const V Dy = Yi - hn::Set(d, C.PosY[J]);
+            const V R = hn::Sqrt(Dy * Dy + Dx * Dx);
+            const M Touch = hn::Lt(R * hn::Set(d, 2.0), Di + hn::Set(d, C.Diameter[J]));
+            if (!hn::AllFalse(d, Touch))
+                NoteTouches(C, Touch, I0, J, true);
+        }
+    }
+
     // One tile of row blocks: rows I0 .. I0+W-1 (all present) against columns
     // J0 .. J0+Cols-1, all behind the rows. Adds to the row sums in AccX/AccY
     // and to the column sums in the copies. The single-thread step (Phased
@@ -172,13 +190,11 @@ struct TKernels {
         const D d;
         V Cx[W];
         V Cy[W];
-        M Touch[W];
         M AnyTouch = hn::FirstN(d, 0);
         for (std::int32_t T = 0; T < W; ++T) {
             if (!Full && T >= Cols) {
                 Cx[T] = hn::Zero(d);
                 Cy[T] = hn::Zero(d);
-                Touch[T] = hn::FirstN(d, 0);
                 continue;
             }
             const std::int32_t J = J0 + T;
@@ -188,15 +204,12 @@ struct TKernels {
             Cy[T] = hn::IfThenElseZero(P.HasForce, P.Fy);
             AccX = AccX - Cx[T];
             AccY = AccY - Cy[T];
-            Touch[T] = P.Touch;
             AnyTouch = hn::Or(AnyTouch, P.Touch);
         }
         if (!hn::AllFalse(d, AnyTouch)) {
             if constexpr (!Phased)
                 return false;
-            for (std::int32_t T = 0; T < W; ++T)
-                if (!hn::AllFalse(d, Touch[T]))
-                    NoteTouches(C, Touch[T], I0, J0 + T, true);
+            NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
         }
         Transpose(Cx);
         Transpose(Cy);

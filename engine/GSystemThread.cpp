@@ -150,7 +150,7 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt)
     Input.Phase = Phase;
     Input.Bodies = SystemOwner->GetCount();
     Input.Threads = ThreadCount;
-    Input.Processors = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    Input.Processors = Processors;
     Input.WorkersSpin = SpinCeiling.count() != 0;
     Input.OfferEverything = Test != nullptr && Test->OfferEverything.load(std::memory_order_relaxed);
     Input.SplitEverything = Test != nullptr && Test->FailWorker.load(std::memory_order_relaxed) != 0;

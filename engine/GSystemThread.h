@@ -64,6 +64,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TGCalcThread;
@@ -158,6 +159,8 @@ private:
 
     // Changed only while the driver is parked (or not started).
     std::int32_t ThreadCount = 0;
+    // Asked once: the system call behind it costs as much as a small step.
+    const std::int32_t Processors = static_cast<std::int32_t>(std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<TGCalcThread>> Workers;
     std::unique_ptr<TGSystem> SystemOwner;
     // The ceiling of the driver's and the workers' spin budgets (SpinBudgetFor),

@@ -72,7 +72,7 @@ inline constexpr std::chrono::nanoseconds SpinBudget = std::chrono::microseconds
 // off the processor, so it sleeps almost at once.
 inline std::chrono::nanoseconds SpinBudgetFor(std::int32_t Threads) noexcept
 {
-    const unsigned Processors = std::thread::hardware_concurrency();
+    static const unsigned Processors = std::thread::hardware_concurrency();
     if (Processors != 0 && static_cast<unsigned>(Threads) > Processors)
         return std::chrono::nanoseconds(0);
     return SpinBudget;

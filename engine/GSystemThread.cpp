@@ -230,7 +230,7 @@ void TGSystemThread::Resume()
 
 void TGSystemThread::EndWorkers(std::size_t Keep)
 {
-    // Only idle workers are ended (no slice claimed): each wakes, sees the
+    // Only idle workers are ended (no range claimed): each wakes, sees the
     // request and leaves its loop without computing; the destructor joins it.
     for (std::size_t K = Keep; K < Workers.size(); ++K) {
         Generation = TPhaseFlag::NextGeneration(Generation);

@@ -1,4 +1,4 @@
-// The claim word of one worker's slice: who computes the worker's part of
+// The claim word of one worker: who computes the worker's part of
 // the phase in progress, and who sleeps waiting for the other side.
 //
 // The driver offers a phase to a worker with one store of a new phase number

@@ -119,7 +119,7 @@ public:
     static bool WaitAllReleased(std::chrono::milliseconds Timeout);
     static std::int32_t LiveCount() { return Live.load(); }
 
-    // Tests only: switches this driver's phases follow from the next phase on
+    // Tests only: the switches this driver follows from its next phase on
     // (null, the default, for none). Hooks must outlive the driver or be
     // replaced while it is parked.
     void SetTestHooks(TDriverTestHooks* Hooks);

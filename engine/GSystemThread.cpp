@@ -37,6 +37,14 @@ TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
 
 } // namespace
 
+// The threads that work in a phase: PlanPhase cuts no more ranges than there
+// are processors, so the others never leave their sleep and do not count
+// against spinning.
+std::int32_t TGSystemThread::WorkingThreads(std::int32_t Count) const
+{
+    return Processors > 0 && Count > Processors ? Processors : Count;
+}
+
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount)
     : TGSystemThread(CreateSuspended, ThreadCount, LoadDefaultScenario())
 {
@@ -51,7 +59,7 @@ TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::un
         SystemOwner = std::make_unique<TGSystem>();
     SystemOwner->SaveBackup();
     Started = !CreateSuspended;
-    SpinCeiling = SpinBudgetFor(Count);
+    SpinCeiling = SpinBudgetFor(WorkingThreads(Count));
     ++Live;
     try {
         if (Count >= 2) {
@@ -299,7 +307,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     }
     EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
     ThreadCount = Value;
-    SpinCeiling = SpinBudgetFor(Value);
+    SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
     for (const auto& Worker : Workers)
         Worker->SetSpinCeiling(SpinCeiling);
     SizePlan();

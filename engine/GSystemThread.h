@@ -137,6 +137,7 @@ private:
     void Resume();
     void EndWorkers(std::size_t Keep);
     void SizePlan();
+    std::int32_t WorkingThreads(std::int32_t Count) const;
 
     // Requested and effective time step, elapsed simulated time (seconds).
     std::atomic<double> TimeStep{0.0};

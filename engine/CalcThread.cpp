@@ -3,25 +3,22 @@
 #include <stdexcept>
 #include <string>
 
-std::atomic<std::int32_t> CalcThreadFaultForTest{0};
-std::atomic<std::int32_t> CalcThreadHoldForTest{0};
-std::atomic<bool> CalcThreadOfferEverySliceForTest{false};
-
-void ComputeSlice(TGSystem& System, TCalcPhase Phase, std::int32_t Start, std::int32_t Stride, double TimeStep)
+void ComputeRange(const TCalcOrder& Order)
 {
-    std::int32_t Armed = Start;
-    if (Start != 0 && CalcThreadFaultForTest.load(std::memory_order_relaxed) == Start &&
-        CalcThreadFaultForTest.compare_exchange_strong(Armed, 0))
-        throw std::runtime_error("injected failure in worker " + std::to_string(Start));
-    if (Phase == TCalcPhase::Forces)
-        System.CalcForcesSlice(Start, Stride);
+    if (Order.Hooks != nullptr && Order.Worker != 0) {
+        std::int32_t Armed = Order.Worker;
+        if (Order.Hooks->FailWorker.load(std::memory_order_relaxed) == Armed &&
+            Order.Hooks->FailWorker.compare_exchange_strong(Armed, 0))
+            throw std::runtime_error("injected failure in worker " + std::to_string(Order.Worker));
+    }
+    if (Order.Phase == TCalcPhase::Forces)
+        Order.System->CalcForcesRange(Order.Start, Order.End);
     else
-        System.MoveSlice(Start, Stride, TimeStep);
+        Order.System->MoveRange(Order.Start, Order.End, Order.TimeStep);
 }
 
-TGCalcThread::TGCalcThread(const std::unique_ptr<TGSystem>& SystemRef, std::int32_t FirstIndex,
-                           const std::int32_t& StrideRef, const std::atomic<std::int64_t>& SpinRef)
-    : SystemRef(SystemRef), FirstIndex(FirstIndex), StrideRef(StrideRef), SpinRef(SpinRef)
+TGCalcThread::TGCalcThread(std::int32_t Number, std::chrono::nanoseconds SpinCeiling)
+    : Number(Number), Spin(SpinCeiling.count())
 {
     Thread = std::thread(&TGCalcThread::Execute, this);
     ++Live;
@@ -33,10 +30,10 @@ TGCalcThread::~TGCalcThread()
     --Live;
 }
 
-void TGCalcThread::Offer(TCalcPhase Value, double Step, std::uint32_t Generation)
+void TGCalcThread::Offer(const TCalcOrder& Value, std::uint32_t Generation)
 {
-    Phase = Value;
-    TimeStep = Step;
+    Order = Value;
+    Hooks.store(Value.Hooks, std::memory_order_relaxed);
     Busy.Offer(Generation);
 }
 
@@ -49,28 +46,30 @@ void TGCalcThread::Terminate(std::uint32_t Generation)
 void TGCalcThread::Execute()
 {
     TSpinBudget Budget;
-    const auto Ceiling = [this] { return std::chrono::nanoseconds(SpinRef.load(std::memory_order_relaxed)); };
-    std::uint32_t Seen = 0;
     for (;;) {
-        Seen = Busy.WaitOffered(Seen, Budget, Ceiling());
+        const std::uint32_t Offered = Busy.WaitOffered(Budget, SpinCeiling());
         if (Terminated.load(std::memory_order_relaxed))
             break;
-        if (std::int32_t Hold = FirstIndex; CalcThreadHoldForTest.load(std::memory_order_relaxed) == FirstIndex &&
-                                            CalcThreadHoldForTest.compare_exchange_strong(Hold, -1)) {
-            while (CalcThreadHoldForTest.load() == -1)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (TDriverTestHooks* Test = Hooks.load(std::memory_order_relaxed)) {
+            std::int32_t Hold = Number;
+            if (Test->HoldWorker.load(std::memory_order_relaxed) == Number &&
+                Test->HoldWorker.compare_exchange_strong(Hold, -1)) {
+                while (Test->HoldWorker.load() == -1)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         }
         // Taken over by the driver: nothing to do in this phase.
-        if (!Busy.Claim(Seen))
+        if (!Busy.Claim(Offered))
             continue;
-        // A failing slice must still be finished, or the driver would wait
+        const TCalcOrder Claimed = Order;
+        // A failing part must still be finished, or the driver would wait
         // for it forever; the driver picks the error up afterwards.
         try {
-            ComputeSlice(*SystemRef, Phase, FirstIndex, StrideRef, TimeStep);
+            ComputeRange(Claimed);
         } catch (...) {
             Error = std::current_exception();
         }
         Computed.fetch_add(1, std::memory_order_relaxed);
-        Busy.Finish(Seen);
+        Busy.Finish(Offered);
     }
 }

@@ -1,75 +1,82 @@
-// A worker thread: computes one interleaved slice of the bodies in the force
-// phase and in the move phase of a shared step, whenever the driver
-// (TGSystemThread) offers it one. It decides nothing by itself.
+// A worker thread: computes one range of the bodies in the force phase or in
+// the move phase of a shared step, whenever the driver (TGSystemThread)
+// offers it one. It decides nothing by itself.
 //
-// Worker k of a step shared by n threads handles the bodies k, k + n, k + 2n,
-// ...; the driver handles 0, n, 2n, ... and runs the contact pass alone in
-// between. In the force phase a slice writes only the forces and merge
-// partners of its own bodies and reads everyone's positions, masses and
-// diameters; in the move phase it reads and writes only its own bodies. So no
-// two threads write the same body within a phase and no lock is taken inside a
-// step: the claim word of each slice (TPhaseFlag) is the only synchronisation.
+// The driver cuts the bodies into contiguous ranges (PlanPhase), keeps one
+// for itself and runs the contact pass alone in between. In the force phase a
+// range writes only the forces and merge partners of its own bodies and reads
+// everyone's positions, masses and diameters; in the move phase it reads and
+// writes only its own bodies. So no two threads write the same body within a
+// phase and no lock is taken inside a step: the claim word of each worker
+// (TPhaseFlag) is the only synchronisation.
 //
-// A slice is computed by whoever claims it first: the worker, or the driver,
-// which takes over the slices of workers that are late or asleep
-// (ComputeSlice is the one computation for both). The driver names the phase
-// when it offers one (instead of the worker simply alternating): phases may
-// be skipped, and a step that fails after its force phase is abandoned
-// without a move phase.
+// A range is computed by whoever claims it first: the worker, or the driver,
+// which takes over the ranges of workers that are late or asleep
+// (ComputeRange is the one computation for both). Each offer carries the
+// whole order by value (phase, range, time step, system), so a worker holds
+// nothing of the driver's between phases.
 #pragma once
 
+#include "DriverTestHooks.h"
 #include "GSystem.h"
 #include "PhaseFlag.h"
+#include "PhasePlan.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <thread>
 #include <utility>
 
-enum class TCalcPhase : std::uint8_t { Forces, Move };
+struct TCalcOrder {
+    TCalcPhase Phase = TCalcPhase::Forces;
+    std::int32_t Start = 0;
+    std::int32_t End = 0;
+    double TimeStep = 0.0;
+    TGSystem* System = nullptr;
+    std::int32_t Worker = 0; // whose range it is: 0 the driver's, k worker k's
+    TDriverTestHooks* Hooks = nullptr;
+};
 
-// Slice Start of Phase with the given stride: what a worker computes, and
-// what the driver computes for a slice it took over.
-void ComputeSlice(TGSystem& System, TCalcPhase Phase, std::int32_t Start, std::int32_t Stride, double TimeStep);
+// The range of an order: what a worker computes, and what the driver
+// computes for its own range and for a range it took over.
+void ComputeRange(const TCalcOrder& Order);
 
 class TGCalcThread {
 public:
-    // Starts the thread at once; it waits for its first offer. SystemRef and
-    // StrideRef are the driver's own fields, followed in every phase it
-    // claims; the driver changes them only while no slice is claimed.
-    // SpinRef is the driver's ceiling of the spin budget in nanoseconds (TSpinBudget).
-    TGCalcThread(const std::unique_ptr<TGSystem>& SystemRef, std::int32_t FirstIndex, const std::int32_t& StrideRef,
-                 const std::atomic<std::int64_t>& SpinRef);
+    // Starts worker Number (1, 2, ...) at once; it waits for its first offer.
+    // SpinCeiling is the most it spins before it sleeps (TSpinBudget).
+    TGCalcThread(std::int32_t Number, std::chrono::nanoseconds SpinCeiling);
     // Joins the thread: call it only after Terminate.
     ~TGCalcThread();
 
     TGCalcThread(const TGCalcThread&) = delete;
     TGCalcThread& operator=(const TGCalcThread&) = delete;
 
-    // Driver side. Offer a phase (a generation from TPhaseFlag::NextGeneration)
-    // only when the worker's slice of the previous one is not busy; wakes the
-    // worker if it sleeps.
-    void Offer(TCalcPhase Phase, double TimeStep, std::uint32_t Generation);
+    // Driver side. Offer an order under a phase number (TPhaseFlag::
+    // NextGeneration) only when the worker's part of the previous phase is
+    // not busy; wakes the worker if it sleeps.
+    void Offer(const TCalcOrder& Value, std::uint32_t Generation);
     bool WorkerAsleep() const { return Busy.WorkerAsleep(); }
-    // Takes the slice of an offered phase over unless the worker has claimed it.
+    // Takes the offered part over unless the worker has claimed it.
     bool Steal(std::uint32_t Generation) { return Busy.Steal(Generation); }
     bool IsBusy(std::uint32_t Generation) const { return Busy.IsBusy(Generation); }
     // Budget is the driver's own: each waiter adapts its own spinning.
     void WaitIdle(std::uint32_t Generation, TSpinBudget& Budget)
     {
-        Busy.WaitFinished(Generation, Budget, std::chrono::nanoseconds(SpinRef.load(std::memory_order_relaxed)));
+        Busy.WaitFinished(Generation, Budget, SpinCeiling());
     }
     // Wakes the worker, which leaves its loop without computing; Generation
     // is a new one, as for Offer.
     void Terminate(std::uint32_t Generation);
-    // The exception that ended the worker's last slice, or null; read it once the worker is idle.
+    // The exception that ended the worker's last part, or null; read it once the worker is idle.
     std::exception_ptr TakeError() { return std::exchange(Error, nullptr); }
+    void SetSpinCeiling(std::chrono::nanoseconds Value) { Spin.store(Value.count(), std::memory_order_relaxed); }
 
-    std::int32_t GetFirstIndex() const { return FirstIndex; }
-    // Slices this thread has computed (tests).
-    std::int64_t SlicesComputed() const { return Computed.load(std::memory_order_relaxed); }
+    std::int32_t GetNumber() const { return Number; }
+    // Parts this thread has computed (tests).
+    std::int64_t PartsComputed() const { return Computed.load(std::memory_order_relaxed); }
 
     // Workers whose thread has not been joined yet (tests use it to see that
     // none is left behind).
@@ -77,15 +84,15 @@ public:
 
 private:
     void Execute();
+    std::chrono::nanoseconds SpinCeiling() const { return std::chrono::nanoseconds(Spin.load(std::memory_order_relaxed)); }
 
+    const std::int32_t Number;
+    std::atomic<std::int64_t> Spin;
     // Written by the driver before Offer, read by the worker after it has
-    // claimed the phase: the claim orders them.
-    const std::unique_ptr<TGSystem>& SystemRef;
-    double TimeStep = 0.0;
-    const std::int32_t FirstIndex;
-    const std::int32_t& StrideRef;
-    const std::atomic<std::int64_t>& SpinRef;
-    TCalcPhase Phase = TCalcPhase::Forces;
+    // claimed the phase: the claim orders them. The hooks are read before
+    // the claim as well, so they travel on their own.
+    TCalcOrder Order;
+    std::atomic<TDriverTestHooks*> Hooks{nullptr};
     std::atomic<bool> Terminated{false};
     std::exception_ptr Error;
     std::atomic<std::int64_t> Computed{0};
@@ -95,14 +102,3 @@ private:
 
     static inline std::atomic<std::int32_t> Live{0};
 };
-
-// Test hook: slice k (the slice of worker k) throws at the start of its next
-// computation, by whichever thread, as if the physics had failed there (0:
-// none). Reset when it fires.
-extern std::atomic<std::int32_t> CalcThreadFaultForTest;
-// Test hook: the worker with this FirstIndex, woken by an offer, holds back
-// before claiming it: it sets the hook to -1 and waits until it is 0 again.
-extern std::atomic<std::int32_t> CalcThreadHoldForTest;
-// Test hook: the driver offers every slice to its worker and wakes it,
-// however small the slice.
-extern std::atomic<bool> CalcThreadOfferEverySliceForTest;

@@ -48,10 +48,17 @@ public:
     void CalcForcesSlice(std::int32_t Start, std::int32_t Stride);
     void ResolveContacts();
     void MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep);
-    // Gathers what the force slices read into one shared copy, once per step
-    // before the slices start (on one thread, with the slices' threads
+    // The phased step by contiguous ranges instead of slices, with the same
+    // results: the forces and merge partners (or the motion) of the bodies
+    // Start .. End - 1, written by nobody else meanwhile. A force range
+    // evaluates the pairs inside it once; its ends are multiples of
+    // KernelRangeAlignment or the body count (others run the plain loop).
+    void CalcForcesRange(std::int32_t Start, std::int32_t End);
+    void MoveRange(std::int32_t Start, std::int32_t End, double TimeStep);
+    // Gathers what the force slices and ranges read into one shared copy,
+    // once per step before they start (on one thread, with the other threads
     // waiting). The slices then read the copy; without it each slice reads
-    // the records. Valid for the force phase that follows: the contact pass
+    // the records (and a range runs the plain loop). Valid for the force phase that follows: the contact pass
     // and the single-thread step drop it.
     void PrepareStep();
 

@@ -8,20 +8,6 @@
 
 namespace {
 
-// What a slice must be worth, in pair evaluations, before the driver offers
-// it to a worker. On a two-core x86 machine the vector kernels evaluate about
-// 1e9 pairs per second and core; an awake worker picks a phase up within a
-// microsecond, but a kernel wake-up with the switch to the woken thread costs
-// the step 5 to 30 microseconds, more on a loaded machine. So an awake worker
-// is offered slices from a few microseconds of work on, a sleeping one that
-// will sleep again right after the phase is woken for some 30 microseconds.
-constexpr std::int64_t OfferThreshold = 4096;
-constexpr std::int64_t WakeThreshold = 32768;
-// Moving one body, in pair evaluations: it goes through the body's record,
-// not the packed copy (measured on two cores: counted at 4, the move phase of
-// 400 bodies stayed on the driver and two threads stepped slower than before).
-constexpr std::int64_t MoveWork = 64;
-
 std::unique_ptr<TGSystem> LoadDefaultScenario()
 {
     auto System = std::make_unique<TGSystem>();
@@ -42,7 +28,23 @@ std::exception_ptr Captured(Fn&& Action)
     return nullptr;
 }
 
+TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
+{
+    Order.Start = Range.Start;
+    Order.End = Range.End;
+    Order.Worker = Range.Worker;
+    return Order;
+}
+
 } // namespace
+
+// The threads that work in a phase: PlanPhase cuts no more ranges than there
+// are processors, so the others never leave their sleep and do not count
+// against spinning.
+std::int32_t TGSystemThread::WorkingThreads(std::int32_t Count) const
+{
+    return Processors > 0 && Count > Processors ? Processors : Count;
+}
 
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount)
     : TGSystemThread(CreateSuspended, ThreadCount, LoadDefaultScenario())
@@ -58,15 +60,15 @@ TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::un
         SystemOwner = std::make_unique<TGSystem>();
     SystemOwner->SaveBackup();
     Started = !CreateSuspended;
-    SpinNanoseconds = SpinBudgetFor(Count).count();
+    SpinCeiling = SpinBudgetFor(WorkingThreads(Count));
     ++Live;
     try {
         if (Count >= 2) {
             Workers.reserve(static_cast<std::size_t>(Count - 1));
             for (std::int32_t K = 1; K < Count; ++K)
-                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount, SpinNanoseconds));
+                Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
         }
-        Offered.resize(Workers.size());
+        SizePlan();
         // Detached: the thread deletes this object when its loop has returned.
         std::thread(&TGSystemThread::ThreadMain, this).detach();
     } catch (...) {
@@ -131,75 +133,78 @@ std::exception_ptr TGSystemThread::Step()
 {
     const double Dt = RequestedTimeStep.load(std::memory_order_relaxed);
     TimeStep.store(Dt, std::memory_order_relaxed);
-    const std::int32_t N = ThreadCount;
     std::exception_ptr Error;
-    if (N == 0) {
+    if (ThreadCount == 0) {
         Error = Captured([&] { SystemOwner->CalcStep(Dt); });
     } else {
-        // What the force slices read is gathered once, here, before any
-        // slice starts; the slices of all threads then share it.
+        // What the force ranges read is gathered once, here, before any
+        // range starts; the ranges of all threads then share it.
         Error = Captured([&] { SystemOwner->PrepareStep(); });
         if (!Error)
-            Error = RunPhase(TCalcPhase::Forces, N, Dt);
+            Error = RunPhase(TCalcPhase::Forces, Dt);
         if (!Error)
             Error = Captured([&] { SystemOwner->ResolveContacts(); });
         if (!Error)
-            Error = RunPhase(TCalcPhase::Move, N, Dt);
+            Error = RunPhase(TCalcPhase::Move, Dt);
     }
     if (!Error)
         ElapsedTime.store(ElapsedTime.load(std::memory_order_relaxed) + Dt, std::memory_order_relaxed);
     return Error;
 }
 
-std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, std::int32_t Stride, double Dt)
+std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt)
 {
+    TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire);
+    TPlanInput Input;
+    Input.Phase = Phase;
+    Input.Bodies = SystemOwner->GetCount();
+    Input.Threads = ThreadCount;
+    Input.Processors = Processors;
+    Input.WorkersSpin = SpinCeiling.count() != 0;
+    Input.OfferEverything = Test != nullptr && Test->OfferEverything.load(std::memory_order_relaxed);
+    Input.SplitEverything = Test != nullptr && Test->FailWorker.load(std::memory_order_relaxed) != 0;
+    for (std::size_t I = 0; I < Workers.size(); ++I)
+        Asleep[I] = Workers[I]->WorkerAsleep();
+    const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
+    const TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test};
     Generation = TPhaseFlag::NextGeneration(Generation);
-    const std::int64_t Count = SystemOwner->GetCount();
-    const bool OfferAll = CalcThreadOfferEverySliceForTest.load(std::memory_order_relaxed);
-    // Workers that spin between phases (a processor each) cost one wake-up
-    // and then stay awake; the others sleep after every phase, so each phase
-    // costs a wake-up per worker.
-    const std::int64_t WakeAt = SpinNanoseconds.load(std::memory_order_relaxed) != 0 ? OfferThreshold : WakeThreshold;
-    bool AnyOffered = false;
-    for (std::size_t I = 0; I < Workers.size(); ++I) {
-        const std::int64_t First = Workers[I]->GetFirstIndex();
-        const std::int64_t Bodies = First < Count ? (Count - 1 - First) / Stride + 1 : 0;
-        const std::int64_t Work = Phase == TCalcPhase::Forces ? Bodies * Count : Bodies * MoveWork;
-        const bool Offer =
-            OfferAll || (Work >= OfferThreshold && (Work >= WakeAt || !Workers[I]->WorkerAsleep()));
-        if (Offer)
-            Workers[I]->Offer(Phase, Dt, Generation);
-        Offered[I] = Offer;
-        AnyOffered = AnyOffered || Offer;
+    for (std::int32_t R = 0; R < Ranges; ++R) {
+        const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
+        if (Range.Offered)
+            Workers[static_cast<std::size_t>(Range.Worker - 1)]->Offer(OrderFor(Base, Range), Generation);
     }
+    return ComputeAndWait(Base, Ranges);
+}
+
+std::exception_ptr TGSystemThread::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
+{
     std::exception_ptr Error;
-    const auto Compute = [&](std::int32_t Start, std::int32_t SliceStride) {
+    const auto Compute = [&](const TPlannedRange& Range) {
         if (Error)
             return; // the step is abandoned anyway
-        Error = Captured([&] { ComputeSlice(*SystemOwner, Phase, Start, SliceStride, Dt); });
+        Error = Captured([&] { ComputeRange(OrderFor(Base, Range)); });
     };
-    // Nothing offered: every slice in one pass (each body still sums over the
-    // others in index order, so the results are those of the slices).
-    if (!AnyOffered && CalcThreadFaultForTest.load(std::memory_order_relaxed) == 0) {
-        Compute(0, 1);
-        return Error;
-    }
-    // Slice 0 first, then every slice that no worker has claimed, from the
-    // last one down (woken workers tend to start in the order they were
-    // woken); whatever happens, every claimed slice is awaited before the
-    // step goes on or is abandoned.
-    Compute(0, Stride);
-    for (std::size_t I = Workers.size(); I-- > 0;) {
-        if (Offered[I] && !Workers[I]->Steal(Generation))
+    // The driver's own ranges first, then every offered range that no worker
+    // has claimed, from the last one down (woken workers tend to start in the
+    // order they were woken); whatever happens, every claimed range is
+    // awaited before the step goes on or is abandoned.
+    for (std::int32_t R = 0; R < Ranges; ++R)
+        if (!Plan[static_cast<std::size_t>(R)].Offered)
+            Compute(Plan[static_cast<std::size_t>(R)]);
+    for (std::int32_t R = Ranges; R-- > 0;) {
+        TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
+        if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
             continue;
-        Offered[I] = false;
-        Compute(Workers[I]->GetFirstIndex(), Stride);
+        Range.Offered = false;
+        Compute(Range);
     }
-    for (std::size_t I = 0; I < Workers.size(); ++I) {
-        if (!Offered[I])
+    for (std::int32_t R = 0; R < Ranges; ++R) {
+        const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
+        if (!Range.Offered)
             continue;
-        Workers[I]->WaitIdle(Generation, WaitBudget);
-        if (std::exception_ptr WorkerError = Workers[I]->TakeError(); WorkerError && !Error)
+        TGCalcThread& Worker = *Workers[static_cast<std::size_t>(Range.Worker - 1)];
+        Worker.WaitIdle(Generation, WaitBudget);
+        if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
     return Error;
@@ -234,7 +239,7 @@ void TGSystemThread::Resume()
 
 void TGSystemThread::EndWorkers(std::size_t Keep)
 {
-    // Only idle workers are ended (no slice claimed): each wakes, sees the
+    // Only idle workers are ended (no range claimed): each wakes, sees the
     // request and leaves its loop without computing; the destructor joins it.
     for (std::size_t K = Keep; K < Workers.size(); ++K) {
         Generation = TPhaseFlag::NextGeneration(Generation);
@@ -242,7 +247,13 @@ void TGSystemThread::EndWorkers(std::size_t Keep)
     }
     while (Workers.size() > Keep)
         Workers.pop_back();
-    Offered.resize(Workers.size());
+    SizePlan();
+}
+
+void TGSystemThread::SizePlan()
+{
+    Plan.resize(Workers.size() + 1);
+    Asleep.resize(Workers.size());
 }
 
 void TGSystemThread::Run()
@@ -284,9 +295,10 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     try {
         if (Value >= 2 && static_cast<std::size_t>(Value - 1) > OldSize) {
             Workers.reserve(static_cast<std::size_t>(Value - 1));
-            Offered.reserve(static_cast<std::size_t>(Value - 1));
+            Plan.reserve(static_cast<std::size_t>(Value));
+            Asleep.reserve(static_cast<std::size_t>(Value - 1));
             for (std::int32_t K = static_cast<std::int32_t>(OldSize) + 1; K < Value; ++K)
-                Workers.push_back(std::make_unique<TGCalcThread>(SystemOwner, K, ThreadCount, SpinNanoseconds));
+                Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
         }
     } catch (...) {
         EndWorkers(OldSize);
@@ -296,7 +308,10 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     }
     EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
     ThreadCount = Value;
-    SpinNanoseconds = SpinBudgetFor(Value).count();
+    SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
+    for (const auto& Worker : Workers)
+        Worker->SetSpinCeiling(SpinCeiling);
+    SizePlan();
     // Not Run: a driver that was never started stays so.
     if (!WasRequested)
         Resume();
@@ -380,6 +395,11 @@ void TGSystemThread::RunSteps(std::uint64_t Count)
     Failure = nullptr;
     Changed.notify_all();
     Changed.wait(Lock, [this] { return (Paused && StepBudget.load(std::memory_order_relaxed) == 0) || LoopEnded; });
+}
+
+void TGSystemThread::SetTestHooks(TDriverTestHooks* Value)
+{
+    Hooks.store(Value, std::memory_order_release);
 }
 
 bool TGSystemThread::WaitAllReleased(std::chrono::milliseconds Timeout)

@@ -4,21 +4,20 @@
 //   n = 0   CalcStep on the driver alone (each pair once, touching pairs
 //           merged at once).
 //   n >= 1  a force phase, ResolveContacts on the driver alone, a move
-//           phase. In each phase the driver offers its n - 1 workers
-//           (TGCalcThread) their slices (stride n), computes slice 0 itself,
-//           then takes over every slice that no worker has claimed yet, and
-//           waits for the claimed ones. Offering, claiming and finishing are
-//           single atomic stores on the slices' claim words (TPhaseFlag);
-//           waiting is a spin, and no lock is taken inside a step.
-//           A slice is offered to a sleeping worker only when it is worth a
-//           kernel wake-up (WakeThreshold, in pair evaluations), to an awake
-//           one only when it is worth sharing at all (OfferThreshold);
-//           otherwise the driver computes it, so with many threads on few
-//           processors small systems step as fast as on one thread, and a
-//           step never waits for a worker that is late or asleep. When no
-//           slice is offered the driver computes the phase in one pass
-//           (stride 1), which gives each body the same sums. Who computed
-//           which slice never changes a bit of the result.
+//           phase. For each phase the driver first chooses (PlanPhase) how
+//           to cut the bodies into contiguous ranges and which of its n - 1
+//           workers (TGCalcThread) to offer one: no more ranges than there
+//           are processors, and a worker only when its range is worth a
+//           wake-up (a sleeping one) or the hand-over (an awake one). Then it
+//           offers the ranges, computes its own, takes over every offered
+//           range that no worker has claimed yet and waits for the claimed
+//           ones. Offering, claiming and finishing are single atomic stores
+//           on the workers' claim words (TPhaseFlag); waiting is a spin, and
+//           no lock is taken inside a step. So small systems step as fast
+//           with many threads as with one (the driver computes all bodies as
+//           one range, each pair once), and a step never waits for a worker
+//           that is late or asleep. Who computed which range never changes a
+//           bit of the result.
 // Then the elapsed time grows by the step's time step, StepLock is released
 // and the driver parks if a pause was requested.
 //
@@ -52,8 +51,10 @@
 // as usual.
 #pragma once
 
+#include "DriverTestHooks.h"
 #include "GSystem.h"
 #include "PhaseFlag.h"
+#include "PhasePlan.h"
 
 #include <atomic>
 #include <chrono>
@@ -63,10 +64,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TGCalcThread;
-enum class TCalcPhase : std::uint8_t;
+struct TCalcOrder;
 
 class TGSystemThread {
 public:
@@ -117,17 +119,25 @@ public:
     static bool WaitAllReleased(std::chrono::milliseconds Timeout);
     static std::int32_t LiveCount() { return Live.load(); }
 
+    // Tests only: the switches this driver follows from its next phase on
+    // (null, the default, for none). Hooks must outlive the driver or be
+    // replaced while it is parked.
+    void SetTestHooks(TDriverTestHooks* Hooks);
+
 private:
     ~TGSystemThread();
 
     void ThreadMain();
     void Execute();
     std::exception_ptr Step();
-    std::exception_ptr RunPhase(TCalcPhase Phase, std::int32_t Stride, double TimeStep);
+    std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep);
+    std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
     void ParkIfRequested();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
     void EndWorkers(std::size_t Keep);
+    void SizePlan();
+    std::int32_t WorkingThreads(std::int32_t Count) const;
 
     // Requested and effective time step, elapsed simulated time (seconds).
     std::atomic<double> TimeStep{0.0};
@@ -148,20 +158,23 @@ private:
     // Steps left in a RunSteps; the driver requests its own pause at zero.
     std::atomic<std::uint64_t> StepBudget{0};
 
-    // Changed only while the driver is parked (or not started); the workers
-    // follow ThreadCount and SystemOwner through references.
+    // Changed only while the driver is parked (or not started).
     std::int32_t ThreadCount = 0;
+    // Asked once: the system call behind it costs as much as a small step.
+    const std::int32_t Processors = static_cast<std::int32_t>(std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<TGCalcThread>> Workers;
     std::unique_ptr<TGSystem> SystemOwner;
     // The ceiling of the driver's and the workers' spin budgets (SpinBudgetFor),
     // and the driver's own budget for waiting on its workers.
-    std::atomic<std::int64_t> SpinNanoseconds{0};
+    std::chrono::nanoseconds SpinCeiling{0};
     TSpinBudget WaitBudget;
-    // The number of the phase in progress or the last one (TPhaseFlag), and
-    // which workers have claimed their slice of it (or may still): one entry
-    // per worker.
+    // The number of the phase in progress or the last one (TPhaseFlag).
     std::uint32_t Generation = 0;
-    std::vector<std::uint8_t> Offered;
+    // The phase's plan and what it knew of the workers: sized with the
+    // thread count, so that a step allocates nothing.
+    std::vector<TPlannedRange> Plan;
+    std::vector<std::uint8_t> Asleep;
+    std::atomic<TDriverTestHooks*> Hooks{nullptr};
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

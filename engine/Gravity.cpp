@@ -150,6 +150,20 @@ void TGSystem::CalcForcesSlice(std::int32_t Start, std::int32_t Stride)
     KernelForcesSlice(Objects, Fresh ? &Copies : nullptr, Start, Stride);
 }
 
+void TGSystem::CalcForcesRange(std::int32_t Start, std::int32_t End)
+{
+    const std::int32_t Count = Objects.Count();
+    End = End < Count ? End : Count;
+    if (Count < 2 || Start < 0 || Start >= End)
+        return;
+    const bool Aligned = Start % KernelRangeAlignment == 0 && (End % KernelRangeAlignment == 0 || End == Count);
+    if (GravityReference() || !Aligned || !Copies.Prepared || Copies.Count != Count) {
+        ReferenceCalcForcesRange(*this, Start, End);
+        return;
+    }
+    KernelForcesRange(Objects, Copies, Start, End);
+}
+
 void TGSystem::ResolveContacts()
 {
     Copies.Prepared = false;
@@ -159,4 +173,9 @@ void TGSystem::ResolveContacts()
 void TGSystem::MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep)
 {
     ReferenceMoveSlice(*this, Start, Stride, TimeStep);
+}
+
+void TGSystem::MoveRange(std::int32_t Start, std::int32_t End, double TimeStep)
+{
+    ReferenceMoveRange(*this, Start, End, TimeStep);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr std::size_t Alignment = 64; // one cache line, one 8-wide vector
-constexpr int Arrays = 8;
+constexpr int Arrays = 9;
 } // namespace
 
 void TGravityCopies::TFree::operator()(double* P) const
@@ -24,7 +24,7 @@ void TGravityCopies::Reserve(std::int32_t Bodies)
     Storage.reset(static_cast<double*>(::operator new[](PerArray * Arrays * sizeof(double), std::align_val_t(Alignment))));
     Room = NewRoom;
     double* Base = Storage.get();
-    double** Targets[Arrays] = {&PosX, &PosY, &Mass, &Diameter, &ForceX, &ForceY, &UndoX, &UndoY};
+    double** Targets[Arrays] = {&PosX, &PosY, &Mass, &Diameter, &ForceX, &ForceY, &UndoX, &UndoY, &Partner};
     for (int A = 0; A < Arrays; ++A)
         *Targets[A] = Base + static_cast<std::size_t>(A) * PerArray;
     for (std::size_t K = 0; K < PerArray * Arrays; ++K)

@@ -30,6 +30,8 @@ public:
     // added to them, so that a block with a contact can be undone.
     double* UndoX = nullptr;
     double* UndoY = nullptr;
+    // The phased step's touching partner of each body, as an index (-1 for none).
+    double* Partner = nullptr;
 
     // Bodies gathered by the last Gather.
     std::int32_t Count = 0;
@@ -44,8 +46,6 @@ public:
     void Gather(const TBodyList& Objects, bool KeepForces);
     // ForceX and ForceY back into the records.
     void ScatterForces(const TBodyList& Objects) const;
-
-    std::int32_t Capacity() const { return Room; }
 
 private:
     struct TFree {

@@ -1,5 +1,6 @@
 // The vector kernels of the force phase, on the best unit of the running
-// machine (AVX-512, AVX2, SSE4 or plain scalar code, chosen at run time).
+// machine (AVX-512, AVX2, SSE4 or plain scalar code, chosen at run time), at
+// the width that unit's divider serves best (KernelLanes).
 //
 // Each keeps the plain loops' order of operations for every body: a body's
 // force starts at 0 and receives the other bodies' contributions in the order
@@ -27,5 +28,28 @@ std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int
 void KernelForcesSlice(const TBodyList& Objects, const TGravityCopies* Copies, std::int32_t Start,
                        std::int32_t Stride);
 
+// Range ends of the phased step's force phase are multiples of this (or the
+// body count): the widest vector of bodies never straddles two ranges.
+inline constexpr std::int32_t KernelRangeAlignment = 8;
+
+// The force range Start .. End - 1 of the phased step (ends checked as above,
+// Copies gathered from this list): ForceX, ForceY and MergePartner of the
+// range's records, and of the range in the copies. Writes nothing else, so
+// the ranges of one step can run at once on the one copy.
+void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
+
 // The unit the kernels run on, for example "AVX3" or "AVX2".
 const char* KernelTargetName();
+
+// The most doubles a vector holds: 8 or 4 (fewer where the unit has fewer
+// lanes); 0, the default, chooses by a short measurement of the divider once
+// per process. The width changes no bit of any result, only the speed.
+void SetKernelLanes(std::int32_t MaxLanes);
+// The lanes of a vector the kernels use now, on the current unit.
+std::int32_t KernelLanes();
+
+// The bare limit of every kernel here: one square root and two divisions per
+// pair in independent streams, at most MaxLanes doubles a vector. Runs Rounds
+// rounds, sets Pairs to the pairs they stand for, and returns a sum that the
+// caller must use (so that the work is not optimised away).
+double KernelBareLimit(std::int32_t MaxLanes, std::int64_t Rounds, std::int64_t& Pairs);

@@ -11,8 +11,22 @@
 #include <atomic>
 
 namespace {
+
 std::atomic<bool> UseReference{false};
+
+// Body C's full row: its force and its touching partner of this step.
+void BodyForces(const TBodyList& Objects, std::int32_t C)
+{
+    const PMasseObjekt A = Objects[C];
+    A->ForceX = 0.0;
+    A->ForceY = 0.0;
+    A->MergePartner = nullptr;
+    for (std::int32_t I = 0; I < Objects.Count(); ++I)
+        if (I != C)
+            TGSystem::Attract(A, Objects[I], true);
 }
+
+} // namespace
 
 void SetGravityReference(bool Enabled)
 {
@@ -63,15 +77,18 @@ void ReferenceCalcForcesSlice(TGSystem& System, std::int32_t Start, std::int32_t
         return;
     // A slice sums its own bodies' full rows, so no two threads ever write
     // the same body; every pair is therefore evaluated once from each side.
-    for (std::int32_t C = Start; C < Count; C += Stride) {
-        const PMasseObjekt A = Objects[C];
-        A->ForceX = 0.0;
-        A->ForceY = 0.0;
-        A->MergePartner = nullptr;
-        for (std::int32_t I = 0; I < Count; ++I)
-            if (I != C)
-                TGSystem::Attract(A, Objects[I], true);
-    }
+    for (std::int32_t C = Start; C < Count; C += Stride)
+        BodyForces(Objects, C);
+}
+
+void ReferenceCalcForcesRange(TGSystem& System, std::int32_t Start, std::int32_t End)
+{
+    const TBodyList& Objects = System.Objects;
+    if (Objects.Count() < 2 || Start < 0)
+        return;
+    End = End < Objects.Count() ? End : Objects.Count();
+    for (std::int32_t C = Start; C < End; ++C)
+        BodyForces(Objects, C);
 }
 
 void ReferenceResolveContacts(TGSystem& System)
@@ -101,5 +118,15 @@ void ReferenceMoveSlice(TGSystem& System, std::int32_t Start, std::int32_t Strid
     if (Count < 2 || Start >= Stride || Start < 0)
         return;
     for (std::int32_t C = Start; C < Count; C += Stride)
+        MoveBody(*Objects[C], TimeStep);
+}
+
+void ReferenceMoveRange(TGSystem& System, std::int32_t Start, std::int32_t End, double TimeStep)
+{
+    const TBodyList& Objects = System.Objects;
+    if (Objects.Count() < 2 || Start < 0)
+        return;
+    End = End < Objects.Count() ? End : Objects.Count();
+    for (std::int32_t C = Start; C < End; ++C)
         MoveBody(*Objects[C], TimeStep);
 }

@@ -21,6 +21,10 @@ void ReferenceCalcStep(TGSystem& System, double TimeStep);
 void ReferenceCalcForcesSlice(TGSystem& System, std::int32_t Start, std::int32_t Stride);
 void ReferenceResolveContacts(TGSystem& System);
 void ReferenceMoveSlice(TGSystem& System, std::int32_t Start, std::int32_t Stride, double TimeStep);
+// The bodies Start .. End - 1 (End beyond the list: to its end), each with
+// its full row or its motion, as the slices compute them.
+void ReferenceCalcForcesRange(TGSystem& System, std::int32_t Start, std::int32_t End);
+void ReferenceMoveRange(TGSystem& System, std::int32_t Start, std::int32_t End, double TimeStep);
 
 // Rows First .. Last of the single-thread pair loop: each row I attracts the
 // bodies behind it and merges a touching one at once. Rows beyond the end of

@@ -1,18 +1,23 @@
-// The claim word of one worker's slice: who computes the slice in the phase
-// in progress, and who sleeps waiting for the other side.
+// The claim word of one worker: who computes the worker's part of
+// the phase in progress, and who sleeps waiting for the other side.
 //
 // The driver offers a phase to a worker with one store of a new phase number
-// (a generation) in state Open. Whoever gets there first claims the slice
-// with one compare-exchange on that generation: the worker (Open -> Taken,
-// then Done when it has finished), or the driver once its own slice is done
-// (Open -> Done: stolen, it computes the slice itself). A slice is thus
-// computed exactly once per phase, and since a slice's computation is the
-// same whoever does it, the results do not depend on who did. A worker that
-// wakes late finds its slice stolen and waits for the next offer; because the
-// claim names the generation, it can never claim a phase that has ended.
+// (a generation) in state Open. Whoever gets there first claims the part
+// with one compare-exchange on that word: the worker (Open -> Taken, then
+// Done when it has finished), or the driver once its own part is done
+// (Open -> Done: stolen, it computes the part itself). A part is thus
+// computed exactly once per phase, and since its computation is the same
+// whoever does it, the results do not depend on who did.
 //
-// The driver need not offer a phase at all: for a slice too small to pay for
-// a kernel wake-up it leaves the word alone and computes the slice itself, so
+// A worker waits for the state Open, never for a number it has not seen: a
+// phase number comes round again after 2^29 - 1 phases, and a worker offered
+// nothing for exactly that long must still see its next offer. A worker that
+// wakes late finds its part stolen (the word is Done again, or Open with a
+// later number, which it then claims: the order it reads after claiming is
+// always the one of the offer it claimed).
+//
+// The driver need not offer a phase at all: for a part too small to pay for
+// a kernel wake-up it leaves the word alone and computes the part itself, so
 // a sleeping worker sleeps on (TGSystemThread decides).
 //
 // Spinning keeps a phase cheap (no kernel call while both sides are awake),
@@ -27,8 +32,8 @@
 // state Done (it waits for an offer) and to the driver in state Taken (it
 // waits for the worker's end); an offer clears it.
 //
-//   gen g Done  --Offer(g+1)-->  g+1 Open --Claim--> g+1 Taken --Finish--> g+1 Done
-//                                g+1 Open --Steal--> g+1 Done
+//   gen g Done  --Offer(h)-->  h Open --Claim--> h Taken --Finish--> h Done
+//                              h Open --Steal--> h Done
 //
 // Every change is an atomic exchange or compare-exchange on the one word, so
 // a sleeper mark and the store it races with are always seen in one order
@@ -67,7 +72,7 @@ inline constexpr std::chrono::nanoseconds SpinBudget = std::chrono::microseconds
 // off the processor, so it sleeps almost at once.
 inline std::chrono::nanoseconds SpinBudgetFor(std::int32_t Threads) noexcept
 {
-    const unsigned Processors = std::thread::hardware_concurrency();
+    static const unsigned Processors = std::thread::hardware_concurrency();
     if (Processors != 0 && static_cast<unsigned>(Threads) > Processors)
         return std::chrono::nanoseconds(0);
     return SpinBudget;
@@ -117,9 +122,10 @@ public:
         const std::uint32_t Next = (Generation + 1) & GenerationMask;
         return Next == 0 ? 1 : Next;
     }
+    static constexpr std::uint32_t LastGeneration() noexcept { return GenerationMask; }
 
     // Driver: offers phase Generation (a new number). Everything the driver
-    // wrote before is visible to the worker once it has claimed the slice.
+    // wrote before is visible to the worker once it has claimed the part.
     // Wakes the worker if it sleeps.
     void Offer(std::uint32_t Generation) noexcept
     {
@@ -135,67 +141,35 @@ public:
         return (Value & Sleeper) != 0 && StateOf(Value) == Done;
     }
 
-    // Driver or worker: claims the slice of phase Generation if nobody has;
+    // Driver or worker: claims the part of phase Generation if nobody has;
     // the driver's claim (Steal) marks it done at once.
-    bool Claim(std::uint32_t Generation) noexcept
-    {
-        std::uint32_t Expected = Make(Generation, Open);
-        return Word.compare_exchange_strong(Expected, Make(Generation, Taken), std::memory_order_acq_rel,
-                                            std::memory_order_relaxed);
-    }
-    bool Steal(std::uint32_t Generation) noexcept
-    {
-        std::uint32_t Expected = Make(Generation, Open);
-        return Word.compare_exchange_strong(Expected, Make(Generation, Done), std::memory_order_acq_rel,
-                                            std::memory_order_relaxed);
-    }
+    bool Claim(std::uint32_t Generation) noexcept { return Move(Generation, Taken); }
+    bool Steal(std::uint32_t Generation) noexcept { return Move(Generation, Done); }
 
-    // Worker: the slice it claimed is done; publishes the worker's writes.
+    // Worker: the part it claimed is done; publishes the worker's writes.
     void Finish(std::uint32_t Generation) noexcept
     {
         if (Word.exchange(Make(Generation, Done), std::memory_order_acq_rel) & Sleeper)
             Word.notify_one();
     }
 
-    // Worker: returns the generation of the first offer after phase Seen.
-    std::uint32_t WaitOffered(std::uint32_t Seen, TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
+    // Worker: waits until a phase is offered and not yet claimed, and
+    // returns its number (for Claim).
+    std::uint32_t WaitOffered(TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
     {
-        const auto Offered = [this, Seen] { return GenerationOf(Word.load(std::memory_order_acquire)) != Seen; };
-        if (!Budget.SpinUntil(Offered, Ceiling)) {
-            for (std::uint32_t Value = Word.load(std::memory_order_acquire); GenerationOf(Value) == Seen;) {
-                if ((Value & Sleeper) == 0 &&
-                    !Word.compare_exchange_weak(Value, Value | Sleeper, std::memory_order_acq_rel,
-                                                std::memory_order_acquire))
-                    continue; // Value now holds the word as it is
-                Word.wait(Value | Sleeper, std::memory_order_acquire);
-                Value = Word.load(std::memory_order_acquire);
-            }
-        }
-        return GenerationOf(Word.load(std::memory_order_acquire));
+        const std::uint32_t Value = Await([](std::uint32_t V) { return StateOf(V) == Open; }, Done, Budget, Ceiling);
+        return GenerationOf(Value);
     }
 
-    // Driver: returns once the worker has finished the slice of phase
-    // Generation; call it when the slice could not be stolen.
+    // Driver: returns once the worker has finished the part of phase
+    // Generation; call it when the part could not be stolen.
     void WaitFinished(std::uint32_t Generation, TSpinBudget& Budget, std::chrono::nanoseconds Ceiling) noexcept
     {
         const std::uint32_t Finished = Make(Generation, Done);
-        const auto IsFinished = [Finished](std::uint32_t Value) { return (Value & ~Sleeper) == Finished; };
-        if (Budget.SpinUntil([&] { return IsFinished(Word.load(std::memory_order_acquire)); }, Ceiling))
-            return;
-        for (std::uint32_t Value = Word.load(std::memory_order_acquire); !IsFinished(Value);
-             Value = Word.load(std::memory_order_acquire)) {
-            if (StateOf(Value) == Open) {
-                std::this_thread::yield(); // not claimed yet: there is nobody to wake us
-                continue;
-            }
-            if ((Value & Sleeper) == 0 && !Word.compare_exchange_weak(Value, Value | Sleeper, std::memory_order_acq_rel,
-                                                                      std::memory_order_acquire))
-                continue;
-            Word.wait(Value | Sleeper, std::memory_order_acquire);
-        }
+        Await([Finished](std::uint32_t V) { return (V & ~Sleeper) == Finished; }, Taken, Budget, Ceiling);
     }
 
-    // Whether the slice of phase Generation is claimed and not yet finished.
+    // Whether the part of phase Generation is claimed and not yet finished.
     bool IsBusy(std::uint32_t Generation) const noexcept
     {
         const std::uint32_t Value = Word.load(std::memory_order_acquire);
@@ -218,6 +192,37 @@ private:
     }
     static constexpr std::uint32_t GenerationOf(std::uint32_t Value) noexcept { return Value >> GenerationShift; }
     static constexpr std::uint32_t StateOf(std::uint32_t Value) noexcept { return Value & StateMask; }
+
+    bool Move(std::uint32_t Generation, std::uint32_t State) noexcept
+    {
+        std::uint32_t Expected = Make(Generation, Open);
+        return Word.compare_exchange_strong(Expected, Make(Generation, State), std::memory_order_acq_rel,
+                                            std::memory_order_relaxed);
+    }
+
+    // Spins until Ready(word), then sleeps whenever the word is in SleepState,
+    // the state in which the other side will find the sleeper mark and wake
+    // this thread; in any other state nobody would wake it, so it yields.
+    // Returns the word that was ready.
+    template <typename Predicate>
+    std::uint32_t Await(Predicate Ready, std::uint32_t SleepState, TSpinBudget& Budget,
+                        std::chrono::nanoseconds Ceiling) noexcept
+    {
+        std::uint32_t Value = Word.load(std::memory_order_acquire);
+        if (Budget.SpinUntil([&] { return Ready(Value = Word.load(std::memory_order_acquire)); }, Ceiling))
+            return Value;
+        for (Value = Word.load(std::memory_order_acquire); !Ready(Value); Value = Word.load(std::memory_order_acquire)) {
+            if (StateOf(Value) != SleepState) {
+                std::this_thread::yield();
+                continue;
+            }
+            if ((Value & Sleeper) == 0 && !Word.compare_exchange_weak(Value, Value | Sleeper, std::memory_order_acq_rel,
+                                                                      std::memory_order_acquire))
+                continue;
+            Word.wait(Value | Sleeper, std::memory_order_acquire);
+        }
+        return Value;
+    }
 
     std::atomic<std::uint32_t> Word{Make(0, Done)};
 };

@@ -2,13 +2,24 @@
 // step, on the benchmark's lattice: the plain loops against the vector code on
 // each unit of this machine (the best one first).
 //
+//   BareLimit    what bounds every kernel: one square root and two divisions
+//                per pair in independent streams, on each unit and width
+//                (/x4, /x8: at most that many doubles a vector); L, the best
+//                of these on one core, is the yardstick of the rates below
 //   SingleStep   CalcStep, every pair once (N(N-1)/2 pairs a step)
 //   ForceSlice   CalcForcesSlice(0, 1) over the whole system, every pair from
 //                both sides (N(N-1) pairs); "Records" reads the bodies from
 //                their records, "Prepared" from the copy PrepareStep gathers
+//   ForceRange   CalcForcesRange(0, N) after PrepareStep: the phased step's
+//                force phase on one thread, every pair once
 //   Driver       steps of the driver with thread count 0 (the single-thread
-//                step), 1, 2 and 16 (the phased step shared by that many
+//                step), 1, 2, 4 and 16 (the phased step shared by that many
 //                threads), as the benchmark program runs them
+//
+// Every pairs/s counts a step's pairs once (N(N-1)/2), whatever the kernel
+// evaluates, so the rates compare with each other and with L directly. The
+// kernels run at the width they choose (context "kernel lanes") unless a
+// benchmark name says otherwise.
 #include <benchmark/benchmark.h>
 
 #include "GSystem.h"
@@ -52,6 +63,18 @@ public:
     }
 };
 
+void BareLimit(benchmark::State& State, std::int64_t Target, std::int32_t Lanes)
+{
+    TUnitChoice Unit(Target);
+    constexpr std::int64_t Rounds = 1 << 16;
+    std::int64_t Pairs = 0;
+    double Sum = 0.0;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Sum += KernelBareLimit(Lanes, Rounds, Pairs));
+    State.counters["pairs/s"] =
+        benchmark::Counter(static_cast<double>(Pairs) * static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+}
+
 void SetPairRate(benchmark::State& State, double PairsPerIteration)
 {
     State.counters["pairs/s"] =
@@ -82,7 +105,20 @@ void ForceSlice(benchmark::State& State, std::int64_t Target, bool Prepare)
         System->CalcForcesSlice(0, 1);
         System->ResolveContacts();
     }
-    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1));
+    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
+}
+
+void ForceRange(benchmark::State& State, std::int64_t Target)
+{
+    TUnitChoice Unit(Target);
+    const std::int64_t N = State.range(0);
+    auto System = Lattice(N);
+    for (auto _ : State) {
+        System->PrepareStep();
+        System->CalcForcesRange(0, static_cast<std::int32_t>(N));
+        System->ResolveContacts();
+    }
+    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
 }
 
 // Steps of a driver (TGSystemThread with its workers) on thread count
@@ -103,7 +139,7 @@ void DriverSteps(benchmark::State& State, std::int64_t Target)
     Driver->Terminate();
     TGSystemThread::WaitAllReleased(std::chrono::seconds(60));
     const double Steps = static_cast<double>(State.iterations()) * static_cast<double>(Batch);
-    const double Pairs = static_cast<double>(N) * static_cast<double>(N - 1) / (Threads == 0 ? 2.0 : 1.0);
+    const double Pairs = static_cast<double>(N) * static_cast<double>(N - 1) / 2.0;
     State.counters["pairs/s"] = benchmark::Counter(Pairs * Steps, benchmark::Counter::kIsRate);
     State.counters["steps/s"] = benchmark::Counter(Steps, benchmark::Counter::kIsRate);
 }
@@ -121,6 +157,17 @@ void Register()
              {HWY_AVX3, "AVX3"}, {HWY_AVX2, "AVX2"}, {HWY_SSE4, "SSE4"}, {HWY_SCALAR, "SCALAR"}})
         if ((Available & U.Target) != 0)
             Units.push_back(U);
+
+    for (const TUnit& U : Units) {
+        if (U.Target == 0)
+            continue;
+        for (const std::int32_t Lanes : {4, 8}) {
+            if (Lanes == 8 && U.Target != HWY_AVX3 && U.Target != HWY_AVX3_DL)
+                continue;
+            const std::string Name = "BareLimit/" + U.Name + "/x" + std::to_string(Lanes);
+            benchmark::RegisterBenchmark(Name.c_str(), BareLimit, U.Target, Lanes)->UseRealTime();
+        }
+    }
 
     const std::vector<std::int64_t> Sizes = {25, 400, 1600, 6400};
     for (const TUnit& U : Units) {
@@ -140,11 +187,19 @@ void Register()
             B->Unit(benchmark::kMillisecond)->UseRealTime();
         }
     }
+    for (const TUnit& U : Units) {
+        if (U.Target == 0)
+            continue;
+        auto* B = benchmark::RegisterBenchmark(("ForceRange/" + U.Name).c_str(), ForceRange, U.Target);
+        for (std::int64_t N : Sizes)
+            B->Arg(N);
+        B->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     // The driver on the reference and on the best unit.
     for (const TUnit& U : {Units[0], Units[1]}) {
         auto* B = benchmark::RegisterBenchmark(("Driver/" + U.Name).c_str(), DriverSteps, U.Target);
         for (std::int64_t N : Sizes)
-            for (std::int64_t Threads : {0, 1, 2, 16})
+            for (std::int64_t Threads : {0, 1, 2, 4, 16})
                 B->Args({N, Threads});
         B->ArgNames({"bodies", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
     }
@@ -159,6 +214,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::AddCustomContext("best unit", KernelTargetName());
+    // Chosen here, on the best unit, before any benchmark forces another.
+    benchmark::AddCustomContext("kernel lanes", std::to_string(KernelLanes()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

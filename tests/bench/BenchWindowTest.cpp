@@ -326,7 +326,9 @@ private slots:
         for (int Tick = 0; Tick <= 20; ++Tick)
             Form->Timer1Timer();
         QCOMPARE(Form->ListBox1->count(), 2);
-        CalcThreadFaultForTest = 1; // the worker of the 2-thread measurement fails
+        static TDriverTestHooks Hooks; // outlives the run's driver
+        Hooks.FailWorker = 1;          // the worker of the 2-thread measurement fails
+        Form->SystemThread->SetTestHooks(&Hooks);
         QTRY_VERIFY(!Form->SystemThread->LastError().empty());
         const QString Error = QString::fromStdString(Form->SystemThread->LastError());
         CatchErrorBox();

@@ -6,9 +6,10 @@
 namespace {
 
 std::unique_ptr<TGSystem> DriverResult(std::unique_ptr<TGSystem> Start, std::int32_t Threads, int Steps,
-                                       double TimeStep)
+                                       double TimeStep, TDriverTestHooks* Hooks)
 {
     auto* Driver = new TGSystemThread(true, Threads, std::move(Start));
+    Driver->SetTestHooks(Hooks);
     Driver->SetTimeStep(TimeStep);
     Driver->RunSteps(static_cast<std::uint64_t>(Steps));
     EXPECT_EQ(Driver->LastError(), "");
@@ -19,7 +20,7 @@ std::unique_ptr<TGSystem> DriverResult(std::unique_ptr<TGSystem> Start, std::int
 
 struct DriverDeterminism : ::testing::Test {
     TWatchdog Watchdog{300s};
-    void TearDown() override { CalcThreadOfferEverySliceForTest = false; }
+    TDriverTestHooks Hooks;
 };
 
 } // namespace
@@ -30,13 +31,13 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     auto Reference = MergingSpiral(90);
     PhasedSteps(*Reference, Steps, 200.0);
     ASSERT_LT(Reference->GetCount(), 90) << "the scenario should merge bodies";
-    // The driver keeps small slices to itself; offering every one makes its
-    // workers race it for their slices.
+    // The driver keeps small ranges to itself; offering every one makes its
+    // workers race it for their ranges.
     for (const bool OfferAll : {false, true}) {
-        CalcThreadOfferEverySliceForTest = OfferAll;
+        Hooks.OfferEverything = OfferAll;
         for (const std::int32_t Threads : {1, 2, 3, 4, 7, 16}) {
-            auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0);
-            EXPECT_TRUE(SameBodies(*Result, *Reference)) << Threads << " threads, every slice offered " << OfferAll;
+            auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0, &Hooks);
+            EXPECT_TRUE(SameBodies(*Result, *Reference)) << Threads << " threads, every range offered " << OfferAll;
         }
     }
 }
@@ -48,7 +49,7 @@ TEST_F(DriverDeterminism, ThreadCountZeroMatchesCalcStep)
     for (int Step = 0; Step < Steps; ++Step)
         Reference->CalcStep(200.0);
     ASSERT_LT(Reference->GetCount(), 90);
-    EXPECT_TRUE(SameBodies(*DriverResult(MergingSpiral(90), 0, Steps, 200.0), *Reference));
+    EXPECT_TRUE(SameBodies(*DriverResult(MergingSpiral(90), 0, Steps, 200.0, nullptr), *Reference));
 }
 
 TEST_F(DriverDeterminism, ChangingTheThreadCountBetweenStepsChangesNoBit)
@@ -56,10 +57,11 @@ TEST_F(DriverDeterminism, ChangingTheThreadCountBetweenStepsChangesNoBit)
     auto Reference = MergingSpiral(60);
     PhasedSteps(*Reference, 9, 100.0);
     auto* Driver = new TGSystemThread(true, 4, MergingSpiral(60));
+    Driver->SetTestHooks(&Hooks);
     Driver->SetTimeStep(100.0);
     for (const std::int32_t Threads : {4, 2, 9}) {
         Driver->SetThreadCount(Threads);
-        CalcThreadOfferEverySliceForTest = Threads == 9;
+        Hooks.OfferEverything = Threads == 9;
         Driver->RunSteps(3);
     }
     EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));

@@ -33,9 +33,9 @@ namespace {
 
 struct DriverFailure : ::testing::Test {
     TWatchdog Watchdog{120s};
+    TDriverTestHooks Hooks;
     void TearDown() override
     {
-        CalcThreadFaultForTest = 0;
         FailNextAllocation = false;
         EXPECT_EQ(TGSystemThread::LiveCount(), 0);
         EXPECT_EQ(TGCalcThread::LiveCount(), 0);
@@ -57,9 +57,10 @@ std::unique_ptr<TGSystem> TouchingPair()
 TEST_F(DriverFailure, WorkerFailureParksTheDriverWithTheBodiesBeforeTheStep)
 {
     auto* Driver = new TGSystemThread(true, 3, WideCube(20));
+    Driver->SetTestHooks(&Hooks);
     Driver->RunSteps(2);
     auto Before = CopyOf(*Driver->System());
-    CalcThreadFaultForTest = 2;
+    Hooks.FailWorker = 2;
     Driver->RunSteps(5);
     EXPECT_EQ(Driver->LastError(), "injected failure in worker 2");
     EXPECT_EQ(Driver->GetElapsedTime(), 2.0); // the failed step did not count
@@ -97,8 +98,10 @@ TEST_F(DriverFailure, OutOfMemoryWhileNamingAMergedBody)
 
 TEST_F(DriverFailure, TerminateAfterAFailureReleasesEverything)
 {
-    auto* Driver = new TGSystemThread(false, 4, WideCube(12));
-    CalcThreadFaultForTest = 3;
+    auto* Driver = new TGSystemThread(true, 4, WideCube(12));
+    Driver->SetTestHooks(&Hooks);
+    Hooks.FailWorker = 3;
+    Driver->Run();
     ASSERT_TRUE(WaitFor([&] { return !Driver->LastError().empty(); }));
     TerminateAndCheckReleased(Driver);
 }

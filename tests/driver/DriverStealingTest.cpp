@@ -1,7 +1,7 @@
-// Slices a worker has not claimed are taken over by the driver: a step never
+// Ranges a worker has not claimed are taken over by the driver: a step never
 // waits for a worker that is late or asleep, a late worker does nothing for a
 // phase that was taken from it, and the bodies come out the same whoever
-// computed which slice.
+// computed which range.
 #include "DriverTestSupport.h"
 
 #include <ctime>
@@ -11,11 +11,7 @@ namespace {
 
 struct DriverStealing : ::testing::Test {
     TWatchdog Watchdog{120s};
-    void TearDown() override
-    {
-        CalcThreadHoldForTest = 0;
-        CalcThreadOfferEverySliceForTest = false;
-    }
+    TDriverTestHooks Hooks;
 };
 
 std::vector<double> Forces(const TGSystem& System)
@@ -32,23 +28,29 @@ std::vector<double> Forces(const TGSystem& System)
 
 TEST_F(DriverStealing, StepsCompleteWithoutAHeldBackWorkerAndChangeNoBit)
 {
-    const int Steps = 12;
+    Hooks.OfferEverything = true;
+    Hooks.HoldWorker = 2;
+    auto* Driver = new TGSystemThread(true, 4, MergingSpiral(90));
+    Driver->SetTestHooks(&Hooks);
+    Driver->SetTimeStep(200.0);
+    // A worker only looks at an offer that is still open when it wakes; the
+    // driver may take a phase over before that, so step until worker 2 holds.
+    int Steps = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        Driver->RunSteps(1);
+        ++Steps;
+        return Hooks.HoldWorker.load() == -1;
+    })) << "worker 2 was not woken";
+    Driver->RunSteps(12); // would hang if the step waited for worker 2
+    Steps += 12;
+    EXPECT_EQ(Driver->LastError(), "");
     auto Reference = MergingSpiral(90);
     PhasedSteps(*Reference, Steps, 200.0);
     ASSERT_LT(Reference->GetCount(), 90) << "the scenario should merge bodies";
-
-    CalcThreadOfferEverySliceForTest = true;
-    CalcThreadHoldForTest = 2;
-    auto* Driver = new TGSystemThread(true, 4, MergingSpiral(90));
-    Driver->SetTimeStep(200.0);
-    Driver->RunSteps(1);
-    ASSERT_TRUE(WaitFor([] { return CalcThreadHoldForTest.load() == -1; })) << "worker 2 was not woken";
-    Driver->RunSteps(Steps - 1); // would hang if the step waited for worker 2
-    EXPECT_EQ(Driver->LastError(), "");
     EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
     // Let go, the late worker finds its phase taken over and the next steps
     // go on as before.
-    CalcThreadHoldForTest = 0;
+    Hooks.HoldWorker = 0;
     Driver->RunSteps(3);
     PhasedSteps(*Reference, 3, 200.0);
     EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
@@ -58,29 +60,29 @@ TEST_F(DriverStealing, StepsCompleteWithoutAHeldBackWorkerAndChangeNoBit)
 TEST_F(DriverStealing, ALateWorkerDoesNothingForAPhaseTakenFromIt)
 {
     std::unique_ptr<TGSystem> System = WideCube(20);
-    const std::int32_t Stride = 2;
-    const std::atomic<std::int64_t> Spin{SpinBudget.count()};
-    CalcThreadHoldForTest = 1;
+    System->PrepareStep();
+    const TCalcOrder Order{TCalcPhase::Forces, 8, 20, 1.0, System.get(), 1, &Hooks};
+    Hooks.HoldWorker = 1;
     {
-        TGCalcThread Worker(System, 1, Stride, Spin);
-        Worker.Offer(TCalcPhase::Forces, 1.0, 1);
-        ASSERT_TRUE(WaitFor([] { return CalcThreadHoldForTest.load() == -1; })) << "the worker did not wake";
+        TGCalcThread Worker(1, SpinBudget);
+        Worker.Offer(Order, 1);
+        ASSERT_TRUE(WaitFor([&] { return Hooks.HoldWorker.load() == -1; })) << "the worker did not wake";
         ASSERT_TRUE(Worker.Steal(1));
-        ComputeSlice(*System, TCalcPhase::Forces, 1, Stride, 1.0);
+        ComputeRange(Order);
         const std::vector<double> Stolen = Forces(*System);
-        CalcThreadHoldForTest = 0;
+        Hooks.HoldWorker = 0;
         // The worker now tries to claim phase 1 and must fail.
         std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(Worker.SlicesComputed(), 0);
+        EXPECT_EQ(Worker.PartsComputed(), 0);
         EXPECT_FALSE(Worker.IsBusy(1));
 
         // The next phase it does compute, and to the same bits.
-        for (std::int32_t I = 1; I < System->GetCount(); I += Stride)
+        for (std::int32_t I = Order.Start; I < Order.End; ++I)
             System->GetObject(I)->ForceX = System->GetObject(I)->ForceY = -1.0;
-        Worker.Offer(TCalcPhase::Forces, 1.0, 2);
+        Worker.Offer(Order, 2);
         TSpinBudget Budget;
         Worker.WaitIdle(2, Budget);
-        EXPECT_EQ(Worker.SlicesComputed(), 1);
+        EXPECT_EQ(Worker.PartsComputed(), 1);
         EXPECT_EQ(Worker.TakeError(), nullptr);
         EXPECT_EQ(Forces(*System), Stolen);
         Worker.Terminate(3);

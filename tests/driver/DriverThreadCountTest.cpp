@@ -65,8 +65,7 @@ TEST_P(DriverThreadCount, ParkedDriverStaysParkedAndRunContinuesWithTheNewCount)
 }
 
 // Growing from 0 and 1, shrinking below 2, 4 -> 2 (workers 2 and 3 end,
-// worker 1 goes on with stride 2), the same value, and more threads than
-// bodies (workers beyond the last body still take part in every phase).
+// worker 1 goes on), the same value, and more threads than bodies.
 INSTANTIATE_TEST_SUITE_P(Changes, DriverThreadCount,
                          ::testing::Values(ThreadCountCase{0, 4}, ThreadCountCase{1, 3}, ThreadCountCase{4, 2},
                                            ThreadCountCase{4, 1}, ThreadCountCase{5, 0}, ThreadCountCase{3, 3},

@@ -1,6 +1,8 @@
 // The driver's steps on every thread count give the plain loops' bodies bit
-// for bit, on the benchmark lattice and on a merging spiral, with the vector
-// code forced onto each unit of this machine.
+// for bit, on the benchmark lattice, a merging spiral and a crowd of
+// overlapping discs, with the vector code forced onto each unit and width of
+// this machine, and with the driver's own cut of the phases as well as one
+// range per thread, each offered to its worker.
 #include <gtest/gtest.h>
 
 #include "GSystemThread.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -35,10 +38,11 @@ std::unique_ptr<TGSystem> PlainLoops(std::unique_ptr<TGSystem> S, std::int32_t T
 
 // Runs Steps steps on a driver and compares its bodies while it is parked.
 ::testing::AssertionResult DriverMatches(std::unique_ptr<TGSystem> (*Make)(), std::int32_t Threads, int Steps,
-                                         double TimeStep)
+                                         double TimeStep, TDriverTestHooks* Hooks)
 {
     const auto Expected = PlainLoops(Make(), Threads, Steps, TimeStep);
     auto* Driver = new TGSystemThread(true, Threads, Make());
+    Driver->SetTestHooks(Hooks);
     Driver->SetTimeStep(TimeStep);
     Driver->RunSteps(static_cast<std::uint64_t>(Steps));
     const std::string Error = Driver->LastError();
@@ -62,19 +66,34 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
 {
     hwy::SetSupportedTargetsForTest(0);
     const std::int64_t Available = hwy::SupportedTargets();
+    TDriverTestHooks Hooks;
     for (const auto& U : Units) {
         if ((Available & U.Target) == 0)
             continue;
         hwy::SetSupportedTargetsForTest(U.Target);
         ASSERT_EQ(std::string(KernelTargetName()), U.Name);
-        for (const std::int32_t Threads : {0, 1, 2, 16}) {
-            EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0))
-                << U.Name << ", lattice, " << Threads << " threads";
-            EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0))
-                << U.Name << ", spiral, " << Threads << " threads";
+        for (const std::int32_t Lanes : {4, 8}) {
+            SetKernelLanes(Lanes);
+            if (Lanes == 8 && KernelLanes() < 8)
+                continue;
+            for (const bool OfferAll : {false, true}) {
+                Hooks.OfferEverything = OfferAll;
+                for (const std::int32_t Threads : {0, 1, 2, 3, 7, 16}) {
+                    if (OfferAll && Threads < 2)
+                        continue;
+                    const ::testing::Message Where = ::testing::Message()
+                                                     << U.Name << " x" << Lanes << ", " << Threads << " threads"
+                                                     << (OfferAll ? ", every range offered" : "");
+                    EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0, &Hooks)) << "lattice, " << Where;
+                    EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0, &Hooks)) << "spiral, " << Where;
+                    EXPECT_TRUE(DriverMatches([] { return Crowd(120); }, Threads, 10, 600.0, &Hooks)) << "crowd, " << Where;
+                }
+            }
         }
     }
+    SetKernelLanes(0);
     hwy::SetSupportedTargetsForTest(0);
     ASSERT_LT(PlainLoops(WindowSpiral(90), 2, 40, 200.0)->GetCount(), 90) << "the spiral must merge within the test";
     ASSERT_LT(PlainLoops(WindowSpiral(90), 0, 40, 200.0)->GetCount(), 90);
+    ASSERT_LT(PlainLoops(Crowd(120), 3, 10, 600.0)->GetCount(), 120) << "the crowd must merge within the test";
 }

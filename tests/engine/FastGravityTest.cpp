@@ -10,6 +10,7 @@
 
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -116,12 +117,21 @@ const struct {
 struct TCase {
     std::int64_t Target;
     std::string UnitName;
+    std::int32_t Lanes; // the most doubles a vector holds
     TScenario Scenario;
 };
 
 void PrintTo(const TCase& C, std::ostream* Out)
 {
-    *Out << C.UnitName << " " << C.Scenario.Label;
+    *Out << C.UnitName << " x" << C.Lanes << " " << C.Scenario.Label;
+}
+
+// Every width the unit Target has: 8 doubles only on the 512-bit units.
+std::vector<std::int32_t> Widths(std::int64_t Target)
+{
+    if (Target == HWY_AVX3 || Target == HWY_AVX3_DL)
+        return {4, 8};
+    return {4};
 }
 
 std::vector<TCase> Cases()
@@ -136,8 +146,12 @@ std::vector<TCase> Cases()
         if (SlowBuild && !First && U.Target != HWY_SCALAR)
             continue;
         First = false;
-        for (const TScenario& S : Scenarios())
-            List.push_back({U.Target, U.Name, S});
+        for (const std::int32_t Lanes : Widths(U.Target)) {
+            if (SlowBuild && Lanes != Widths(U.Target).back())
+                continue;
+            for (const TScenario& S : Scenarios())
+                List.push_back({U.Target, U.Name, Lanes, S});
+        }
     }
     return List;
 }
@@ -149,9 +163,36 @@ protected:
         SetGravityReference(false);
         hwy::SetSupportedTargetsForTest(GetParam().Target);
         ASSERT_EQ(std::string(KernelTargetName()), GetParam().UnitName) << "the unit could not be forced";
+        SetKernelLanes(GetParam().Lanes);
+        ASSERT_EQ(KernelLanes(), std::min(GetParam().Lanes, UnitLanes(GetParam().Target)));
     }
-    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+    void TearDown() override
+    {
+        hwy::SetSupportedTargetsForTest(0);
+        SetKernelLanes(0);
+    }
+    static std::int32_t UnitLanes(std::int64_t Target)
+    {
+        return Target == HWY_SCALAR ? 1 : Target == HWY_SSE4 || Target == HWY_SSSE3 ? 2 : Target == HWY_AVX2 ? 4 : 8;
+    }
 };
+
+// Range ends for Parts ranges of Count bodies: about equal, at multiples of
+// the alignment; Parts 0 stands for a lopsided cut (one block, then the rest).
+std::vector<std::int32_t> RangeEnds(std::int32_t Count, std::int32_t Parts)
+{
+    std::vector<std::int32_t> Ends{0};
+    if (Parts == 0) {
+        Ends.push_back(std::min(Count, KernelRangeAlignment));
+    } else {
+        for (std::int32_t P = 1; P < Parts; ++P) {
+            const std::int32_t Cut = static_cast<std::int32_t>(static_cast<std::int64_t>(Count) * P / Parts);
+            Ends.push_back(Cut / KernelRangeAlignment * KernelRangeAlignment);
+        }
+    }
+    Ends.push_back(Count);
+    return Ends;
+}
 
 TEST_P(FastGravity, SingleThreadStepMatchesThePlainLoop)
 {
@@ -194,8 +235,36 @@ TEST_P(FastGravity, ForceSlicesMatchThePlainLoop)
     }
 }
 
+// The phased step by ranges (pairs inside a range once, the others from both
+// sides) gives the slices' bodies and merge partners for every cut.
+TEST_P(FastGravity, ForceRangesMatchThePlainSlices)
+{
+    const TScenario& C = GetParam().Scenario;
+    const std::vector<std::int32_t> Cuts =
+        SlowBuild ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{0, 1, 2, 3, 7, 16};
+    for (const std::int32_t Parts : Cuts) {
+        auto Fast = C.Make();
+        auto Plain = C.Make();
+        for (int Step = 0; Step < C.Steps; ++Step) {
+            Fast->PrepareStep();
+            const std::vector<std::int32_t> Ends = RangeEnds(Fast->GetCount(), Parts);
+            for (std::size_t P = 0; P + 1 < Ends.size(); ++P)
+                Fast->CalcForcesRange(Ends[P], Ends[P + 1]);
+            ReferenceCalcForcesSlice(*Plain, 0, 1);
+            ASSERT_TRUE(SameBodies(*Plain, *Fast)) << Parts << " ranges, step " << Step;
+            ASSERT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast)) << Parts << " ranges, step " << Step;
+            Fast->ResolveContacts();
+            ReferenceResolveContacts(*Plain);
+            for (std::size_t P = 0; P + 1 < Ends.size(); ++P)
+                Fast->MoveRange(Ends[P], Ends[P + 1], C.TimeStep);
+            ReferenceMoveSlice(*Plain, 0, 1, C.TimeStep);
+        }
+        ASSERT_TRUE(SameBodies(*Plain, *Fast)) << Parts << " ranges";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, FastGravity, ::testing::ValuesIn(Cases()), [](const auto& Info) {
-    return Info.param.UnitName + "_" + Info.param.Scenario.Label;
+    return Info.param.UnitName + "_x" + std::to_string(Info.param.Lanes) + "_" + Info.param.Scenario.Label;
 });
 
 // The cases above must really run into contacts in the middle of a vector

@@ -63,11 +63,17 @@ void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { Releas
 
 namespace {
 
-// The single-thread step and the phased step, with and without the shared
-// copy of the force phase.
+// The single-thread step and the phased step (by slices, with and without
+// the shared copy of the force phase, and by ranges).
 void BothKindsOfStep(TGSystem& System)
 {
     System.CalcStep(1.0);
+    System.PrepareStep();
+    System.CalcForcesRange(0, 48);
+    System.CalcForcesRange(48, System.GetCount());
+    System.ResolveContacts();
+    System.MoveRange(0, 48, 1.0);
+    System.MoveRange(48, System.GetCount(), 1.0);
     System.PrepareStep();
     for (int K = 0; K < 3; ++K)
         System.CalcForcesSlice(K, 3);

@@ -321,7 +321,9 @@ private slots:
             QCOMPARE(Catcher.Messages, QStringList{QStringLiteral("\"zehn\" is an invalid integer")});
         } else if (Way == "failed step") {
             Driver()->SetThreadCount(2);
-            CalcThreadFaultForTest = 1;
+            static TDriverTestHooks Hooks; // outlives the window's driver
+            Driver()->SetTestHooks(&Hooks);
+            Hooks.FailWorker = 1;
             QTRY_VERIFY(!Driver()->LastError().empty());
         }
         QVERIFY(IsPaused());
@@ -869,7 +871,9 @@ private slots:
     {
         Driver()->Pause(false, false);
         Driver()->SetThreadCount(2);
-        CalcThreadFaultForTest = 1;
+        static TDriverTestHooks Hooks; // outlives the window's driver
+        Driver()->SetTestHooks(&Hooks);
+        Hooks.FailWorker = 1;
         Driver()->RunSteps(1);
         QVERIFY(!Driver()->LastError().empty());
         TModalCatcher Catcher;
@@ -881,7 +885,7 @@ private slots:
         Driver()->RunSteps(1);
         QVERIFY(Driver()->LastError().empty());
         Form1->Timer1Timer();
-        CalcThreadFaultForTest = 1;
+        Hooks.FailWorker = 1;
         Driver()->RunSteps(1);
         Form1->Timer1Timer();
         QCOMPARE(Catcher.Messages.size(), 2);

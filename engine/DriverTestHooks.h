@@ -1,0 +1,23 @@
+// Switches that tests set on one driver (TGSystemThread::SetTestHooks) to
+// make its phases fail, stall or spread in ways that real systems rarely
+// produce. Programs never set them: a driver without hooks checks nothing
+// but one pointer per phase.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct TDriverTestHooks {
+    // The part of worker k (k >= 1) throws at the start of its next
+    // computation, by whichever thread, as if the physics had failed there;
+    // reset to 0 when it fires. While it is set, every phase is cut into one
+    // part per thread, so that worker k has a part even when the driver would
+    // keep the whole phase to itself.
+    std::atomic<std::int32_t> FailWorker{0};
+    // Worker k, woken by an offer, holds back before claiming it: it sets
+    // this to -1 and waits until it is 0 again.
+    std::atomic<std::int32_t> HoldWorker{0};
+    // Every phase is cut into one part per thread and every worker is offered
+    // its part (and woken), however small.
+    std::atomic<bool> OfferEverything{false};
+};

@@ -1,0 +1,49 @@
+// What the driver offers in one phase of the phased step: the bodies cut into
+// contiguous ranges, one for the driver and one for each worker that is worth
+// waking. A pure function of the phase, the body count and what the driver
+// knows of its workers, so that it can be checked case by case.
+//
+// A force range evaluates the pairs inside it once and the pairs leaving it
+// from its own side, so the fewer ranges the less work: a phase is cut into
+// no more ranges than there are processors, and into fewer when a range is
+// not worth a worker's wake-up. Cuts fall on multiples of
+// KernelRangeAlignment. Who computes which range never changes a bit of the
+// result.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+enum class TCalcPhase : std::uint8_t { Forces, Move };
+
+struct TPlanInput {
+    TCalcPhase Phase = TCalcPhase::Forces;
+    std::int32_t Bodies = 0;
+    std::int32_t Threads = 1;    // the driver and Threads - 1 workers
+    std::int32_t Processors = 1; // processors of the machine (0: unknown)
+    bool WorkersSpin = false;    // workers spin between phases (a processor each)
+    bool OfferEverything = false; // tests: one range per thread, every worker offered its range
+    bool SplitEverything = false; // tests: one range per thread, offered as usual
+};
+
+struct TPlannedRange {
+    std::int32_t Start = 0;
+    std::int32_t End = 0;
+    std::int32_t Worker = 0; // 0: the driver's own range; k: worker k's
+    bool Offered = false;    // offered to worker k; otherwise the driver computes it
+};
+
+// Fills Ranges (room for Threads entries) in body order, range 0 first, and
+// returns how many. WorkerAsleep[k - 1] tells whether worker k sleeps.
+std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> WorkerAsleep,
+                       std::span<TPlannedRange> Ranges);
+
+// What a range of Bodies / Parts bodies costs, in pair evaluations (moves
+// counted at a pair evaluation's worth each).
+std::int64_t RangeWork(TCalcPhase Phase, std::int64_t Bodies, std::int64_t Parts);
+
+// What a range must be worth before a worker is offered it: an awake one
+// picks a phase up within a microsecond, a sleeping one costs a kernel
+// wake-up and the switch to the woken thread.
+inline constexpr std::int64_t OfferThreshold = 4096;
+inline constexpr std::int64_t WakeThreshold = 32768;

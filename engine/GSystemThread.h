@@ -117,6 +117,7 @@ public:
     // Timeout has passed; returns whether none is left. For programs that end
     // right after Terminate, and for tests.
     static bool WaitAllReleased(std::chrono::milliseconds Timeout);
+    // Tests only: how many drivers have not released themselves yet.
     static std::int32_t LiveCount() { return Live.load(); }
 
     // Tests only: the switches this driver follows from its next phase on

@@ -22,6 +22,7 @@
 // benchmark name says otherwise.
 #include <benchmark/benchmark.h>
 
+#include "BenchProtocol.h"
 #include "GSystem.h"
 #include "GSystemThread.h"
 #include "GravityKernels.h"
@@ -37,13 +38,13 @@
 
 namespace {
 
-constexpr double AstronomicalUnit = 149597870691.0;
 constexpr double TimeStep = 1.0;
 
+// The benchmark program's own lattice, so that both measure the same bodies.
 std::unique_ptr<TGSystem> Lattice(std::int64_t Count)
 {
     auto System = std::make_unique<TGSystem>();
-    System->CreateCube(static_cast<std::uint16_t>(Count), AstronomicalUnit, 1e29, 1e29, 1e9, 1e9);
+    CreateBenchCube(*System, static_cast<std::uint16_t>(Count));
     return System;
 }
 

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -155,6 +157,25 @@ private slots:
                               QStringLiteral("Gesamtimpuls: \u2026"), QStringLiteral("Impuls\u00e4nderung: \u2026")}));
         Gate.set_value();
         QVERIFY(TickUntilShown(Energy));
+    }
+
+    // For a person to look at: the solar system a few simulated days after
+    // its start, with the readout under the other lines.
+    void PictureOfTheReadout()
+    {
+        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        Form2->CheckBox10->setChecked(true);
+        QTRY_VERIFY((Form1->Timer1Timer(), !ReadoutLines().first().endsWith(QStringLiteral("\u2026"))));
+        Form1->RunSimulation();
+        QTRY_VERIFY_WITH_TIMEOUT(Driver()->GetElapsedTime() > 5 * 86400.0, 20000);
+        Form1->PauseSimulation(false, false);
+        // The next result is of the paused bodies.
+        const QString Before = ReadoutLines().first();
+        QTRY_VERIFY_WITH_TIMEOUT((Form1->Timer1Timer(), ReadoutLines().first() != Before), 10000);
+        const QImage Picture = Form1->PaintBox1->grab().toImage();
+        const QString File = QStringLiteral(KELVARA_PICTURE_DIR "/conservation-readout.png");
+        QVERIFY(Picture.save(File));
+        qInfo("wrote %s", qPrintable(File));
     }
 };
 

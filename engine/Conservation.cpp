@@ -25,7 +25,7 @@ TConservationInput TakeConservationInput(const TGSystem& System)
     return Input;
 }
 
-TConservation ComputeConservation(const TConservationInput& In)
+TConservation ComputeConservation(const TConservationInput& In, const std::atomic<bool>* Cancel)
 {
     TConservation Result;
     const std::size_t Count = In.Mass.size();
@@ -37,6 +37,8 @@ TConservation ComputeConservation(const TConservationInput& In)
         Result.MomentumY += M * In.SpeedY[i];
     }
     for (std::size_t i = 0; i < Count; ++i) {
+        if (Cancel && Cancel->load(std::memory_order_relaxed))
+            break;
         const double Xi = In.PosX[i], Yi = In.PosY[i], GMi = GravityConstant * In.Mass[i];
         double Sum = 0.0;
         for (std::size_t j = i + 1; j < Count; ++j) {

@@ -3,6 +3,7 @@
 // of the bodies away from any thread that must stay responsive.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,5 +27,7 @@ struct TConservation {
 TConservationInput TakeConservationInput(const TGSystem& System);
 
 // Pairs at distance 0 (bodies on one spot, about to merge) add no potential
-// energy rather than an infinite one.
-TConservation ComputeConservation(const TConservationInput& Input);
+// energy rather than an infinite one. Cancel, when given and set, ends the
+// pair sum early (the result is then meaningless), so that a window closing
+// need not wait for tens of thousands of bodies to be summed.
+TConservation ComputeConservation(const TConservationInput& Input, const std::atomic<bool>* Cancel = nullptr);

@@ -10,6 +10,7 @@ TConservationWorker::~TConservationWorker()
         std::lock_guard Lock(Mutex);
         Stopping = true;
     }
+    Cancel = true;
     Wake.notify_all();
     Thread.join();
 }
@@ -58,7 +59,7 @@ void TConservationWorker::Work()
         }
         if (Hook)
             Hook();
-        TConservationResult Result{ComputeConservation(Input), Tag};
+        TConservationResult Result{ComputeConservation(Input, &Cancel), Tag};
         std::lock_guard Lock(Mutex);
         Finished = Result;
         Working = false;

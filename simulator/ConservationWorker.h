@@ -6,6 +6,7 @@
 
 #include "Conservation.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,7 @@ private:
     std::uint64_t PendingTag = 0;
     bool Working = false;
     bool Stopping = false;
+    std::atomic<bool> Cancel = false; // set once, at the end
     std::optional<TConservationResult> Finished;
     std::thread Thread;
 };

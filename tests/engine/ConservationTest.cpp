@@ -44,3 +44,18 @@ TEST(Conservation, NoBodies)
     EXPECT_EQ(C.Energy(), 0.0);
     EXPECT_EQ(C.BodyCount, 0);
 }
+
+// A cancelled sum stops before the pairs; without the flag set it is whole.
+TEST(Conservation, CancelStopsThePairSum)
+{
+    TConservationInput In;
+    In.PosX = {0.0, 1.0};
+    In.PosY = {0.0, 0.0};
+    In.SpeedX = {0.0, 0.0};
+    In.SpeedY = {0.0, 0.0};
+    In.Mass = {1.0, 1.0};
+    std::atomic<bool> Cancel = false;
+    EXPECT_DOUBLE_EQ(ComputeConservation(In, &Cancel).Potential, -GravityConstant);
+    Cancel = true;
+    EXPECT_EQ(ComputeConservation(In, &Cancel).Potential, 0.0);
+}

@@ -192,6 +192,9 @@ void TForm2::BuildDarstellung()
     CheckBox6 = MakeCheckBox(Page, "CheckBox6", 190, 120, 179, 24, QStringLiteral("Objektnamen anzeigen"), true);
     CheckBox7 = MakeCheckBox(Page, "CheckBox7", 190, 144, 190, 24, QStringLiteral("Anzahl Threads anzeigen"), true);
     CheckBox9 = MakeCheckBox(Page, "CheckBox9", 190, 168, 180, 24, QStringLiteral("Objektdetails anzeigen"), true);
+    // In the free strip below the zoom slider, clear of the switch column.
+    CheckBox10 = MakeCheckBox(Page, "CheckBox10", 0, 96, 185, 24,
+                              QStringLiteral("Erhaltungsgr\u00f6\u00dfen anzeigen"), false);
 }
 
 void TForm2::BuildObjekte()
@@ -348,6 +351,7 @@ TOverlaySwitches TForm2::OverlaySwitches() const
     Show.Lines.ThreadCount = CheckBox7->isChecked();
     Show.Lines.Details = CheckBox9->isChecked();
     Show.Names = CheckBox6->isChecked();
+    Show.Conservation = CheckBox10->isChecked();
     return Show;
 }
 
@@ -594,6 +598,7 @@ void TForm2::LoadAsResetPoint(const std::function<std::string()>& FileName)
         throw;
     }
     System.SaveBackup();
+    Form1->MarkConservationReference();
 }
 
 void TForm2::Button1Click()
@@ -634,6 +639,7 @@ void TForm2::Button2Click()
     // The driver is parked: the list can be replaced without the lock.
     Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
+    Form1->MarkConservationReference();
 }
 
 void TForm2::Button4Click()
@@ -650,6 +656,7 @@ void TForm2::Button4Click()
     Form1->RecordUndoStep();
     Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();
+    Form1->MarkConservationReference();
 }
 
 void TForm2::Button5Click()

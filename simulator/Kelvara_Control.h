@@ -36,6 +36,7 @@ class QTabWidget;
 struct TOverlaySwitches {
     TStatusSwitches Lines;
     bool Names = true;
+    bool Conservation = false; // energy and momentum lines below the others
 };
 
 // The body editor's texts: the name box, the mass and the diameter field.
@@ -67,6 +68,7 @@ public:
     QCheckBox* CheckBox6;
     QCheckBox* CheckBox7;
     QCheckBox* CheckBox9;
+    QCheckBox* CheckBox10; // "Erhaltungsgr\u00f6\u00dfen anzeigen"
 
     // "Objekte": the body editor ...
     QGroupBox* GroupBox1;

@@ -1,5 +1,6 @@
 #include "Kelvara_Main.h"
 
+#include "ConservationLines.h"
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
 #include "FitView.h"
@@ -320,6 +321,7 @@ void TForm1::BitBtn3Click()
     PauseSimulation(false, false);
     RecordUndoStep();
     PauseSimulation(true, true);
+    MarkConservationReference();
     ResetView(View);
     ShowSelectionState();
 }
@@ -353,6 +355,7 @@ void TForm1::BitBtn6Click()
         DropUndoStep();
         throw;
     }
+    MarkConservationReference();
 }
 
 void TForm1::OpenFromCommandLine(const QString& FileName)
@@ -360,6 +363,7 @@ void TForm1::OpenFromCommandLine(const QString& FileName)
     PauseSimulation(false, false);
     try {
         SystemThread->System()->LoadFromXML(FileNameOf(FileName));
+        MarkConservationReference();
     } catch (const std::exception& Error) {
         RunSimulation();
         ShowError(QString::fromUtf8(Error.what()));
@@ -417,6 +421,7 @@ void TForm1::Timer1Timer()
     ShowDriverError();
     // Merges can move the selected index past the end of the list.
     ShowSelectionState();
+    FeedConservationWorker();
     PaintBox1->repaint();
 }
 
@@ -479,8 +484,50 @@ void TForm1::HoldTimePerSecond(double Target)
 QStringList TForm1::CurrentStatusLines()
 {
     const TStatusSwitches Show = Form2->OverlaySwitches().Lines;
-    TStepLockGuard Lock(SystemThread);
-    return StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show);
+    QStringList Lines;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show);
+    }
+    if (Form2->OverlaySwitches().Conservation)
+        Lines << ConservationStatusLines();
+    return Lines;
+}
+
+void TForm1::MarkConservationReference()
+{
+    ++ConservationEpoch;
+    ConservationReference.reset();
+    LastConservationCopy.reset();
+}
+
+void TForm1::FeedConservationWorker()
+{
+    constexpr auto Interval = std::chrono::seconds(1);
+    const auto Now = std::chrono::steady_clock::now();
+    const bool NeedReference = !ConservationReference;
+    const bool Due = !LastConservationCopy || Now - *LastConservationCopy >= Interval;
+    if (!(NeedReference || (Form2->OverlaySwitches().Conservation && Due)) || ConservationWorker.Busy())
+        return;
+    TConservationInput Input;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Input = TakeConservationInput(*SystemThread->System());
+    }
+    if (ConservationWorker.Submit(std::move(Input), ConservationEpoch))
+        LastConservationCopy = Now;
+}
+
+QStringList TForm1::ConservationStatusLines()
+{
+    std::optional<TConservation> Current;
+    if (const auto Latest = ConservationWorker.Latest(); Latest && Latest->Tag == ConservationEpoch) {
+        Current = Latest->Values;
+        // The first result after a reference point is the reference.
+        if (!ConservationReference)
+            ConservationReference = Current;
+    }
+    return ConservationLines(Current, ConservationReference);
 }
 
 void TForm1::PaintBox1Paint(QPainter& Canvas)
@@ -504,6 +551,8 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
         Picture = TakePicture(*SystemThread->System(), Width, Height, View, Show.Names);
         Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show.Lines);
     }
+    if (Show.Conservation)
+        Lines << ConservationStatusLines();
     DrawPicture(Canvas, Width, Height, Picture);
     DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Form2->ThrowInMode())

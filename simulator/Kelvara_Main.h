@@ -5,6 +5,7 @@
 // wire the widgets to them and to the driver.
 #pragma once
 
+#include "ConservationWorker.h"
 #include "DrawSystem.h"
 #include "GSystemThread.h"
 #include "UndoHistory.h"
@@ -13,7 +14,9 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QFileDialog;
@@ -102,6 +105,11 @@ public:
     // The action just recorded failed and changed nothing.
     void DropUndoStep();
     TUndoHistory UndoHistory;
+    // The bodies as they are now become the state the conservation readout
+    // compares with: after a reset, an open or a generated or loaded scenario.
+    void MarkConservationReference();
+    // Energy and momentum are summed on this thread, never on the window's.
+    TConservationWorker ConservationWorker;
     // Enables the settings window's delete button exactly while a body is selected.
     void ShowSelectionState();
 
@@ -148,7 +156,18 @@ private:
     // Shows an error the driver reported, once per distinct message.
     void ShowDriverError();
 
+    // Hands the worker a copy of the bodies when the readout is on and the
+    // last copy is a second old, or when the reference point still lacks its
+    // values. Takes the driver's lock for the copy only.
+    void FeedConservationWorker();
+    // The readout's lines from the last finished result; waits for nothing.
+    QStringList ConservationStatusLines();
+
     std::string ShownDriverError;
+    // Counts reference points; a result belongs to the one it was copied under.
+    std::uint64_t ConservationEpoch = 0;
+    std::optional<TConservation> ConservationReference;
+    std::optional<std::chrono::steady_clock::time_point> LastConservationCopy;
     bool PauseCommanded = false;
     QPoint ThrowPointer; // where a throw-in drag is now, for its arrow
 };

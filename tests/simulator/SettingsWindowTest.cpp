@@ -318,6 +318,25 @@ private slots:
         QVERIFY(!Button->isEnabled());
     }
 
+    // "Erhaltungsgrößen anzeigen" starts off, lies inside the display page
+    // over none of its other controls, and is what the main window reads.
+    void ConservationBoxCoversNothing()
+    {
+        QCheckBox* Box = Form2->CheckBox10;
+        QCOMPARE(Box->text(), QString::fromUtf8("Erhaltungsgrößen anzeigen"));
+        QCOMPARE(Box->parentWidget(), Form2->TabSheet1);
+        QVERIFY(!Box->isChecked());
+        QVERIFY(!Form2->OverlaySwitches().Conservation);
+        QVERIFY(Form2->TabSheet1->rect().contains(Box->geometry()));
+        for (QWidget* Other : Form2->TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (Other != Box)
+                QVERIFY2(!Other->geometry().intersects(Box->geometry()), qPrintable(Other->objectName()));
+        }
+        Box->setChecked(true);
+        QVERIFY(Form2->OverlaySwitches().Conservation);
+        Box->setChecked(false);
+    }
+
     // The window itself, its pages, and the note along the bottom of the
     // "Threads" page.
     void WindowAndPagesAsLaidOut()

@@ -1,0 +1,40 @@
+#include "ConservationLines.h"
+
+#include "NumberFormat.h"
+
+#include <cmath>
+
+namespace {
+
+const QString Pending = QStringLiteral("\u2026");
+
+QString Pair(double X, double Y)
+{
+    return QStringLiteral("(") + FormatGeneralLocale(X) + QStringLiteral("; ") + FormatGeneralLocale(Y) +
+           QStringLiteral(")");
+}
+
+} // namespace
+
+QStringList ConservationLines(const std::optional<TConservation>& Now, const std::optional<TConservation>& Reference)
+{
+    QString Energy = Pending, EnergyChange = Pending, Momentum = Pending, MomentumChange = Pending;
+    if (Now) {
+        Energy = FormatGeneralLocale(Now->Energy()) + QStringLiteral(" J");
+        Momentum = Pair(Now->MomentumX, Now->MomentumY) + QStringLiteral(" kg\u00b7m/s");
+    }
+    if (Now && Reference) {
+        const double Before = Reference->Energy();
+        // Relative to the reference; a system of zero energy has no scale to compare with.
+        EnergyChange = Before == 0.0 ? FormatGeneralLocale(Now->Energy() - Before) + QStringLiteral(" J")
+                                     : FormatGeneralLocale((Now->Energy() - Before) / std::abs(Before));
+        MomentumChange = Pair(Now->MomentumX - Reference->MomentumX, Now->MomentumY - Reference->MomentumY) +
+                         QStringLiteral(" kg\u00b7m/s");
+        if (Now->BodyCount < Reference->BodyCount) {
+            EnergyChange += QStringLiteral(" (Verschmelzung)");
+            MomentumChange += QStringLiteral(" (Verschmelzung)");
+        }
+    }
+    return {QStringLiteral("Gesamtenergie: ") + Energy, QStringLiteral("Energie\u00e4nderung (relativ): ") + EnergyChange,
+            QStringLiteral("Gesamtimpuls: ") + Momentum, QStringLiteral("Impuls\u00e4nderung: ") + MomentumChange};
+}

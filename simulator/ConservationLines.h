@@ -1,0 +1,14 @@
+// The status lines of the conservation readout: total energy and momentum
+// now, and how far they moved since the reference point.
+#pragma once
+
+#include "Conservation.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// Now empty: no result yet, the values read "…". Reference empty: the
+// changes read "…". A body count below the reference's means bodies merged,
+// which loses energy by nature; the change says so.
+QStringList ConservationLines(const std::optional<TConservation>& Now, const std::optional<TConservation>& Reference);

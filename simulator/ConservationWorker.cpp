@@ -1,0 +1,67 @@
+#include "ConservationWorker.h"
+
+#include <utility>
+
+TConservationWorker::TConservationWorker() : Thread([this] { Work(); }) {}
+
+TConservationWorker::~TConservationWorker()
+{
+    {
+        std::lock_guard Lock(Mutex);
+        Stopping = true;
+    }
+    Cancel = true;
+    Wake.notify_all();
+    Thread.join();
+}
+
+bool TConservationWorker::Submit(TConservationInput Input, std::uint64_t Tag)
+{
+    {
+        std::lock_guard Lock(Mutex);
+        if (Working || Pending)
+            return false;
+        Pending = std::move(Input);
+        PendingTag = Tag;
+    }
+    Wake.notify_all();
+    return true;
+}
+
+bool TConservationWorker::Busy() const
+{
+    std::lock_guard Lock(Mutex);
+    return Working || Pending.has_value();
+}
+
+std::optional<TConservationResult> TConservationWorker::Latest() const
+{
+    std::lock_guard Lock(Mutex);
+    return Finished;
+}
+
+void TConservationWorker::Work()
+{
+    for (;;) {
+        TConservationInput Input;
+        std::uint64_t Tag = 0;
+        std::function<void()> Hook;
+        {
+            std::unique_lock Lock(Mutex);
+            Wake.wait(Lock, [this] { return Stopping || Pending.has_value(); });
+            if (Stopping)
+                return;
+            Input = std::move(*Pending);
+            Pending.reset();
+            Tag = PendingTag;
+            Working = true;
+            Hook = BeforeCompute;
+        }
+        if (Hook)
+            Hook();
+        TConservationResult Result{ComputeConservation(Input, &Cancel), Tag};
+        std::lock_guard Lock(Mutex);
+        Finished = Result;
+        Working = false;
+    }
+}

@@ -1,0 +1,50 @@
+// Computes the conservation values on a thread of its own, so that the
+// pair sum over many bodies never holds up a paint or a timer tick. The
+// window hands over a copy of the bodies and later picks up the last
+// finished result; while a copy is being worked on, new ones are refused.
+#pragma once
+
+#include "Conservation.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct TConservationResult {
+    TConservation Values;
+    std::uint64_t Tag = 0; // what the caller handed in with the copy
+};
+
+class TConservationWorker {
+public:
+    TConservationWorker();
+    ~TConservationWorker();
+    TConservationWorker(const TConservationWorker&) = delete;
+    TConservationWorker& operator=(const TConservationWorker&) = delete;
+
+    // False (and nothing taken) while the previous copy is still in work.
+    bool Submit(TConservationInput Input, std::uint64_t Tag);
+    bool Busy() const;
+    std::optional<TConservationResult> Latest() const;
+
+    // Runs on the worker thread before each computation; tests hold it to
+    // show that the window does not wait.
+    std::function<void()> BeforeCompute;
+
+private:
+    void Work();
+
+    mutable std::mutex Mutex;
+    std::condition_variable Wake;
+    std::optional<TConservationInput> Pending;
+    std::uint64_t PendingTag = 0;
+    bool Working = false;
+    bool Stopping = false;
+    std::atomic<bool> Cancel = false; // set once, at the end
+    std::optional<TConservationResult> Finished;
+    std::thread Thread;
+};

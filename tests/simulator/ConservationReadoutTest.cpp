@@ -1,0 +1,183 @@
+// The conservation readout on the main window with its real driver: the
+// lines appear only when switched on, show the right values for a system
+// worked out by hand, say when bodies merged, and never hold up a tick or a
+// paint while the worker sums.
+#include "Kelvara_Control.h"
+#include "Kelvara_Main.h"
+#include "MakeBody.h"
+#include "ProgramWindows.h"
+#include "StepLockGuard.h"
+#include "TestBodies.h"
+#include "TestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+// Two bodies 5 m apart on a 3-4-5 triangle:
+//   kinetic   = 4 * (1 + 4) / 2 + 6 * 9 / 2 = 37 J
+//   potential = -6.67384e-11 * 4 * 6 / 5 = -3.2034432e-10 J
+//   energy    = 36.99999999967965568 J, 15 digits: 36.9999999996797
+//   momentum  = (4 - 18, 8 + 0) = (-14, 8) kg m/s
+void UseTwoBodies()
+{
+    Driver()->Pause(false, true);
+    System().Objects.FreeAll();
+    System().AddObject(MakeBody("A", 4.0, 1.0, 0.0, 0.0, 1.0, 2.0));
+    System().AddObject(MakeBody("B", 6.0, 1.0, 3.0, 4.0, -3.0, 0.0));
+    System().SaveBackup();
+}
+
+QStringList ReadoutLines()
+{
+    return Form1->CurrentStatusLines().mid(6);
+}
+
+// Ticks the window's repaint timer until the readout shows its values.
+bool TickUntilShown(const QString& EnergyLine)
+{
+    for (int Round = 0; Round < 500; ++Round) {
+        Form1->Timer1Timer();
+        const QStringList Lines = ReadoutLines();
+        if (!Lines.isEmpty() && Lines.first() == EnergyLine)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+const QString Energy = QStringLiteral("Gesamtenergie: 36.9999999996797 J");
+
+} // namespace
+
+class ConservationReadoutTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir Folder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Folder.isValid());
+        QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/solsys.xgs"), Folder.filePath("solsys.xgs")));
+        QVERIFY(QDir::setCurrent(Folder.path()));
+    }
+    void init()
+    {
+        CreateProgramWindows();
+        Form1->Timer1->stop();
+        Form1->Timer2->stop();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void cleanup() { QVERIFY(DestroyProgramWindows()); }
+
+    void LinesOnlyWhenSwitchedOn()
+    {
+        QCOMPARE(Form1->CurrentStatusLines().size(), 6);
+        Form2->CheckBox10->setChecked(true);
+        const QStringList Lines = Form1->CurrentStatusLines();
+        QCOMPARE(Lines.size(), 10);
+        QVERIFY(Lines[6].startsWith(QStringLiteral("Gesamtenergie: ")));
+        QVERIFY(Lines[8].startsWith(QStringLiteral("Gesamtimpuls: ")));
+        Form2->CheckBox10->setChecked(false);
+        QCOMPARE(Form1->CurrentStatusLines().size(), 6);
+    }
+
+    void TwoBodiesByHand()
+    {
+        UseTwoBodies();
+        Form1->MarkConservationReference();
+        Form2->CheckBox10->setChecked(true);
+        QVERIFY(TickUntilShown(Energy));
+        QCOMPARE(ReadoutLines(),
+                 (QStringList{Energy, QStringLiteral("Energie\u00e4nderung (relativ): 0"),
+                              QStringLiteral("Gesamtimpuls: (-14; 8) kg\u00b7m/s"),
+                              QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s")}));
+    }
+
+    // A body fewer than at the reference point is a merge: the change says
+    // so, and the values are those of the bodies left.
+    void MergeIsReported()
+    {
+        UseTwoBodies();
+        Form1->MarkConservationReference();
+        Form2->CheckBox10->setChecked(true);
+        QVERIFY(TickUntilShown(Energy));
+        {
+            TStepLockGuard Lock(Driver());
+            PMasseObjekt Gone = System().Objects[1];
+            System().Objects.Delete(1);
+            FreeObject(Gone);
+        }
+        // Only body A: kinetic 10 J, relative change (10 - 36.99...97) / 36.99...97.
+        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
+        const QStringList Lines = ReadoutLines();
+        QVERIFY2(Lines[1].startsWith(QStringLiteral("Energie\u00e4nderung (relativ): -0.72972972972")), qPrintable(Lines[1]));
+        QVERIFY2(Lines[1].endsWith(QStringLiteral(" (Verschmelzung)")), qPrintable(Lines[1]));
+        QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s (Verschmelzung)"));
+        // A new reference point forgets the merge.
+        Form1->MarkConservationReference();
+        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
+        QCOMPARE(ReadoutLines()[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
+    }
+
+    // While the worker sums, ticks and paints go on and show "…"; the
+    // values follow once it is done.
+    void NeverWaitsForTheWorker()
+    {
+        UseTwoBodies();
+        std::promise<void> Gate;
+        std::shared_future<void> Opened = Gate.get_future().share();
+        std::atomic<bool> Started = false;
+        Form1->ConservationWorker.BeforeCompute = [Opened, &Started] {
+            Started = true;
+            Opened.wait();
+        };
+        Form1->MarkConservationReference();
+        Form2->CheckBox10->setChecked(true);
+        // Were a tick or a paint to wait for the worker, this would hang.
+        Form1->Timer1Timer();
+        QTRY_VERIFY(Started);
+        Form1->Timer1Timer();
+        Form1->PaintBox1->repaint();
+        QCOMPARE(ReadoutLines(),
+                 (QStringList{QStringLiteral("Gesamtenergie: \u2026"), QStringLiteral("Energie\u00e4nderung (relativ): \u2026"),
+                              QStringLiteral("Gesamtimpuls: \u2026"), QStringLiteral("Impuls\u00e4nderung: \u2026")}));
+        Gate.set_value();
+        QVERIFY(TickUntilShown(Energy));
+    }
+
+    // For a person to look at: the solar system a few simulated days after
+    // its start, with the readout under the other lines.
+    void PictureOfTheReadout()
+    {
+        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        Form2->CheckBox10->setChecked(true);
+        QTRY_VERIFY((Form1->Timer1Timer(), !ReadoutLines().first().endsWith(QStringLiteral("\u2026"))));
+        Form1->RunSimulation();
+        QTRY_VERIFY_WITH_TIMEOUT(Driver()->GetElapsedTime() > 5 * 86400.0, 20000);
+        Form1->PauseSimulation(false, false);
+        // The next result is of the paused bodies.
+        const QString Before = ReadoutLines().first();
+        QTRY_VERIFY_WITH_TIMEOUT((Form1->Timer1Timer(), ReadoutLines().first() != Before), 10000);
+        const QImage Picture = Form1->PaintBox1->grab().toImage();
+        const QString File = QStringLiteral(KELVARA_PICTURE_DIR "/conservation-readout.png");
+        QVERIFY(Picture.save(File));
+        qInfo("wrote %s", qPrintable(File));
+    }
+};
+
+KELVARA_QTEST_MAIN(ConservationReadoutTest)
+#include "ConservationReadoutTest.moc"

@@ -751,6 +751,10 @@ void TForm1::RecordUndoStep()
 void TForm1::RecordUndoStep(TBodySnapshot Before)
 {
     UndoHistory.Record(std::move(Before));
+    // What a person does to the bodies is not the simulation's doing: the
+    // conservation readout measures its change from here on (a deleted body
+    // would otherwise read as a merge, a thrown-in one as lost energy).
+    MarkConservationReference();
 }
 
 void TForm1::DropUndoStep()
@@ -767,6 +771,7 @@ void TForm1::Undo()
         TStepLockGuard Lock(SystemThread);
         UndoHistory.Undo(*SystemThread->System());
     }
+    MarkConservationReference();
     ShowSelectionState();
 }
 
@@ -779,6 +784,7 @@ void TForm1::Redo()
         TStepLockGuard Lock(SystemThread);
         UndoHistory.Redo(*SystemThread->System());
     }
+    MarkConservationReference();
     ShowSelectionState();
 }
 

@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(ReadoutLines()[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
     }
 
+    // A body the person deletes is no merge: the change is measured from the
+    // bodies the deletion left.
+    void DeletingABodyIsNoMerge()
+    {
+        UseTwoBodies();
+        Form1->MarkConservationReference();
+        Form2->CheckBox10->setChecked(true);
+        QVERIFY(TickUntilShown(Energy));
+        Form1->SelectBody(1, false);
+        Form1->DeleteSelectedBody();
+        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
+        const QStringList Lines = ReadoutLines();
+        QCOMPARE(Lines[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
+        QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s"));
+    }
+
     // While the worker sums, ticks and paints go on and show "…"; the
     // values follow once it is done.
     void NeverWaitsForTheWorker()

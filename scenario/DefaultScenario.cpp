@@ -5,11 +5,25 @@
 
 namespace fs = std::filesystem;
 
+fs::path RunningExecutable()
+{
+    std::error_code Error;
+    fs::path Executable = fs::read_symlink("/proc/self/exe", Error);
+    return Error ? fs::path() : Executable;
+}
+
+fs::path InstalledDataFolder(const fs::path& Executable)
+{
+    if (!Executable.has_parent_path())
+        return {};
+    return Executable.parent_path().parent_path() / "share" / "kelvara";
+}
+
 std::vector<std::string> DefaultScenarioCandidates(const fs::path& Executable)
 {
     std::vector<std::string> Places{DefaultScenarioName};
-    if (Executable.has_parent_path())
-        Places.push_back((Executable.parent_path().parent_path() / "share" / "kelvara" / DefaultScenarioName).string());
+    if (const fs::path Installed = InstalledDataFolder(Executable); !Installed.empty())
+        Places.push_back((Installed / DefaultScenarioName).string());
     return Places;
 }
 
@@ -28,7 +42,5 @@ std::string FirstExistingScenario(const std::vector<std::string>& Places)
 
 std::string DefaultScenarioPath()
 {
-    std::error_code Error;
-    const fs::path Executable = fs::read_symlink("/proc/self/exe", Error);
-    return FirstExistingScenario(DefaultScenarioCandidates(Error ? fs::path() : Executable));
+    return FirstExistingScenario(DefaultScenarioCandidates(RunningExecutable()));
 }

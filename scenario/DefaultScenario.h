@@ -7,6 +7,13 @@
 
 inline constexpr const char* DefaultScenarioName = "solsys.xgs";
 
+// The running program's file, or an empty path where it cannot be told.
+std::filesystem::path RunningExecutable();
+
+// <prefix>/share/kelvara for a program installed as <prefix>/bin/NAME, where
+// the data installed with it lies; empty for an empty Executable.
+std::filesystem::path InstalledDataFolder(const std::filesystem::path& Executable);
+
 // The places looked at, in order: the current folder first, so a scenario
 // beside the user's work wins; then the copy installed with the programs,
 // <prefix>/share/kelvara/solsys.xgs beside <prefix>/bin, found from the

@@ -1,5 +1,7 @@
 #include "ExampleScenarios.h"
 
+#include "DefaultScenario.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -8,10 +10,9 @@ namespace fs = std::filesystem;
 std::vector<fs::path> ExampleFolderCandidates(const fs::path& Executable)
 {
     std::vector<fs::path> Places{"scenarios"};
-    if (Executable.has_parent_path()) {
-        const fs::path Prefix = Executable.parent_path().parent_path();
-        Places.push_back(Prefix / "share" / "kelvara" / "scenarios");
-        Places.push_back(Prefix / "data" / "scenarios");
+    if (const fs::path Installed = InstalledDataFolder(Executable); !Installed.empty()) {
+        Places.push_back(Installed / "scenarios");
+        Places.push_back(Executable.parent_path().parent_path() / "data" / "scenarios");
     }
     return Places;
 }
@@ -19,8 +20,7 @@ std::vector<fs::path> ExampleFolderCandidates(const fs::path& Executable)
 fs::path ExampleFolder()
 {
     std::error_code Error;
-    const fs::path Executable = fs::read_symlink("/proc/self/exe", Error);
-    for (const fs::path& Place : ExampleFolderCandidates(Error ? fs::path() : Executable)) {
+    for (const fs::path& Place : ExampleFolderCandidates(RunningExecutable())) {
         if (fs::is_directory(Place, Error))
             return fs::absolute(Place, Error);
     }

@@ -764,25 +764,22 @@ void TForm1::DropUndoStep()
 
 void TForm1::Undo()
 {
-    if (!UndoHistory.CanUndo())
-        return;
-    PauseSimulation(false, false);
-    {
-        TStepLockGuard Lock(SystemThread);
-        UndoHistory.Undo(*SystemThread->System());
-    }
-    MarkConservationReference();
-    ShowSelectionState();
+    TakeHistoryStep(&TUndoHistory::CanUndo, &TUndoHistory::Undo);
 }
 
 void TForm1::Redo()
 {
-    if (!UndoHistory.CanRedo())
+    TakeHistoryStep(&TUndoHistory::CanRedo, &TUndoHistory::Redo);
+}
+
+void TForm1::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&))
+{
+    if (!(UndoHistory.*Can)())
         return;
     PauseSimulation(false, false);
     {
         TStepLockGuard Lock(SystemThread);
-        UndoHistory.Redo(*SystemThread->System());
+        (UndoHistory.*Step)(*SystemThread->System());
     }
     MarkConservationReference();
     ShowSelectionState();

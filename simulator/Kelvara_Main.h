@@ -138,6 +138,8 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    // Undo and Redo: one step through the history, paused and under StepLock.
+    void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&));
     void FormCreate();
     void FormDestroy();
     void CreateComponents();

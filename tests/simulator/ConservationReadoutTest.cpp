@@ -75,11 +75,7 @@ private slots:
     }
     void init()
     {
-        CreateProgramWindows();
-        Form1->Timer1->stop();
-        Form1->Timer2->stop();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(CreateProgramWindowsWithoutTimers());
     }
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
 

@@ -68,11 +68,7 @@ private:
 
     void CreateWindows()
     {
-        CreateProgramWindows();
-        Form1->Timer1->stop();
-        Form1->Timer2->stop();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(CreateProgramWindowsWithoutTimers());
     }
 
     void DestroyWindows() { QVERIFY(DestroyProgramWindows()); }

@@ -10,7 +10,9 @@
 #include "PaintBox.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -20,6 +22,17 @@ inline void CreateProgramWindows()
     new TForm1; // sets Form1
     Form2 = new TForm2;
     Form3 = new TForm3;
+}
+
+// The windows as above with the main window shown and its timers stopped,
+// so that a test ticks them itself. True once the main window is exposed.
+[[nodiscard]] inline bool CreateProgramWindowsWithoutTimers()
+{
+    CreateProgramWindows();
+    Form1->Timer1->stop();
+    Form1->Timer2->stop();
+    Form1->show();
+    return QTest::qWaitForWindowExposed(Form1);
 }
 
 // True when the driver and its workers have released themselves.

@@ -1,26 +1,18 @@
 // The shipped example scenarios are exactly what kelvara-make-examples
 // writes: nobody edited them by hand, and the program still builds them.
+#include "ReadText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 std::set<std::string> Scenarios(const fs::path& Folder)
 {
@@ -43,6 +35,6 @@ TEST(ExampleFiles, RegeneratingGivesTheSameBytes)
     ASSERT_EQ(Scenarios(Fresh), Scenarios(Shipped));
     EXPECT_EQ(Scenarios(Shipped).size(), 7u);
     for (const std::string& Name : Scenarios(Shipped))
-        EXPECT_TRUE(Bytes(Fresh / Name) == Bytes(Shipped / Name)) << Name << " differs from what the program writes";
+        EXPECT_TRUE(ReadText(Fresh / Name) == ReadText(Shipped / Name)) << Name << " differs from what the program writes";
     fs::remove_all(Fresh);
 }

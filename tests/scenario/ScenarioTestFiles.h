@@ -3,6 +3,7 @@
 
 #include "GSystem.h"
 #include "MakeBody.h"
+#include "ReadText.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,6 @@ inline void WriteText(const std::string& FileName, const std::string& Text)
     Out << Text;
     if (!Out.flush())
         throw std::runtime_error("cannot write " + FileName);
-}
-
-inline std::string ReadText(const std::string& FileName)
-{
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In)
-        throw std::runtime_error("cannot read " + FileName);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 // The message of the runtime_error that Action throws; fails the test if it throws none.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -59,12 +60,16 @@ TEST(ConservationWorker, BusyWorkerRefusesWithoutWaitingAndKeepsTheLastResult)
     ASSERT_TRUE(Worker.Submit(Bodies(3, 1.0), 1));
     ASSERT_TRUE(WaitForTag(Worker, 1));
 
-    std::promise<void> Gate;
+    std::promise<void> Gate, Entered;
     std::shared_future<void> Opened = Gate.get_future().share();
-    Worker.BeforeCompute = [Opened] { Opened.wait(); };
+    Worker.BeforeCompute = [Opened, &Entered, First = true]() mutable {
+        if (std::exchange(First, false))
+            Entered.set_value();
+        Opened.wait();
+    };
     ASSERT_TRUE(Worker.Submit(Bodies(3, 2.0), 2));
-    while (!Worker.Busy())
-        std::this_thread::yield();
+    Entered.get_future().wait(); // the copy is taken and in work
+    EXPECT_TRUE(Worker.Busy());
     EXPECT_FALSE(Worker.Submit(Bodies(3, 3.0), 3));
     ASSERT_TRUE(Worker.Latest());
     EXPECT_EQ(Worker.Latest()->Tag, 1u);

@@ -191,6 +191,11 @@ struct TKernels {
         V Cx[W];
         V Cy[W];
         M AnyTouch = hn::FirstN(d, 0);
+        // Stage by stage over the tile's columns: every square root, then
+        // every first division, then every second one. A pair's three depend
+        // on each other, and one column at a time leaves the divider waiting.
+        V R[W];
+        V Q[W];
         for (std::int32_t T = 0; T < W; ++T) {
             if (!Full && T >= Cols) {
                 Cx[T] = hn::Zero(d);
@@ -198,13 +203,23 @@ struct TKernels {
                 continue;
             }
             const std::int32_t J = J0 + T;
-            const TPull P = Pull(Xi, Yi, Mi, Di, hn::Set(d, C.PosX[J]), hn::Set(d, C.PosY[J]), hn::Set(d, C.Mass[J]),
-                                 hn::Set(d, C.Diameter[J]));
-            Cx[T] = hn::IfThenElseZero(P.HasForce, P.Fx);
-            Cy[T] = hn::IfThenElseZero(P.HasForce, P.Fy);
+            Cx[T] = Xi - hn::Set(d, C.PosX[J]); // dx, until it becomes the pull
+            Cy[T] = Yi - hn::Set(d, C.PosY[J]);
+            R[T] = hn::Sqrt(Cy[T] * Cy[T] + Cx[T] * Cx[T]);
+        }
+        for (std::int32_t T = 0; T < W && (Full || T < Cols); ++T) {
+            const std::int32_t J = J0 + T;
+            Q[T] = ((Mi * hn::Set(d, C.Mass[J])) / (R[T] * R[T])) * hn::Set(d, GravityConstant);
+            AnyTouch = hn::Or(AnyTouch, hn::Lt(R[T] * hn::Set(d, 2.0), Di + hn::Set(d, C.Diameter[J])));
+        }
+        for (std::int32_t T = 0; T < W && (Full || T < Cols); ++T) {
+            const V K = Q[T] / R[T];
+            // As Pull: no force where the distance squared is 0.
+            const M HasForce = hn::Not(hn::Eq(R[T] * R[T], hn::Zero(d)));
+            Cx[T] = hn::IfThenElseZero(HasForce, Cx[T] * K);
+            Cy[T] = hn::IfThenElseZero(HasForce, Cy[T] * K);
             AccX = AccX - Cx[T];
             AccY = AccY - Cy[T];
-            AnyTouch = hn::Or(AnyTouch, P.Touch);
         }
         if (!hn::AllFalse(d, AnyTouch)) {
             if constexpr (!Phased)

@@ -12,6 +12,9 @@
 //                their records, "Prepared" from the copy PrepareStep gathers
 //   ForceRange   CalcForcesRange(0, N) after PrepareStep: the phased step's
 //                force phase on one thread, every pair once
+//   ForceHalves  CalcForcesRange(0, N/2) and then (N/2, N) on one core: the
+//                work each of two threads does in the phased step, so twice
+//                its rate is what two cores can reach
 //   Driver       steps of the driver with thread count 0 (the single-thread
 //                step), 1, 2, 4 and 16 (the phased step shared by that many
 //                threads), as the benchmark program runs them
@@ -122,6 +125,21 @@ void ForceRange(benchmark::State& State, std::int64_t Target)
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
 }
 
+void ForceHalves(benchmark::State& State, std::int64_t Target)
+{
+    TUnitChoice Unit(Target);
+    const std::int64_t N = State.range(0);
+    auto System = Lattice(N);
+    const auto Half = static_cast<std::int32_t>(N / 16 * 8);
+    for (auto _ : State) {
+        System->PrepareStep();
+        System->CalcForcesRange(0, Half);
+        System->CalcForcesRange(Half, static_cast<std::int32_t>(N));
+        System->ResolveContacts();
+    }
+    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
+}
+
 // Steps of a driver (TGSystemThread with its workers) on thread count
 // Threads: 0 is the single-thread step, n >= 1 the phased step on n threads.
 // Each iteration runs a batch of steps and parks the driver again.
@@ -192,6 +210,10 @@ void Register()
         if (U.Target == 0)
             continue;
         auto* B = benchmark::RegisterBenchmark(("ForceRange/" + U.Name).c_str(), ForceRange, U.Target);
+        for (std::int64_t N : Sizes)
+            B->Arg(N);
+        B->Unit(benchmark::kMillisecond)->UseRealTime();
+        B = benchmark::RegisterBenchmark(("ForceHalves/" + U.Name).c_str(), ForceHalves, U.Target);
         for (std::int64_t N : Sizes)
             B->Arg(N);
         B->Unit(benchmark::kMillisecond)->UseRealTime();

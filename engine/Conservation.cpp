@@ -1,8 +1,65 @@
+// The potential energy's pair sum is vector code, compiled once per vector
+// unit and chosen at run time: at tens of thousands of bodies the readout
+// would otherwise keep a core busy for seconds per value.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "Conservation.cpp"
+#include <hwy/foreach_target.h> // must come before highway.h
+
+#include <hwy/highway.h>
+
 #include "Conservation.h"
 
 #include "GSystem.h"
 
 #include <cmath>
+
+HWY_BEFORE_NAMESPACE();
+namespace kelvara {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Sum over j in [First, Count) of Mass[j] / r(i, j), pairs at distance 0
+// (or at no distance that compares: NaN) left out.
+double MassOverDistance(const double* PosX, const double* PosY, const double* Mass, std::size_t I, std::size_t First,
+                        std::size_t Count)
+{
+    const hn::ScalableTag<double> d;
+    const std::size_t N = hn::Lanes(d);
+    const auto Xi = hn::Set(d, PosX[I]);
+    const auto Yi = hn::Set(d, PosY[I]);
+    const auto Zero = hn::Zero(d);
+    auto Sum0 = Zero;
+    auto Sum1 = Zero;
+    std::size_t J = First;
+    for (; J + 2 * N <= Count; J += 2 * N) {
+        const auto Dx0 = hn::LoadU(d, PosX + J) - Xi;
+        const auto Dy0 = hn::LoadU(d, PosY + J) - Yi;
+        const auto Dx1 = hn::LoadU(d, PosX + J + N) - Xi;
+        const auto Dy1 = hn::LoadU(d, PosY + J + N) - Yi;
+        const auto R0 = hn::Sqrt(Dx0 * Dx0 + Dy0 * Dy0);
+        const auto R1 = hn::Sqrt(Dx1 * Dx1 + Dy1 * Dy1);
+        Sum0 = Sum0 + hn::IfThenElseZero(hn::Gt(R0, Zero), hn::LoadU(d, Mass + J) / R0);
+        Sum1 = Sum1 + hn::IfThenElseZero(hn::Gt(R1, Zero), hn::LoadU(d, Mass + J + N) / R1);
+    }
+    double Sum = hn::GetLane(hn::SumOfLanes(d, Sum0 + Sum1));
+    for (; J < Count; ++J) {
+        const double DX = PosX[J] - PosX[I];
+        const double DY = PosY[J] - PosY[I];
+        const double R = std::sqrt(DX * DX + DY * DY);
+        if (R > 0.0)
+            Sum += Mass[J] / R;
+    }
+    return Sum;
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace kelvara
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace kelvara {
+HWY_EXPORT(MassOverDistance);
+} // namespace kelvara
 
 TConservationInput TakeConservationInput(const TGSystem& System)
 {
@@ -39,16 +96,11 @@ TConservation ComputeConservation(const TConservationInput& In, const std::atomi
     for (std::size_t i = 0; i < Count; ++i) {
         if (Cancel && Cancel->load(std::memory_order_relaxed))
             break;
-        const double Xi = In.PosX[i], Yi = In.PosY[i], GMi = GravityConstant * In.Mass[i];
-        double Sum = 0.0;
-        for (std::size_t j = i + 1; j < Count; ++j) {
-            const double DX = In.PosX[j] - Xi;
-            const double DY = In.PosY[j] - Yi;
-            const double R = std::sqrt(DX * DX + DY * DY);
-            if (R > 0.0)
-                Sum += In.Mass[j] / R;
-        }
+        const double GMi = GravityConstant * In.Mass[i];
+        const double Sum = HWY_DYNAMIC_DISPATCH(kelvara::MassOverDistance)(In.PosX.data(), In.PosY.data(),
+                                                                          In.Mass.data(), i, i + 1, Count);
         Result.Potential -= GMi * Sum;
     }
     return Result;
 }
+#endif

@@ -28,9 +28,9 @@ const char* const UsageBench = QT_TRANSLATE_NOOP(
 const char* const OptionList = QT_TRANSLATE_NOOP(
     "ReadCommandLine",
     "\n"
-    "  --help         diesen Text ausgeben und beenden\n"
-    "  --version      die Version ausgeben und beenden\n"
-    "  --lang SPRACHE die Sprache der Fenster: de (Deutsch, die Voreinstellung) oder en (Englisch)\n");
+    "  --help          diesen Text ausgeben und beenden\n"
+    "  --version       die Version ausgeben und beenden\n"
+    "  --lang SPRACHE  die Sprache der Fenster: de (Deutsch, die Voreinstellung) oder en (Englisch)\n");
 const char* const UnknownOption = QT_TRANSLATE_NOOP("ReadCommandLine", "%1: unbekannte Option %2");
 const char* const UnexpectedArgument = QT_TRANSLATE_NOOP("ReadCommandLine", "%1: unerwartetes Argument %2");
 const char* const UnknownLanguage =

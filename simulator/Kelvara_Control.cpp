@@ -71,7 +71,11 @@ public:
 
 // The shipped examples' names in the window's language; a file the user put
 // beside them keeps its own name.
-[[maybe_unused]] const char* const ShippedExamples[] = {
+struct TMarkedText {
+    const char* Source;
+    const char* Comment;
+};
+[[maybe_unused]] const TMarkedText ShippedExamples[] = {
     QT_TRANSLATE_NOOP3("TForm2", "Achterschleife", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Doppelstern", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Erde-Mond-Satellit", "example scenario"),

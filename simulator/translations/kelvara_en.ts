@@ -53,14 +53,14 @@ Measures how many steps per second the simulation engine makes.
     </message>
     <message>
         <source>
-  --help         diesen Text ausgeben und beenden
-  --version      die Version ausgeben und beenden
-  --lang SPRACHE die Sprache der Fenster: de (Deutsch, die Voreinstellung) oder en (Englisch)
+  --help          diesen Text ausgeben und beenden
+  --version       die Version ausgeben und beenden
+  --lang SPRACHE  die Sprache der Fenster: de (Deutsch, die Voreinstellung) oder en (Englisch)
 </source>
         <translation>
-  --help          print this text and exit
-  --version       print the version and exit
-  --lang LANGUAGE the language of the windows: de (German, the default) or en (English)
+  --help           print this text and exit
+  --version        print the version and exit
+  --lang LANGUAGE  the language of the windows: de (German, the default) or en (English)
 </translation>
     </message>
     <message>

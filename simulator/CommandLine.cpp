@@ -149,5 +149,6 @@ TCommandLine ReadCommandLine(int argc, char** argv, const char* Program, bool Ta
     }
     }
     Result.Exit = true;
+    Result.File.clear(); // nothing is opened
     return Result;
 }

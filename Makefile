@@ -2,7 +2,7 @@
 # simulator; `make test` installs, builds and runs every test, including the
 # sanitizer builds and a short fuzzing run. `make package` builds the Debian
 # package.
-.PHONY: run test bench deps build package
+.PHONY: run test bench deps build package translations
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,6 +20,12 @@ bench: build
 # The Debian package kelvara_<version>_amd64.deb, in build/release/package/.
 package: build
 	@cd build/release && cpack -B package
+
+# Adds new and changed window texts to simulator/translations/kelvara_en.ts
+# (lupdate over the sources of both programs); translate them there.
+translations: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target kelvara_gui_common_lupdate
 
 test: deps
 	@bash scripts/test-all.sh

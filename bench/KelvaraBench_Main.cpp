@@ -6,6 +6,7 @@
 #include "ResultFile.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QListWidget>
@@ -43,9 +44,26 @@ void StepIt(QProgressBar* Bar)
 
 } // namespace
 
+// The protocol's texts in the window's language; in German they are the
+// protocol's own bytes (ThreadSettingText, BodyCountText, FormatResultLine).
+QString ThreadSettingCaption(std::int32_t ThreadCount)
+{
+    if (ThreadCount == 0)
+        return QCoreApplication::translate("TForm1", "1 Thread opt.");
+    if (ThreadCount == 1)
+        return QCoreApplication::translate("TForm1", "1 Thread");
+    return QCoreApplication::translate("TForm1", "%1 Threads").arg(ThreadCount);
+}
+
+QString BodyCountCaption(std::int32_t BodyCount)
+{
+    return QCoreApplication::translate("TForm1", "%1 MasseObjekte").arg(BodyCount);
+}
+
 QString ResultLineText(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)
 {
-    return QString::fromStdString(FormatResultLine(ThreadCount, BodyCount, FormatFixed(Rate, 1).toStdString()));
+    return QCoreApplication::translate("TForm1", "%1: %2 Calcs/s (%3)")
+        .arg(BodyCountCaption(BodyCount), FormatFixed(Rate, 1), ThreadSettingCaption(ThreadCount));
 }
 
 TForm1::TForm1(QWidget* Parent)
@@ -68,18 +86,18 @@ TForm1::TForm1(QWidget* Parent)
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setGeometry(0, 2, ComboWidth, 28);
     for (std::int32_t Threads : ThreadSettings)
-        ComboBox1->addItem(QString::fromStdString(ThreadSettingText(Threads)));
+        ComboBox1->addItem(ThreadSettingCaption(Threads));
     ComboBox1->setCurrentIndex(4); // "4 Threads"
 
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setGeometry(ComboWidth, 2, ComboWidth, 28);
     for (std::uint16_t Bodies : BodyCounts)
-        ComboBox2->addItem(QString::fromStdString(BodyCountText(Bodies)));
+        ComboBox2->addItem(BodyCountCaption(Bodies));
     ComboBox2->setCurrentIndex(2); // "400 MasseObjekte"
 
-    Button1 = new QPushButton(QStringLiteral("Start"), Panel1);
-    Button2 = new QPushButton(QStringLiteral("Stop"), Panel1);
-    Button3 = new QPushButton(QStringLiteral("Save"), Panel1);
+    Button1 = new QPushButton(QCoreApplication::translate("TForm1", "Start"), Panel1);
+    Button2 = new QPushButton(QCoreApplication::translate("TForm1", "Stop"), Panel1);
+    Button3 = new QPushButton(QCoreApplication::translate("TForm1", "Save"), Panel1);
     int Left = 0;
     for (QPushButton* Button : {Button1, Button2, Button3}) {
         Button->setGeometry(Left, 32, ButtonWidth, 30);
@@ -97,11 +115,11 @@ TForm1::TForm1(QWidget* Parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(Timer1Interval);
 
-    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1 = new QFileDialog(this, QCoreApplication::translate("TForm1", "Ergebnisse speichern"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog1->setNameFilter(QStringLiteral("Textdokument (*.txt)"));
+    SaveDialog1->setNameFilter(QCoreApplication::translate("TForm1", "Textdokument (*.txt)"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
 
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);

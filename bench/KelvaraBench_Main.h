@@ -65,5 +65,8 @@ private:
 
 extern TForm1* Form1;
 
-// The result line with the user's decimal separator.
+// The result line with the user's decimal separator, in the window's language.
 QString ResultLineText(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate);
+// The items of ComboBox1 and ComboBox2, in the window's language.
+QString ThreadSettingCaption(std::int32_t ThreadCount);
+QString BodyCountCaption(std::int32_t BodyCount);

@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <stdexcept>
@@ -18,7 +19,7 @@ void SaveResultFile(const QString& FileName, const QStringList& Lines)
         WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
                             std::string_view(Content.constData(), static_cast<std::size_t>(Content.size())));
     } catch (const std::system_error& Error) {
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
+        throw std::runtime_error(QCoreApplication::translate("SaveResultFile", "Die Datei \"%1\" konnte nicht gespeichert werden: %2")
                                      .arg(FileName, QString::fromStdString(Error.code().message()))
                                      .toStdString());
     }

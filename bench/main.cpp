@@ -3,6 +3,7 @@
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
+#include "Language.h"
 
 #include <chrono>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
 
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("KelvaraBench"));
+    if (!InstallLanguage(CommandLine.Language))
+        qWarning("KelvaraBench: the built-in English texts cannot be loaded; the window stays German");
     int Result = 0;
     {
         TForm1 Window;

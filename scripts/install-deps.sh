@@ -10,6 +10,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # libraries
   libxml2-dev qt6-base-dev qt6-svg-dev libhwy-dev
+  # lupdate and lrelease for the English texts, and their CMake functions
+  qt6-l10n-tools qt6-tools-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts so that headless window tests draw text

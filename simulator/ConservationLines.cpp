@@ -2,6 +2,8 @@
 
 #include "NumberFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -31,10 +33,13 @@ QStringList ConservationLines(const std::optional<TConservation>& Now, const std
         MomentumChange = Pair(Now->MomentumX - Reference->MomentumX, Now->MomentumY - Reference->MomentumY) +
                          QStringLiteral(" kg\u00b7m/s");
         if (Now->BodyCount < Reference->BodyCount) {
-            EnergyChange += QStringLiteral(" (Verschmelzung)");
-            MomentumChange += QStringLiteral(" (Verschmelzung)");
+            const QString Merged = QCoreApplication::translate("ConservationLines", " (Verschmelzung)");
+            EnergyChange += Merged;
+            MomentumChange += Merged;
         }
     }
-    return {QStringLiteral("Gesamtenergie: ") + Energy, QStringLiteral("Energie\u00e4nderung (relativ): ") + EnergyChange,
-            QStringLiteral("Gesamtimpuls: ") + Momentum, QStringLiteral("Impuls\u00e4nderung: ") + MomentumChange};
+    return {QCoreApplication::translate("ConservationLines", "Gesamtenergie: ") + Energy,
+            QCoreApplication::translate("ConservationLines", "Energieänderung (relativ): ") + EnergyChange,
+            QCoreApplication::translate("ConservationLines", "Gesamtimpuls: ") + Momentum,
+            QCoreApplication::translate("ConservationLines", "Impulsänderung: ") + MomentumChange};
 }

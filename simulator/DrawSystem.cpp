@@ -4,6 +4,7 @@
 #include "ViewTransform.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -166,26 +167,26 @@ QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
 {
     QStringList Lines;
     if (Show.ObjectCount)
-        Lines << QStringLiteral("Anzahl Objekte: ") + FormatInteger(V.ObjectCount);
+        Lines << QCoreApplication::translate("StatusLines", "Anzahl Objekte: ") + FormatInteger(V.ObjectCount);
     if (Show.TimeStep)
-        Lines << QStringLiteral("Genauigkeit(sec): ") + FormatFixed(V.TimeStep, 2);
+        Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") + FormatFixed(V.TimeStep, 2);
     if (Show.CalcsPerSecond)
-        Lines << QStringLiteral("Berechnungen/sec: ") + FormatFixed(V.CalcsPerSecond, 0);
+        Lines << QCoreApplication::translate("StatusLines", "Berechnungen/sec: ") + FormatFixed(V.CalcsPerSecond, 0);
     if (Show.BridgedTime)
-        Lines << QStringLiteral("Zeitüberbr.(h)/sec: ") + FormatFixed(V.BridgedTime / 3600.0, 2);
+        Lines << QCoreApplication::translate("StatusLines", "Zeitüberbr.(h)/sec: ") + FormatFixed(V.BridgedTime / 3600.0, 2);
     if (Show.ElapsedDays)
-        Lines << QStringLiteral("vergangene Tage: ") + FormatFixed(V.ElapsedTime / 86400.0, 2);
+        Lines << QCoreApplication::translate("StatusLines", "vergangene Tage: ") + FormatFixed(V.ElapsedTime / 86400.0, 2);
     if (Show.ThreadCount) {
         if (V.ThreadCount == 0)
-            Lines << QStringLiteral("Anzahl Threads: 1(Singlecore optimiert)");
+            Lines << QCoreApplication::translate("StatusLines", "Anzahl Threads: 1(Singlecore optimiert)");
         else
-            Lines << QStringLiteral("Anzahl Threads: ") + FormatInteger(V.ThreadCount);
+            Lines << QCoreApplication::translate("StatusLines", "Anzahl Threads: ") + FormatInteger(V.ThreadCount);
     }
     if (Show.Details && V.HasSelection) {
         Lines << QString(26, QLatin1Char('-'));
-        Lines << QStringLiteral("Name: ") + QString::fromStdString(V.Name);
-        Lines << QStringLiteral("Masse: ") + FormatGeneralLocale(V.Mass);
-        Lines << QStringLiteral("Radius: ") + FormatGeneralLocale(V.Diameter / 2.0);
+        Lines << QCoreApplication::translate("StatusLines", "Name: ") + QString::fromStdString(V.Name);
+        Lines << QCoreApplication::translate("StatusLines", "Masse: ") + FormatGeneralLocale(V.Mass);
+        Lines << QCoreApplication::translate("StatusLines", "Radius: ") + FormatGeneralLocale(V.Diameter / 2.0);
     }
     return Lines;
 }

@@ -17,7 +17,7 @@ bool KelvaraApplication::notify(QObject* Receiver, QEvent* Event)
     } catch (const std::exception& Error) {
         ShowError(QString::fromUtf8(Error.what()));
     } catch (...) {
-        ShowError(QStringLiteral("Unbekannter Fehler"));
+        ShowError(QCoreApplication::translate("KelvaraApplication", "Unbekannter Fehler"));
     }
     // The event counts as handled: the handler that failed has stopped.
     return true;

@@ -36,7 +36,7 @@ void RunHandler(THandler&& Handler)
     } catch (const std::exception& Error) {
         ShowError(QString::fromUtf8(Error.what()));
     } catch (...) {
-        ShowError(QStringLiteral("Unbekannter Fehler"));
+        ShowError(QCoreApplication::translate("KelvaraApplication", "Unbekannter Fehler"));
     }
 }
 

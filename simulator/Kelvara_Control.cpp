@@ -54,9 +54,6 @@ constexpr int GroupClientTop = 17;
 // and holds the step lock briefly however large the system is.
 constexpr int MaxListedNames = 100;
 
-const QString BodyGoneMessage = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
-const QString CountRangeMessage = QStringLiteral("Die Anzahl muss zwischen 0 und 65535 liegen!");
-
 // The name box fills its list each time it is opened; a plain combo box has
 // no notification for that moment.
 class TNameComboBox : public QComboBox {
@@ -71,6 +68,27 @@ public:
         QComboBox::showPopup();
     }
 };
+
+// The shipped examples' names in the window's language; a file the user put
+// beside them keeps its own name.
+struct TMarkedText {
+    const char* Source;
+    const char* Comment;
+};
+[[maybe_unused]] const TMarkedText ShippedExamples[] = {
+    QT_TRANSLATE_NOOP3("TForm2", "Achterschleife", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Doppelstern", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Erde-Mond-Satellit", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Galaxienkollision", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Planetenring", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Pythagoras", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Trojaner", "example scenario"),
+};
+
+QString ExampleCaption(const std::string& Name)
+{
+    return TForm2::tr(Name.c_str(), "example scenario");
+}
 
 // Whether every body a generator makes from these fields has a mass above 0.
 // Body i gets MassMax - i * ((MassMax - MassMin) / Count), evenly falling (or
@@ -141,7 +159,7 @@ TForm2::TForm2(QWidget* Parent)
                           Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowTitle(tr("Einstellungen"));
     setWindowIcon(KelvaraWindowIcon());
     move(391, 177);
     setFixedSize(ClientWidth, ClientHeight);
@@ -155,10 +173,10 @@ TForm2::TForm2(QWidget* Parent)
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     TabSheet4 = new QWidget;
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Darstellung"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Objekte"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Threads"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Genauigkeit"));
+    PageControl1->addTab(TabSheet1, tr("Darstellung"));
+    PageControl1->addTab(TabSheet2, tr("Objekte"));
+    PageControl1->addTab(TabSheet3, tr("Threads"));
+    PageControl1->addTab(TabSheet4, tr("Genauigkeit"));
     PageControl1->setCurrentIndex(0);
 
     BuildDarstellung();
@@ -174,7 +192,7 @@ TForm2::TForm2(QWidget* Parent)
 void TForm2::BuildDarstellung()
 {
     QWidget* Page = TabSheet1;
-    Label1 = MakeLabel(Page, "Label1", 0, 0, 178, 18, QStringLiteral("Zoomfaktor Durchmesser:"));
+    Label1 = MakeLabel(Page, "Label1", 0, 0, 178, 18, tr("Zoomfaktor Durchmesser:"));
     TrackBar1 = Make<QSlider>(Page, "TrackBar1", 0, 16, 178, 46);
     TrackBar1->setOrientation(Qt::Horizontal);
     TrackBar1->setRange(1, 200);
@@ -182,19 +200,19 @@ void TForm2::BuildDarstellung()
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(10);
 
-    CheckBox1 = MakeCheckBox(Page, "CheckBox1", 190, 0, 190, 24, QStringLiteral("Anzahl Objekte anzeigen"), true);
-    CheckBox2 = MakeCheckBox(Page, "CheckBox2", 190, 24, 168, 24, QStringLiteral("Genauigkeit anzeigen"), true);
+    CheckBox1 = MakeCheckBox(Page, "CheckBox1", 190, 0, 190, 24, tr("Anzahl Objekte anzeigen"), true);
+    CheckBox2 = MakeCheckBox(Page, "CheckBox2", 190, 24, 168, 24, tr("Genauigkeit anzeigen"), true);
     CheckBox3 =
-        MakeCheckBox(Page, "CheckBox3", 190, 48, 210, 24, QStringLiteral("Berechnungen/sec anzeigen"), true);
+        MakeCheckBox(Page, "CheckBox3", 190, 48, 210, 24, tr("Berechnungen/sec anzeigen"), true);
     CheckBox4 = MakeCheckBox(Page, "CheckBox4", 190, 72, 207, 24,
-                             QStringLiteral("Zeit\u00fcberbr\u00fcckung anzeigen"), true);
-    CheckBox5 = MakeCheckBox(Page, "CheckBox5", 190, 96, 199, 24, QStringLiteral("vergangene Tage anzeigen"), true);
-    CheckBox6 = MakeCheckBox(Page, "CheckBox6", 190, 120, 179, 24, QStringLiteral("Objektnamen anzeigen"), true);
-    CheckBox7 = MakeCheckBox(Page, "CheckBox7", 190, 144, 190, 24, QStringLiteral("Anzahl Threads anzeigen"), true);
-    CheckBox9 = MakeCheckBox(Page, "CheckBox9", 190, 168, 180, 24, QStringLiteral("Objektdetails anzeigen"), true);
+                             tr("Zeitüberbrückung anzeigen"), true);
+    CheckBox5 = MakeCheckBox(Page, "CheckBox5", 190, 96, 199, 24, tr("vergangene Tage anzeigen"), true);
+    CheckBox6 = MakeCheckBox(Page, "CheckBox6", 190, 120, 179, 24, tr("Objektnamen anzeigen"), true);
+    CheckBox7 = MakeCheckBox(Page, "CheckBox7", 190, 144, 190, 24, tr("Anzahl Threads anzeigen"), true);
+    CheckBox9 = MakeCheckBox(Page, "CheckBox9", 190, 168, 180, 24, tr("Objektdetails anzeigen"), true);
     // In the free strip below the zoom slider, clear of the switch column.
     CheckBox10 = MakeCheckBox(Page, "CheckBox10", 0, 96, 185, 24,
-                              QStringLiteral("Erhaltungsgr\u00f6\u00dfen anzeigen"), false);
+                              tr("Erhaltungsgrößen anzeigen"), false);
 }
 
 void TForm2::BuildObjekte()
@@ -202,55 +220,55 @@ void TForm2::BuildObjekte()
     QWidget* Page = TabSheet2;
 
     GroupBox1 = Make<QGroupBox>(Page, "GroupBox1", 0, 0, 233, 187);
-    GroupBox1->setTitle(QStringLiteral("aktuelles System bearbeiten:"));
+    GroupBox1->setTitle(tr("aktuelles System bearbeiten:"));
     QWidget* Editor = GroupClient(GroupBox1, 229, 168);
-    Label2 = MakeLabel(Editor, "Label2", 0, 0, 45, 18, QStringLiteral("Name:"));
+    Label2 = MakeLabel(Editor, "Label2", 0, 0, 45, 18, tr("Name:"));
     ComboBox1 = Make<TNameComboBox>(Editor, "ComboBox1", 0, 16, 223, 29);
     ComboBox1->setEditable(true);
     // Typed names are new bodies to throw in: they are neither added to the
     // list nor completed to the name of a body that exists.
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setCompleter(nullptr);
-    ComboBox1->setEditText(QStringLiteral("Masse"));
-    Label3 = MakeLabel(Editor, "Label3", 0, 43, 48, 18, QStringLiteral("Masse:"));
+    ComboBox1->setEditText(tr("Masse", "the name a new body gets"));
+    Label3 = MakeLabel(Editor, "Label3", 0, 43, 48, 18, tr("Masse:"));
     Edit1 = MakeEdit(Editor, "Edit1", 0, 59, 223, 27, QStringLiteral("0.0e0"));
-    Label4 = MakeLabel(Editor, "Label4", 0, 91, 93, 18, QStringLiteral("Durchmesser:"));
+    Label4 = MakeLabel(Editor, "Label4", 0, 91, 93, 18, tr("Durchmesser:"));
     Edit2 = MakeEdit(Editor, "Edit2", 0, 107, 223, 27, QStringLiteral("0.0e0"));
-    ToggleBox1 = MakeButton(Editor, "ToggleBox1", 0, 139, 223, 25, QStringLiteral("Einwerfen"));
+    ToggleBox1 = MakeButton(Editor, "ToggleBox1", 0, 139, 223, 25, tr("Einwerfen"));
     ToggleBox1->setCheckable(true);
     ToggleBox1->setChecked(false);
     // In the free strip right of "Durchmesser:", between the two fields.
-    Button5 = MakeButton(Editor, "Button5", 123, 86, 100, 21, QStringLiteral("L\u00f6schen"));
+    Button5 = MakeButton(Editor, "Button5", 123, 86, 100, 21, tr("Löschen"));
     Button5->setEnabled(false);
 
     GroupBox2 = Make<QGroupBox>(Page, "GroupBox2", 238, 0, 233, 187);
-    GroupBox2->setTitle(QStringLiteral("neues System erzeugen:"));
+    GroupBox2->setTitle(tr("neues System erzeugen:"));
     QWidget* Generator = GroupClient(GroupBox2, 229, 168);
-    Button1 = MakeButton(Generator, "Button1", 0, 0, 223, 25, QStringLiteral("Sonnensystem"));
+    Button1 = MakeButton(Generator, "Button1", 0, 0, 223, 25, tr("Sonnensystem"));
     Bevel1 = Make<QFrame>(Generator, "Bevel1", 0, 26, 229, 7);
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Label5 = MakeLabel(Generator, "Label5", 0, 34, 93, 15, QStringLiteral("Masse (von-bis):"));
+    Label5 = MakeLabel(Generator, "Label5", 0, 34, 93, 15, tr("Masse (von-bis):"));
     Edit3 = MakeEdit(Generator, "Edit3", 0, 46, 55, 27, QStringLiteral("1e25"));
     Edit4 = MakeEdit(Generator, "Edit4", 54, 46, 55, 27, QStringLiteral("1e29"));
-    Label7 = MakeLabel(Generator, "Label7", 114, 34, 102, 15, QStringLiteral("Durchm.(von-bis):"));
+    Label7 = MakeLabel(Generator, "Label7", 114, 34, 102, 15, tr("Durchm.(von-bis):"));
     Edit5 = MakeEdit(Generator, "Edit5", 114, 46, 55, 27, QStringLiteral("1e8"));
     Edit6 = MakeEdit(Generator, "Edit6", 168, 46, 55, 27, QStringLiteral("1e9"));
-    Label10 = MakeLabel(Generator, "Label10", 0, 74, 51, 15, QStringLiteral("Abstand:"));
+    Label10 = MakeLabel(Generator, "Label10", 0, 74, 51, 15, tr("Abstand:"));
     Edit8 = MakeEdit(Generator, "Edit8", 0, 86, 73, 27, QStringLiteral("1e9"));
-    Label11 = MakeLabel(Generator, "Label11", 75, 74, 42, 15, QStringLiteral("Impuls:"));
+    Label11 = MakeLabel(Generator, "Label11", 75, 74, 42, 15, tr("Impuls:"));
     Edit9 = MakeEdit(Generator, "Edit9", 75, 86, 73, 27, QStringLiteral("1e3"));
-    Label12 = MakeLabel(Generator, "Label12", 150, 74, 43, 15, QStringLiteral("Anzahl:"));
+    Label12 = MakeLabel(Generator, "Label12", 150, 74, 43, 15, tr("Anzahl:"));
     Edit10 = MakeEdit(Generator, "Edit10", 150, 86, 73, 27, QStringLiteral("100"));
-    Button2 = MakeButton(Generator, "Button2", 0, 114, 223, 25, QStringLiteral("W\u00fcrfel aus Eigenschaften"));
-    Button4 = MakeButton(Generator, "Button4", 0, 139, 223, 25, QStringLiteral("Spirale aus Eigenschaften"));
+    Button2 = MakeButton(Generator, "Button2", 0, 114, 223, 25, tr("Würfel aus Eigenschaften"));
+    Button4 = MakeButton(Generator, "Button4", 0, 139, 223, 25, tr("Spirale aus Eigenschaften"));
 
     // The examples, in the row below the groups, under the generator group.
-    Label13 = MakeLabel(Page, "Label13", 240, 195, 70, 18, QStringLiteral("Beispiele:"));
+    Label13 = MakeLabel(Page, "Label13", 240, 195, 70, 18, tr("Beispiele:"));
     ComboBox2 = Make<QComboBox>(Page, "ComboBox2", 310, 190, 161, 29);
-    ComboBox2->setPlaceholderText(QStringLiteral("Beispiel w\u00e4hlen"));
+    ComboBox2->setPlaceholderText(tr("Beispiel wählen"));
     for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder()))
-        ComboBox2->addItem(QString::fromStdString(Example.Name),
+        ComboBox2->addItem(ExampleCaption(Example.Name),
                            QFile::decodeName(QByteArray::fromStdString(Example.Path.string())));
     ComboBox2->setCurrentIndex(-1);
 
@@ -268,7 +286,7 @@ void TForm2::BuildThreads()
     SpinEdit1 = Make<QSpinBox>(Page, "SpinEdit1", 6, 3, 72, 27);
     SpinEdit1->setRange(1, 32);
     SpinEdit1->setValue(1);
-    CheckBox8 = MakeCheckBox(Page, "CheckBox8", 6, 27, 164, 24, QStringLiteral("Singlecore optimiert"), true);
+    CheckBox8 = MakeCheckBox(Page, "CheckBox8", 6, 27, 164, 24, tr("Singlecore optimiert"), true);
     CheckBox8->setEnabled(true);
 
     // The note lies along the bottom of the page over its full width,
@@ -285,7 +303,7 @@ void TForm2::BuildThreads()
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
     Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setPlainText(QStringLiteral(
+    Memo1->setPlainText(tr(
         "Mehrere Threads lohnen sich erst ab einigen hundert Objekten. Bei wenigen Objekten "
         "rechnet ein Thread mit \"Singlecore optimiert\" am schnellsten."));
 }
@@ -294,13 +312,13 @@ void TForm2::BuildGenauigkeit()
 {
     QWidget* Page = TabSheet4;
     RadioButton1 = Make<QRadioButton>(Page, "RadioButton1", 8, 9, 268, 24);
-    RadioButton1->setText(QStringLiteral("Zeit pro Berechnung konstant halten"));
+    RadioButton1->setText(tr("Zeit pro Berechnung konstant halten"));
     RadioButton1->setChecked(true);
     RadioButton2 = Make<QRadioButton>(Page, "RadioButton2", 8, 35, 247, 24);
-    RadioButton2->setText(QStringLiteral("Zeit pro Sekunde konstant halten"));
+    RadioButton2->setText(tr("Zeit pro Sekunde konstant halten"));
     Edit7 = MakeEdit(Page, "Edit7", 8, 59, 54, 27, QStringLiteral("1"));
-    Label9 = MakeLabel(Page, "Label9", 62, 65, 92, 18, QStringLiteral("s/Berechnung"));
-    Button3 = MakeButton(Page, "Button3", 164, 58, 112, 25, QStringLiteral("aktualisieren"));
+    Label9 = MakeLabel(Page, "Label9", 62, 65, 92, 18, tr("s/Berechnung"));
+    Button3 = MakeButton(Page, "Button3", 164, 58, 112, 25, tr("aktualisieren"));
 }
 
 void TForm2::ConnectHandlers()
@@ -373,12 +391,12 @@ void TForm2::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
     }
     Edit1->setText(Texts.Mass);
     Edit2->setText(Texts.Diameter);
-    ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+    ToggleBox1->setText(tr("Bearbeiten"));
 }
 
 void TForm2::ForgetEditedBody()
 {
-    ToggleBox1->setText(QStringLiteral("Einwerfen"));
+    ToggleBox1->setText(tr("Einwerfen"));
 }
 
 void TForm2::ReleaseToggle()
@@ -399,9 +417,9 @@ void TForm2::TrackBar1Change()
 void TForm2::RadioButton1Change()
 {
     if (RadioButton1->isChecked())
-        Label9->setText(QStringLiteral("s/Berechnung"));
+        Label9->setText(tr("s/Berechnung"));
     else if (RadioButton2->isChecked())
-        Label9->setText(QStringLiteral("h/Sekunde"));
+        Label9->setText(tr("h/Sekunde"));
 }
 
 void TForm2::Button3Click()
@@ -479,7 +497,7 @@ void TForm2::ComboBox1Change()
 {
     const int Chosen = ChosenEntry();
     if (Chosen == -1) {
-        ToggleBox1->setText(QStringLiteral("Einwerfen"));
+        ToggleBox1->setText(tr("Einwerfen"));
         Form1->SelectBody(-1, false);
         return;
     }
@@ -500,7 +518,7 @@ void TForm2::ComboBox1Change()
     if (Present) {
         Edit1->setText(FormatExponent(Mass, 6));
         Edit2->setText(FormatExponent(Diameter, 6));
-        ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+        ToggleBox1->setText(tr("Bearbeiten"));
         ReleaseToggle();
     }
     // The view follows the chosen body, centred; an entry beyond the end of
@@ -559,7 +577,7 @@ void TForm2::ToggleBox1Change()
     if (Before)
         Form1->RecordUndoStep(std::move(*Before));
     if (!Present) {
-        ShowMessage(BodyGoneMessage);
+        ShowMessage(tr("Fehler: Objekt nicht mehr vorhanden"));
         ReleaseToggle();
         return;
     }
@@ -576,7 +594,7 @@ bool TForm2::ReadCount(std::uint16_t& Count)
     const std::int32_t Value = StrToInt(Edit10->text());
     if (Value < 0 || Value > 65535) {
         // Passing on the low 16 bits would turn 70000 into 4464 bodies.
-        ShowMessage(CountRangeMessage);
+        ShowMessage(tr("Die Anzahl muss zwischen 0 und 65535 liegen!"));
         return false;
     }
     Count = static_cast<std::uint16_t>(Value);

@@ -45,8 +45,6 @@ constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
 
 const QString WindowCaption = QStringLiteral("Kelvara");
-const QString FileFilter = QStringLiteral("GSystem-XML-File (*.xgs)");
-const QString NotAddedMessage = QStringLiteral("Neue Masse konnte nicht hinzugefügt werden!");
 
 std::int32_t SaturatedSum(std::int32_t A, std::int64_t B)
 {
@@ -128,16 +126,16 @@ void TForm1::CreateComponents()
         void (TForm1::*Click)();
     };
     const TToolbarEntry Buttons[] = {
-        {&BitBtn1, "BitBtn1", TToolbarPicture::Play, "Start", &TForm1::BitBtn1Click},
-        {&BitBtn2, "BitBtn2", TToolbarPicture::Pause, "Pause", &TForm1::BitBtn2Click},
-        {&BitBtn3, "BitBtn3", TToolbarPicture::Stop, "Zurücksetzen", &TForm1::BitBtn3Click},
-        {&BitBtn4, "BitBtn4", TToolbarPicture::Rewind, "Langsamer", &TForm1::BitBtn4Click},
-        {&BitBtn5, "BitBtn5", TToolbarPicture::FastForward, "Schneller", &TForm1::BitBtn5Click},
-        {&BitBtn6, "BitBtn6", TToolbarPicture::OpenFolder, "Öffnen", &TForm1::BitBtn6Click},
-        {&BitBtn7, "BitBtn7", TToolbarPicture::Floppy, "Speichern", &TForm1::BitBtn7Click},
-        {&BitBtn9, "BitBtn9", TToolbarPicture::Gear, "Einstellungen", &TForm1::BitBtn9Click},
-        {&BitBtn10, "BitBtn10", TToolbarPicture::Table, "Datentabelle", &TForm1::BitBtn10Click},
-        {&BitBtn8, "BitBtn8", TToolbarPicture::About, "Info", &TForm1::BitBtn8Click},
+        {&BitBtn1, "BitBtn1", TToolbarPicture::Play, QT_TR_NOOP("Start"), &TForm1::BitBtn1Click},
+        {&BitBtn2, "BitBtn2", TToolbarPicture::Pause, QT_TR_NOOP("Pause"), &TForm1::BitBtn2Click},
+        {&BitBtn3, "BitBtn3", TToolbarPicture::Stop, QT_TR_NOOP("Zurücksetzen"), &TForm1::BitBtn3Click},
+        {&BitBtn4, "BitBtn4", TToolbarPicture::Rewind, QT_TR_NOOP("Langsamer"), &TForm1::BitBtn4Click},
+        {&BitBtn5, "BitBtn5", TToolbarPicture::FastForward, QT_TR_NOOP("Schneller"), &TForm1::BitBtn5Click},
+        {&BitBtn6, "BitBtn6", TToolbarPicture::OpenFolder, QT_TR_NOOP("Öffnen"), &TForm1::BitBtn6Click},
+        {&BitBtn7, "BitBtn7", TToolbarPicture::Floppy, QT_TR_NOOP("Speichern"), &TForm1::BitBtn7Click},
+        {&BitBtn9, "BitBtn9", TToolbarPicture::Gear, QT_TR_NOOP("Einstellungen"), &TForm1::BitBtn9Click},
+        {&BitBtn10, "BitBtn10", TToolbarPicture::Table, QT_TR_NOOP("Datentabelle"), &TForm1::BitBtn10Click},
+        {&BitBtn8, "BitBtn8", TToolbarPicture::About, QT_TR_NOOP("Info"), &TForm1::BitBtn8Click},
     };
     for (const TToolbarEntry& Entry : Buttons) {
         auto* Button = new QPushButton(Panel1);
@@ -145,7 +143,7 @@ void TForm1::CreateComponents()
         Button->setFixedSize(ButtonSize, ButtonSize);
         Button->setIcon(ToolbarIcon(Entry.Picture));
         Button->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
-        Button->setAccessibleName(QString::fromUtf8(Entry.AccessibleName));
+        Button->setAccessibleName(tr(Entry.AccessibleName));
         Toolbar->addWidget(Button);
         ConnectHandler(Button, &QPushButton::clicked, this, Entry.Click);
         *Entry.Button = Button;
@@ -174,7 +172,8 @@ void TForm1::CreateComponents()
     ConnectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
     // Open does not insist that the file exists; save replaces without asking.
-    OpenDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);
+    const QString FileFilter = tr("GSystem-XML-File (*.xgs)");
+    OpenDialog1 = new QFileDialog(this, tr("Szenario öffnen"), QString(), FileFilter);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
@@ -184,7 +183,7 @@ void TForm1::CreateComponents()
     const std::filesystem::path Examples = ExampleFolder();
     if (!Examples.empty())
         OpenDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(Examples.string())));
-    SaveDialog1 = new QFileDialog(this, QString(), QString(), FileFilter);
+    SaveDialog1 = new QFileDialog(this, tr("Szenario speichern"), QString(), FileFilter);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -300,7 +299,7 @@ void TForm1::ShowPauseInTitle()
     // The window is the only one that pauses and runs the driver; besides
     // that, the driver parks by itself after a failed step, until the next run.
     const bool Parked = PauseCommanded || !SystemThread->LastError().empty();
-    const QString Title = Parked ? WindowCaption + QStringLiteral(" (pausiert)") : WindowCaption;
+    const QString Title = Parked ? tr("Kelvara (pausiert)") : WindowCaption;
     if (windowTitle() != Title)
         setWindowTitle(Title);
 }
@@ -381,16 +380,16 @@ void TForm1::BitBtn7Click()
 QString AboutText()
 {
     return QStringList{
-        QStringLiteral("Kelvara Gravitationssimulator"),
-        QStringLiteral("Version 0.1.0 auf Windows 64 Bit"),
-        QStringLiteral("Copyright (c) die Kelvara-Entwickler"),
-        QStringLiteral("Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden"),
+        TForm1::tr("Kelvara Gravitationssimulator"),
+        TForm1::tr("Version 0.1.0 auf Windows 64 Bit"),
+        TForm1::tr("Copyright (c) die Kelvara-Entwickler"),
+        TForm1::tr("Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden"),
     }.join(QStringLiteral("\r\n"));
 }
 
 void TForm1::BitBtn8Click()
 {
-    QMessageBox Box(QMessageBox::Information, QStringLiteral("Über Kelvara"), AboutText(), QMessageBox::Ok, this);
+    QMessageBox Box(QMessageBox::Information, tr("Über Kelvara"), AboutText(), QMessageBox::Ok, this);
     Box.setObjectName(QStringLiteral("AboutBox"));
     Box.exec();
 }
@@ -622,7 +621,7 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         if (Added)
             RecordUndoStep(std::move(Before));
         else
-            ShowMessage(NotAddedMessage);
+            ShowMessage(tr("Neue Masse konnte nicht hinzugefügt werden!"));
         return;
     }
     if (!ClickPending)

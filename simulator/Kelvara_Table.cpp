@@ -27,12 +27,13 @@ constexpr int ColumnWidth = 144;
 // Low rows, so that about a dozen fit into the window's initial height.
 constexpr int RowHeight = 24;
 
-const QString& HeaderText(int Column)
+QString HeaderText(int Column)
 {
-    static const QString Texts[ColumnCount] = {
-        QStringLiteral("Objekt"), QStringLiteral("Masse"), QStringLiteral("Durchmesser"),
-        QStringLiteral("Position X / Y"), QStringLiteral("Geschw. X / Y")};
-    return Texts[Column];
+    static const char* const Texts[ColumnCount] = {
+        QT_TRANSLATE_NOOP("TForm3", "Objekt"), QT_TRANSLATE_NOOP("TForm3", "Masse"),
+        QT_TRANSLATE_NOOP("TForm3", "Durchmesser"), QT_TRANSLATE_NOOP("TForm3", "Position X / Y"),
+        QT_TRANSLATE_NOOP("TForm3", "Geschw. X / Y")};
+    return TForm3::tr(Texts[Column]);
 }
 
 // What a row shows of one body, copied under the step lock so that the texts
@@ -146,7 +147,7 @@ TForm3::TForm3(QWidget* Parent)
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Datentabelle"));
+    setWindowTitle(tr("Datentabelle"));
     setWindowIcon(KelvaraWindowIcon());
     move(402, 185);
     resize(769, 297);

@@ -1,16 +1,22 @@
 #include "NumberParse.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& Text, const char* What)
+// Kind is "float" or "integer".
+[[noreturn]] void Refuse(const QString& Text, const char* Kind)
 {
-    throw std::runtime_error(("\"" + Text + "\" is an invalid " + QString::fromLatin1(What)).toStdString());
+    const QString Pattern = std::string_view(Kind) == "float"
+                                ? QCoreApplication::translate("StrToFloat", "\"%1\" is an invalid float")
+                                : QCoreApplication::translate("StrToInt", "\"%1\" is an invalid integer");
+    throw std::runtime_error(Pattern.arg(Text).toStdString());
 }
 
 } // namespace
@@ -55,5 +61,5 @@ std::int32_t StrToInt(const QString& Text)
 
 void RefuseMass()
 {
-    throw std::runtime_error(QStringLiteral("Die Masse muss gr\u00f6\u00dfer als 0 sein!").toStdString());
+    throw std::runtime_error(QCoreApplication::translate("RefuseMass", "Die Masse muss größer als 0 sein!").toStdString());
 }

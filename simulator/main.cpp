@@ -1,6 +1,7 @@
 // Kelvara: the interactive gravity simulator.
 #include "CommandLine.h"
 #include "KelvaraApplication.h"
+#include "Language.h"
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Kelvara"));
     Application.setWindowIcon(KelvaraWindowIcon()); // every window of the program
+    if (!InstallLanguage(CommandLine.Language))
+        qWarning("Kelvara: the built-in English texts cannot be loaded; the windows stay German");
 
     // The main window first: its driver reads "solsys.xgs" from the current
     // folder. Without it there is nothing to simulate, so the program ends.

@@ -24,10 +24,13 @@ TCommandLine Read(std::vector<const char*> Args, bool TakesFile = true)
 }
 
 // Runs a built program with no display at all and returns its output.
-QString RunWithoutDisplay(const QString& Program, const QStringList& Args, int& ExitCode)
+QString RunWithoutDisplay(const QString& Program, const QStringList& Args, int& ExitCode, const QString& Locale = {})
 {
     QProcess Process;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    if (!Locale.isEmpty())
+        for (const char* Name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            Environment.insert(QString::fromLatin1(Name), Locale);
     for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         Environment.remove(QString::fromLatin1(Name));
     Process.setProcessEnvironment(Environment);
@@ -67,7 +70,12 @@ private slots:
         QTest::newRow("help") << L({"--help"}) << true << true << 0 << QString();
         QTest::newRow("short help") << L({"-h"}) << true << true << 0 << QString();
         QTest::newRow("version after a file") << L({"a.xgs", "--version"}) << true << true << 0 << QString();
-        QTest::newRow("unknown option") << L({"--lang"}) << true << true << 2 << QString();
+        QTest::newRow("unknown option") << L({"--langue", "en"}) << true << true << 2 << QString();
+        QTest::newRow("language and file") << L({"--lang", "en", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
+        QTest::newRow("language with =") << L({"a.xgs", "--lang=de"}) << true << false << 0 << QStringLiteral("a.xgs");
+        QTest::newRow("unknown language") << L({"--lang", "fr"}) << true << true << 2 << QString();
+        QTest::newRow("language missing") << L({"--lang"}) << true << true << 2 << QString();
+        QTest::newRow("language empty") << L({"--lang="}) << true << true << 2 << QString();
         QTest::newRow("two files") << L({"a.xgs", "b.xgs"}) << true << true << 2 << QString();
         QTest::newRow("a file where none is taken") << L({"a.xgs"}) << false << true << 2 << QString();
         QTest::newRow("Qt option with its value") << L({"-style", "fusion", "a.xgs"}) << true << false << 0
@@ -91,6 +99,16 @@ private slots:
         QTEST(QString::fromStdString(Result.File), "File");
     }
 
+    void LanguageChoice()
+    {
+        QVERIFY(Read({}).Language == TLanguage::German);
+        QVERIFY(Read({"--lang", "en", "a.xgs"}).Language == TLanguage::English);
+        QVERIFY(Read({"a.xgs", "--lang=en"}).Language == TLanguage::English);
+        QVERIFY(Read({"--lang=en", "--lang", "de"}).Language == TLanguage::German);
+        // The value of --lang is not the file to open.
+        QCOMPARE(Read({"--lang", "en"}).File, std::string());
+    }
+
     // Both programs answer --help and --version with no display to open.
     void HelpAndVersionNeedNoDisplay_data()
     {
@@ -107,10 +125,46 @@ private slots:
                  Name + QStringLiteral(" " KELVARA_VERSION "\n"));
         QCOMPARE(Code, 0);
         const QString Help = RunWithoutDisplay(Program, {QStringLiteral("--help")}, Code);
-        QVERIFY2(Help.startsWith(QStringLiteral("Usage: ") + Name), qPrintable(Help));
+        QVERIFY2(Help.startsWith(QStringLiteral("Aufruf: ") + Name), qPrintable(Help));
+        QVERIFY2(Help.contains(QStringLiteral("--lang SPRACHE")), qPrintable(Help));
         QCOMPARE(Code, 0);
         RunWithoutDisplay(Program, {QStringLiteral("--no-such-option")}, Code);
         QCOMPARE(Code, 2);
+    }
+
+    // The language is the command line's choice alone: an English locale
+    // leaves the programs German, --lang en makes them English (the usage
+    // text goes the same way as the windows), another language is refused
+    // in German and English.
+    void LanguageOption_data()
+    {
+        QTest::addColumn<QString>("Program");
+        QTest::newRow("Kelvara") << QStringLiteral(KELVARA_PROGRAM);
+        QTest::newRow("KelvaraBench") << QStringLiteral(KELVARA_BENCH_PROGRAM);
+    }
+    void LanguageOption()
+    {
+        QFETCH(QString, Program);
+        const QString Name = QFileInfo(Program).fileName();
+        int Code = -1;
+        const QString German = RunWithoutDisplay(Program, {QStringLiteral("--help")}, Code, QStringLiteral("en_US.UTF-8"));
+        QVERIFY2(German.startsWith(QStringLiteral("Aufruf: ") + Name), qPrintable(German));
+        const QString English =
+            RunWithoutDisplay(Program, {QStringLiteral("--help"), QStringLiteral("--lang"), QStringLiteral("en")}, Code);
+        QVERIFY2(English.startsWith(QStringLiteral("Usage: ") + Name + QStringLiteral(" [--lang LANGUAGE]")),
+                 qPrintable(English));
+        QVERIFY2(English.contains(QStringLiteral("--lang LANGUAGE  the language of the windows: de (German, the default) or en (English)")),
+                 qPrintable(English));
+        QCOMPARE(Code, 0);
+        const QString Refused = RunWithoutDisplay(Program, {QStringLiteral("--lang=fr")}, Code);
+        QCOMPARE(Code, 2);
+        QVERIFY2(Refused.startsWith(Name + QStringLiteral(": unbekannte Sprache \"fr\"; bekannt sind de und en\n") + Name +
+                                    QStringLiteral(": unknown language \"fr\"; known are de and en\n")),
+                 qPrintable(Refused));
+        const QString Unknown =
+            RunWithoutDisplay(Program, {QStringLiteral("--lang=en"), QStringLiteral("--no-such-option")}, Code);
+        QCOMPARE(Code, 2);
+        QVERIFY2(Unknown.startsWith(Name + QStringLiteral(": unknown option --no-such-option\nUsage: ")), qPrintable(Unknown));
     }
 
     void OpeningAFileFromTheCommandLine()

@@ -1,0 +1,511 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>ConservationLines</name>
+    <message>
+        <source> (Verschmelzung)</source>
+        <translation> (merger)</translation>
+    </message>
+    <message>
+        <source>Gesamtenergie: </source>
+        <translation>Total energy: </translation>
+    </message>
+    <message>
+        <source>Energieänderung (relativ): </source>
+        <translation>Energy change (relative): </translation>
+    </message>
+    <message>
+        <source>Gesamtimpuls: </source>
+        <translation>Total momentum: </translation>
+    </message>
+    <message>
+        <source>Impulsänderung: </source>
+        <translation>Momentum change: </translation>
+    </message>
+</context>
+<context>
+    <name>KelvaraApplication</name>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>ReadCommandLine</name>
+    <message>
+        <source>Aufruf: %1 [--lang SPRACHE] [DATEI.xgs]
+Startet den Gravitationssimulator mit dem Standardszenario solsys.xgs und öffnet,
+wenn DATEI.xgs angegeben ist, diese Datei angehalten, wie es der Öffnen-Knopf tut.
+</source>
+        <translation>Usage: %1 [--lang LANGUAGE] [FILE.xgs]
+Starts the gravity simulator with the default scenario solsys.xgs and,
+when FILE.xgs is given, opens it paused as the open button does.
+</translation>
+    </message>
+    <message>
+        <source>Aufruf: %1 [--lang SPRACHE]
+Misst, wie viele Schritte pro Sekunde die Simulation schafft.
+</source>
+        <translation>Usage: %1 [--lang LANGUAGE]
+Measures how many steps per second the simulation engine makes.
+</translation>
+    </message>
+    <message>
+        <source>
+  --help          diesen Text ausgeben und beenden
+  --version       die Version ausgeben und beenden
+  --lang SPRACHE  die Sprache der Fenster: de (Deutsch, die Voreinstellung) oder en (Englisch)
+</source>
+        <translation>
+  --help           print this text and exit
+  --version        print the version and exit
+  --lang LANGUAGE  the language of the windows: de (German, the default) or en (English)
+</translation>
+    </message>
+    <message>
+        <source>%1: unbekannte Option %2</source>
+        <translation>%1: unknown option %2</translation>
+    </message>
+    <message>
+        <source>%1: unerwartetes Argument %2</source>
+        <translation>%1: unexpected argument %2</translation>
+    </message>
+    <message>
+        <source>%1: unbekannte Sprache &quot;%2&quot;; bekannt sind de und en</source>
+        <translation>%1: unknown language &quot;%2&quot;; known are de and en</translation>
+    </message>
+    <message>
+        <source>%1: --lang braucht eine Sprache, de oder en</source>
+        <translation>%1: --lang needs a language, de or en</translation>
+    </message>
+</context>
+<context>
+    <name>RefuseMass</name>
+    <message>
+        <source>Die Masse muss größer als 0 sein!</source>
+        <translation>The mass must be greater than 0!</translation>
+    </message>
+</context>
+<context>
+    <name>SaveResultFile</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht gespeichert werden: %2</source>
+        <translation>The file &quot;%1&quot; could not be saved: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLines</name>
+    <message>
+        <source>Anzahl Objekte: </source>
+        <translation>Number of bodies: </translation>
+    </message>
+    <message>
+        <source>Genauigkeit(sec): </source>
+        <translation>Time step(sec): </translation>
+    </message>
+    <message>
+        <source>Berechnungen/sec: </source>
+        <translation>Steps/sec: </translation>
+    </message>
+    <message>
+        <source>Zeitüberbr.(h)/sec: </source>
+        <translation>Time bridged(h)/sec: </translation>
+    </message>
+    <message>
+        <source>vergangene Tage: </source>
+        <translation>Days elapsed: </translation>
+    </message>
+    <message>
+        <source>Anzahl Threads: 1(Singlecore optimiert)</source>
+        <translation>Number of threads: 1(single core optimised)</translation>
+    </message>
+    <message>
+        <source>Anzahl Threads: </source>
+        <translation>Number of threads: </translation>
+    </message>
+    <message>
+        <source>Name: </source>
+        <translation>Name: </translation>
+    </message>
+    <message>
+        <source>Masse: </source>
+        <translation>Mass: </translation>
+    </message>
+    <message>
+        <source>Radius: </source>
+        <translation>Radius: </translation>
+    </message>
+</context>
+<context>
+    <name>StrToFloat</name>
+    <message>
+        <source>&quot;%1&quot; is an invalid float</source>
+        <translation>&quot;%1&quot; is an invalid float</translation>
+    </message>
+</context>
+<context>
+    <name>StrToInt</name>
+    <message>
+        <source>&quot;%1&quot; is an invalid integer</source>
+        <translation>&quot;%1&quot; is an invalid integer</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Langsamer</source>
+        <translation>Slower</translation>
+    </message>
+    <message>
+        <source>Schneller</source>
+        <translation>Faster</translation>
+    </message>
+    <message>
+        <source>Öffnen</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Datentabelle</source>
+        <translation>Data table</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>GSystem-XML-File (*.xgs)</source>
+        <translation>GSystem-XML-File (*.xgs)</translation>
+    </message>
+    <message>
+        <source>Szenario öffnen</source>
+        <translation>Open scenario</translation>
+    </message>
+    <message>
+        <source>Szenario speichern</source>
+        <translation>Save scenario</translation>
+    </message>
+    <message>
+        <source>Kelvara (pausiert)</source>
+        <translation>Kelvara (paused)</translation>
+    </message>
+    <message>
+        <source>Kelvara Gravitationssimulator</source>
+        <translation>Kelvara gravity simulator</translation>
+    </message>
+    <message>
+        <source>Version 0.1.0 auf Windows 64 Bit</source>
+        <translation>Version 0.1.0 on Windows 64 bit</translation>
+    </message>
+    <message>
+        <source>Copyright (c) die Kelvara-Entwickler</source>
+        <translation>Copyright (c) the Kelvara developers</translation>
+    </message>
+    <message>
+        <source>Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden</source>
+        <translation>Contact: please report bugs and wishes to the Kelvara project</translation>
+    </message>
+    <message>
+        <source>Über Kelvara</source>
+        <translation>About Kelvara</translation>
+    </message>
+    <message>
+        <source>Neue Masse konnte nicht hinzugefügt werden!</source>
+        <translation>The new body could not be added!</translation>
+    </message>
+    <message>
+        <source>1 Thread opt.</source>
+        <translation>1 thread opt.</translation>
+    </message>
+    <message>
+        <source>1 Thread</source>
+        <translation>1 thread</translation>
+    </message>
+    <message>
+        <source>%1 Threads</source>
+        <translation>%1 threads</translation>
+    </message>
+    <message>
+        <source>%1 MasseObjekte</source>
+        <translation>%1 bodies</translation>
+    </message>
+    <message>
+        <source>%1: %2 Calcs/s (%3)</source>
+        <translation>%1: %2 steps/s (%3)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Ergebnisse speichern</source>
+        <translation>Save results</translation>
+    </message>
+    <message>
+        <source>Textdokument (*.txt)</source>
+        <translation>Text document (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Achterschleife</source>
+        <comment>example scenario</comment>
+        <translation>Figure eight</translation>
+    </message>
+    <message>
+        <source>Doppelstern</source>
+        <comment>example scenario</comment>
+        <translation>Binary star</translation>
+    </message>
+    <message>
+        <source>Erde-Mond-Satellit</source>
+        <comment>example scenario</comment>
+        <translation>Earth, Moon and satellite</translation>
+    </message>
+    <message>
+        <source>Galaxienkollision</source>
+        <comment>example scenario</comment>
+        <translation>Galaxy collision</translation>
+    </message>
+    <message>
+        <source>Planetenring</source>
+        <comment>example scenario</comment>
+        <translation>Planetary ring</translation>
+    </message>
+    <message>
+        <source>Pythagoras</source>
+        <comment>example scenario</comment>
+        <translation>Pythagorean three bodies</translation>
+    </message>
+    <message>
+        <source>Trojaner</source>
+        <comment>example scenario</comment>
+        <translation>Trojans</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Darstellung</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Objekte</source>
+        <translation>Bodies</translation>
+    </message>
+    <message>
+        <source>Threads</source>
+        <translation>Threads</translation>
+    </message>
+    <message>
+        <source>Genauigkeit</source>
+        <translation>Time step</translation>
+    </message>
+    <message>
+        <source>Zoomfaktor Durchmesser:</source>
+        <translation>Diameter zoom factor:</translation>
+    </message>
+    <message>
+        <source>Anzahl Objekte anzeigen</source>
+        <translation>Show number of bodies</translation>
+    </message>
+    <message>
+        <source>Genauigkeit anzeigen</source>
+        <translation>Show time step</translation>
+    </message>
+    <message>
+        <source>Berechnungen/sec anzeigen</source>
+        <translation>Show steps/sec</translation>
+    </message>
+    <message>
+        <source>Zeitüberbrückung anzeigen</source>
+        <translation>Show time bridged</translation>
+    </message>
+    <message>
+        <source>vergangene Tage anzeigen</source>
+        <translation>Show days elapsed</translation>
+    </message>
+    <message>
+        <source>Objektnamen anzeigen</source>
+        <translation>Show body names</translation>
+    </message>
+    <message>
+        <source>Anzahl Threads anzeigen</source>
+        <translation>Show number of threads</translation>
+    </message>
+    <message>
+        <source>Objektdetails anzeigen</source>
+        <translation>Show body details</translation>
+    </message>
+    <message>
+        <source>Erhaltungsgrößen anzeigen</source>
+        <translation>Show conserved quantities</translation>
+    </message>
+    <message>
+        <source>aktuelles System bearbeiten:</source>
+        <translation>edit current system:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Masse</source>
+        <comment>the name a new body gets</comment>
+        <translation>Body</translation>
+    </message>
+    <message>
+        <source>Masse:</source>
+        <translation>Mass:</translation>
+    </message>
+    <message>
+        <source>Durchmesser:</source>
+        <translation>Diameter:</translation>
+    </message>
+    <message>
+        <source>Einwerfen</source>
+        <translation>Throw in</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>neues System erzeugen:</source>
+        <translation>create new system:</translation>
+    </message>
+    <message>
+        <source>Sonnensystem</source>
+        <translation>Solar system</translation>
+    </message>
+    <message>
+        <source>Masse (von-bis):</source>
+        <translation>Mass (from-to):</translation>
+    </message>
+    <message>
+        <source>Durchm.(von-bis):</source>
+        <translation>Diam.(from-to):</translation>
+    </message>
+    <message>
+        <source>Abstand:</source>
+        <translation>Spacing:</translation>
+    </message>
+    <message>
+        <source>Impuls:</source>
+        <translation>Impulse:</translation>
+    </message>
+    <message>
+        <source>Anzahl:</source>
+        <translation>Count:</translation>
+    </message>
+    <message>
+        <source>Würfel aus Eigenschaften</source>
+        <translation>Lattice from properties</translation>
+    </message>
+    <message>
+        <source>Spirale aus Eigenschaften</source>
+        <translation>Spiral from properties</translation>
+    </message>
+    <message>
+        <source>Beispiele:</source>
+        <translation>Examples:</translation>
+    </message>
+    <message>
+        <source>Beispiel wählen</source>
+        <translation>Choose an example</translation>
+    </message>
+    <message>
+        <source>Singlecore optimiert</source>
+        <translation>Single core optimised</translation>
+    </message>
+    <message>
+        <source>Mehrere Threads lohnen sich erst ab einigen hundert Objekten. Bei wenigen Objekten rechnet ein Thread mit &quot;Singlecore optimiert&quot; am schnellsten.</source>
+        <translation>Several threads pay off only from a few hundred bodies on. With few bodies, one thread with &quot;Single core optimised&quot; is fastest.</translation>
+    </message>
+    <message>
+        <source>Zeit pro Berechnung konstant halten</source>
+        <translation>Keep time per step constant</translation>
+    </message>
+    <message>
+        <source>Zeit pro Sekunde konstant halten</source>
+        <translation>Keep time per second constant</translation>
+    </message>
+    <message>
+        <source>s/Berechnung</source>
+        <translation>s/step</translation>
+    </message>
+    <message>
+        <source>aktualisieren</source>
+        <translation>apply</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>h/Sekunde</source>
+        <translation>h/second</translation>
+    </message>
+    <message>
+        <source>Fehler: Objekt nicht mehr vorhanden</source>
+        <translation>Error: body no longer exists</translation>
+    </message>
+    <message>
+        <source>Die Anzahl muss zwischen 0 und 65535 liegen!</source>
+        <translation>The count must be between 0 and 65535!</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>Objekt</source>
+        <translation>Body</translation>
+    </message>
+    <message>
+        <source>Masse</source>
+        <translation>Mass</translation>
+    </message>
+    <message>
+        <source>Durchmesser</source>
+        <translation>Diameter</translation>
+    </message>
+    <message>
+        <source>Position X / Y</source>
+        <translation>Position X / Y</translation>
+    </message>
+    <message>
+        <source>Geschw. X / Y</source>
+        <translation>Velocity X / Y</translation>
+    </message>
+    <message>
+        <source>Datentabelle</source>
+        <translation>Data table</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,173 @@
+// The simulator's windows in English (--lang en): every text a person sees is
+// the English translation of the German text in the same place, and no German
+// is left. The German texts themselves are checked byte for byte by the
+// window tests of each window, which run without a translation.
+#include "ConservationLines.h"
+#include "DrawSystem.h"
+#include "Language.h"
+#include "ModalCatcher.h"
+#include "ProgramWindows.h"
+#include "ShownTexts.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMap>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+using TTexts = QMap<QString, QString>;
+
+// The texts of the three windows, keyed by where they are shown.
+TTexts ProgramTexts()
+{
+    FillTable(Form1->SystemThread, Form3->StringGrid1); // the header comes with the first refresh
+    TTexts Texts;
+    for (QWidget* Window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3)})
+        for (const TShownText& Shown : ShownTexts(Window))
+            Texts.insert(Window->objectName() + QLatin1Char('/') + Shown.Where, Shown.Text);
+    return Texts;
+}
+
+QString NoGerman(const QStringList& Texts)
+{
+    QStringList Faults;
+    for (const QString& Text : Texts)
+        if (const QStringList Found = GermanIn(Text); !Found.isEmpty())
+            Faults << QStringLiteral("\"%1\" (%2)").arg(Text, Found.join(QStringLiteral(", ")));
+    return Faults.join(QLatin1Char('\n'));
+}
+
+QImage Stacked(const QList<QImage>& Pictures)
+{
+    int Width = 0, Height = 0;
+    for (const QImage& Picture : Pictures) {
+        Width = std::max(Width, Picture.width());
+        Height += Picture.height();
+    }
+    QImage Sheet(Width, Height, QImage::Format_RGB32);
+    Sheet.fill(Qt::white);
+    QPainter Painter(&Sheet);
+    int Top = 0;
+    for (const QImage& Picture : Pictures) {
+        Painter.drawImage(0, Top, Picture);
+        Top += Picture.height();
+    }
+    return Sheet;
+}
+
+} // namespace
+
+class EnglishWindowsTest : public QObject {
+    Q_OBJECT
+
+    TTexts German;
+
+private slots:
+    // German first, as the program starts without --lang; then English for
+    // the rest of the process.
+    void initTestCase()
+    {
+        QVERIFY(CreateProgramWindowsWithoutTimers());
+        German = ProgramTexts();
+        QVERIFY(DestroyProgramWindows());
+        QVERIFY(German.size() > 50);
+        QVERIFY(InstallLanguage(TLanguage::English));
+        QVERIFY(CreateProgramWindowsWithoutTimers());
+    }
+    void cleanupTestCase() { QVERIFY(DestroyProgramWindows()); }
+
+    void EveryTextIsItsTranslation()
+    {
+        const TTexts English = ProgramTexts();
+        QCOMPARE(English.keys(), German.keys());
+        QStringList Faults;
+        for (auto It = English.cbegin(); It != English.cend(); ++It) {
+            const QString Source = German.value(It.key());
+            const QStringList Expected = EnglishFor(Source);
+            // Numbers and names have no translation and stay as they are.
+            if (Expected.isEmpty() ? It.value() != Source : !Expected.contains(It.value()))
+                Faults << QStringLiteral("%1: \"%2\" for \"%3\"").arg(It.key(), It.value(), Source);
+        }
+        QVERIFY2(Faults.isEmpty(), qPrintable(Faults.join(QLatin1Char('\n'))));
+        const QString Left = NoGerman(English.values());
+        QVERIFY2(Left.isEmpty(), qPrintable(Left));
+        QCOMPARE(Form2->PageControl1->tabText(0), QStringLiteral("Display"));
+    }
+
+    void TitleStatusAndAbout()
+    {
+        Form1->BitBtn2Click();
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (paused)"));
+
+        TStatusValues Values;
+        Values.ObjectCount = 10;
+        Values.HasSelection = true;
+        Values.Name = "Sun";
+        TStatusSwitches All;
+        All.ObjectCount = All.TimeStep = All.CalcsPerSecond = All.BridgedTime = All.ElapsedDays = All.ThreadCount =
+            All.Details = true;
+        QStringList Lines = StatusLines(Values, All);
+        QCOMPARE(Lines.first(), QStringLiteral("Number of bodies: 10"));
+        Values.ThreadCount = 4;
+        Lines += StatusLines(Values, All);
+        TConservation Now{1.0, -3.0, 2.0, 0.0, 1};
+        TConservation Before{1.0, -2.0, 2.0, 0.0, 2};
+        Lines += ConservationLines(Now, Before);
+        QVERIFY(Lines.last().endsWith(QStringLiteral(" (merger)")));
+
+        TModalCatcher Catcher;
+        Form1->BitBtn8Click();
+        QCOMPARE(Catcher.MessageTitles, QStringList{QStringLiteral("About Kelvara")});
+        QCOMPARE(Catcher.Messages.first(), AboutText());
+        Lines += Catcher.MessageTitles + Catcher.Messages;
+        const QString Left = NoGerman(Lines);
+        QVERIFY2(Left.isEmpty(), qPrintable(Left));
+    }
+
+    // The messages of a person's own mistakes, through the real handlers.
+    void Messages()
+    {
+        TModalCatcher Catcher;
+        Form2->Edit10->setText(QStringLiteral("70000"));
+        Form2->Button2->click();
+        Form2->Edit10->setText(QStringLiteral("100"));
+        Form2->Edit3->setText(QStringLiteral("viel"));
+        Form2->Button2->click();
+        Form2->Edit3->setText(QStringLiteral("1e25"));
+        QCOMPARE(Catcher.Messages, (QStringList{QStringLiteral("The count must be between 0 and 65535!"),
+                                                QStringLiteral("\"viel\" is an invalid float")}));
+        const QString Left = NoGerman({Catcher.Messages.first()});
+        QVERIFY2(Left.isEmpty(), qPrintable(Left));
+    }
+
+    // For a person to look at: the main window with its status lines, and
+    // every page of the settings window, one below the other.
+    void Pictures()
+    {
+        Form1->Timer2Timer();
+        Form1->Timer1Timer();
+        const QString Main = QDir::current().filePath(QStringLiteral("main-window-en.png"));
+        QVERIFY(Form1->grab().toImage().save(Main));
+        qInfo("wrote %s", qPrintable(Main));
+
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QList<QImage> Pages;
+        for (int Page = 0; Page < Form2->PageControl1->count(); ++Page) {
+            Form2->PageControl1->setCurrentIndex(Page);
+            Pages << Form2->grab().toImage();
+        }
+        Form2->PageControl1->setCurrentIndex(0);
+        const QString Settings = QDir::current().filePath(QStringLiteral("settings-window-en.png"));
+        QVERIFY(Stacked(Pages).save(Settings));
+        qInfo("wrote %s", qPrintable(Settings));
+    }
+};
+
+KELVARA_QTEST_MAIN(EnglishWindowsTest)
+#include "EnglishWindowsTest.moc"

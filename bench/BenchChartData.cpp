@@ -36,13 +36,19 @@ TLogRange RangeOf(const std::vector<TChartSeries>& SeriesList, TValue Value, TLo
 
 } // namespace
 
+// A value on a decade gets the next decade as the border, so that no point
+// lies on the frame, where its marker would be cut in half.
 TLogRange DecadeRange(double Low, double High)
 {
-    const int Bottom = DecadeBelow(Low);
-    int Top = DecadeBelow(High);
-    if (std::pow(10.0, Top) < High || Top == Bottom)
-        ++Top;
-    return {std::pow(10.0, Bottom), std::pow(10.0, Top)};
+    int Bottom = DecadeBelow(Low);
+    if (std::pow(10.0, Bottom) == Low)
+        --Bottom;
+    return {std::pow(10.0, Bottom), std::pow(10.0, DecadeBelow(High) + 1)};
+}
+
+int LabelDecimals(TLogRange Range)
+{
+    return std::max(0, -DecadeBelow(Range.Min));
 }
 
 void TBenchChartData::AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)

@@ -23,8 +23,13 @@ struct TLogRange {
     double Max = 10.0;
 };
 
-// The smallest range of whole decades that holds Low and High (0 < Low <= High).
+// The smallest range of whole decades that holds Low and High inside its
+// borders (0 < Low <= High).
 TLogRange DecadeRange(double Low, double High);
+
+// Decimal places that the labels of Range need to tell its decades apart:
+// 0 from 1 upwards, 1 for 0.1, 2 for 0.01 ...
+int LabelDecimals(TLogRange Range);
 
 class TBenchChartData {
 public:

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineSeries>
+#include <QLocale>
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPixmap>
@@ -33,7 +34,6 @@ QLogValueAxis* NewLogAxis(const QString& Title)
     auto* Axis = new QLogValueAxis;
     Axis->setBase(10.0);
     Axis->setTitleText(Title);
-    Axis->setLabelFormat(QStringLiteral("%g"));
     Axis->setMinorTickCount(-1); // 2 ... 9 within each decade
     return Axis;
 }
@@ -48,6 +48,11 @@ TBenchChartWindow::TBenchChartWindow(const QStringList& ThreadNames, QWidget* Pa
     resize(InitialWidth, InitialHeight);
 
     Chart = new QChart;
+    // The labels read like the result lines: the user's decimal separator,
+    // no grouping.
+    QLocale Locale;
+    Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    Chart->setLocale(Locale);
     Chart->setLocalizeNumbers(true);
     Chart->legend()->setAlignment(Qt::AlignRight);
     BodyAxis = NewLogAxis(tr("MasseObjekte"));
@@ -72,13 +77,7 @@ TBenchChartWindow::TBenchChartWindow(const QStringList& ThreadNames, QWidget* Pa
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setNameFilters({tr("PNG-Bild (*.png)"), tr("SVG-Grafik (*.svg)")});
-    SaveDialog->setDefaultSuffix(QStringLiteral("png"));
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // as the result list's dialog
-    // A name typed without an ending gets the one of the chosen kind.
-    connect(SaveDialog, &QFileDialog::filterSelected, SaveDialog, [this](const QString& Filter) {
-        SaveDialog->setDefaultSuffix(Filter.contains(QStringLiteral("*.svg")) ? QStringLiteral("svg")
-                                                                              : QStringLiteral("png"));
-    });
 
     ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::SaveButtonClick);
     Refresh();
@@ -137,6 +136,8 @@ void TBenchChartWindow::Refresh()
     const TLogRange Rates = ChartData.RateRange();
     BodyAxis->setRange(Bodies.Min, Bodies.Max);
     RateAxis->setRange(Rates.Min, Rates.Max);
+    BodyAxis->setLabelFormat(QStringLiteral("%.%1f").arg(LabelDecimals(Bodies)));
+    RateAxis->setLabelFormat(QStringLiteral("%.%1f").arg(LabelDecimals(Rates)));
 }
 
 void TBenchChartWindow::SaveButtonClick()
@@ -146,7 +147,13 @@ void TBenchChartWindow::SaveButtonClick()
     const QStringList Files = SaveDialog->selectedFiles();
     if (Files.isEmpty())
         return;
-    SavePicture(Files.first());
+    // A name typed without an ending gets the ending of the kind chosen in
+    // the dialog.
+    QString FileName = Files.first();
+    if (QFileInfo(FileName).suffix().isEmpty())
+        FileName += SaveDialog->selectedNameFilter().contains(QStringLiteral("*.svg")) ? QStringLiteral(".svg")
+                                                                                       : QStringLiteral(".png");
+    SavePicture(FileName);
 }
 
 QByteArray TBenchChartWindow::PngBytes() const

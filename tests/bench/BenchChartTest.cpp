@@ -389,6 +389,20 @@ private slots:
         QCOMPARE(W.childAt(Button.center()), W.Button4);
     }
 
+    // Closing the benchmark window ends the program with the chart still open.
+    void closingTheWindowLeavesNoChartBehind()
+    {
+        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QVERIFY(Chart().isVisible());
+        // The program's own loop, which ends when its last window closes.
+        QTimer::singleShot(0, Form.get(), [this] { Form->close(); });
+        QTimer StillRunning;
+        StillRunning.setSingleShot(true);
+        QObject::connect(&StillRunning, &QTimer::timeout, [] { QApplication::exit(7); });
+        StillRunning.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
     // The default series (thread settings 0 to 4 on 25, 100 and 400 bodies),
     // each measurement timed by a steady clock over half a second instead of
     // ten timer ticks, drawn for a person to look at.

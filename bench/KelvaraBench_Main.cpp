@@ -82,15 +82,21 @@ TForm1::TForm1(QWidget* Parent)
     Button1 = new QPushButton(QStringLiteral("Start"), Panel1);
     Button2 = new QPushButton(QStringLiteral("Stop"), Panel1);
     Button3 = new QPushButton(QStringLiteral("Save"), Panel1);
-    Button4 = new QPushButton(tr("Diagramm"), Panel1);
     int Left = 0;
-    for (QPushButton* Button : {Button1, Button2, Button3, Button4}) {
+    for (QPushButton* Button : {Button1, Button2, Button3}) {
         Button->setGeometry(Left, 32, ButtonWidth, 30);
         Left += ButtonWidth;
     }
     Button2->setEnabled(false);
+    Button4 = new QPushButton(tr("Diagramm"), Panel1);
+    Button4->setGeometry(Left, 32, ButtonWidth, 30);
 
     ListBox1 = new QListWidget(this);
+    // The chart's lines are named as the thread settings are listed above.
+    QStringList ThreadNames;
+    for (int Row = 0; Row < ComboBox1->count(); ++Row)
+        ThreadNames.append(ComboBox1->itemText(Row));
+    ChartForm = new TBenchChartWindow(ThreadNames, this);
 
     Layout->addWidget(ProgressBar1);
     Layout->addWidget(ProgressBar2);
@@ -106,11 +112,6 @@ TForm1::TForm1(QWidget* Parent)
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog1->setNameFilter(QStringLiteral("Textdokument (*.txt)"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-
-    QStringList ThreadNames;
-    for (int Row = 0; Row < ComboBox1->count(); ++Row)
-        ThreadNames.append(ComboBox1->itemText(Row));
-    ChartForm = new TBenchChartWindow(ThreadNames, this);
 
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);

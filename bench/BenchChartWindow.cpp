@@ -76,7 +76,8 @@ TBenchChartWindow::TBenchChartWindow(const QStringList& ThreadNames, QWidget* Pa
     SaveDialog->setWindowTitle(tr("Diagramm speichern"));
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setNameFilters({tr("PNG-Bild (*.png)"), tr("SVG-Grafik (*.svg)")});
+    // One text for both kinds, as the dialog shows them one below the other.
+    SaveDialog->setNameFilter(tr("PNG-Bild (*.png);;SVG-Grafik (*.svg)"));
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // as the result list's dialog
 
     ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::SaveButtonClick);

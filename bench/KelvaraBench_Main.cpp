@@ -1,5 +1,6 @@
 #include "KelvaraBench_Main.h"
 
+#include "BenchChartWindow.h"
 #include "BenchProtocol.h"
 #include "KelvaraApplication.h"
 #include "NumberFormat.h"
@@ -25,7 +26,8 @@ namespace {
 constexpr int ClientWidth = 336;
 constexpr int ClientHeight = 308;
 constexpr int ComboWidth = 168;
-constexpr int ButtonWidth = ClientWidth / 3;
+// Start, Stop, Save and Diagramm share the row below the combo boxes.
+constexpr int ButtonWidth = ClientWidth / 4;
 
 QProgressBar* NewProgressBar(QWidget* Parent, int Height, int Max, bool ShowText)
 {
@@ -104,8 +106,15 @@ TForm1::TForm1(QWidget* Parent)
         Left += ButtonWidth;
     }
     Button2->setEnabled(false);
+    Button4 = new QPushButton(tr("Diagramm"), Panel1);
+    Button4->setGeometry(Left, 32, ButtonWidth, 30);
 
     ListBox1 = new QListWidget(this);
+    // The chart's lines are named as the thread settings are listed above.
+    QStringList ThreadNames;
+    for (int Row = 0; Row < ComboBox1->count(); ++Row)
+        ThreadNames.append(ComboBox1->itemText(Row));
+    ChartForm = new TBenchChartWindow(ThreadNames, this);
 
     Layout->addWidget(ProgressBar1);
     Layout->addWidget(ProgressBar2);
@@ -125,6 +134,7 @@ TForm1::TForm1(QWidget* Parent)
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     ConnectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ConnectHandler(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     ConnectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
@@ -155,6 +165,7 @@ void TForm1::Button1Click()
     Button2->setEnabled(true);
     Button3->setEnabled(false);
     ListBox1->clear();
+    ChartForm->Clear();
     ThreadChoices = ComboBox1->currentIndex() + 1;
     BodyChoices = ComboBox2->currentIndex() + 1;
     ProgressBar1->setMaximum(ThreadChoices * TicksPerMeasurement * BodyChoices);
@@ -192,6 +203,13 @@ void TForm1::Button3Click()
     for (int Row = 0; Row < ListBox1->count(); ++Row)
         Lines.append(ListBox1->item(Row)->text());
     SaveResultFile(Files.first(), Lines);
+}
+
+void TForm1::Button4Click()
+{
+    ChartForm->show();
+    ChartForm->raise();
+    ChartForm->activateWindow();
 }
 
 // Measurement i (1-based over the whole run) ends at tick 10 * i. With T
@@ -261,4 +279,5 @@ void TForm1::AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double 
 {
     SystemThread->Pause(false, false);
     ListBox1->addItem(ResultLineText(ThreadCount, BodyCount, Rate));
+    ChartForm->AddResult(ThreadCount, BodyCount, Rate);
 }

@@ -24,8 +24,11 @@ class QProgressBar;
 class QPushButton;
 class QString;
 class QTimer;
+class TBenchChartWindow;
 
 class TForm1 : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int Timer1Interval = 1000; // ms
     static constexpr std::int32_t TicksPerMeasurement = 10;
@@ -41,9 +44,13 @@ public:
     QPushButton* Button1;       // "Start"
     QPushButton* Button2;       // "Stop"
     QPushButton* Button3;       // "Save"
+    QPushButton* Button4;       // "Diagramm": shows ChartForm
     QListWidget* ListBox1;
     QTimer* Timer1;
     QFileDialog* SaveDialog1;
+    // The results chart, a window of its own that follows ListBox1 whether
+    // it is shown or not.
+    TBenchChartWindow* ChartForm;
 
     // The driver of the current run; nullptr between runs. A driver releases
     // itself once told to terminate, so the window forgets it at that moment.
@@ -54,6 +61,7 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void Button4Click();
     void Timer1Timer();
     void StartMeasurement(std::int32_t ThreadCount, std::optional<std::uint16_t> BodyCount);
     void AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate);

@@ -16,6 +16,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts so that headless window tests draw text
   fonts-dejavu-core
+  # the benchmark's results chart; Qt Charts' CMake files need Qt OpenGL's,
+  # which its package does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   # the Debian package and the checks of what it installs
   dpkg-dev lintian desktop-file-utils appstream shared-mime-info man-db groff-base
 )

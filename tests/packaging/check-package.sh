@@ -15,9 +15,10 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 deb="$work/out/kelvara_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no package $deb"
 
-# Dependencies come from the binaries, so the Qt and XML libraries must be there.
+# Dependencies come from the binaries, so the Qt and XML libraries must be
+# there, the benchmark's chart and its SVG writer included.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libxml2 libc6; do
+for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

@@ -1,0 +1,201 @@
+#include "BenchChartWindow.h"
+
+#include "BenchProtocol.h"
+#include "FileBytes.h"
+#include "KelvaraApplication.h"
+
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QLocale>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr int InitialWidth = 640;
+constexpr int InitialHeight = 440;
+
+QLogValueAxis* NewLogAxis(const QString& Title)
+{
+    auto* Axis = new QLogValueAxis;
+    Axis->setBase(10.0);
+    Axis->setTitleText(Title);
+    Axis->setMinorTickCount(-1); // 2 ... 9 within each decade
+    return Axis;
+}
+
+} // namespace
+
+TBenchChartWindow::TBenchChartWindow(const QStringList& ThreadNames, QWidget* Parent)
+    : QWidget(Parent, Qt::Window)
+    , ThreadNames(ThreadNames)
+{
+    setWindowTitle(tr("KelvaraBench - Diagramm"));
+    resize(InitialWidth, InitialHeight);
+
+    Chart = new QChart;
+    // The labels read like the result lines: the user's decimal separator,
+    // no grouping.
+    QLocale Locale;
+    Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    Chart->setLocale(Locale);
+    Chart->setLocalizeNumbers(true);
+    Chart->legend()->setAlignment(Qt::AlignRight);
+    BodyAxis = NewLogAxis(tr("MasseObjekte"));
+    RateAxis = NewLogAxis(tr("Calcs/s"));
+    Chart->addAxis(BodyAxis, Qt::AlignBottom);
+    Chart->addAxis(RateAxis, Qt::AlignLeft);
+
+    ChartView = new QChartView(Chart, this); // takes the chart
+    ChartView->setRenderHint(QPainter::Antialiasing);
+
+    SaveButton = new QPushButton(tr("Speichern"), this);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(SaveButton);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(ChartView, 1);
+    Layout->addLayout(Buttons);
+
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setWindowTitle(tr("Diagramm speichern"));
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    // One text for both kinds, as the dialog shows them one below the other.
+    SaveDialog->setNameFilter(tr("PNG-Bild (*.png);;SVG-Grafik (*.svg)"));
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // as the result list's dialog
+
+    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::SaveButtonClick);
+    Refresh();
+}
+
+QString TBenchChartWindow::SeriesName(std::int32_t ThreadCount) const
+{
+    const auto Found = std::find(ThreadSettings.begin(), ThreadSettings.end(), ThreadCount);
+    const auto Index = static_cast<qsizetype>(Found - ThreadSettings.begin());
+    if (Found != ThreadSettings.end() && Index < ThreadNames.size())
+        return ThreadNames[Index];
+    return QString::fromStdString(ThreadSettingText(ThreadCount));
+}
+
+void TBenchChartWindow::AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)
+{
+    ChartData.AddResult(ThreadCount, BodyCount, Rate);
+    Refresh();
+}
+
+void TBenchChartWindow::Clear()
+{
+    ChartData.Clear();
+    Refresh();
+}
+
+// The data holds at most one line per thread setting and one point per
+// measurement, so every series is simply replaced by its points.
+void TBenchChartWindow::Refresh()
+{
+    const std::vector<TChartSeries>& Wanted = ChartData.Series();
+    QList<QAbstractSeries*> Shown = Chart->series();
+    while (Shown.size() > static_cast<qsizetype>(Wanted.size())) {
+        QAbstractSeries* Last = Shown.takeLast();
+        Chart->removeSeries(Last);
+        delete Last;
+    }
+    for (std::size_t I = 0; I < Wanted.size(); ++I) {
+        QLineSeries* Line = nullptr;
+        if (static_cast<qsizetype>(I) < Shown.size()) {
+            Line = static_cast<QLineSeries*>(Shown[static_cast<qsizetype>(I)]);
+        } else {
+            Line = new QLineSeries;
+            Line->setPointsVisible(true); // a line of one point is still seen
+            Chart->addSeries(Line);
+            Line->attachAxis(BodyAxis);
+            Line->attachAxis(RateAxis);
+        }
+        Line->setName(SeriesName(Wanted[I].ThreadCount));
+        QList<QPointF> Points;
+        for (const TChartPoint& Point : Wanted[I].Points)
+            Points.append(QPointF(Point.Bodies, Point.Rate));
+        Line->replace(Points);
+    }
+    const TLogRange Bodies = ChartData.BodyRange();
+    const TLogRange Rates = ChartData.RateRange();
+    BodyAxis->setRange(Bodies.Min, Bodies.Max);
+    RateAxis->setRange(Rates.Min, Rates.Max);
+    BodyAxis->setLabelFormat(QStringLiteral("%.%1f").arg(LabelDecimals(Bodies)));
+    RateAxis->setLabelFormat(QStringLiteral("%.%1f").arg(LabelDecimals(Rates)));
+}
+
+void TBenchChartWindow::SaveButtonClick()
+{
+    if (SaveDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList Files = SaveDialog->selectedFiles();
+    if (Files.isEmpty())
+        return;
+    // A name typed without an ending gets the ending of the kind chosen in
+    // the dialog.
+    QString FileName = Files.first();
+    if (QFileInfo(FileName).suffix().isEmpty())
+        FileName += SaveDialog->selectedNameFilter().contains(QStringLiteral("*.svg")) ? QStringLiteral(".svg")
+                                                                                       : QStringLiteral(".png");
+    SavePicture(FileName);
+}
+
+QByteArray TBenchChartWindow::PngBytes() const
+{
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    if (!ChartView->grab().save(&Buffer, "PNG"))
+        throw std::runtime_error(tr("Das Diagramm konnte nicht als PNG-Bild geschrieben werden.").toStdString());
+    return Bytes;
+}
+
+// Drawn through the scene, so lines and texts stay vectors.
+QByteArray TBenchChartWindow::SvgBytes() const
+{
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator Generator;
+    Generator.setOutputDevice(&Buffer);
+    Generator.setSize(ChartView->size());
+    Generator.setViewBox(QRect(QPoint(0, 0), ChartView->size()));
+    Generator.setTitle(windowTitle());
+    QPainter Painter;
+    if (!Painter.begin(&Generator))
+        throw std::runtime_error(tr("Das Diagramm konnte nicht als SVG-Grafik geschrieben werden.").toStdString());
+    ChartView->render(&Painter);
+    Painter.end();
+    return Bytes;
+}
+
+void TBenchChartWindow::SavePicture(const QString& FileName)
+{
+    const bool Svg = QFileInfo(FileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
+    const QByteArray Bytes = Svg ? SvgBytes() : PngBytes();
+    try {
+        WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
+                            std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
+    } catch (const std::system_error& Error) {
+        throw std::runtime_error(tr("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
+                                     .arg(FileName, QString::fromStdString(Error.code().message()))
+                                     .toStdString());
+    }
+}

@@ -1,0 +1,54 @@
+// The results chart of the benchmark in a window of its own: steps per second
+// against the number of bodies, one line per thread setting, both axes
+// logarithmic. The benchmark window hands it each result as it lists it; the
+// chart redraws from TBenchChartData, which holds what is shown.
+#pragma once
+
+#include "BenchChartData.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+
+class QChart;
+class QChartView;
+class QFileDialog;
+class QLogValueAxis;
+class QPushButton;
+
+class TBenchChartWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // ThreadNames[i] names the line of ThreadSettings[i] in the legend: the
+    // texts of the benchmark window's thread choices.
+    explicit TBenchChartWindow(const QStringList& ThreadNames, QWidget* Parent = nullptr);
+
+    QChart* Chart;
+    QChartView* ChartView;
+    QLogValueAxis* BodyAxis;
+    QLogValueAxis* RateAxis;
+    QPushButton* SaveButton; // "Speichern"
+    QFileDialog* SaveDialog;
+
+    const TBenchChartData& Data() const { return ChartData; }
+
+    void AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate);
+    void Clear();
+    void SaveButtonClick();
+
+    // Writes the chart as it is shown: SVG when FileName ends in ".svg",
+    // otherwise PNG. Throws std::runtime_error naming the file when it cannot
+    // be written.
+    void SavePicture(const QString& FileName);
+
+private:
+    TBenchChartData ChartData;
+    QStringList ThreadNames;
+
+    QString SeriesName(std::int32_t ThreadCount) const;
+    void Refresh();
+    QByteArray PngBytes() const;
+    QByteArray SvgBytes() const;
+};

@@ -152,6 +152,45 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TBenchChartWindow</name>
+    <message>
+        <source>KelvaraBench - Diagramm</source>
+        <translation>KelvaraBench - Chart</translation>
+    </message>
+    <message>
+        <source>MasseObjekte</source>
+        <translation>Bodies</translation>
+    </message>
+    <message>
+        <source>Calcs/s</source>
+        <translation>Steps/s</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Diagramm speichern</source>
+        <translation>Save chart</translation>
+    </message>
+    <message>
+        <source>PNG-Bild (*.png);;SVG-Grafik (*.svg)</source>
+        <translation>PNG image (*.png);;SVG drawing (*.svg)</translation>
+    </message>
+    <message>
+        <source>Das Diagramm konnte nicht als PNG-Bild geschrieben werden.</source>
+        <translation>The chart could not be written as a PNG image.</translation>
+    </message>
+    <message>
+        <source>Das Diagramm konnte nicht als SVG-Grafik geschrieben werden.</source>
+        <translation>The chart could not be written as an SVG drawing.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht gespeichert werden: %2</source>
+        <translation>The file &quot;%1&quot; could not be saved: %2</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Start</source>
@@ -268,6 +307,10 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Textdokument (*.txt)</source>
         <translation>Text document (*.txt)</translation>
+    </message>
+    <message>
+        <source>Diagramm</source>
+        <translation>Chart</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,12 @@ std::size_t CapacityBytes(const std::vector<T>& Items)
     return Items.capacity() * sizeof(T);
 }
 
+template <typename T>
+void Release(std::vector<T>& Items)
+{
+    std::vector<T>().swap(Items);
+}
+
 } // namespace
 
 void TTrailRecorder::SetRecording(bool Value)
@@ -22,14 +28,14 @@ void TTrailRecorder::SetRecording(bool Value)
     if (!Value) {
         Clear();
         // Released, not only emptied: a switched-off display holds nothing.
-        Pool = {};
-        Head = {};
-        Filled = {};
-        FreeSlots = {};
-        Owners = {};
-        SlotOf = {};
-        NextOwners = {};
-        NextSlotOf = {};
+        Release(Pool);
+        Release(Head);
+        Release(Filled);
+        Release(FreeSlots);
+        Release(Owners);
+        Release(SlotOf);
+        Release(NextOwners);
+        Release(NextSlotOf);
     }
     On = Value;
     StepsSinceSample = 0;
@@ -42,7 +48,9 @@ void TTrailRecorder::Clear()
     FreeSlots.clear();
     Cap = 0;
     LaidOut = false;
-    StepsSinceSample = 0;
+    // The step count goes on: a replaced list is noticed at the next picture
+    // or the next sample, whichever comes first, and that must not move the
+    // samples.
 }
 
 void TTrailRecorder::Layout(std::int32_t Bodies)
@@ -214,7 +222,9 @@ void TTrailRecorder::TakeCopy(const TBodyList& Bodies, TTrailCopy& Copy)
 
 std::int32_t TTrailRecorder::Length(std::int32_t Index) const
 {
-    const std::int32_t Slot = SlotOf.at(static_cast<std::size_t>(Index));
+    if (Index < 0 || static_cast<std::size_t>(Index) >= SlotOf.size())
+        return 0;
+    const std::int32_t Slot = SlotOf[static_cast<std::size_t>(Index)];
     return Slot < 0 || Cap == 0 ? 0 : Filled[static_cast<std::size_t>(Slot)];
 }
 

@@ -73,8 +73,9 @@ public:
     // Samples per body in the current layout (0 before the first sample or
     // when there are too many bodies for MinSamples each).
     std::int32_t Capacity() const { return Cap; }
-    // The trail of body Index of the list last followed: its length, and its
-    // sample Age samples old (0 is the newest).
+    // The trail of body Index of the list last followed: its length (0 for
+    // an index beyond that list), and its sample Age samples old (0 is the
+    // newest, Age below the length).
     std::int32_t Length(std::int32_t Index) const;
     TTrailPoint Point(std::int32_t Index, std::int32_t Age) const;
     // Memory held, in bytes.

@@ -48,9 +48,9 @@ void TTrailRecorder::Clear()
     FreeSlots.clear();
     Cap = 0;
     LaidOut = false;
-    // The step count goes on: a replaced list is noticed at the next picture
-    // or the next sample, whichever comes first, and that must not move the
-    // samples.
+    // The step count is not touched here: a replaced list is noticed at the
+    // next picture or sample, whichever comes first, and that must not move
+    // the samples. AfterStep restarts the count itself.
 }
 
 void TTrailRecorder::Layout(std::int32_t Bodies)

@@ -52,9 +52,17 @@ public:
     bool Recording() const { return On; }
 
     // After every finished step; costs one test while recording is off.
+    // Samples are counted from the first step on a new list, so the same run
+    // from a reset gives the same trails.
     void AfterStep(const TBodyList& Bodies)
     {
-        if (!On || ++StepsSinceSample < StepsPerSample)
+        if (!On)
+            return;
+        if (Bodies.Refills() != StepsCountedFor) {
+            StepsCountedFor = Bodies.Refills();
+            StepsSinceSample = 0;
+        }
+        if (++StepsSinceSample < StepsPerSample)
             return;
         StepsSinceSample = 0;
         Sample(Bodies);
@@ -91,6 +99,7 @@ private:
 
     bool On = false;
     std::int32_t StepsSinceSample = 0;
+    std::uint64_t StepsCountedFor = 0; // the list (its Refills) the steps are counted on
     std::uint64_t SeenRefills = 0;
     bool LaidOut = false;
 

@@ -235,3 +235,29 @@ TEST(TrailRecorder, CopiesForPicturesChangeNothing)
     EXPECT_TRUE(SamePoints(Copy.Points, Other.Points));
     EXPECT_EQ(Copy.Ends.back(), static_cast<std::int32_t>(Copy.Points.size()));
 }
+
+// The same run from a reset gives the same trails, however many steps ran
+// before it.
+TEST(TrailRecorder, SamplesCountFromTheFirstStepOnANewList)
+{
+    TTrailCopy Runs[2];
+    for (int Run = 0; Run < 2; ++Run) {
+        auto System = WindowCube(10);
+        System->SaveBackup();
+        TTrailRecorder Trails;
+        Trails.SetRecording(true);
+        for (int Step = 0; Step < 13 + 7 * Run; ++Step) {
+            System->CalcStep(60.0);
+            Trails.AfterStep(System->Objects);
+        }
+        System->RestoreBackup();
+        for (int Step = 0; Step < 3 * TTrailRecorder::StepsPerSample + 5; ++Step) {
+            System->CalcStep(60.0);
+            Trails.AfterStep(System->Objects);
+        }
+        Trails.TakeCopy(System->Objects, Runs[Run]);
+        EXPECT_EQ(Trails.Length(0), 3);
+    }
+    EXPECT_EQ(Runs[0].Ends, Runs[1].Ends);
+    EXPECT_TRUE(SamePoints(Runs[0].Points, Runs[1].Points));
+}

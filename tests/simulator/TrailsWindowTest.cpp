@@ -175,6 +175,24 @@ private slots:
             QVERIFY(SamePoints(Trail, Before.at(Body)));
             QCOMPARE(Trail.size(), std::size_t{3});
         }
+
+        // The last body deleted and one thrown in at once, which may well be
+        // made at the freed address: the new body has no trail.
+        Form1->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
+        Form1->DeleteSelectedBody();
+        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
+        Form2->Edit1->setText(QStringLiteral("1e20"));
+        Form2->Edit2->setText(QStringLiteral("2.5e6"));
+        Form2->ToggleBox1->setChecked(true);
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
+        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
+        Form2->ToggleBox1->setChecked(false);
+        TStepLockGuard Lock(Driver());
+        QCOMPARE(System().GetCount(), static_cast<std::int32_t>(After.size()));
+        QCOMPARE(System().Objects[System().GetCount() - 1]->Name, std::string("Komet"));
+        Driver()->Trails().Follow(System().Objects);
+        QCOMPARE(Driver()->Trails().Length(System().GetCount() - 1), 0);
+        QCOMPARE(Driver()->Trails().Length(0), 3);
     }
 
     // Whatever replaces the bodies takes every trail with it; the picture

@@ -6,8 +6,8 @@
 //   Paint    the whole paint: the part above and the drawing into an
 //            offscreen image, as a paint event does it
 //
-// Every trail is full: each body has gone round most of a small circle, one
-// sample at a time, as many samples as the recorder keeps at that body count.
+// Every trail is full: each body has gone round most of a circle, one sample
+// at a time, as many samples as the recorder keeps at that body count.
 #include <benchmark/benchmark.h>
 
 #include "BenchProtocol.h"
@@ -49,8 +49,10 @@ std::unique_ptr<TScene> MakeScene(std::int64_t Count)
     std::vector<TTrailPoint> Centres;
     for (std::int32_t I = 0; I < Scene->System.GetCount(); ++I)
         Centres.push_back({Scene->System.Objects[I]->PosX, Scene->System.Objects[I]->PosY});
-    // Circles of a third of the lattice spacing, three quarters round.
-    const double Radius = AstronomicalUnit / 3.0;
+    // Circles of three lattice spacings, three quarters round: trails that
+    // cross their neighbours', with segments of a pixel or more, so most of
+    // them are drawn.
+    const double Radius = 3.0 * AstronomicalUnit;
     for (std::int32_t K = 0; K <= Samples; ++K) {
         for (std::int32_t I = 0; I < Scene->System.GetCount(); ++I) {
             const double Angle = 0.37 * I + 4.7 * K / Samples;

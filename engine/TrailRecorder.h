@@ -42,7 +42,7 @@ struct TTrailCopy {
 class TTrailRecorder {
 public:
     static constexpr std::int32_t SamplesPerBody = 256;
-    static constexpr std::int64_t SampleBudget = std::int64_t{1} << 20; // 16 MiB of positions
+    static constexpr std::int64_t SampleBudget = std::int64_t{1} << 19; // 8 MiB of positions
     static constexpr std::int32_t StepsPerSample = 32;
     // Fewer samples than this per body draw no useful line: no trails then.
     static constexpr std::int32_t MinSamples = 2;

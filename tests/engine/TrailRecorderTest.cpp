@@ -74,9 +74,9 @@ TEST(TrailRecorder, BoundedPerBodyAndInTotal)
     };
     const TCase Cases[] = {
         {1, TTrailRecorder::SamplesPerBody},
-        {4096, TTrailRecorder::SamplesPerBody},
-        {4097, 255},
-        {65535, 16},
+        {2048, TTrailRecorder::SamplesPerBody},
+        {2049, 255},
+        {65535, 8},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Bodies);

@@ -258,13 +258,13 @@ private slots:
                 System().Objects[K]->PosX += 1e9;
                 Driver()->Trails().Sample(System().Objects);
             }
-            QCOMPARE(Driver()->Trails().Capacity(), 16);
-            QCOMPARE(Driver()->Trails().Length(65534), 16);
+            QCOMPARE(Driver()->Trails().Capacity(), 8);
+            QCOMPARE(Driver()->Trails().Length(65534), 8);
             Bytes = Driver()->Trails().Bytes();
         }
         QVERIFY(Bytes <= TTrailRecorder::SampleBudget * sizeof(TTrailPoint) + 65535 * 64);
         Form1->PaintBox1->repaint();
-        QCOMPARE(CopyNow().Points.size(), std::size_t{65535} * 17);
+        QCOMPARE(CopyNow().Points.size(), std::size_t{65535} * 9);
         // Off: the memory goes.
         Form2->CheckBox11->setChecked(false);
         TStepLockGuard Lock(Driver());

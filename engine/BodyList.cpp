@@ -34,4 +34,5 @@ void TBodyList::FreeAll()
     for (PMasseObjekt Body : Items)
         FreeObject(Body);
     Items.clear();
+    ++FreeAllCount;
 }

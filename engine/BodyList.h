@@ -29,10 +29,15 @@ public:
     void FreeAll();
 
     bool EverHeld() const { return HasHeld; }
+    // How often FreeAll has run. A whole list is only ever replaced after a
+    // FreeAll, so a new count says the records are new ones, even where the
+    // allocator handed out the old addresses again.
+    std::uint64_t Refills() const { return FreeAllCount; }
     const PMasseObjekt* Data() const { return Items.data(); }
     void Reserve(std::int32_t Capacity) { Items.reserve(static_cast<std::size_t>(Capacity)); }
 
 private:
     std::vector<PMasseObjekt> Items;
     bool HasHeld = false;
+    std::uint64_t FreeAllCount = 0;
 };

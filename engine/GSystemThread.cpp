@@ -147,8 +147,10 @@ std::exception_ptr TGSystemThread::Step()
         if (!Error)
             Error = RunPhase(TCalcPhase::Move, Dt);
     }
-    if (!Error)
+    if (!Error) {
         ElapsedTime.store(ElapsedTime.load(std::memory_order_relaxed) + Dt, std::memory_order_relaxed);
+        Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
+    }
     return Error;
 }
 

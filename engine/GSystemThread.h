@@ -18,8 +18,9 @@
 //           one range, each pair once), and a step never waits for a worker
 //           that is late or asleep. Who computed which range never changes a
 //           bit of the result.
-// Then the elapsed time grows by the step's time step, StepLock is released
-// and the driver parks if a pause was requested.
+// Then the elapsed time grows by the step's time step, the trail recorder
+// takes its sample if one is due, StepLock is released and the driver parks
+// if a pause was requested.
 //
 // Locking contract (every public member is for the window thread, one thread):
 // - StepLock is held by the driver for the whole of every step. A window
@@ -55,6 +56,7 @@
 #include "GSystem.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
+#include "TrailRecorder.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +104,8 @@ public:
     TGSystem* System() const;
     void LockSystem();
     void UnlockSystem();
+    // The bodies' recent paths, sampled after each step; under StepLock only.
+    TTrailRecorder& Trails() { return TrailRecorder; }
     // Requests the end of the loop; the driver then releases itself. The
     // caller must not use the pointer afterwards.
     void Terminate();
@@ -176,6 +180,8 @@ private:
     std::vector<TPlannedRange> Plan;
     std::vector<std::uint8_t> Asleep;
     std::atomic<TDriverTestHooks*> Hooks{nullptr};
+
+    TTrailRecorder TrailRecorder;
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

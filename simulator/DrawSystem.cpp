@@ -1,5 +1,6 @@
 #include "DrawSystem.h"
 
+#include "DrawTrails.h"
 #include "NumberFormat.h"
 #include "ViewTransform.h"
 
@@ -121,6 +122,7 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
     TPicture Picture;
     Picture.View = View;
     const TViewCentre Centre = ViewCentre(System, View);
+    Picture.Centre = Centre;
     Picture.HasMarker = HasSelection(System, View);
     if (Picture.HasMarker)
         Picture.MarkerRadius = DrawnRadius(*System.GetObject(View.Selected), View) - 1;
@@ -144,11 +146,14 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
     return Picture;
 }
 
-void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture)
+void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
+                 const TTrailCopy* Trails)
 {
     Rectangle(Canvas, Width, Height, {0, 0, Width, Height}, White, Black);
     if (Picture.HasMarker)
         DrawMarker(Canvas, Width, Height, Picture.View, Picture.MarkerRadius);
+    if (Trails)
+        DrawTrails(Canvas, Width, Height, Picture.View, Picture.Centre, *Trails);
     for (const TDrawnBody& Body : Picture.Bodies) {
         const std::int64_t R = Body.Radius;
         Disc(Canvas, Width, Height, {Body.X - R, Body.Y - R, Body.X + R, Body.Y + R}, BodyColor(Body.Color));

@@ -9,7 +9,9 @@
 #pragma once
 
 #include "GSystem.h"
+#include "TrailRecorder.h"
 #include "View.h"
+#include "ViewTransform.h"
 
 #include <QColor>
 #include <QPoint>
@@ -34,6 +36,7 @@ struct TDrawnBody {
 };
 struct TPicture {
     TView View;
+    TViewCentre Centre;           // the world point the view is centred on
     bool HasMarker = false;       // a body is selected
     std::int64_t MarkerRadius = 0; // its drawn radius less the added pixel
     std::vector<TDrawnBody> Bodies;
@@ -43,8 +46,10 @@ struct TPicture {
 // parked); bodies outside the paint box cost only the transform.
 TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
                      bool ShowNames);
-// Background, marker and bodies; needs no lock.
-void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture);
+// Background, marker, the trails if given (under the bodies), and bodies;
+// needs no lock.
+void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
+                 const TTrailCopy* Trails = nullptr);
 
 // Draws background, selection marker and bodies into a Width x Height canvas.
 // Reads the view and the bodies, changes neither; the caller holds the

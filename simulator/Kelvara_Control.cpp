@@ -213,6 +213,7 @@ void TForm2::BuildDarstellung()
     // In the free strip below the zoom slider, clear of the switch column.
     CheckBox10 = MakeCheckBox(Page, "CheckBox10", 0, 96, 185, 24,
                               tr("Erhaltungsgrößen anzeigen"), false);
+    CheckBox11 = MakeCheckBox(Page, "CheckBox11", 0, 72, 185, 24, tr("Bahnen anzeigen"), false);
 }
 
 void TForm2::BuildObjekte()
@@ -345,6 +346,7 @@ void TForm2::ConnectHandlers()
     // Every choice, also of the entry shown already: it loads that example afresh.
     ConnectHandler(ComboBox2, &QComboBox::activated, this, &TForm2::ComboBox2Change);
     ConnectHandler(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+    ConnectHandler(CheckBox11, &QCheckBox::toggled, this, &TForm2::CheckBox11Change);
 }
 
 void TForm2::hideEvent(QHideEvent* Event)
@@ -370,6 +372,7 @@ TOverlaySwitches TForm2::OverlaySwitches() const
     Show.Lines.Details = CheckBox9->isChecked();
     Show.Names = CheckBox6->isChecked();
     Show.Conservation = CheckBox10->isChecked();
+    Show.Trails = CheckBox11->isChecked();
     return Show;
 }
 
@@ -680,4 +683,10 @@ void TForm2::Button4Click()
 void TForm2::Button5Click()
 {
     Form1->DeleteSelectedBody();
+}
+
+void TForm2::CheckBox11Change()
+{
+    if (Form1)
+        Form1->ShowTrails(CheckBox11->isChecked());
 }

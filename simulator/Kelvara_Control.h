@@ -37,6 +37,7 @@ struct TOverlaySwitches {
     TStatusSwitches Lines;
     bool Names = true;
     bool Conservation = false; // energy and momentum lines below the others
+    bool Trails = false;       // every body's recent path
 };
 
 // The body editor's texts: the name box, the mass and the diameter field.
@@ -69,6 +70,7 @@ public:
     QCheckBox* CheckBox7;
     QCheckBox* CheckBox9;
     QCheckBox* CheckBox10; // "Erhaltungsgr\u00f6\u00dfen anzeigen"
+    QCheckBox* CheckBox11; // "Bahnen anzeigen"
 
     // "Objekte": the body editor ...
     QGroupBox* GroupBox1;
@@ -150,6 +152,7 @@ public:
     // and makes it the reset point as the generators do.
     void ComboBox2Change();
     void Button5Click();
+    void CheckBox11Change();
 
 protected:
     void hideEvent(QHideEvent* Event) override;

@@ -549,10 +549,12 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
         TStepLockGuard Lock(SystemThread);
         Picture = TakePicture(*SystemThread->System(), Width, Height, View, Show.Names);
         Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show.Lines);
+        if (Show.Trails)
+            SystemThread->Trails().TakeCopy(SystemThread->System()->Objects, TrailCopy);
     }
     if (Show.Conservation)
         Lines << ConservationStatusLines();
-    DrawPicture(Canvas, Width, Height, Picture);
+    DrawPicture(Canvas, Width, Height, Picture, Show.Trails ? &TrailCopy : nullptr);
     DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Form2->ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
@@ -617,6 +619,7 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
             TStepLockGuard Lock(SystemThread);
             Before = TakeSnapshot(*SystemThread->System());
             Added = ThrowInBody(*SystemThread->System(), View, Width, Height, MouseX, MouseY, X, Y, Body);
+            SystemThread->Trails().Follow(SystemThread->System()->Objects);
         }
         if (Added)
             RecordUndoStep(std::move(Before));
@@ -729,6 +732,8 @@ void TForm1::DeleteSelectedBody()
         const PMasseObjekt Body = System.GetObject(View.Selected);
         System.Objects.Delete(View.Selected);
         FreeObject(Body);
+        // Before any new record can take the freed address and its trail.
+        SystemThread->Trails().Follow(System.Objects);
     }
     RecordUndoStep(std::move(Before));
     View.Selected = -1;
@@ -794,4 +799,14 @@ void TForm1::ShowSelectionState()
         Selected = HasSelection(*SystemThread->System(), View);
     }
     Form2->Button5->setEnabled(Selected);
+}
+
+void TForm1::ShowTrails(bool On)
+{
+    {
+        TStepLockGuard Lock(SystemThread);
+        SystemThread->Trails().SetRecording(On);
+    }
+    if (!On)
+        TrailCopy = TTrailCopy{};
 }

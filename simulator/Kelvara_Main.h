@@ -8,6 +8,7 @@
 #include "ConservationWorker.h"
 #include "DrawSystem.h"
 #include "GSystemThread.h"
+#include "TrailRecorder.h"
 #include "UndoHistory.h"
 #include "View.h"
 
@@ -112,6 +113,8 @@ public:
     TConservationWorker ConservationWorker;
     // Enables the settings window's delete button exactly while a body is selected.
     void ShowSelectionState();
+    // "Bahnen anzeigen": the driver records the bodies' paths while it is on.
+    void ShowTrails(bool On);
 
 public slots:
     void BitBtn1Click();
@@ -172,6 +175,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> LastConservationCopy;
     bool PauseCommanded = false;
     QPoint ThrowPointer; // where a throw-in drag is now, for its arrow
+    // The trails of the picture being drawn; kept to reuse its memory.
+    TTrailCopy TrailCopy;
 };
 
 extern TForm1* Form1;

@@ -523,6 +523,10 @@ Measures how many steps per second the simulation engine makes.
         <source>Die Anzahl muss zwischen 0 und 65535 liegen!</source>
         <translation>The count must be between 0 and 65535!</translation>
     </message>
+    <message>
+        <source>Bahnen anzeigen</source>
+        <translation>Show trails</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>

@@ -7,6 +7,7 @@
 #include "GravityReference.h"
 #include "MakeBody.h"
 #include "TestScenes.h"
+#include "TrailRecorder.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -131,6 +132,31 @@ TEST(NoAllocation, ThePlainLoopsAllocateNothingEvenAtFirst)
     EXPECT_EQ(Allocations.load(), Before) << "the switch must route around the copies";
     BothKindsOfStep(System);
     EXPECT_GT(Allocations.load(), Before) << "the vector code sizes its copies on its first step";
+}
+
+// Trails take their memory at the first sample; later samples, also after
+// bodies have gone (as merges take them), allocate nothing.
+TEST(NoAllocation, RecordingTrailsAllocatesOnlyAtTheFirstSample)
+{
+    const auto Owned = BenchCube(200);
+    TGSystem& System = *Owned;
+    TTrailRecorder Trails;
+    Trails.SetRecording(true);
+    System.CalcStep(1.0);
+    Trails.Sample(System.Objects);
+    const long Before = Allocations.load();
+    for (int Step = 0; Step < 3 * TTrailRecorder::StepsPerSample; ++Step) {
+        System.CalcStep(1.0);
+        Trails.AfterStep(System.Objects);
+    }
+    for (std::int32_t Index : {150, 3, 0}) {
+        const PMasseObjekt Gone = System.Objects[Index];
+        System.Objects.Delete(Index);
+        FreeObject(Gone);
+    }
+    Trails.Sample(System.Objects);
+    EXPECT_EQ(Allocations.load(), Before);
+    EXPECT_EQ(Trails.Length(0), 5);
 }
 
 TEST(Releasing, DestroyingASystemReleasesBothListsAndTheCopies)

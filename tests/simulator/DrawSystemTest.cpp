@@ -270,6 +270,57 @@ private slots:
         QVERIFY(!Shown.HasMarker);
     }
 
+    // Trails lie under the discs, in their bodies' colours, faint at the
+    // oldest sample and opaque at the body; a sample far outside the box
+    // still draws the part of its segment that crosses it.
+    void TrailsUnderTheBodiesFadingWithAge()
+    {
+        TGSystem System;
+        AddBody(System, "A", PixelsToWorld(50), 0.0, DiameterForRadius(3), RedColor);
+        AddBody(System, "B", 0.0, PixelsToWorld(30), 1.0, 0x00FF00);
+        TTrailCopy Trails;
+        Trails.Capacity = 8;
+        // A: eight samples from 70 pixels left of the centre rightwards, 10 apart, then A itself.
+        for (int K = 0; K < 8; ++K)
+            Trails.Points.push_back({PixelsToWorld(-70 + 10 * K), 0.0});
+        Trails.Points.push_back({System.Objects[0]->PosX, 0.0});
+        Trails.Ends.push_back(9);
+        Trails.Colors.push_back(RedColor);
+        // B: one sample far to the right, then B.
+        Trails.Points.push_back({1e30, PixelsToWorld(30)});
+        Trails.Points.push_back({0.0, PixelsToWorld(30)});
+        Trails.Ends.push_back(11);
+        Trails.Colors.push_back(0x00FF00);
+
+        const TView View;
+        const TPicture Picture = TakePicture(System, Width, Height, View, false);
+        QImage Image(Width, Height, QImage::Format_RGB32);
+        {
+            QPainter Canvas(&Image);
+            DrawPicture(Canvas, Width, Height, Picture, &Trails);
+        }
+        const int Y = Height / 2;
+        const auto Red = [&](int X) { return qRed(Image.pixel(X, Y)); };
+        QVERIFY(Red(Width / 2 - 65) > 0); // the oldest segment
+        QVERIFY(Red(Width / 2 - 65) < 64);
+        QVERIFY(Red(Width / 2 - 65) < Red(Width / 2 - 25));
+        QCOMPARE(Image.pixel(Width / 2 + 25, Y), qRgb(255, 0, 0)); // from the newest sample to the body
+        QCOMPARE(qGreen(Image.pixel(Width / 2 + 25, Y)), 0);
+        QCOMPARE(Image.pixel(Width / 2 - 75, Y), Black); // before the oldest sample
+        // B's segment runs to the right edge (over the frame, as discs do).
+        QCOMPARE(Image.pixel(Width - 2, Y + 30), qRgb(0, 255, 0));
+        QCOMPARE(Image.pixel(Width - 1, Y + 30), qRgb(0, 255, 0));
+        QCOMPARE(Image.pixel(Width / 2 - 5, Y + 30), Black);
+        // Without the copy, only the discs.
+        QImage Bare(Width, Height, QImage::Format_RGB32);
+        {
+            QPainter Canvas(&Bare);
+            DrawPicture(Canvas, Width, Height, Picture);
+        }
+        QCOMPARE(Bare.pixel(Width / 2 + 25, Y), Black);
+        QCOMPARE(Bare.pixel(Width / 2 + 50, Y), Image.pixel(Width / 2 + 50, Y));
+    }
+
     void BodyColours_data()
     {
         QTest::addColumn<int>("Color");

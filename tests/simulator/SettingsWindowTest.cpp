@@ -318,23 +318,46 @@ private slots:
         QVERIFY(!Button->isEnabled());
     }
 
-    // "Erhaltungsgrößen anzeigen" starts off, lies inside the display page
-    // over none of its other controls, and is what the main window reads.
-    void ConservationBoxCoversNothing()
+    // The switches added to the display page start off, lie inside it over
+    // none of its other controls, and are what the main window reads; the
+    // trails switch also has the driver record the paths while it is on.
+    void AddedSwitchesCoverNothing_data()
     {
-        QCheckBox* Box = Form2->CheckBox10;
-        QCOMPARE(Box->text(), QString::fromUtf8("Erhaltungsgrößen anzeigen"));
-        QCOMPARE(Box->parentWidget(), Form2->TabSheet1);
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Caption");
+        QTest::newRow("conservation") << QStringLiteral("CheckBox10") << QString::fromUtf8("Erhaltungsgrößen anzeigen");
+        QTest::newRow("trails") << QStringLiteral("CheckBox11") << QString::fromUtf8("Bahnen anzeigen");
+    }
+    void AddedSwitchesCoverNothing()
+    {
+        QFETCH(QString, Name);
+        QFETCH(QString, Caption);
+        auto* Box = Form2->TabSheet1->findChild<QCheckBox*>(Name, Qt::FindDirectChildrenOnly);
+        QVERIFY(Box);
+        const auto Read = [&] {
+            const TOverlaySwitches Show = Form2->OverlaySwitches();
+            return Box == Form2->CheckBox10 ? Show.Conservation : Show.Trails;
+        };
+        const auto Recording = [] {
+            Driver()->LockSystem();
+            const bool On = Driver()->Trails().Recording();
+            Driver()->UnlockSystem();
+            return On;
+        };
+        QCOMPARE(Box->text(), Caption);
         QVERIFY(!Box->isChecked());
-        QVERIFY(!Form2->OverlaySwitches().Conservation);
+        QVERIFY(!Read());
+        QVERIFY(!Recording());
         QVERIFY(Form2->TabSheet1->rect().contains(Box->geometry()));
         for (QWidget* Other : Form2->TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (Other != Box)
                 QVERIFY2(!Other->geometry().intersects(Box->geometry()), qPrintable(Other->objectName()));
         }
         Box->setChecked(true);
-        QVERIFY(Form2->OverlaySwitches().Conservation);
+        QVERIFY(Read());
+        QCOMPARE(Recording(), Box == Form2->CheckBox11);
         Box->setChecked(false);
+        QVERIFY(!Recording());
     }
 
     // The window itself, its pages, and the note along the bottom of the

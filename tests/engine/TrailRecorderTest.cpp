@@ -1,0 +1,263 @@
+// The trail recorder against real systems: how much it keeps, that a trail
+// stays with its body through merges and deletions, what drops it, and that
+// copying for a picture never changes what is recorded.
+#include <gtest/gtest.h>
+
+#include "GSystem.h"
+#include "MakeBody.h"
+#include "TestScenes.h"
+#include "TrailRecorder.h"
+#include "UndoHistory.h"
+
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+// Body Index's trail, oldest sample first.
+std::vector<TTrailPoint> TrailOf(const TTrailRecorder& Trails, std::int32_t Index)
+{
+    std::vector<TTrailPoint> Points;
+    for (std::int32_t Age = Trails.Length(Index); Age-- > 0;)
+        Points.push_back(Trails.Point(Index, Age));
+    return Points;
+}
+
+bool SamePoints(const std::vector<TTrailPoint>& A, const std::vector<TTrailPoint>& B)
+{
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(TTrailPoint)) == 0);
+}
+
+void AddBody(TGSystem& System, const char* Name, double Mass, double Diameter, double X, double SpeedX = 0.0)
+{
+    ASSERT_TRUE(System.AddObject(MakeBody(Name, Mass, Diameter, X, 0.0, SpeedX, 0.0)));
+}
+
+} // namespace
+
+TEST(TrailRecorder, SamplesEveryStepsPerSampleStepsAndNothingWhileOff)
+{
+    auto System = WindowCube(8);
+    TTrailRecorder Trails;
+    for (int Step = 0; Step < 3 * TTrailRecorder::StepsPerSample; ++Step)
+        Trails.AfterStep(System->Objects);
+    EXPECT_EQ(Trails.Bytes(), 0u);
+    EXPECT_EQ(Trails.Capacity(), 0);
+
+    Trails.SetRecording(true);
+    for (int Step = 1; Step < TTrailRecorder::StepsPerSample; ++Step)
+        Trails.AfterStep(System->Objects);
+    Trails.Follow(System->Objects);
+    EXPECT_EQ(Trails.Length(0), 0);
+    System->Objects[0]->PosX = 42.0;
+    Trails.AfterStep(System->Objects);
+    ASSERT_EQ(Trails.Length(0), 1);
+    EXPECT_EQ(Trails.Point(0, 0).X, 42.0);
+
+    // Off again: nothing kept, nothing held.
+    Trails.SetRecording(false);
+    EXPECT_EQ(Trails.Bytes(), 0u);
+    TTrailCopy Copy;
+    Trails.TakeCopy(System->Objects, Copy);
+    EXPECT_TRUE(Copy.Ends.empty());
+}
+
+// A body keeps its newest SamplesPerBody positions; many bodies share
+// SampleBudget, down to MinSamples each.
+TEST(TrailRecorder, BoundedPerBodyAndInTotal)
+{
+    struct TCase {
+        std::uint16_t Bodies;
+        std::int32_t Capacity;
+    };
+    const TCase Cases[] = {
+        {1, TTrailRecorder::SamplesPerBody},
+        {2048, TTrailRecorder::SamplesPerBody},
+        {2049, 255},
+        {65535, 8},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Bodies);
+        TGSystem System;
+        CreateBenchCube(System, Case.Bodies);
+        TTrailRecorder Trails;
+        Trails.SetRecording(true);
+        const int Samples = Case.Capacity + 5;
+        for (int K = 0; K < Samples; ++K) {
+            System.Objects[0]->PosX = K;
+            Trails.Sample(System.Objects);
+        }
+        EXPECT_EQ(Trails.Capacity(), Case.Capacity);
+        EXPECT_EQ(Trails.Length(0), Case.Capacity);
+        EXPECT_EQ(Trails.Length(Case.Bodies - 1), Case.Capacity);
+        // The newest ones are kept.
+        EXPECT_EQ(Trails.Point(0, 0).X, Samples - 1);
+        EXPECT_EQ(Trails.Point(0, Case.Capacity - 1).X, Samples - Case.Capacity);
+        // Positions within the budget, bookkeeping of a few words per body besides.
+        const std::size_t Limit =
+            TTrailRecorder::SampleBudget * sizeof(TTrailPoint) + std::size_t{Case.Bodies} * 64 + 4096;
+        EXPECT_LE(Trails.Bytes(), Limit);
+        TTrailCopy Copy;
+        Trails.TakeCopy(System.Objects, Copy);
+        EXPECT_EQ(Copy.Ends.size(), Case.Bodies);
+        EXPECT_EQ(Copy.Points.size(), std::size_t{Case.Bodies} * (Case.Capacity + 1));
+        if (Case.Bodies == 65535)
+            std::cout << "trails at 65535 bodies: " << Case.Capacity << " samples each, recorder " << Trails.Bytes()
+                      << " bytes, copy " << Copy.Points.capacity() * sizeof(TTrailPoint) +
+                                                (Copy.Ends.capacity() + Copy.Colors.capacity()) * sizeof(std::int32_t)
+                      << " bytes\n";
+    }
+}
+
+// Bodies ahead of a merge, the survivor and the bodies behind it keep their
+// trails; the absorbed body's trail goes.
+TEST(TrailRecorder, TheSurvivorOfAMergeKeepsItsTrail)
+{
+    TGSystem System;
+    AddBody(System, "Fern", 1e20, 1e6, -1e12);
+    AddBody(System, "A", 1e20, 1e6, 0.0, 1000.0);
+    AddBody(System, "B", 1e24, 1e6, 1e7);
+    AddBody(System, "Hinten", 1e20, 1e6, 1e12);
+    const PMasseObjekt A = System.Objects[1];
+    const PMasseObjekt Behind = System.Objects[3];
+    TTrailRecorder Trails;
+    Trails.SetRecording(true);
+    std::vector<TTrailPoint> TrailA, TrailBehind, TrailFar;
+    int Steps = 0;
+    while (System.GetCount() == 4 && Steps < 10000) {
+        TrailFar = TrailOf(Trails, 0);
+        TrailA = TrailOf(Trails, 1);
+        TrailBehind = TrailOf(Trails, 3);
+        System.CalcStep(100.0);
+        Trails.Sample(System.Objects);
+        ++Steps;
+    }
+    ASSERT_EQ(System.GetCount(), 3);
+    ASSERT_GT(TrailA.size(), 10u);
+    ASSERT_EQ(System.Objects[1], A); // the lower index survives
+    ASSERT_EQ(System.Objects[2], Behind);
+    TrailFar.push_back({System.Objects[0]->PosX, System.Objects[0]->PosY});
+    TrailA.push_back({A->PosX, A->PosY});
+    TrailBehind.push_back({Behind->PosX, Behind->PosY});
+    EXPECT_TRUE(SamePoints(TrailOf(Trails, 0), TrailFar));
+    EXPECT_TRUE(SamePoints(TrailOf(Trails, 1), TrailA));
+    EXPECT_TRUE(SamePoints(TrailOf(Trails, 2), TrailBehind));
+}
+
+// A body deleted or added by hand: the others keep their trails, a new
+// body starts without one.
+TEST(TrailRecorder, FollowsBodiesDeletedAndAddedByHand)
+{
+    auto System = WindowCube(5);
+    TTrailRecorder Trails;
+    Trails.SetRecording(true);
+    for (int K = 0; K < 4; ++K) {
+        for (std::int32_t I = 0; I < System->GetCount(); ++I)
+            System->Objects[I]->PosX = 10.0 * I + K;
+        Trails.Sample(System->Objects);
+    }
+    const std::vector<TTrailPoint> Third = TrailOf(Trails, 2);
+    const PMasseObjekt Gone = System->Objects[1];
+    System->Objects.Delete(1);
+    FreeObject(Gone);
+    Trails.Follow(System->Objects);
+    EXPECT_TRUE(SamePoints(TrailOf(Trails, 1), Third));
+    ASSERT_TRUE(System->AddObject(MakeBody("Neu", 1.0, 1.0)));
+    Trails.Follow(System->Objects);
+    EXPECT_EQ(Trails.Length(4), 0);
+    EXPECT_TRUE(SamePoints(TrailOf(Trails, 1), Third));
+    // Thrown in beyond the spare slots: the storage grows and keeps every trail.
+    for (int K = 0; K < 40; ++K)
+        ASSERT_TRUE(System->AddObject(MakeBody("Neu", 1.0, 1.0)));
+    Trails.Sample(System->Objects);
+    std::vector<TTrailPoint> Grown = Third;
+    Grown.push_back({System->Objects[1]->PosX, System->Objects[1]->PosY});
+    EXPECT_TRUE(SamePoints(TrailOf(Trails, 1), Grown));
+    EXPECT_EQ(Trails.Length(44), 1);
+}
+
+// Whatever replaces the whole list drops every trail, even when the new
+// records land at the old addresses.
+TEST(TrailRecorder, AReplacedListDropsEveryTrail)
+{
+    const std::pair<const char*, std::function<void(TGSystem&, const TBodySnapshot&)>> Actions[] = {
+        {"reset", [](TGSystem& S, const TBodySnapshot&) { S.RestoreBackup(); }},
+        {"cube", [](TGSystem& S, const TBodySnapshot&) { MakeWindowCube(S, 6); }},
+        {"spiral", [](TGSystem& S, const TBodySnapshot&) { MakeWindowSpiral(S, 6); }},
+        {"undo", [](TGSystem& S, const TBodySnapshot& Before) { RestoreSnapshot(S, Before); }},
+    };
+    for (const auto& [Name, Action] : Actions) {
+        SCOPED_TRACE(Name);
+        auto System = WindowCube(6);
+        System->SaveBackup();
+        const TBodySnapshot Before = TakeSnapshot(*System);
+        TTrailRecorder Trails;
+        Trails.SetRecording(true);
+        Trails.Sample(System->Objects);
+        Trails.Sample(System->Objects);
+        Action(*System, Before);
+        TTrailCopy Copy;
+        Trails.TakeCopy(System->Objects, Copy);
+        EXPECT_TRUE(Copy.Ends.empty());
+        for (std::int32_t I = 0; I < System->GetCount(); ++I)
+            EXPECT_EQ(Trails.Length(I), 0);
+        // And records again from there.
+        Trails.Sample(System->Objects);
+        EXPECT_EQ(Trails.Length(0), 1);
+    }
+}
+
+// Pictures taken after every step or never: the same trails.
+TEST(TrailRecorder, CopiesForPicturesChangeNothing)
+{
+    auto Painted = WindowCube(40);
+    auto Unpainted = WindowCube(40);
+    TTrailRecorder PaintedTrails, UnpaintedTrails;
+    PaintedTrails.SetRecording(true);
+    UnpaintedTrails.SetRecording(true);
+    TTrailCopy Copy;
+    const int Steps = 20 * TTrailRecorder::StepsPerSample / SlowBuildDivisor;
+    for (int Step = 0; Step < Steps; ++Step) {
+        Painted->CalcStep(3600.0);
+        PaintedTrails.AfterStep(Painted->Objects);
+        PaintedTrails.TakeCopy(Painted->Objects, Copy);
+        Unpainted->CalcStep(3600.0);
+        UnpaintedTrails.AfterStep(Unpainted->Objects);
+    }
+    ASSERT_LT(Painted->GetCount(), 40); // merges happened on the way
+    TTrailCopy Other;
+    PaintedTrails.TakeCopy(Painted->Objects, Copy);
+    UnpaintedTrails.TakeCopy(Unpainted->Objects, Other);
+    EXPECT_EQ(Copy.Ends, Other.Ends);
+    EXPECT_EQ(Copy.Colors, Other.Colors);
+    EXPECT_TRUE(SamePoints(Copy.Points, Other.Points));
+    EXPECT_EQ(Copy.Ends.back(), static_cast<std::int32_t>(Copy.Points.size()));
+}
+
+// The same run from a reset gives the same trails, however many steps ran
+// before it.
+TEST(TrailRecorder, SamplesCountFromTheFirstStepOnANewList)
+{
+    TTrailCopy Runs[2];
+    for (int Run = 0; Run < 2; ++Run) {
+        auto System = WindowCube(10);
+        System->SaveBackup();
+        TTrailRecorder Trails;
+        Trails.SetRecording(true);
+        for (int Step = 0; Step < 13 + 7 * Run; ++Step) {
+            System->CalcStep(60.0);
+            Trails.AfterStep(System->Objects);
+        }
+        System->RestoreBackup();
+        for (int Step = 0; Step < 3 * TTrailRecorder::StepsPerSample + 5; ++Step) {
+            System->CalcStep(60.0);
+            Trails.AfterStep(System->Objects);
+        }
+        Trails.TakeCopy(System->Objects, Runs[Run]);
+        EXPECT_EQ(Trails.Length(0), 3);
+    }
+    EXPECT_EQ(Runs[0].Ends, Runs[1].Ends);
+    EXPECT_TRUE(SamePoints(Runs[0].Points, Runs[1].Points));
+}

@@ -1,0 +1,296 @@
+// Orbit trails against the real windows and driver: sampled by the driver
+// whatever the paints, kept through merges and deletions, dropped by what
+// replaces the bodies, bounded at the largest generated system, and a
+// picture of the solar system with its trails for a person to look at.
+#include "Kelvara_Control.h"
+#include "Kelvara_Main.h"
+#include "ModalCatcher.h"
+#include "PaintBox.h"
+#include "ProgramWindows.h"
+#include "StepLockGuard.h"
+#include "TestMain.h"
+#include "TrailRecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+using TTrail = std::vector<TTrailPoint>;
+
+// Every body's trail, oldest sample first, by record.
+std::map<PMasseObjekt, TTrail> TrailsByBody()
+{
+    TStepLockGuard Lock(Driver());
+    TTrailRecorder& Trails = Driver()->Trails();
+    Trails.Follow(System().Objects);
+    std::map<PMasseObjekt, TTrail> Result;
+    for (std::int32_t I = 0; I < System().GetCount(); ++I) {
+        TTrail& Trail = Result[System().Objects[I]];
+        for (std::int32_t Age = Trails.Length(I); Age-- > 0;)
+            Trail.push_back(Trails.Point(I, Age));
+    }
+    return Result;
+}
+
+TTrailCopy CopyNow()
+{
+    TStepLockGuard Lock(Driver());
+    TTrailCopy Copy;
+    Driver()->Trails().TakeCopy(System().Objects, Copy);
+    return Copy;
+}
+
+bool SamePoints(const TTrail& A, const TTrail& B)
+{
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(TTrailPoint)) == 0);
+}
+
+// Whether Older is the beginning of Newer.
+bool Continues(const TTrail& Older, const TTrail& Newer)
+{
+    return Older.size() <= Newer.size() &&
+           (Older.empty() || std::memcmp(Older.data(), Newer.data(), Older.size() * sizeof(TTrailPoint)) == 0);
+}
+
+// Pixels of the paint box's picture that are not black.
+int LitPixels(const QImage& Picture)
+{
+    int Lit = 0;
+    for (int Y = 1; Y < Picture.height() - 1; ++Y)
+        for (int X = 1; X < Picture.width() - 1; ++X)
+            Lit += (Picture.pixel(X, Y) & 0xFFFFFF) != 0;
+    return Lit;
+}
+
+} // namespace
+
+class TrailsWindowTest : public QObject {
+    Q_OBJECT
+
+    // Paused on the default solar system at one hour a step, trails on.
+    void Start(std::int32_t Threads = 0)
+    {
+        Form1->PauseSimulation(false, false);
+        Form1->EndTimePerSecond();
+        Driver()->SetThreadCount(Threads);
+        Driver()->SetTimeStep(3600.0);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton); // "Sonnensystem"
+        Form1->PauseSimulation(false, false);
+        Form1->View = TView{};
+        Form2->CheckBox11->setChecked(true);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(CreateProgramWindowsWithoutTimers()); }
+    void cleanupTestCase() { QVERIFY(DestroyProgramWindows()); }
+    void cleanup() { Form2->CheckBox11->setChecked(false); }
+
+    // One sample every StepsPerSample steps of the driver, however often the
+    // window paints in between: painted after every few steps or not at
+    // all, the same run from the same start leaves the same trails.
+    void SampledByStepsNotByPaints()
+    {
+        constexpr int Steps = 10 * TTrailRecorder::StepsPerSample + 7;
+        TTrailCopy Runs[2];
+        for (int Run = 0; Run < 2; ++Run) {
+            Start(Run == 0 ? 0 : 2);
+            // Steps before the reset must not move the samples after it.
+            Driver()->RunSteps(Run * 11);
+            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+            if (Run == 0) {
+                for (int Done = 0; Done < Steps; Done += 5) {
+                    Driver()->RunSteps(std::min(5, Steps - Done));
+                    Form1->PaintBox1->repaint();
+                }
+            } else {
+                Driver()->RunSteps(Steps);
+            }
+            Runs[Run] = CopyNow();
+        }
+        QCOMPARE(Runs[0].Ends.size(), std::size_t{10});
+        QCOMPARE(Runs[0].Ends.front(), 11); // ten samples and the body now
+        QCOMPARE(Runs[0].Ends, Runs[1].Ends);
+        QVERIFY(SamePoints(Runs[0].Points, Runs[1].Points));
+    }
+
+    // On a lattice that merges, with the phased step: every body left keeps
+    // the trail it had, and no trail belongs to a body that is gone.
+    void SurviveMerges()
+    {
+        Start(2);
+        Form2->Edit10->setText(QStringLiteral("64"));
+        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        Form1->PauseSimulation(false, false);
+        // Short steps: a few samples between merges.
+        Driver()->SetTimeStep(60.0);
+        Driver()->RunSteps(2 * TTrailRecorder::StepsPerSample);
+        const auto Before = TrailsByBody();
+        const int Bodies = static_cast<int>(Before.size());
+        for (const auto& Entry : Before)
+            QCOMPARE(Entry.second.size(), std::size_t{2});
+        int Count = Bodies;
+        for (int Tries = 0; Tries < 200 && Count == Bodies; ++Tries) {
+            Driver()->RunSteps(TTrailRecorder::StepsPerSample);
+            TStepLockGuard Lock(Driver());
+            Count = System().GetCount();
+        }
+        QVERIFY(Count < Bodies);
+        Form1->PaintBox1->repaint();
+        const auto After = TrailsByBody();
+        QCOMPARE(static_cast<int>(After.size()), Count);
+        for (const auto& [Body, Trail] : After) {
+            QVERIFY(Before.count(Body) == 1);
+            QVERIFY(Trail.size() > Before.at(Body).size());
+            QVERIFY(Continues(Before.at(Body), Trail));
+        }
+    }
+
+    // A deleted body's trail goes; the others keep theirs, also the one that
+    // moves into its place.
+    void DeleteDropsOneTrail()
+    {
+        Start();
+        Driver()->RunSteps(3 * TTrailRecorder::StepsPerSample);
+        const auto Before = TrailsByBody();
+        PMasseObjekt Deleted = nullptr;
+        {
+            TStepLockGuard Lock(Driver());
+            Deleted = System().Objects[2];
+        }
+        Form1->SelectBody(2, false);
+        Form1->DeleteSelectedBody();
+        const auto After = TrailsByBody();
+        QCOMPARE(After.size(), Before.size() - 1);
+        for (const auto& [Body, Trail] : After) {
+            QVERIFY(Body != Deleted);
+            QVERIFY(SamePoints(Trail, Before.at(Body)));
+            QCOMPARE(Trail.size(), std::size_t{3});
+        }
+
+        // The last body deleted and one thrown in at once, which may well be
+        // made at the freed address: the new body has no trail.
+        Form1->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
+        Form1->DeleteSelectedBody();
+        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
+        Form2->Edit1->setText(QStringLiteral("1e20"));
+        Form2->Edit2->setText(QStringLiteral("2.5e6"));
+        Form2->ToggleBox1->setChecked(true);
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
+        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
+        Form2->ToggleBox1->setChecked(false);
+        TStepLockGuard Lock(Driver());
+        QCOMPARE(System().GetCount(), static_cast<std::int32_t>(After.size()));
+        QCOMPARE(System().Objects[System().GetCount() - 1]->Name, std::string("Komet"));
+        Driver()->Trails().Follow(System().Objects);
+        QCOMPARE(Driver()->Trails().Length(System().GetCount() - 1), 0);
+        QCOMPARE(Driver()->Trails().Length(0), 3);
+    }
+
+    // Whatever replaces the bodies takes every trail with it; the picture
+    // after it shows none.
+    void ReplacedBodiesDropTrails_data()
+    {
+        QTest::addColumn<QString>("Action");
+        for (const char* Action : {"reset", "open", "cube", "spiral", "example", "undo"})
+            QTest::newRow(Action) << QString::fromLatin1(Action);
+    }
+    void ReplacedBodiesDropTrails()
+    {
+        QFETCH(QString, Action);
+        Start();
+        Form1->UndoHistory.Clear();
+        Form2->Edit10->setText(QStringLiteral("27"));
+        if (Action == "undo") {
+            Form1->SelectBody(3, false);
+            Form1->DeleteSelectedBody();
+        }
+        Driver()->RunSteps(3 * TTrailRecorder::StepsPerSample);
+        QVERIFY(!CopyNow().Ends.empty());
+        TModalCatcher Catcher;
+        Catcher.FileName = QStringLiteral("solsys.xgs");
+        if (Action == "reset")
+            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        else if (Action == "open")
+            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        else if (Action == "cube")
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        else if (Action == "spiral")
+            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+        else if (Action == "example") {
+            const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+            QVERIFY(Entry >= 0);
+            Form2->ComboBox2->setCurrentIndex(Entry);
+            emit Form2->ComboBox2->activated(Entry);
+        } else
+            Form1->Undo();
+        QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
+        Form1->PauseSimulation(false, false);
+        Form1->PaintBox1->repaint();
+        QVERIFY(CopyNow().Ends.empty());
+        // Trails start afresh from there.
+        Driver()->RunSteps(TTrailRecorder::StepsPerSample);
+        const TTrailCopy Fresh = CopyNow();
+        QVERIFY(!Fresh.Ends.empty());
+        QCOMPARE(Fresh.Ends.front(), 2);
+    }
+
+    // The largest generated lattice: a few samples each within the budget,
+    // and the window paints them.
+    void BoundedAtTheLargestLattice()
+    {
+        Start();
+        Form2->Edit10->setText(QStringLiteral("65535"));
+        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        Form1->PauseSimulation(false, false);
+        std::size_t Bytes = 0;
+        {
+            TStepLockGuard Lock(Driver());
+            for (int K = 0; K < 20; ++K) {
+                System().Objects[K]->PosX += 1e9;
+                Driver()->Trails().Sample(System().Objects);
+            }
+            QCOMPARE(Driver()->Trails().Capacity(), 8);
+            QCOMPARE(Driver()->Trails().Length(65534), 8);
+            Bytes = Driver()->Trails().Bytes();
+        }
+        QVERIFY(Bytes <= TTrailRecorder::SampleBudget * sizeof(TTrailPoint) + 65535 * 64);
+        Form1->PaintBox1->repaint();
+        QCOMPARE(CopyNow().Points.size(), std::size_t{65535} * 9);
+        // Off: the memory goes.
+        Form2->CheckBox11->setChecked(false);
+        TStepLockGuard Lock(Driver());
+        QCOMPARE(Driver()->Trails().Bytes(), std::size_t{0});
+    }
+
+    // For a person to look at: the solar system after a year and a half at
+    // one hour a step, the inner planets with their trails.
+    void PictureOfTheSolarSystem()
+    {
+        Start();
+        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        Driver()->RunSteps(13000);
+        Form1->PaintBox1->repaint();
+        const QImage Picture = Form1->PaintBox1->grab().toImage();
+        const QString File = QStringLiteral(KELVARA_PICTURE_DIR "/solar-system-trails.png");
+        QVERIFY(Picture.save(File));
+        qInfo("wrote %s", qPrintable(File));
+        // Without the trails only the discs, names and lines are left.
+        Form2->CheckBox11->setChecked(false);
+        Form1->PaintBox1->repaint();
+        const QImage Bare = Form1->PaintBox1->grab().toImage();
+        QVERIFY2(LitPixels(Picture) > LitPixels(Bare) + 1000,
+                 qPrintable(QStringLiteral("%1 against %2").arg(LitPixels(Picture)).arg(LitPixels(Bare))));
+    }
+};
+
+KELVARA_QTEST_MAIN(TrailsWindowTest)
+#include "TrailsWindowTest.moc"

@@ -12,6 +12,8 @@ PACKAGES=(
   libxml2-dev qt6-base-dev qt6-svg-dev libhwy-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # kelvara-cli run --mpi and its tests under mpirun
+  libopenmpi-dev openmpi-bin
   # fonts so that headless window tests draw text
   fonts-dejavu-core
   # the Debian package and the checks of what it installs

@@ -1,0 +1,357 @@
+// kelvara-cli run --mpi: one run spread over the ranks that mpirun starts.
+// Every rank holds every body; rank 0 reads or generates the start and sends
+// it to the others. In each step a rank computes the forces of its own range
+// of the bodies (with its threads, as the driver does on one machine), the
+// ranks trade the merge partners they found, all run the same contact pass,
+// each moves the survivors of its range and the ranks trade the moved
+// positions and speeds. So every rank holds the same bodies after each step,
+// bit for bit those of the phased step on one machine. Rank 0 alone writes
+// the results and the summary.
+//
+// Faults end every rank with status 1: a failure that all ranks know of
+// (a file, the start, a failed force phase) is reported by rank 0 in one
+// line; a rank that fails where the others cannot hear of it aborts the job.
+#include "RunOptions.h"
+
+#include "BodyPacket.h"
+#include "DriverGuard.h"
+#include "GSystemThread.h"
+#include "ShareCuts.h"
+#include "StepShare.h"
+
+#include <mpi.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// MPI for the length of the command. The driver thread makes the exchanges
+// of a step while the main thread waits for it, so calls come from two
+// threads, never at once.
+class TMpiSession {
+public:
+    TMpiSession()
+    {
+        int Provided = 0;
+        MPI_Init_thread(nullptr, nullptr, MPI_THREAD_SERIALIZED, &Provided);
+        MPI_Comm_rank(MPI_COMM_WORLD, &Rank);
+        MPI_Comm_size(MPI_COMM_WORLD, &Ranks);
+        if (Provided < MPI_THREAD_SERIALIZED) {
+            if (Rank == 0)
+                std::fprintf(stderr, "kelvara-cli run: the MPI library cannot be called from the stepping thread\n");
+            MPI_Abort(MPI_COMM_WORLD, 1);
+        }
+    }
+    ~TMpiSession() { MPI_Finalize(); }
+    TMpiSession(const TMpiSession&) = delete;
+    TMpiSession& operator=(const TMpiSession&) = delete;
+
+    int Rank = 0;
+    int Ranks = 1;
+};
+
+// Every rank calls this at the same point with its own failure, if any.
+// Returns, on every rank, the failure of the lowest rank that had one
+// (naming that rank unless it is rank 0).
+std::optional<std::string> AgreeOnFailure(const TMpiSession& Mpi, const std::optional<std::string>& Mine)
+{
+    int First = Mine ? Mpi.Rank : INT_MAX;
+    MPI_Allreduce(MPI_IN_PLACE, &First, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    if (First == INT_MAX)
+        return std::nullopt;
+    std::string Text = Mpi.Rank == First ? *Mine : std::string();
+    int Length = static_cast<int>(Text.size());
+    MPI_Bcast(&Length, 1, MPI_INT, First, MPI_COMM_WORLD);
+    Text.resize(static_cast<std::size_t>(Length));
+    MPI_Bcast(Text.data(), Length, MPI_CHAR, First, MPI_COMM_WORLD);
+    return First == 0 ? Text : "rank " + std::to_string(First) + ": " + Text;
+}
+
+// Runs Action and returns its error message, if it threw.
+template <typename Fn>
+std::optional<std::string> Failure(Fn&& Action)
+{
+    try {
+        Action();
+    } catch (const std::exception& E) {
+        return std::string(E.what());
+    }
+    return std::nullopt;
+}
+
+// A result file that cannot be written should stop the run before its
+// first step, not after hours of stepping.
+void CheckWritable(const std::optional<std::string>& Path)
+{
+    if (!Path)
+        return;
+    const std::filesystem::path Folder = std::filesystem::path(*Path).parent_path();
+    const std::string Name = Folder.empty() ? std::string(".") : Folder.string();
+    if (::access(Name.c_str(), W_OK | X_OK) != 0)
+        throw std::runtime_error("cannot write " + *Path + ": " + std::strerror(errno));
+}
+
+class TMpiShare final : public TStepShare {
+public:
+    explicit TMpiShare(const TMpiSession& Mpi)
+        : Rank(Mpi.Rank), Ranks(Mpi.Ranks), Cuts(static_cast<std::size_t>(Ranks) + 1),
+          Counts(static_cast<std::size_t>(Ranks)), Displacements(static_cast<std::size_t>(Ranks))
+    {
+    }
+
+    TBodyRange ForceRange(std::int32_t Count) override
+    {
+        ShareForceCuts(Count, Cuts);
+        Merged = false;
+        return Own();
+    }
+
+    void ShareContacts(TGSystem& System, std::exception_ptr Error) override
+    {
+        const TBodyList& Objects = System.Objects;
+        const TBodyRange Mine = Own();
+        Pairs.clear();
+        for (std::int32_t I = Mine.Start; I < Mine.End && !Error; ++I)
+            if (const PMasseObjekt Partner = Objects[I]->MergePartner) {
+                Pairs.push_back(I);
+                Pairs.push_back(Objects.IndexOf(Partner));
+            }
+        int Sending = Error ? -1 : static_cast<int>(Pairs.size());
+        Timed([&] { MPI_Allgather(&Sending, 1, MPI_INT, Counts.data(), 1, MPI_INT, MPI_COMM_WORLD); });
+        Bytes += static_cast<std::uint64_t>(Ranks) * sizeof(int);
+        for (int K = 0; K < Ranks; ++K)
+            if (Counts[static_cast<std::size_t>(K)] < 0) {
+                FailureShared = true;
+                FailedHere = Error != nullptr;
+                if (Error)
+                    std::rethrow_exception(Error);
+                throw std::runtime_error("rank " + std::to_string(K) + " failed");
+            }
+
+        const int Total = Lay(Counts, 1);
+        AllPairs.resize(static_cast<std::size_t>(Total));
+        Timed([&] {
+            MPI_Allgatherv(Pairs.data(), Sending, MPI_INT, AllPairs.data(), Counts.data(), Displacements.data(),
+                           MPI_INT, MPI_COMM_WORLD);
+        });
+        Bytes += static_cast<std::uint64_t>(Total) * sizeof(int);
+
+        // Partners outside the own range are the owners' word alone.
+        for (std::int32_t I = 0; I < Objects.Count(); ++I)
+            if (I < Mine.Start || I >= Mine.End)
+                Objects[I]->MergePartner = nullptr;
+        for (int K = 0; K < Ranks; ++K) {
+            if (K == Rank)
+                continue;
+            const int From = Displacements[static_cast<std::size_t>(K)];
+            for (int P = From; P < From + Counts[static_cast<std::size_t>(K)]; P += 2) {
+                const int Partner = AllPairs[static_cast<std::size_t>(P) + 1];
+                Objects[AllPairs[static_cast<std::size_t>(P)]]->MergePartner = Partner >= 0 ? Objects[Partner] : nullptr;
+            }
+        }
+        Merged = Total > 0;
+        if (Merged)
+            Before.assign(Objects.Data(), Objects.Data() + Objects.Count());
+    }
+
+    TBodyRange MoveRange(const TGSystem& System) override
+    {
+        if (Merged)
+            CutsAfterContacts(Before, System.Objects, Cuts);
+        return Own();
+    }
+
+    void ShareMoves(TGSystem& System) override
+    {
+        const TBodyList& Objects = System.Objects;
+        const TBodyRange Mine = Own();
+        Moved.resize(static_cast<std::size_t>(Objects.Count()) * Fields);
+        for (std::int32_t I = Mine.Start; I < Mine.End; ++I) {
+            const TMasseObjekt& B = *Objects[I];
+            double* To = &Moved[static_cast<std::size_t>(I) * Fields];
+            To[0] = B.PosX;
+            To[1] = B.PosY;
+            To[2] = B.SpeedX;
+            To[3] = B.SpeedY;
+        }
+        for (int K = 0; K < Ranks; ++K)
+            Counts[static_cast<std::size_t>(K)] = Cuts[static_cast<std::size_t>(K) + 1] - Cuts[static_cast<std::size_t>(K)];
+        Lay(Counts, Fields);
+        Timed([&] {
+            MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DATATYPE_NULL, Moved.data(), Counts.data(), Displacements.data(),
+                           MPI_DOUBLE, MPI_COMM_WORLD);
+        });
+        Bytes += Moved.size() * sizeof(double);
+        for (std::int32_t I = 0; I < Objects.Count(); ++I) {
+            if (I >= Mine.Start && I < Mine.End)
+                continue;
+            TMasseObjekt& B = *Objects[I];
+            const double* From = &Moved[static_cast<std::size_t>(I) * Fields];
+            B.PosX = From[0];
+            B.PosY = From[1];
+            B.SpeedX = From[2];
+            B.SpeedY = From[3];
+        }
+    }
+
+    // Seconds spent in the exchanges, waiting for the other ranks included.
+    double ExchangeSeconds() const { return std::chrono::duration<double>(Exchanging).count(); }
+    // Bytes every rank has received from all ranks (its own part included).
+    std::uint64_t ExchangedBytes() const { return Bytes; }
+    // A force phase failed somewhere and every rank knows it.
+    bool Shared() const { return FailureShared; }
+    bool Here() const { return FailedHere; }
+
+private:
+    static constexpr int Fields = 4; // position and speed, x and y
+
+    TBodyRange Own() const
+    {
+        return {Cuts[static_cast<std::size_t>(Rank)], Cuts[static_cast<std::size_t>(Rank) + 1]};
+    }
+
+    // Counts in items of Width values each, to counts and displacements in values; returns the sum.
+    int Lay(std::vector<int>& Items, int Width)
+    {
+        int Sum = 0;
+        for (std::size_t K = 0; K < Items.size(); ++K) {
+            Items[K] *= Width;
+            Displacements[K] = Sum;
+            Sum += Items[K];
+        }
+        return Sum;
+    }
+
+    template <typename Fn>
+    void Timed(Fn&& Exchange)
+    {
+        const auto Begin = TClock::now();
+        Exchange();
+        Exchanging += TClock::now() - Begin;
+    }
+
+    const int Rank;
+    const int Ranks;
+    std::vector<std::int32_t> Cuts;
+    std::vector<int> Counts;
+    std::vector<int> Displacements;
+    std::vector<int> Pairs;    // own bodies with a partner: body, partner
+    std::vector<int> AllPairs; // every rank's, rank by rank
+    std::vector<PMasseObjekt> Before; // the list before a contact pass that merges
+    std::vector<double> Moved;
+    bool Merged = false;
+    bool FailureShared = false;
+    bool FailedHere = false;
+    TClock::duration Exchanging{};
+    std::uint64_t Bytes = 0;
+};
+
+// Rank 0's start, on every rank.
+std::unique_ptr<TGSystem> ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
+{
+    std::unique_ptr<TGSystem> Start;
+    std::vector<char> Packet;
+    std::optional<std::string> Error;
+    if (Mpi.Rank == 0)
+        Error = Failure([&] {
+            CheckWritable(Options.SavePath);
+            CheckWritable(Options.DumpPath);
+            Start = BuildStart(Options);
+            Packet = PackBodies(*Start);
+        });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+
+    unsigned long long Size = Packet.size();
+    MPI_Bcast(&Size, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+    Error = Failure([&] { Packet.resize(Size); });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+    MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
+    if (Mpi.Rank != 0)
+        Error = Failure([&] { Start = UnpackBodies(Packet); });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+    return Start;
+}
+
+int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
+{
+    std::unique_ptr<TGSystem> Start = ShareStart(Mpi, Options);
+    const std::int32_t StartCount = Start->GetCount();
+    TMpiShare Share(Mpi);
+    std::optional<std::string> Error;
+    double Seconds = 0.0;
+    double Elapsed = 0.0;
+    std::int32_t EndCount = 0;
+    {
+        TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start)));
+        Driver->SetTimeStep(Options.TimeStep);
+        Driver->SetStepShare(&Share);
+        MPI_Barrier(MPI_COMM_WORLD);
+        const auto Begin = TClock::now();
+        Driver->RunSteps(Options.Steps);
+        Seconds = std::chrono::duration<double>(TClock::now() - Begin).count();
+
+        // The driver is parked now: the bodies are ours to read.
+        const std::string StepError = Driver->LastError();
+        if (!StepError.empty() && !Share.Shared()) {
+            // The others wait in an exchange this rank will never join.
+            std::fprintf(stderr, "kelvara-cli run: rank %d: a calculation step failed: %s\n", Mpi.Rank,
+                         StepError.c_str());
+            MPI_Abort(MPI_COMM_WORLD, 1);
+        }
+        if (Share.Here())
+            Error = "a calculation step failed: " + StepError;
+        if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+            throw std::runtime_error(*Agreed);
+        const TGSystem& System = *Driver->System();
+        EndCount = System.GetCount();
+        Elapsed = Driver->GetElapsedTime();
+        if (Mpi.Rank == 0)
+            Error = Failure([&] { WriteResults(System, Options); });
+    }
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+
+    double Exchange = Share.ExchangeSeconds();
+    MPI_Reduce(Mpi.Rank == 0 ? MPI_IN_PLACE : &Exchange, &Exchange, 1, MPI_DOUBLE, MPI_MAX, 0, MPI_COMM_WORLD);
+    if (Mpi.Rank == 0) {
+        const double PerStep = Options.Steps > 0 ? static_cast<double>(Share.ExchangedBytes()) /
+                                                       static_cast<double>(Options.Steps)
+                                                 : 0.0;
+        std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s, ranks %d, threads per rank %d, "
+                    "exchange %.3f s, %.0f bytes/step\n",
+                    StartCount, EndCount, static_cast<unsigned long long>(Options.Steps), Elapsed,
+                    StepRate(Options.Steps, Seconds), Mpi.Ranks, Options.Threads > 0 ? Options.Threads : 1, Exchange,
+                    PerStep);
+    }
+    return 0;
+}
+
+} // namespace
+
+int MpiRun(const TRunOptions& Options)
+{
+    TMpiSession Mpi;
+    try {
+        return RunOnRanks(Mpi, Options);
+    } catch (const std::exception&) {
+        // Every rank knows of the failure; rank 0 alone says what it was.
+        if (Mpi.Rank == 0)
+            throw;
+        return 1;
+    }
+}

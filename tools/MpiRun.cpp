@@ -22,6 +22,7 @@
 #include <mpi.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -36,6 +37,21 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// Set once rank 0 has said why the run failed.
+volatile std::sig_atomic_t FailureReported = 0;
+
+// mpirun ends the job with SIGTERM when a rank dies or the run is
+// interrupted; rank 0 then says so, since nobody else will say it in one
+// line, unless it has said why already.
+extern "C" void JobEnded(int)
+{
+    static const char Text[] = "kelvara-cli run: the MPI job was ended: a rank died or the run was interrupted\n";
+    if (FailureReported == 0) {
+        [[maybe_unused]] const auto Written = ::write(STDERR_FILENO, Text, sizeof Text - 1);
+    }
+    ::_exit(1);
+}
 
 // MPI for the length of the command. The driver thread makes the exchanges
 // of a step while the main thread waits for it, so calls come from two
@@ -52,6 +68,12 @@ public:
             if (Rank == 0)
                 std::fprintf(stderr, "kelvara-cli run: the MPI library cannot be called from the stepping thread\n");
             MPI_Abort(MPI_COMM_WORLD, 1);
+        }
+        if (Rank == 0) {
+            struct sigaction Action = {};
+            Action.sa_handler = JobEnded;
+            sigemptyset(&Action.sa_mask);
+            sigaction(SIGTERM, &Action, nullptr);
         }
     }
     ~TMpiSession() { MPI_Finalize(); }
@@ -311,6 +333,7 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
             // The others wait in an exchange this rank will never join.
             std::fprintf(stderr, "kelvara-cli run: rank %d: a calculation step failed: %s\n", Mpi.Rank,
                          StepError.c_str());
+            FailureReported = 1;
             MPI_Abort(MPI_COMM_WORLD, 1);
         }
         if (Share.Here())
@@ -348,10 +371,15 @@ int MpiRun(const TRunOptions& Options)
     TMpiSession Mpi;
     try {
         return RunOnRanks(Mpi, Options);
-    } catch (const std::exception&) {
-        // Every rank knows of the failure; rank 0 alone says what it was.
-        if (Mpi.Rank == 0)
-            throw;
+    } catch (const std::exception& E) {
+        // Every rank knows of the failure; rank 0 alone says what it was,
+        // before any rank ends (mpirun ends the others when the first ends
+        // with an error).
+        if (Mpi.Rank == 0) {
+            std::fprintf(stderr, "kelvara-cli run: %s\n", E.what());
+            FailureReported = 1;
+        }
+        MPI_Barrier(MPI_COMM_WORLD);
         return 1;
     }
 }

@@ -16,8 +16,7 @@
 #include "BodyPacket.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
-#include "ShareCuts.h"
-#include "StepShare.h"
+#include "RangeShare.h"
 
 #include <mpi.h>
 
@@ -29,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -125,159 +125,27 @@ void CheckWritable(const std::optional<std::string>& Path)
         throw std::runtime_error("cannot write " + *Path + ": " + std::strerror(errno));
 }
 
-class TMpiShare final : public TStepShare {
+// The gathers of a shared step as MPI collectives over all ranks.
+class TMpiShare final : public TRangeShare {
 public:
-    explicit TMpiShare(const TMpiSession& Mpi)
-        : Rank(Mpi.Rank), Ranks(Mpi.Ranks), Cuts(static_cast<std::size_t>(Ranks) + 1),
-          Counts(static_cast<std::size_t>(Ranks)), Displacements(static_cast<std::size_t>(Ranks))
+    explicit TMpiShare(const TMpiSession& Mpi) : TRangeShare(Mpi.Rank, Mpi.Ranks) {}
+
+protected:
+    void GatherCounts(int Value, std::span<int> Counts) override
     {
+        MPI_Allgather(&Value, 1, MPI_INT, Counts.data(), 1, MPI_INT, MPI_COMM_WORLD);
     }
-
-    TBodyRange ForceRange(std::int32_t Count) override
+    void GatherInts(std::span<const int> Mine, std::span<int> All, std::span<const int> Counts,
+                    std::span<const int> Offsets) override
     {
-        ShareForceCuts(Count, Cuts);
-        Merged = false;
-        return Own();
+        MPI_Allgatherv(Mine.data(), static_cast<int>(Mine.size()), MPI_INT, All.data(), Counts.data(), Offsets.data(),
+                       MPI_INT, MPI_COMM_WORLD);
     }
-
-    void ShareContacts(TGSystem& System, std::exception_ptr Error) override
+    void GatherDoubles(std::span<double> Values, std::span<const int> Counts, std::span<const int> Offsets) override
     {
-        const TBodyList& Objects = System.Objects;
-        const TBodyRange Mine = Own();
-        Pairs.clear();
-        for (std::int32_t I = Mine.Start; I < Mine.End && !Error; ++I)
-            if (const PMasseObjekt Partner = Objects[I]->MergePartner) {
-                Pairs.push_back(I);
-                Pairs.push_back(Objects.IndexOf(Partner));
-            }
-        int Sending = Error ? -1 : static_cast<int>(Pairs.size());
-        Timed([&] { MPI_Allgather(&Sending, 1, MPI_INT, Counts.data(), 1, MPI_INT, MPI_COMM_WORLD); });
-        Bytes += static_cast<std::uint64_t>(Ranks) * sizeof(int);
-        for (int K = 0; K < Ranks; ++K)
-            if (Counts[static_cast<std::size_t>(K)] < 0) {
-                FailureShared = true;
-                FailedHere = Error != nullptr;
-                if (Error)
-                    std::rethrow_exception(Error);
-                throw std::runtime_error("rank " + std::to_string(K) + " failed");
-            }
-
-        const int Total = Lay(Counts, 1);
-        AllPairs.resize(static_cast<std::size_t>(Total));
-        Timed([&] {
-            MPI_Allgatherv(Pairs.data(), Sending, MPI_INT, AllPairs.data(), Counts.data(), Displacements.data(),
-                           MPI_INT, MPI_COMM_WORLD);
-        });
-        Bytes += static_cast<std::uint64_t>(Total) * sizeof(int);
-
-        // Partners outside the own range are the owners' word alone.
-        for (std::int32_t I = 0; I < Objects.Count(); ++I)
-            if (I < Mine.Start || I >= Mine.End)
-                Objects[I]->MergePartner = nullptr;
-        for (int K = 0; K < Ranks; ++K) {
-            if (K == Rank)
-                continue;
-            const int From = Displacements[static_cast<std::size_t>(K)];
-            for (int P = From; P < From + Counts[static_cast<std::size_t>(K)]; P += 2) {
-                const int Partner = AllPairs[static_cast<std::size_t>(P) + 1];
-                Objects[AllPairs[static_cast<std::size_t>(P)]]->MergePartner = Partner >= 0 ? Objects[Partner] : nullptr;
-            }
-        }
-        Merged = Total > 0;
-        if (Merged)
-            Before.assign(Objects.Data(), Objects.Data() + Objects.Count());
+        MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DATATYPE_NULL, Values.data(), Counts.data(), Offsets.data(), MPI_DOUBLE,
+                       MPI_COMM_WORLD);
     }
-
-    TBodyRange MoveRange(const TGSystem& System) override
-    {
-        if (Merged)
-            CutsAfterContacts(Before, System.Objects, Cuts);
-        return Own();
-    }
-
-    void ShareMoves(TGSystem& System) override
-    {
-        const TBodyList& Objects = System.Objects;
-        const TBodyRange Mine = Own();
-        Moved.resize(static_cast<std::size_t>(Objects.Count()) * Fields);
-        for (std::int32_t I = Mine.Start; I < Mine.End; ++I) {
-            const TMasseObjekt& B = *Objects[I];
-            double* To = &Moved[static_cast<std::size_t>(I) * Fields];
-            To[0] = B.PosX;
-            To[1] = B.PosY;
-            To[2] = B.SpeedX;
-            To[3] = B.SpeedY;
-        }
-        for (int K = 0; K < Ranks; ++K)
-            Counts[static_cast<std::size_t>(K)] = Cuts[static_cast<std::size_t>(K) + 1] - Cuts[static_cast<std::size_t>(K)];
-        Lay(Counts, Fields);
-        Timed([&] {
-            MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DATATYPE_NULL, Moved.data(), Counts.data(), Displacements.data(),
-                           MPI_DOUBLE, MPI_COMM_WORLD);
-        });
-        Bytes += Moved.size() * sizeof(double);
-        for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-            if (I >= Mine.Start && I < Mine.End)
-                continue;
-            TMasseObjekt& B = *Objects[I];
-            const double* From = &Moved[static_cast<std::size_t>(I) * Fields];
-            B.PosX = From[0];
-            B.PosY = From[1];
-            B.SpeedX = From[2];
-            B.SpeedY = From[3];
-        }
-    }
-
-    // Seconds spent in the exchanges, waiting for the other ranks included.
-    double ExchangeSeconds() const { return std::chrono::duration<double>(Exchanging).count(); }
-    // Bytes every rank has received from all ranks (its own part included).
-    std::uint64_t ExchangedBytes() const { return Bytes; }
-    // A force phase failed somewhere and every rank knows it.
-    bool Shared() const { return FailureShared; }
-    bool Here() const { return FailedHere; }
-
-private:
-    static constexpr int Fields = 4; // position and speed, x and y
-
-    TBodyRange Own() const
-    {
-        return {Cuts[static_cast<std::size_t>(Rank)], Cuts[static_cast<std::size_t>(Rank) + 1]};
-    }
-
-    // Counts in items of Width values each, to counts and displacements in values; returns the sum.
-    int Lay(std::vector<int>& Items, int Width)
-    {
-        int Sum = 0;
-        for (std::size_t K = 0; K < Items.size(); ++K) {
-            Items[K] *= Width;
-            Displacements[K] = Sum;
-            Sum += Items[K];
-        }
-        return Sum;
-    }
-
-    template <typename Fn>
-    void Timed(Fn&& Exchange)
-    {
-        const auto Begin = TClock::now();
-        Exchange();
-        Exchanging += TClock::now() - Begin;
-    }
-
-    const int Rank;
-    const int Ranks;
-    std::vector<std::int32_t> Cuts;
-    std::vector<int> Counts;
-    std::vector<int> Displacements;
-    std::vector<int> Pairs;    // own bodies with a partner: body, partner
-    std::vector<int> AllPairs; // every rank's, rank by rank
-    std::vector<PMasseObjekt> Before; // the list before a contact pass that merges
-    std::vector<double> Moved;
-    bool Merged = false;
-    bool FailureShared = false;
-    bool FailedHere = false;
-    TClock::duration Exchanging{};
-    std::uint64_t Bytes = 0;
 };
 
 // Rank 0's start, on every rank.
@@ -329,14 +197,14 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
 
         // The driver is parked now: the bodies are ours to read.
         const std::string StepError = Driver->LastError();
-        if (!StepError.empty() && !Share.Shared()) {
+        if (!StepError.empty() && !Share.FailureShared()) {
             // The others wait in an exchange this rank will never join.
             std::fprintf(stderr, "kelvara-cli run: rank %d: a calculation step failed: %s\n", Mpi.Rank,
                          StepError.c_str());
             FailureReported = 1;
             MPI_Abort(MPI_COMM_WORLD, 1);
         }
-        if (Share.Here())
+        if (Share.FailedHere())
             Error = "a calculation step failed: " + StepError;
         if (const auto Agreed = AgreeOnFailure(Mpi, Error))
             throw std::runtime_error(*Agreed);

@@ -68,6 +68,21 @@ std::size_t Lines(const std::string& Text)
     return static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n'));
 }
 
+// Empty when the texts are equal, else their first differing line (a dump
+// of hundreds of bodies is too long for a failure message).
+std::string FirstDifference(const std::string& Got, const std::string& Expected)
+{
+    std::size_t At = 0;
+    while (At < Got.size() && At < Expected.size() && Got[At] == Expected[At])
+        ++At;
+    if (At == Got.size() && At == Expected.size())
+        return {};
+    const std::size_t Line = Expected.rfind('\n', At) == std::string::npos ? 0 : Expected.rfind('\n', At) + 1;
+    const auto LineOf = [&](const std::string& Text) { return Text.substr(Line, Text.find('\n', Line) - Line); };
+    return "line " + std::to_string(std::count(Expected.begin(), Expected.begin() + static_cast<std::ptrdiff_t>(Line), '\n') + 1) +
+           ": got '" + LineOf(Got) + "', expected '" + LineOf(Expected) + "'";
+}
+
 struct TScene {
     const char* Name;
     const char* Args;
@@ -99,7 +114,7 @@ TEST_F(MpiRun, DumpsAreTheRunOnOneMachineForEveryRankAndThreadCount)
                 const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI "' run --mpi " + std::string(Scene.Args) +
                                                        " --threads " + std::to_string(Threads) + " --dump-exact mpi.txt");
                 ASSERT_EQ(R.Status, 0) << Case << ": " << R.Err;
-                EXPECT_EQ(ReadText(In("mpi.txt")), Expected) << Case;
+                EXPECT_EQ(FirstDifference(ReadText(In("mpi.txt")), Expected), "") << Case;
                 EXPECT_EQ(R.Out.rfind(Scene.Bodies, 0), 0u) << Case << ": " << R.Out;
                 EXPECT_NE(R.Out.find(", ranks " + std::to_string(Ranks) + ", threads per rank " +
                                      std::to_string(Threads) + ", exchange "),

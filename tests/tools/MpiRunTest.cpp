@@ -102,19 +102,24 @@ const TScene Scenes[] = {
 TEST_F(MpiRun, DumpsAreTheRunOnOneMachineForEveryRankAndThreadCount)
 {
     for (const TScene& Scene : Scenes) {
-        const TRunResult Single = Cli(std::string("run ") + Scene.Args + " --threads 1 --dump-exact single.txt");
+        const TRunResult Single =
+            Cli(std::string("run ") + Scene.Args + " --threads 1 --dump-exact single.txt --save single.xgs");
         ASSERT_EQ(Single.Status, 0) << Single.Err;
         ASSERT_EQ(Single.Out.rfind(Scene.Bodies, 0), 0u) << Single.Out;
         const std::string Expected = ReadText(In("single.txt"));
+        const std::string ExpectedSave = ReadText(In("single.xgs"));
         for (const int Ranks : {1, 2, 3}) {
             for (const int Threads : {1, 2}) {
                 const std::string Case = std::string(Scene.Name) + ", " + std::to_string(Ranks) + " ranks, " +
                                          std::to_string(Threads) + " threads";
                 fs::remove(In("mpi.txt"));
+                fs::remove(In("mpi.xgs"));
                 const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI "' run --mpi " + std::string(Scene.Args) +
-                                                       " --threads " + std::to_string(Threads) + " --dump-exact mpi.txt");
+                                                       " --threads " + std::to_string(Threads) +
+                                                       " --dump-exact mpi.txt --save mpi.xgs");
                 ASSERT_EQ(R.Status, 0) << Case << ": " << R.Err;
                 EXPECT_EQ(FirstDifference(ReadText(In("mpi.txt")), Expected), "") << Case;
+                EXPECT_EQ(FirstDifference(ReadText(In("mpi.xgs")), ExpectedSave), "") << Case;
                 EXPECT_EQ(R.Out.rfind(Scene.Bodies, 0), 0u) << Case << ": " << R.Out;
                 EXPECT_NE(R.Out.find(", ranks " + std::to_string(Ranks) + ", threads per rank " +
                                      std::to_string(Threads) + ", exchange "),

@@ -18,6 +18,9 @@
 //           one range, each pair once), and a step never waits for a worker
 //           that is late or asleep. Who computed which range never changes a
 //           bit of the result.
+// With a step share (SetStepShare, several processes stepping one system)
+// the step is always the phased one, cut over the share's own bodies only,
+// with the share's exchanges after the force and the move phase.
 // Then the elapsed time grows by the step's time step, StepLock is released
 // and the driver parks if a pause was requested.
 //

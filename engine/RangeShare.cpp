@@ -71,9 +71,12 @@ void TRangeShare::ShareContacts(TGSystem& System, std::exception_ptr Failure)
             throw std::runtime_error("process " + std::to_string(K) + " failed");
         }
 
+    // Most steps nobody touches anybody: every process knows from the
+    // counts, and the second gather is left out.
     const int Total = Lay(1);
     AllPairs.resize(static_cast<std::size_t>(Total));
-    Timed([&] { GatherInts(Pairs, AllPairs, Counts, Offsets); });
+    if (Total > 0)
+        Timed([&] { GatherInts(Pairs, AllPairs, Counts, Offsets); });
     Bytes += static_cast<std::uint64_t>(Total) * sizeof(int);
 
     // The partners of the others' bodies are their owners' word alone.

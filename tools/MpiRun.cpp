@@ -40,14 +40,15 @@ using TClock = std::chrono::steady_clock;
 
 // Set once rank 0 has said why the run failed.
 volatile std::sig_atomic_t FailureReported = 0;
+volatile std::sig_atomic_t RankZero = 0;
 
 // mpirun ends the job with SIGTERM when a rank dies or the run is
 // interrupted; rank 0 then says so, since nobody else will say it in one
-// line, unless it has said why already.
+// line, unless it has said why already. Every rank ends with status 1.
 extern "C" void JobEnded(int)
 {
     static const char Text[] = "kelvara-cli run: the MPI job was ended: a rank died or the run was interrupted\n";
-    if (FailureReported == 0) {
+    if (RankZero != 0 && FailureReported == 0) {
         [[maybe_unused]] const auto Written = ::write(STDERR_FILENO, Text, sizeof Text - 1);
     }
     ::_exit(1);
@@ -69,12 +70,11 @@ public:
                 std::fprintf(stderr, "kelvara-cli run: the MPI library cannot be called from the stepping thread\n");
             MPI_Abort(MPI_COMM_WORLD, 1);
         }
-        if (Rank == 0) {
-            struct sigaction Action = {};
-            Action.sa_handler = JobEnded;
-            sigemptyset(&Action.sa_mask);
-            sigaction(SIGTERM, &Action, nullptr);
-        }
+        RankZero = Rank == 0 ? 1 : 0;
+        struct sigaction Action = {};
+        Action.sa_handler = JobEnded;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGTERM, &Action, nullptr);
     }
     ~TMpiSession() { MPI_Finalize(); }
     TMpiSession(const TMpiSession&) = delete;
@@ -160,6 +160,8 @@ std::unique_ptr<TGSystem> ShareStart(const TMpiSession& Mpi, const TRunOptions& 
             CheckWritable(Options.DumpPath);
             Start = BuildStart(Options);
             Packet = PackBodies(*Start);
+            if (Packet.size() > static_cast<std::size_t>(INT_MAX))
+                throw std::runtime_error("the bodies are too many to send to the other ranks at once");
         });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);

@@ -157,11 +157,15 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
 }
 
 // A rank killed in the middle of a run that would take hours: every rank
-// ends with an error, and rank 0 says why.
+// ends with an error, and rank 0 says why. Rank 1 is killed a second after
+// it has set up its handling of SIGTERM (past the start of MPI, whose
+// start all ranks pass together), however slowly the job starts.
 TEST_F(MpiRun, AKilledRankEndsEveryRank)
 {
     const std::string Rank =
-        "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then (sleep 2; kill -9 $$) & fi; "
+        "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ("
+        "while m=$(sed -n \"s/^SigCgt:[[:space:]]*//p\" /proc/$$/status) && [ $((0x$m & 0x4000)) = 0 ]; do sleep 0.1; done; "
+        "sleep 1; kill -9 $$) & fi; "
         "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000' '" KELVARA_CLI "'";
     const TRunResult R = Mpirun(3, "sh -c " + Rank);
     EXPECT_NE(R.Status, 0);

@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -37,6 +38,15 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// mpirun forwards what a rank has written only while the job lives; a rank
+// that ends the job right after its last line loses it now and then.
+// Safe in a signal handler.
+void LingerForOutput()
+{
+    const timespec Linger = {0, 200'000'000};
+    ::nanosleep(&Linger, nullptr);
+}
 
 // Set once rank 0 has said why the run failed.
 volatile std::sig_atomic_t FailureReported = 0;
@@ -50,8 +60,25 @@ extern "C" void JobEnded(int)
     static const char Text[] = "kelvara-cli run: the MPI job was ended: a rank died or the run was interrupted\n";
     if (RankZero != 0 && FailureReported == 0) {
         [[maybe_unused]] const auto Written = ::write(STDERR_FILENO, Text, sizeof Text - 1);
+        LingerForOutput();
     }
     ::_exit(1);
+}
+
+// An exchange failed, mostly because a rank died and the others noticed
+// before mpirun ended them: rank 0 says so, and every rank ends the job.
+extern "C" void ExchangeFailed(MPI_Comm* Comm, int* Code, ...)
+{
+    if (RankZero != 0 && FailureReported == 0) {
+        char Text[MPI_MAX_ERROR_STRING] = {};
+        int Length = 0;
+        MPI_Error_string(*Code, Text, &Length);
+        std::fprintf(stderr, "kelvara-cli run: the MPI job was ended: an exchange between the ranks failed (%s)\n",
+                     Text);
+        FailureReported = 1;
+        LingerForOutput();
+    }
+    MPI_Abort(*Comm, 1);
 }
 
 // MPI for the length of the command. The driver thread makes the exchanges
@@ -71,6 +98,10 @@ public:
             MPI_Abort(MPI_COMM_WORLD, 1);
         }
         RankZero = Rank == 0 ? 1 : 0;
+        MPI_Errhandler Handler;
+        MPI_Comm_create_errhandler(ExchangeFailed, &Handler);
+        MPI_Comm_set_errhandler(MPI_COMM_WORLD, Handler);
+        MPI_Errhandler_free(&Handler);
         struct sigaction Action = {};
         Action.sa_handler = JobEnded;
         sigemptyset(&Action.sa_mask);
@@ -204,6 +235,7 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
             std::fprintf(stderr, "kelvara-cli run: rank %d: a calculation step failed: %s\n", Mpi.Rank,
                          StepError.c_str());
             FailureReported = 1;
+            LingerForOutput();
             MPI_Abort(MPI_COMM_WORLD, 1);
         }
         if (Share.FailedHere())

@@ -280,6 +280,7 @@ int MpiRun(const TRunOptions& Options)
         if (Mpi.Rank == 0) {
             std::fprintf(stderr, "kelvara-cli run: %s\n", E.what());
             FailureReported = 1;
+            LingerForOutput();
         }
         MPI_Barrier(MPI_COMM_WORLD);
         return 1;

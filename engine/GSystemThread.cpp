@@ -134,7 +134,9 @@ std::exception_ptr TGSystemThread::Step()
     const double Dt = RequestedTimeStep.load(std::memory_order_relaxed);
     TimeStep.store(Dt, std::memory_order_relaxed);
     std::exception_ptr Error;
-    if (ThreadCount == 0) {
+    if (Share != nullptr) {
+        Error = SharedStep(Dt);
+    } else if (ThreadCount == 0) {
         Error = Captured([&] { SystemOwner->CalcStep(Dt); });
     } else {
         // What the force ranges read is gathered once, here, before any
@@ -154,12 +156,32 @@ std::exception_ptr TGSystemThread::Step()
     return Error;
 }
 
-std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt)
+// The phased step over this process's own bodies. The share is told the
+// outcome of the force phase even when it failed, so that no other process
+// waits for this one in vain.
+std::exception_ptr TGSystemThread::SharedStep(double Dt)
+{
+    std::exception_ptr Error = Captured([&] { SystemOwner->PrepareStep(); });
+    if (!Error)
+        Error = RunPhase(TCalcPhase::Forces, Dt, Share->ForceRange(SystemOwner->GetCount()));
+    Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
+    if (!Error)
+        Error = Captured([&] { SystemOwner->ResolveContacts(); });
+    if (!Error)
+        Error = RunPhase(TCalcPhase::Move, Dt, Share->MoveRange(*SystemOwner));
+    if (!Error)
+        Error = Captured([&] { Share->ShareMoves(*SystemOwner); });
+    return Error;
+}
+
+std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRange Bodies)
 {
     TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire);
     TPlanInput Input;
     Input.Phase = Phase;
     Input.Bodies = SystemOwner->GetCount();
+    Input.First = Bodies.Start;
+    Input.Last = Bodies.End;
     Input.Threads = ThreadCount;
     Input.Processors = Processors;
     Input.WorkersSpin = SpinCeiling.count() != 0;
@@ -402,6 +424,14 @@ void TGSystemThread::RunSteps(std::uint64_t Count)
 void TGSystemThread::SetTestHooks(TDriverTestHooks* Value)
 {
     Hooks.store(Value, std::memory_order_release);
+}
+
+void TGSystemThread::SetStepShare(TStepShare* Value)
+{
+    // The mutex orders this before the driver's next pass through its park
+    // point or start gate, after which it reads the pointer.
+    std::lock_guard Lock(Mutex);
+    Share = Value;
 }
 
 bool TGSystemThread::WaitAllReleased(std::chrono::milliseconds Timeout)

@@ -18,6 +18,9 @@
 //           one range, each pair once), and a step never waits for a worker
 //           that is late or asleep. Who computed which range never changes a
 //           bit of the result.
+// With a step share (SetStepShare, several processes stepping one system)
+// the step is always the phased one, cut over the share's own bodies only,
+// with the share's exchanges after the force and the move phase.
 // Then the elapsed time grows by the step's time step, the trail recorder
 // takes its sample if one is due, StepLock is released and the driver parks
 // if a pause was requested.
@@ -56,6 +59,7 @@
 #include "GSystem.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
+#include "StepShare.h"
 #include "TrailRecorder.h"
 
 #include <atomic>
@@ -129,13 +133,21 @@ public:
     // replaced while it is parked.
     void SetTestHooks(TDriverTestHooks* Hooks);
 
+    // Shares every step with other processes (TStepShare), or, with null,
+    // steps alone again. A shared step is always the phased step, with the
+    // driver alone for thread count 0. Set it before the driver starts or
+    // while it is parked; it must outlive the steps it is used in.
+    void SetStepShare(TStepShare* Share);
+
 private:
     ~TGSystemThread();
 
     void ThreadMain();
     void Execute();
     std::exception_ptr Step();
-    std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep);
+    std::exception_ptr SharedStep(double TimeStep);
+    // Bodies: the part to cut into ranges; End < 0 for all of them.
+    std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1});
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
     void ParkIfRequested();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
@@ -180,6 +192,7 @@ private:
     std::vector<TPlannedRange> Plan;
     std::vector<std::uint8_t> Asleep;
     std::atomic<TDriverTestHooks*> Hooks{nullptr};
+    TStepShare* Share = nullptr; // changed only while parked
 
     TTrailRecorder TrailRecorder;
 

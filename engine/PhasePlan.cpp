@@ -22,7 +22,19 @@ bool WorthOffering(std::int64_t Work, bool Asleep, bool WorkersSpin)
     return Work >= OfferThreshold && (!Asleep || Work >= WakeAt);
 }
 
-std::int32_t Cut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part)
+// A part of Span of the Bodies bodies cut into Parts: its own pairs once,
+// the pairs with every other body from its side.
+std::int64_t PartWork(TCalcPhase Phase, std::int64_t Bodies, std::int64_t Span, std::int64_t Parts)
+{
+    const std::int64_t Own = Span / Parts;
+    if (Phase == TCalcPhase::Move)
+        return Own * MoveWork;
+    return Own * (Bodies - Own) + Own * (Own - 1) / 2;
+}
+
+} // namespace
+
+std::int32_t PhaseCut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part)
 {
     if (Part >= Parts)
         return Bodies;
@@ -30,14 +42,9 @@ std::int32_t Cut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part)
     return Even / KernelRangeAlignment * KernelRangeAlignment;
 }
 
-} // namespace
-
 std::int64_t RangeWork(TCalcPhase Phase, std::int64_t Bodies, std::int64_t Parts)
 {
-    const std::int64_t Own = Bodies / Parts;
-    if (Phase == TCalcPhase::Move)
-        return Own * MoveWork;
-    return Own * (Bodies - Own) + Own * (Own - 1) / 2;
+    return PartWork(Phase, Bodies, Bodies, Parts);
 }
 
 std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> WorkerAsleep,
@@ -49,8 +56,10 @@ std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> Wo
     const auto Asleep = [&](std::int32_t Worker) {
         return static_cast<std::size_t>(Worker - 1) < WorkerAsleep.size() && WorkerAsleep[Worker - 1] != 0;
     };
+    const std::int32_t First = Input.First;
+    const std::int32_t Span = (Input.Last < 0 ? Input.Bodies : Input.Last) - First;
     const auto Worth = [&](std::int32_t Worker, std::int32_t Parts) {
-        return WorthOffering(RangeWork(Input.Phase, Input.Bodies, Parts), Asleep(Worker), Input.WorkersSpin);
+        return WorthOffering(PartWork(Input.Phase, Input.Bodies, Span, Parts), Asleep(Worker), Input.WorkersSpin);
     };
 
     // The most ranges whose workers are all worth offering theirs.
@@ -66,8 +75,8 @@ std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> Wo
     }
     for (std::int32_t Part = 0; Part < Parts; ++Part) {
         TPlannedRange& Range = Ranges[static_cast<std::size_t>(Part)];
-        Range.Start = Cut(Input.Bodies, Parts, Part);
-        Range.End = Cut(Input.Bodies, Parts, Part + 1);
+        Range.Start = First + PhaseCut(Span, Parts, Part);
+        Range.End = First + PhaseCut(Span, Parts, Part + 1);
         Range.Worker = Part;
         Range.Offered = Part > 0 && (Input.OfferEverything || Worth(Part, Parts));
     }

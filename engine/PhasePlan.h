@@ -19,6 +19,11 @@ enum class TCalcPhase : std::uint8_t { Forces, Move };
 struct TPlanInput {
     TCalcPhase Phase = TCalcPhase::Forces;
     std::int32_t Bodies = 0;
+    // The bodies to cut, First .. Last - 1 (Last < 0: up to Bodies). A process
+    // that shares the step with others owns only a part of the list; First
+    // is then a multiple of KernelRangeAlignment, so the cuts are as well.
+    std::int32_t First = 0;
+    std::int32_t Last = -1;
     std::int32_t Threads = 1;    // the driver and Threads - 1 workers
     std::int32_t Processors = 1; // processors of the machine (0: unknown)
     bool WorkersSpin = false;    // workers spin between phases (a processor each)
@@ -37,6 +42,11 @@ struct TPlannedRange {
 // returns how many. WorkerAsleep[k - 1] tells whether worker k sleeps.
 std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> WorkerAsleep,
                        std::span<TPlannedRange> Ranges);
+
+// Where the cut between part Part - 1 and part Part of Bodies bodies cut into
+// Parts falls: evenly, rounded down to a multiple of KernelRangeAlignment
+// (Bodies itself for Part >= Parts).
+std::int32_t PhaseCut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part);
 
 // What a range of Bodies / Parts bodies costs, in pair evaluations (moves
 // counted at a pair evaluation's worth each).

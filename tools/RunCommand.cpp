@@ -4,155 +4,25 @@
 
 #include "DriverGuard.h"
 #include "GSystemThread.h"
+#include "RunOptions.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-// Defaults of the settings window's generators.
-struct TGeneratorSettings {
-    double Spacing = 1e9;  // m
-    double Impulse = 1e3;  // m/s, spiral only
-    double MassMin = 1e25; // kg
-    double MassMax = 1e29;
-    double DiameterMin = 1e8; // m
-    double DiameterMax = 1e9;
-};
-
-enum class TSource { None, File, Cube, Spiral };
-
-struct TRunOptions {
-    TSource Source = TSource::None;
-    std::string File;
-    std::uint16_t Count = 0;
-    TGeneratorSettings Generator;
-    std::uint64_t Steps = 0;
-    std::int32_t Threads = 0;
-    double TimeStep = 1.0;
-    std::optional<std::string> SavePath;
-    std::optional<std::string> DumpPath;
-};
-
-// More threads than this is a typing error, not a plan.
-constexpr std::uint64_t MaxThreads = 256;
-
-void SetSource(TRunOptions& Options, TSource Source)
-{
-    if (Options.Source != TSource::None)
-        throw TUsageError("give only one of FILE, --cube and --spiral");
-    Options.Source = Source;
-}
-
-TRunOptions ParseOptions(TCliArgs& Args)
-{
-    TRunOptions Options;
-    while (!Args.AtEnd()) {
-        const std::string Arg = Args.Take();
-        if (Arg == "--cube" || Arg == "--spiral") {
-            SetSource(Options, Arg == "--cube" ? TSource::Cube : TSource::Spiral);
-            Options.Count = static_cast<std::uint16_t>(Args.TakeCount(Arg, std::numeric_limits<std::uint16_t>::max()));
-        } else if (Arg == "--steps") {
-            Options.Steps = Args.TakeCount(Arg, std::numeric_limits<std::int64_t>::max());
-        } else if (Arg == "--threads") {
-            Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
-        } else if (Arg == "--dt") {
-            Options.TimeStep = Args.TakeNumber(Arg);
-        } else if (Arg == "--save") {
-            Options.SavePath = Args.TakeText(Arg);
-        } else if (Arg == "--dump-exact") {
-            Options.DumpPath = Args.TakeText(Arg);
-        } else if (Arg == "--spacing") {
-            Options.Generator.Spacing = Args.TakeNumber(Arg);
-        } else if (Arg == "--impulse") {
-            Options.Generator.Impulse = Args.TakeNumber(Arg);
-        } else if (Arg == "--mass") {
-            Options.Generator.MassMin = Args.TakeNumber(Arg);
-            Options.Generator.MassMax = Args.TakeNumber(Arg);
-        } else if (Arg == "--diameter") {
-            Options.Generator.DiameterMin = Args.TakeNumber(Arg);
-            Options.Generator.DiameterMax = Args.TakeNumber(Arg);
-        } else if (Arg.size() > 1 && Arg[0] == '-') {
-            throw TUsageError("unknown option '" + Arg + "'");
-        } else {
-            SetSource(Options, TSource::File);
-            Options.File = Arg;
-        }
-    }
-    if (Options.Source == TSource::None)
-        throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
-    return Options;
-}
-
-std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
-{
-    auto System = std::make_unique<TGSystem>();
-    const TGeneratorSettings& G = Options.Generator;
-    switch (Options.Source) {
-    case TSource::File:
-        System->LoadFromXML(Options.File);
-        break;
-    case TSource::Cube:
-        System->CreateCube(Options.Count, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin, G.DiameterMax);
-        break;
-    case TSource::Spiral:
-        System->CreateSpiral(Options.Count, G.Impulse, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin,
-                             G.DiameterMax);
-        break;
-    case TSource::None:
-        break;
-    }
-    return System;
-}
-
-// The name as one field of a tab-separated line: tab, line feed, carriage
-// return and the backslash itself are written as \t, \n, \r and \\, so that
-// every body stays on one line whatever its name holds.
-std::string EscapedName(const std::string& Name)
-{
-    std::string Text;
-    Text.reserve(Name.size());
-    for (const char C : Name) {
-        switch (C) {
-        case '\t': Text += "\\t"; break;
-        case '\n': Text += "\\n"; break;
-        case '\r': Text += "\\r"; break;
-        case '\\': Text += "\\\\"; break;
-        default: Text += C;
-        }
-    }
-    return Text;
-}
-
-// One line per body, numbers as hexadecimal floating-point literals, so that
-// two runs can be compared bit for bit with a plain diff.
-void DumpExact(const TGSystem& System, const std::string& Path)
-{
-    std::FILE* Out = std::fopen(Path.c_str(), "w");
-    if (Out == nullptr)
-        throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
-    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
-        const TMasseObjekt& B = *System.GetObject(I);
-        std::fprintf(Out, "%s\t%a\t%a\t%a\t%a\t%a\t%a\n", EscapedName(B.Name).c_str(), B.Mass, B.Diameter, B.PosX,
-                     B.PosY, B.SpeedX, B.SpeedY);
-    }
-    const bool Failed = std::ferror(Out) != 0;
-    if (std::fclose(Out) != 0 || Failed)
-        throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
-}
-
-} // namespace
-
 int RunCommand(TCliArgs& Args)
 {
-    const TRunOptions Options = ParseOptions(Args);
+    const TRunOptions Options = ParseRunOptions(Args);
+    if (Options.Mpi) {
+#ifdef KELVARA_WITH_MPI
+        return MpiRun(Options);
+#else
+        throw TUsageError("--mpi is not available: this kelvara-cli was built without MPI "
+                          "(install libopenmpi-dev, then configure and build again)");
+#endif
+    }
     std::unique_ptr<TGSystem> Start = BuildStart(Options);
     const std::int32_t StartCount = Start->GetCount();
 
@@ -167,13 +37,10 @@ int RunCommand(TCliArgs& Args)
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
     const TGSystem& System = *Driver->System();
-    if (Options.SavePath)
-        System.SaveToXML(*Options.SavePath, "GSystem");
-    if (Options.DumpPath)
-        DumpExact(System, *Options.DumpPath);
+    WriteResults(System, Options);
 
-    const double Rate = Options.Steps > 0 && Wall.count() > 0.0 ? static_cast<double>(Options.Steps) / Wall.count() : 0.0;
     std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),
-                static_cast<unsigned long long>(Options.Steps), Driver->GetElapsedTime(), Rate);
+                static_cast<unsigned long long>(Options.Steps), Driver->GetElapsedTime(),
+                StepRate(Options.Steps, Wall.count()));
     return 0;
 }

@@ -9,13 +9,23 @@
 
 namespace {
 
+#ifdef KELVARA_WITH_MPI
+#define MPI_OPTION " [--mpi]"
+#define MPI_NOTES                                                                                         \
+    "    --mpi, under mpirun: every rank steps its share of the bodies with T threads (0 counts as 1),\n" \
+    "    bit for bit the run on one machine with --threads 1. Rank 0 reads, writes and reports.\n"
+#else
+#define MPI_OPTION ""
+#define MPI_NOTES ""
+#endif
+
 const TCliCommand Commands[] = {
     {"run",
      "[FILE.xgs | --cube N | --spiral N] [--steps K] [--threads T] [--dt SECONDS] [--save OUT.xgs] "
-     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]",
+     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
      "    as hexadecimal floating-point literals, separated by tabs. In the name, a tab, line feed,\n"
-     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n",
+     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n" MPI_NOTES,
      RunCommand},
     {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", "", BenchCommand},
 };

@@ -130,7 +130,9 @@ inline QStringList EnglishFor(const QString& Source)
 {
     static QTranslator* English = [] {
         auto* Translator = new QTranslator(QCoreApplication::instance());
-        Translator->load(QStringLiteral(":/i18n/kelvara_en.qm"));
+        // Without the built-in translation every text would look untranslated.
+        if (!Translator->load(QStringLiteral(":/i18n/kelvara_en.qm")))
+            qFatal("the built-in English translation is missing");
         return Translator;
     }();
     const QByteArray Bytes = Source.toUtf8();

@@ -38,6 +38,14 @@ TPlanInput Move(std::int32_t Bodies, std::int32_t Threads, std::int32_t Processo
     return In;
 }
 
+// A process's own bodies First .. Last - 1 of a shared step.
+TPlanInput Share(TPlanInput In, std::int32_t First, std::int32_t Last)
+{
+    In.First = First;
+    In.Last = Last;
+    return In;
+}
+
 TPlanInput With(TPlanInput In, bool OfferEverything, bool SplitEverything)
 {
     In.OfferEverything = OfferEverything;
@@ -70,6 +78,11 @@ const std::vector<TPlanCase>& Cases()
         {"moves: 400 bodies, awake", Move(400, 2, 2, false), {0}, {0, 200}, {false, true}},
         {"unknown processor count: one range per thread", Forces(1600, 3, 0), {0, 0}, {0, 528, 1064},
          {false, true, true}},
+        {"a process's share: cut inside it", Share(Forces(1600, 2, 2), 800, 1600), {0}, {800, 1200},
+         {false, true}},
+        {"a share of 96 of 1,600 bodies pairs with all of them: worth a worker", Share(Forces(1600, 2, 2), 96, 192),
+         {0}, {96, 144}, {false, true}},
+        {"an empty share", Share(Forces(1600, 2, 2), 1600, 1600), {0}, {1600}, {false}},
         {"tests: everything offered", With(Forces(40, 4, 2), true, false), {1, 1, 1}, {0, 8, 16, 24},
          {false, true, true, true}},
         {"tests: a failure armed splits without offering", With(Forces(20, 3, 2), false, true), {1, 1}, {0, 0, 8},
@@ -90,7 +103,8 @@ TEST(PhasePlan, EachCaseCutsAndOffersAsExpected)
         for (std::int32_t R = 0; R < Count; ++R) {
             const TPlannedRange& Range = Ranges[static_cast<std::size_t>(R)];
             EXPECT_EQ(Range.Start, C.Starts[static_cast<std::size_t>(R)]) << "range " << R;
-            const std::int32_t End = R + 1 < Count ? C.Starts[static_cast<std::size_t>(R) + 1] : C.Input.Bodies;
+            const std::int32_t Last = C.Input.Last < 0 ? C.Input.Bodies : C.Input.Last;
+            const std::int32_t End = R + 1 < Count ? C.Starts[static_cast<std::size_t>(R) + 1] : Last;
             EXPECT_EQ(Range.End, End) << "range " << R;
             EXPECT_EQ(Range.Worker, R);
             EXPECT_EQ(Range.Offered, C.Offered[static_cast<std::size_t>(R)]) << "range " << R;

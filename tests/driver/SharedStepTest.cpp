@@ -1,0 +1,219 @@
+// The phased step shared by several processes (TStepShare, TRangeShare),
+// here with threads of one program in the processes' place and a barrier as
+// their network: every process ends each run with the bodies of the phased
+// step on one machine, however many processes and threads, while bodies
+// merge and ranges empty; a failed force phase ends the step everywhere.
+#include "DriverTestSupport.h"
+#include "RangeShare.h"
+#include "ShareCuts.h"
+
+#include <algorithm>
+#include <barrier>
+#include <span>
+#include <vector>
+
+namespace {
+
+// What the processes of a group hand each other: each writes its own entry
+// before the first barrier and the others read it before the second.
+struct TShareGroup {
+    explicit TShareGroup(int Processes)
+        : Sync(Processes), Counts(static_cast<std::size_t>(Processes)), Ints(static_cast<std::size_t>(Processes)),
+          Doubles(static_cast<std::size_t>(Processes))
+    {
+    }
+    std::barrier<> Sync;
+    std::vector<int> Counts;
+    std::vector<std::span<const int>> Ints;
+    std::vector<std::span<double>> Doubles;
+};
+
+class TThreadShare final : public TRangeShare {
+public:
+    TThreadShare(TShareGroup& Group, int Index) : TRangeShare(Index, static_cast<int>(Group.Counts.size())), Group(Group)
+    {
+    }
+
+protected:
+    void GatherCounts(int Value, std::span<int> Counts) override
+    {
+        Group.Counts[Mine()] = Value;
+        Group.Sync.arrive_and_wait();
+        std::copy(Group.Counts.begin(), Group.Counts.end(), Counts.begin());
+        Group.Sync.arrive_and_wait();
+    }
+    void GatherInts(std::span<const int> Values, std::span<int> All, std::span<const int> Counts,
+                    std::span<const int> Offsets) override
+    {
+        Group.Ints[Mine()] = Values;
+        Group.Sync.arrive_and_wait();
+        for (std::size_t K = 0; K < Group.Ints.size(); ++K)
+            std::copy_n(Group.Ints[K].begin(), Counts[K], All.begin() + Offsets[K]);
+        Group.Sync.arrive_and_wait();
+    }
+    void GatherDoubles(std::span<double> Values, std::span<const int> Counts, std::span<const int> Offsets) override
+    {
+        Group.Doubles[Mine()] = Values;
+        Group.Sync.arrive_and_wait();
+        for (std::size_t K = 0; K < Group.Doubles.size(); ++K)
+            if (K != Mine())
+                std::copy_n(Group.Doubles[K].begin() + Offsets[K], Counts[K], Values.begin() + Offsets[K]);
+        Group.Sync.arrive_and_wait();
+    }
+
+private:
+    std::size_t Mine() const { return static_cast<std::size_t>(Index); }
+    TShareGroup& Group;
+};
+
+// The bodies as they move: everything but the forces, which a process
+// computes for its own bodies only.
+::testing::AssertionResult SameMotion(const TGSystem& A, const TGSystem& B)
+{
+    if (A.GetCount() != B.GetCount())
+        return ::testing::AssertionFailure() << "counts " << A.GetCount() << " and " << B.GetCount();
+    for (std::int32_t I = 0; I < A.GetCount(); ++I) {
+        const TMasseObjekt& X = *A.GetObject(I);
+        const TMasseObjekt& Y = *B.GetObject(I);
+        const double XV[] = {X.Mass, X.Diameter, X.SpeedX, X.SpeedY, X.PosX, X.PosY};
+        const double YV[] = {Y.Mass, Y.Diameter, Y.SpeedX, Y.SpeedY, Y.PosX, Y.PosY};
+        for (int F = 0; F < 6; ++F)
+            if (!SameBits(XV[F], YV[F]))
+                return ::testing::AssertionFailure() << "body " << I << " field " << F;
+        if (X.Name != Y.Name || X.Color != Y.Color)
+            return ::testing::AssertionFailure() << "body " << I << " name/colour differ";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Processes drivers, each with its own copy of Start and Threads threads,
+// take Steps shared steps together.
+struct TSharedRun {
+    TSharedRun(const TGSystem& Start, int Processes, std::int32_t Threads, double TimeStep) : Group(Processes)
+    {
+        for (int K = 0; K < Processes; ++K) {
+            Shares.push_back(std::make_unique<TThreadShare>(Group, K));
+            Drivers.push_back(new TGSystemThread(true, Threads, CopyOf(Start)));
+            Drivers.back()->SetTimeStep(TimeStep);
+            Drivers.back()->SetStepShare(Shares.back().get());
+        }
+    }
+    ~TSharedRun()
+    {
+        for (TGSystemThread* Driver : Drivers)
+            Driver->Terminate();
+        EXPECT_TRUE(TGSystemThread::WaitAllReleased(20s));
+    }
+    void Steps(std::uint64_t Count)
+    {
+        std::vector<std::thread> Callers;
+        for (TGSystemThread* Driver : Drivers)
+            Callers.emplace_back([Driver, Count] { Driver->RunSteps(Count); });
+        for (std::thread& Caller : Callers)
+            Caller.join();
+    }
+
+    TShareGroup Group;
+    std::vector<std::unique_ptr<TThreadShare>> Shares;
+    std::vector<TGSystemThread*> Drivers;
+};
+
+// The settings window's spiral with discs up to 2e10 m wide and long steps:
+// it loses 53 of its 64 bodies over 100 steps, a few at a time, so the ranges
+// move and the first ones end up empty.
+std::unique_ptr<TGSystem> ShrinkingSpiral()
+{
+    using namespace WindowDefaults;
+    auto System = std::make_unique<TGSystem>();
+    System->CreateSpiral(64, Impulse, Spacing, MassMin, MassMax, 2e9, 2e10);
+    return System;
+}
+
+struct TScene {
+    const char* Name;
+    std::unique_ptr<TGSystem> (*Make)();
+    int Steps;
+    double TimeStep;
+    std::int32_t Survivors; // after the steps run: fewer steps in slow builds, fewer merges
+};
+
+const TScene Scenes[] = {
+    {"lattice", [] { return WideCube(600); }, 3, 20000.0, 600},
+    {"shrinking spiral", ShrinkingSpiral, 100, 20000.0, SlowBuild ? 28 : 11},
+    {"crowd", [] { return Crowd(200); }, 6, 200.0, SlowBuild ? 159 : 139},
+};
+
+} // namespace
+
+TEST(SharedStep, EveryProcessHoldsThePhasedStepsBodies)
+{
+    TWatchdog Watchdog(300s);
+    for (const TScene& Scene : Scenes) {
+        const int Steps = std::max(1, Scene.Steps / SlowBuildDivisor);
+        const auto Start = Scene.Make();
+        const auto Reference = CopyOf(*Start);
+        PhasedSteps(*Reference, Steps, Scene.TimeStep);
+        ASSERT_EQ(Reference->GetCount(), Scene.Survivors) << Scene.Name;
+        for (const int Processes : {1, 2, 3})
+            for (const std::int32_t Threads : {0, 2}) {
+                TSharedRun Run(*Start, Processes, Threads, Scene.TimeStep);
+                Run.Steps(static_cast<std::uint64_t>(Steps));
+                for (int K = 0; K < Processes; ++K) {
+                    const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
+                    ASSERT_EQ(Driver.LastError(), "");
+                    EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
+                        << Scene.Name << ", " << Processes << " processes, " << Threads << " threads, process " << K;
+                }
+            }
+    }
+}
+
+TEST(SharedStep, AFailedForcePhaseEndsTheStepInEveryProcess)
+{
+    TWatchdog Watchdog(60s);
+    const auto Start = WideCube(600);
+    TSharedRun Run(*Start, 3, 2, 1000.0);
+    TDriverTestHooks Hooks;
+    Hooks.FailWorker = 1;
+    Run.Drivers[1]->SetTestHooks(&Hooks);
+    Run.Steps(5);
+    for (int K = 0; K < 3; ++K) {
+        const auto& Share = *Run.Shares[static_cast<std::size_t>(K)];
+        EXPECT_NE(Run.Drivers[static_cast<std::size_t>(K)]->LastError(), "") << "process " << K;
+        EXPECT_TRUE(Share.FailureShared()) << "process " << K;
+        EXPECT_EQ(Share.FailedHere(), K == 1) << "process " << K;
+        EXPECT_EQ(Run.Drivers[static_cast<std::size_t>(K)]->GetElapsedTime(), 0.0) << "process " << K;
+    }
+    EXPECT_NE(Run.Drivers[1]->LastError().find("injected failure"), std::string::npos) << Run.Drivers[1]->LastError();
+}
+
+// The cuts after a contact pass follow the survivors of each range.
+TEST(SharedStep, CutsFollowTheSurvivorsOfEachRange)
+{
+    TMasseObjekt Records[10];
+    std::vector<PMasseObjekt> Before;
+    for (TMasseObjekt& R : Records)
+        Before.push_back(&R);
+    const struct {
+        const char* Label;
+        std::vector<int> Gone; // indexes in Before
+        std::vector<std::int32_t> Cuts, Expected;
+    } Cases[] = {
+        {"nothing merged", {}, {0, 3, 6, 10}, {0, 3, 6, 10}},
+        {"one gone in the middle range", {4}, {0, 3, 6, 10}, {0, 3, 5, 9}},
+        {"the first body of a range gone", {3}, {0, 3, 6, 10}, {0, 3, 5, 9}},
+        {"the last body of a range gone", {2}, {0, 3, 6, 10}, {0, 2, 5, 9}},
+        {"a whole range gone: it is empty", {3, 4, 5}, {0, 3, 6, 10}, {0, 3, 3, 7}},
+        {"empty ranges before cuts", {0, 9}, {0, 0, 0, 10}, {0, 0, 0, 8}},
+        {"everything but one", {0, 1, 2, 3, 4, 5, 6, 8, 9}, {0, 3, 6, 10}, {0, 0, 0, 1}},
+    };
+    for (const auto& C : Cases) {
+        TBodyList After;
+        for (int I = 0; I < 10; ++I)
+            if (std::find(C.Gone.begin(), C.Gone.end(), I) == C.Gone.end())
+                After.Add(Before[static_cast<std::size_t>(I)]);
+        std::vector<std::int32_t> Cuts = C.Cuts;
+        CutsAfterContacts(Before, After, Cuts);
+        EXPECT_EQ(Cuts, C.Expected) << C.Label;
+    }
+}

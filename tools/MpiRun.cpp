@@ -1,0 +1,288 @@
+// kelvara-cli run --mpi: one run spread over the ranks that mpirun starts.
+// Every rank holds every body; rank 0 reads or generates the start and sends
+// it to the others. In each step a rank computes the forces of its own range
+// of the bodies (with its threads, as the driver does on one machine), the
+// ranks trade the merge partners they found, all run the same contact pass,
+// each moves the survivors of its range and the ranks trade the moved
+// positions and speeds. So every rank holds the same bodies after each step,
+// bit for bit those of the phased step on one machine. Rank 0 alone writes
+// the results and the summary.
+//
+// Faults end every rank with status 1: a failure that all ranks know of
+// (a file, the start, a failed force phase) is reported by rank 0 in one
+// line; a rank that fails where the others cannot hear of it aborts the job.
+#include "RunOptions.h"
+
+#include "BodyPacket.h"
+#include "DriverGuard.h"
+#include "GSystemThread.h"
+#include "RangeShare.h"
+
+#include <mpi.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// mpirun forwards what a rank has written only while the job lives; a rank
+// that ends the job right after its last line loses it now and then.
+// Safe in a signal handler.
+void LingerForOutput()
+{
+    const timespec Linger = {0, 200'000'000};
+    ::nanosleep(&Linger, nullptr);
+}
+
+// Set once rank 0 has said why the run failed.
+volatile std::sig_atomic_t FailureReported = 0;
+volatile std::sig_atomic_t RankZero = 0;
+
+// mpirun ends the job with SIGTERM when a rank dies or the run is
+// interrupted; rank 0 then says so, since nobody else will say it in one
+// line, unless it has said why already. Every rank ends with status 1.
+extern "C" void JobEnded(int)
+{
+    static const char Text[] = "kelvara-cli run: the MPI job was ended: a rank died or the run was interrupted\n";
+    if (RankZero != 0 && FailureReported == 0) {
+        [[maybe_unused]] const auto Written = ::write(STDERR_FILENO, Text, sizeof Text - 1);
+        LingerForOutput();
+    }
+    ::_exit(1);
+}
+
+// An exchange failed, mostly because a rank died and the others noticed
+// before mpirun ended them: rank 0 says so, and every rank ends the job.
+extern "C" void ExchangeFailed(MPI_Comm* Comm, int* Code, ...)
+{
+    if (RankZero != 0 && FailureReported == 0) {
+        char Text[MPI_MAX_ERROR_STRING] = {};
+        int Length = 0;
+        MPI_Error_string(*Code, Text, &Length);
+        std::fprintf(stderr, "kelvara-cli run: the MPI job was ended: an exchange between the ranks failed (%s)\n",
+                     Text);
+        FailureReported = 1;
+        LingerForOutput();
+    }
+    MPI_Abort(*Comm, 1);
+}
+
+// MPI for the length of the command. The driver thread makes the exchanges
+// of a step while the main thread waits for it, so calls come from two
+// threads, never at once.
+class TMpiSession {
+public:
+    TMpiSession()
+    {
+        int Provided = 0;
+        MPI_Init_thread(nullptr, nullptr, MPI_THREAD_SERIALIZED, &Provided);
+        MPI_Comm_rank(MPI_COMM_WORLD, &Rank);
+        MPI_Comm_size(MPI_COMM_WORLD, &Ranks);
+        if (Provided < MPI_THREAD_SERIALIZED) {
+            if (Rank == 0)
+                std::fprintf(stderr, "kelvara-cli run: the MPI library cannot be called from the stepping thread\n");
+            MPI_Abort(MPI_COMM_WORLD, 1);
+        }
+        RankZero = Rank == 0 ? 1 : 0;
+        MPI_Errhandler Handler;
+        MPI_Comm_create_errhandler(ExchangeFailed, &Handler);
+        MPI_Comm_set_errhandler(MPI_COMM_WORLD, Handler);
+        MPI_Errhandler_free(&Handler);
+        struct sigaction Action = {};
+        Action.sa_handler = JobEnded;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGTERM, &Action, nullptr);
+    }
+    ~TMpiSession() { MPI_Finalize(); }
+    TMpiSession(const TMpiSession&) = delete;
+    TMpiSession& operator=(const TMpiSession&) = delete;
+
+    int Rank = 0;
+    int Ranks = 1;
+};
+
+// Every rank calls this at the same point with its own failure, if any.
+// Returns, on every rank, the failure of the lowest rank that had one
+// (naming that rank unless it is rank 0).
+std::optional<std::string> AgreeOnFailure(const TMpiSession& Mpi, const std::optional<std::string>& Mine)
+{
+    int First = Mine ? Mpi.Rank : INT_MAX;
+    MPI_Allreduce(MPI_IN_PLACE, &First, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    if (First == INT_MAX)
+        return std::nullopt;
+    std::string Text = Mpi.Rank == First ? *Mine : std::string();
+    int Length = static_cast<int>(Text.size());
+    MPI_Bcast(&Length, 1, MPI_INT, First, MPI_COMM_WORLD);
+    Text.resize(static_cast<std::size_t>(Length));
+    MPI_Bcast(Text.data(), Length, MPI_CHAR, First, MPI_COMM_WORLD);
+    return First == 0 ? Text : "rank " + std::to_string(First) + ": " + Text;
+}
+
+// Runs Action and returns its error message, if it threw.
+template <typename Fn>
+std::optional<std::string> Failure(Fn&& Action)
+{
+    try {
+        Action();
+    } catch (const std::exception& E) {
+        return std::string(E.what());
+    }
+    return std::nullopt;
+}
+
+// A result file that cannot be written should stop the run before its
+// first step, not after hours of stepping.
+void CheckWritable(const std::optional<std::string>& Path)
+{
+    if (!Path)
+        return;
+    const std::filesystem::path Folder = std::filesystem::path(*Path).parent_path();
+    const std::string Name = Folder.empty() ? std::string(".") : Folder.string();
+    if (::access(Name.c_str(), W_OK | X_OK) != 0)
+        throw std::runtime_error("cannot write " + *Path + ": " + std::strerror(errno));
+}
+
+// The gathers of a shared step as MPI collectives over all ranks.
+class TMpiShare final : public TRangeShare {
+public:
+    explicit TMpiShare(const TMpiSession& Mpi) : TRangeShare(Mpi.Rank, Mpi.Ranks) {}
+
+protected:
+    void GatherCounts(int Value, std::span<int> Counts) override
+    {
+        MPI_Allgather(&Value, 1, MPI_INT, Counts.data(), 1, MPI_INT, MPI_COMM_WORLD);
+    }
+    void GatherInts(std::span<const int> Mine, std::span<int> All, std::span<const int> Counts,
+                    std::span<const int> Offsets) override
+    {
+        MPI_Allgatherv(Mine.data(), static_cast<int>(Mine.size()), MPI_INT, All.data(), Counts.data(), Offsets.data(),
+                       MPI_INT, MPI_COMM_WORLD);
+    }
+    void GatherDoubles(std::span<double> Values, std::span<const int> Counts, std::span<const int> Offsets) override
+    {
+        MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DATATYPE_NULL, Values.data(), Counts.data(), Offsets.data(), MPI_DOUBLE,
+                       MPI_COMM_WORLD);
+    }
+};
+
+// Rank 0's start, on every rank.
+std::unique_ptr<TGSystem> ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
+{
+    std::unique_ptr<TGSystem> Start;
+    std::vector<char> Packet;
+    std::optional<std::string> Error;
+    if (Mpi.Rank == 0)
+        Error = Failure([&] {
+            CheckWritable(Options.SavePath);
+            CheckWritable(Options.DumpPath);
+            Start = BuildStart(Options);
+            Packet = PackBodies(*Start);
+            if (Packet.size() > static_cast<std::size_t>(INT_MAX))
+                throw std::runtime_error("the bodies are too many to send to the other ranks at once");
+        });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+
+    unsigned long long Size = Packet.size();
+    MPI_Bcast(&Size, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+    Error = Failure([&] { Packet.resize(Size); });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+    MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
+    if (Mpi.Rank != 0)
+        Error = Failure([&] { Start = UnpackBodies(Packet); });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+    return Start;
+}
+
+int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
+{
+    std::unique_ptr<TGSystem> Start = ShareStart(Mpi, Options);
+    const std::int32_t StartCount = Start->GetCount();
+    TMpiShare Share(Mpi);
+    std::optional<std::string> Error;
+    double Seconds = 0.0;
+    double Elapsed = 0.0;
+    std::int32_t EndCount = 0;
+    {
+        TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start)));
+        Driver->SetTimeStep(Options.TimeStep);
+        Driver->SetStepShare(&Share);
+        MPI_Barrier(MPI_COMM_WORLD);
+        const auto Begin = TClock::now();
+        Driver->RunSteps(Options.Steps);
+        Seconds = std::chrono::duration<double>(TClock::now() - Begin).count();
+
+        // The driver is parked now: the bodies are ours to read.
+        const std::string StepError = Driver->LastError();
+        if (!StepError.empty() && !Share.FailureShared()) {
+            // The others wait in an exchange this rank will never join.
+            std::fprintf(stderr, "kelvara-cli run: rank %d: a calculation step failed: %s\n", Mpi.Rank,
+                         StepError.c_str());
+            FailureReported = 1;
+            LingerForOutput();
+            MPI_Abort(MPI_COMM_WORLD, 1);
+        }
+        if (Share.FailedHere())
+            Error = "a calculation step failed: " + StepError;
+        if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+            throw std::runtime_error(*Agreed);
+        const TGSystem& System = *Driver->System();
+        EndCount = System.GetCount();
+        Elapsed = Driver->GetElapsedTime();
+        if (Mpi.Rank == 0)
+            Error = Failure([&] { WriteResults(System, Options); });
+    }
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+
+    double Exchange = Share.ExchangeSeconds();
+    MPI_Reduce(Mpi.Rank == 0 ? MPI_IN_PLACE : &Exchange, &Exchange, 1, MPI_DOUBLE, MPI_MAX, 0, MPI_COMM_WORLD);
+    if (Mpi.Rank == 0) {
+        const double PerStep = Options.Steps > 0 ? static_cast<double>(Share.ExchangedBytes()) /
+                                                       static_cast<double>(Options.Steps)
+                                                 : 0.0;
+        std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s, ranks %d, threads per rank %d, "
+                    "exchange %.3f s, %.0f bytes/step\n",
+                    StartCount, EndCount, static_cast<unsigned long long>(Options.Steps), Elapsed,
+                    StepRate(Options.Steps, Seconds), Mpi.Ranks, Options.Threads > 0 ? Options.Threads : 1, Exchange,
+                    PerStep);
+    }
+    return 0;
+}
+
+} // namespace
+
+int MpiRun(const TRunOptions& Options)
+{
+    TMpiSession Mpi;
+    try {
+        return RunOnRanks(Mpi, Options);
+    } catch (const std::exception& E) {
+        // Every rank knows of the failure; rank 0 alone says what it was,
+        // before any rank ends (mpirun ends the others when the first ends
+        // with an error).
+        if (Mpi.Rank == 0) {
+            std::fprintf(stderr, "kelvara-cli run: %s\n", E.what());
+            FailureReported = 1;
+            LingerForOutput();
+        }
+        MPI_Barrier(MPI_COMM_WORLD);
+        return 1;
+    }
+}

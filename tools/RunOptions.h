@@ -1,0 +1,49 @@
+// What kelvara-cli run is asked to do, and the parts of a run that the run
+// on one machine and the run spread over MPI ranks share.
+#pragma once
+
+#include "CliArgs.h"
+#include "GSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Defaults of the settings window's generators.
+struct TGeneratorSettings {
+    double Spacing = 1e9;  // m
+    double Impulse = 1e3;  // m/s, spiral only
+    double MassMin = 1e25; // kg
+    double MassMax = 1e29;
+    double DiameterMin = 1e8; // m
+    double DiameterMax = 1e9;
+};
+
+enum class TSource { None, File, Cube, Spiral };
+
+struct TRunOptions {
+    TSource Source = TSource::None;
+    std::string File;
+    std::uint16_t Count = 0;
+    TGeneratorSettings Generator;
+    std::uint64_t Steps = 0;
+    std::int32_t Threads = 0;
+    double TimeStep = 1.0;
+    std::optional<std::string> SavePath;
+    std::optional<std::string> DumpPath;
+    bool Mpi = false;
+};
+
+TRunOptions ParseRunOptions(TCliArgs& Args);
+// Reads the file or runs the generator; throws the reader's error.
+std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options);
+// One line per body, numbers as hexadecimal floating-point literals.
+void DumpExact(const TGSystem& System, const std::string& Path);
+// Writes the save and the exact dump that Options ask for.
+void WriteResults(const TGSystem& System, const TRunOptions& Options);
+// Steps per second of a run, 0 when nothing was timed.
+double StepRate(std::uint64_t Steps, double Seconds);
+
+// kelvara-cli run --mpi (MpiRun.cpp, built only with MPI).
+int MpiRun(const TRunOptions& Options);

@@ -9,6 +9,8 @@
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
 
+#include "NextModal.h"
+
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -83,20 +85,7 @@ class TestBenchChart : public QObject {
     std::unique_ptr<QObject> Pollers;
     QString ErrorText;
 
-    // Runs Action on the next modal dialog as soon as it is shown.
-    void OnNextModal(std::function<void(QWidget*)> Action)
-    {
-        auto* Poll = new QTimer(Pollers.get());
-        Poll->setInterval(10);
-        QObject::connect(Poll, &QTimer::timeout, [Poll, Action] {
-            if (QWidget* Modal = QApplication::activeModalWidget()) {
-                Poll->stop();
-                Poll->deleteLater();
-                Action(Modal);
-            }
-        });
-        Poll->start();
-    }
+    void OnNextModal(std::function<void(QWidget*)> Action) { ::OnNextModal(Pollers.get(), std::move(Action)); }
 
     // Answers the chart's save dialog as a user would: choose the kind, type
     // the name, press Save. Before is run while the dialog is open.

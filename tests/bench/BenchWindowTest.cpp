@@ -7,6 +7,8 @@
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
 
+#include "NextModal.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -106,21 +108,7 @@ class TestBenchWindow : public QObject {
     std::unique_ptr<QObject> Pollers;
     QString ErrorText;
 
-    // Runs Action on the next modal dialog as soon as it is shown (a dialog
-    // runs its own event loop, so the test cannot act after exec() returns).
-    void OnNextModal(std::function<void(QWidget*)> Action)
-    {
-        auto* Poll = new QTimer(Pollers.get());
-        Poll->setInterval(10);
-        QObject::connect(Poll, &QTimer::timeout, [Poll, Action] {
-            if (QWidget* Modal = QApplication::activeModalWidget()) {
-                Poll->stop();
-                Poll->deleteLater();
-                Action(Modal);
-            }
-        });
-        Poll->start();
-    }
+    void OnNextModal(std::function<void(QWidget*)> Action) { ::OnNextModal(Pollers.get(), std::move(Action)); }
 
     // Accepts the save dialog with FileName.
     void AnswerSaveDialog(const QString& FileName)

@@ -357,10 +357,7 @@ private slots:
         const TBodySnapshot Before = Now();
         if (Action == "throw-in") {
             Form1->View.Selected = -1;
-            Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
-            Form2->Edit1->setText(QStringLiteral("1e20"));
-            Form2->Edit2->setText(QStringLiteral("2.5e6"));
-            Form2->ToggleBox1->setChecked(true);
+            ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
             QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
             QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
             Form2->ToggleBox1->setChecked(false);

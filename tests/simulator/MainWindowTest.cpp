@@ -609,10 +609,7 @@ private slots:
         QFETCH(Qt::MouseButton, Button);
         QFETCH(QPoint, Drag);
         UseBodies([](TGSystem& S) { AddBody(S, "Sonne", 0, 0); });
-        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
-        Form2->Edit1->setText(QStringLiteral("1e20"));
-        Form2->Edit2->setText(QStringLiteral("2.5e6"));
-        Form2->ToggleBox1->setChecked(true);
+        ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
         const QPoint Press = Centre() + QPoint(50, -100);
         QTest::mousePress(Form1->PaintBox1, Button, {}, Press);
         if (!Drag.isNull())
@@ -657,10 +654,7 @@ private slots:
         QFETCH(QString, Box);
         QFETCH(QString, Message);
         UseBodies([](TGSystem& S) { AddBody(S, "Sonne", 0, 0); });
-        Form2->ComboBox1->setEditText(Name);
-        Form2->Edit1->setText(Mass);
-        Form2->Edit2->setText(Diameter);
-        Form2->ToggleBox1->setChecked(true);
+        ArmThrowIn(Name, Mass, Diameter);
         TModalCatcher Catcher;
         QTest::mouseClick(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(Catcher.Boxes, QStringList{Box});
@@ -840,10 +834,7 @@ private slots:
     void ThrowInShowsTheDrag()
     {
         UseBodies([](TGSystem&) {});
-        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
-        Form2->Edit1->setText(QStringLiteral("1e20"));
-        Form2->Edit2->setText(QStringLiteral("1e6"));
-        Form2->ToggleBox1->setChecked(true);
+        ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("1e6"));
         auto GreenPixels = [] {
             const QImage Picture = Form1->PaintBox1->grab().toImage();
             int Count = 0;

@@ -10,6 +10,9 @@
 #include "PaintBox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -63,6 +66,16 @@ inline bool IsPaused()
     const double Before = Driver()->GetElapsedTime();
     QThread::msleep(30);
     return Driver()->GetElapsedTime() == Before;
+}
+
+// Fills in the body editor and presses "Einwerfen": the next press on the
+// paint box throws in a body of this name, mass and diameter.
+inline void ArmThrowIn(const QString& Name, const QString& Mass, const QString& Diameter)
+{
+    Form2->ComboBox1->setEditText(Name);
+    Form2->Edit1->setText(Mass);
+    Form2->Edit2->setText(Diameter);
+    Form2->ToggleBox1->setChecked(true);
 }
 
 // Turns the mouse wheel over the paint box by Notches (positive: away from the user).

@@ -180,10 +180,7 @@ private slots:
         // made at the freed address: the new body has no trail.
         Form1->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
         Form1->DeleteSelectedBody();
-        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
-        Form2->Edit1->setText(QStringLiteral("1e20"));
-        Form2->Edit2->setText(QStringLiteral("2.5e6"));
-        Form2->ToggleBox1->setChecked(true);
+        ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
         QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
         QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
         Form2->ToggleBox1->setChecked(false);

@@ -74,7 +74,6 @@ public:
     std::exception_ptr TakeError() { return std::exchange(Error, nullptr); }
     void SetSpinCeiling(std::chrono::nanoseconds Value) { Spin.store(Value.count(), std::memory_order_relaxed); }
 
-    std::int32_t GetNumber() const { return Number; }
     // Parts this thread has computed (tests).
     std::int64_t PartsComputed() const { return Computed.load(std::memory_order_relaxed); }
 

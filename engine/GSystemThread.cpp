@@ -133,22 +133,8 @@ std::exception_ptr TGSystemThread::Step()
 {
     const double Dt = RequestedTimeStep.load(std::memory_order_relaxed);
     TimeStep.store(Dt, std::memory_order_relaxed);
-    std::exception_ptr Error;
-    if (Share != nullptr) {
-        Error = SharedStep(Dt);
-    } else if (ThreadCount == 0) {
-        Error = Captured([&] { SystemOwner->CalcStep(Dt); });
-    } else {
-        // What the force ranges read is gathered once, here, before any
-        // range starts; the ranges of all threads then share it.
-        Error = Captured([&] { SystemOwner->PrepareStep(); });
-        if (!Error)
-            Error = RunPhase(TCalcPhase::Forces, Dt);
-        if (!Error)
-            Error = Captured([&] { SystemOwner->ResolveContacts(); });
-        if (!Error)
-            Error = RunPhase(TCalcPhase::Move, Dt);
-    }
+    std::exception_ptr Error = Share == nullptr && ThreadCount == 0 ? Captured([&] { SystemOwner->CalcStep(Dt); })
+                                                                     : PhasedStep(Dt);
     if (!Error) {
         ElapsedTime.store(ElapsedTime.load(std::memory_order_relaxed) + Dt, std::memory_order_relaxed);
         Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
@@ -156,20 +142,24 @@ std::exception_ptr TGSystemThread::Step()
     return Error;
 }
 
-// The phased step over this process's own bodies. The share is told the
-// outcome of the force phase even when it failed, so that no other process
-// waits for this one in vain.
-std::exception_ptr TGSystemThread::SharedStep(double Dt)
+// The phased step. What the force ranges read is gathered once, before any
+// range starts; the ranges of all threads then share it. With a step share
+// the phases cover this process's own bodies, and the share's exchanges
+// follow them; the share is told the outcome of the force phase even when it
+// failed, so that no other process waits for this one in vain.
+std::exception_ptr TGSystemThread::PhasedStep(double Dt)
 {
+    constexpr TBodyRange Everything{0, -1};
     std::exception_ptr Error = Captured([&] { SystemOwner->PrepareStep(); });
     if (!Error)
-        Error = RunPhase(TCalcPhase::Forces, Dt, Share->ForceRange(SystemOwner->GetCount()));
-    Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
+        Error = RunPhase(TCalcPhase::Forces, Dt, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
+    if (Share != nullptr)
+        Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
     if (!Error)
         Error = Captured([&] { SystemOwner->ResolveContacts(); });
     if (!Error)
-        Error = RunPhase(TCalcPhase::Move, Dt, Share->MoveRange(*SystemOwner));
-    if (!Error)
+        Error = RunPhase(TCalcPhase::Move, Dt, Share ? Share->MoveRange(*SystemOwner) : Everything);
+    if (!Error && Share != nullptr)
         Error = Captured([&] { Share->ShareMoves(*SystemOwner); });
     return Error;
 }
@@ -335,7 +325,6 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
     for (const auto& Worker : Workers)
         Worker->SetSpinCeiling(SpinCeiling);
-    SizePlan();
     // Not Run: a driver that was never started stays so.
     if (!WasRequested)
         Resume();

@@ -145,7 +145,7 @@ private:
     void ThreadMain();
     void Execute();
     std::exception_ptr Step();
-    std::exception_ptr SharedStep(double TimeStep);
+    std::exception_ptr PhasedStep(double TimeStep);
     // Bodies: the part to cut into ranges; End < 0 for all of them.
     std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1});
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);

@@ -565,15 +565,15 @@ std::atomic<std::int32_t> RequestedLanes{0};
 double BareRate(bool Wide)
 {
     constexpr std::int64_t Rounds = 4096;
-    const double PairsPerRun = static_cast<double>(HWY_DYNAMIC_DISPATCH(Lanes)(Wide)) * 4.0 * Rounds;
     double Best = 0.0;
     volatile double Sink = 0.0;
     for (int Run = 0; Run < 5; ++Run) {
+        std::int64_t Pairs = 0;
         const auto Begin = std::chrono::steady_clock::now();
-        Sink = Sink + HWY_DYNAMIC_DISPATCH(BareLimit)(Rounds, Wide);
+        Sink = Sink + KernelBareLimit(Wide ? 8 : 4, Rounds, Pairs);
         const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count();
         if (Seconds > 0.0)
-            Best = std::max(Best, PairsPerRun / Seconds);
+            Best = std::max(Best, static_cast<double>(Pairs) / Seconds);
     }
     return Best;
 }

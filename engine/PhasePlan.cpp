@@ -42,11 +42,6 @@ std::int32_t PhaseCut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part
     return Even / KernelRangeAlignment * KernelRangeAlignment;
 }
 
-std::int64_t RangeWork(TCalcPhase Phase, std::int64_t Bodies, std::int64_t Parts)
-{
-    return PartWork(Phase, Bodies, Bodies, Parts);
-}
-
 std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> WorkerAsleep,
                        std::span<TPlannedRange> Ranges)
 {

@@ -48,10 +48,6 @@ std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> Wo
 // (Bodies itself for Part >= Parts).
 std::int32_t PhaseCut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part);
 
-// What a range of Bodies / Parts bodies costs, in pair evaluations (moves
-// counted at a pair evaluation's worth each).
-std::int64_t RangeWork(TCalcPhase Phase, std::int64_t Bodies, std::int64_t Parts);
-
 // What a range must be worth before a worker is offered it: an awake one
 // picks a phase up within a microsecond, a sleeping one costs a kernel
 // wake-up and the switch to the woken thread.

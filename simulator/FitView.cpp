@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr double WheelFactor = 0.8; // as one wheel notch
-constexpr double BaseScale = 100.0; // the view's scale at start
+constexpr double BaseScale = TView{}.Scale; // the view's scale at start
 constexpr std::int32_t Margin = 16; // pixels kept free along each edge
 constexpr int MaxTries = 200;       // coarser steps tried before giving up
 constexpr std::int64_t NearPixels = 3;

@@ -11,16 +11,11 @@ KelvaraApplication::KelvaraApplication(int& argc, char** argv)
 
 bool KelvaraApplication::notify(QObject* Receiver, QEvent* Event)
 {
-    // The last net: the handlers catch their own errors (RunHandler).
-    try {
-        return QApplication::notify(Receiver, Event);
-    } catch (const std::exception& Error) {
-        ShowError(QString::fromUtf8(Error.what()));
-    } catch (...) {
-        ShowError(QCoreApplication::translate("KelvaraApplication", "Unbekannter Fehler"));
-    }
-    // The event counts as handled: the handler that failed has stopped.
-    return true;
+    // The last net: the handlers catch their own errors (RunHandler). After
+    // an error the event counts as handled: the handler that failed has stopped.
+    bool Handled = true;
+    RunHandler([&] { Handled = QApplication::notify(Receiver, Event); });
+    return Handled;
 }
 
 void ShowError(const QString& Text)

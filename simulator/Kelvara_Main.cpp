@@ -39,7 +39,6 @@ namespace {
 constexpr int RepaintInterval = 100;   // ms, Timer1
 constexpr int MeasureInterval = 1000;  // ms, Timer2; the rates are per tick, so per second
 constexpr double StepFactor = 0.8;     // one press of the slower button; the faster one divides
-constexpr double WheelFactor = 0.8;    // one wheel notch out; a notch in divides
 constexpr int ButtonSize = 32;
 constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
@@ -418,8 +417,6 @@ void TForm1::Timer1Timer()
         return;
     ShowPauseInTitle();
     ShowDriverError();
-    // Merges can move the selected index past the end of the list.
-    ShowSelectionState();
     FeedConservationWorker();
     PaintBox1->repaint();
 }
@@ -552,6 +549,9 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
         if (Show.Trails)
             SystemThread->Trails().TakeCopy(SystemThread->System()->Objects, TrailCopy);
     }
+    // Merges can move the selected index past the end of the list; the
+    // picture has just checked it under the lock.
+    Form2->Button5->setEnabled(Picture.HasMarker);
     if (Show.Conservation)
         Lines << ConservationStatusLines();
     DrawPicture(Canvas, Width, Height, Picture, Show.Trails ? &TrailCopy : nullptr);

@@ -29,20 +29,7 @@ void PlaceThrownBody(const TView& View, std::int32_t Width, std::int32_t Height,
 // selected body plays no part), gives it the drag to (X2, Y2) in metres per
 // 100000 s as its velocity, and adds it to the system. Returns whether the
 // system accepted it; a refused body has been released (FreeObject), so Body
-// must not be used afterwards either way. The SystemThread form takes the
-// driver's lock for the AddObject.
+// must not be used afterwards either way. Where a driver steps System, the
+// caller holds its lock.
 bool ThrowInBody(TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
                  std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body);
-inline bool ThrowInBody(TGSystemThread* SystemThread, const TView& View, std::int32_t Width, std::int32_t Height,
-                        std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body)
-{
-    PlaceThrownBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
-    bool Added = false;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Added = SystemThread->System()->AddObject(Body);
-    }
-    if (!Added)
-        FreeObject(Body);
-    return Added;
-}

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// One wheel notch zooms out by this factor; a notch in divides by it.
+inline constexpr double WheelFactor = 0.8;
+
 struct TView {
     std::int32_t OffsetX = 0;    // horizontal pan offset, pixels
     std::int32_t OffsetY = 0;    // vertical pan offset, pixels

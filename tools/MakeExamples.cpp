@@ -22,7 +22,7 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double G = GravityConstant;
-constexpr double AU = 149597870691.0;    // m
+constexpr double AU = AstronomicalUnit;
 constexpr double SolarMass = 1.98847e30; // kg, IAU 2015 nominal
 constexpr double SolarDiameter = 1.3914e9;
 constexpr double JupiterMass = 1.89813e27;

@@ -30,6 +30,7 @@
 #include "GSystemThread.h"
 #include "GravityKernels.h"
 #include "GravityReference.h"
+#include "PhasePlan.h"
 
 #include <hwy/targets.h>
 
@@ -112,29 +113,20 @@ void ForceSlice(benchmark::State& State, std::int64_t Target, bool Prepare)
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
 }
 
-void ForceRange(benchmark::State& State, std::int64_t Target)
+// The phased step's force phase on one thread: the whole system as one
+// range, or (Halves) the two ranges of a two-thread step one after the other.
+void ForceRange(benchmark::State& State, std::int64_t Target, bool Halves)
 {
     TUnitChoice Unit(Target);
     const std::int64_t N = State.range(0);
     auto System = Lattice(N);
+    const auto End = static_cast<std::int32_t>(N);
+    const std::int32_t Cut = Halves ? PhaseCut(End, 2, 1) : End; // where the driver cuts
     for (auto _ : State) {
         System->PrepareStep();
-        System->CalcForcesRange(0, static_cast<std::int32_t>(N));
-        System->ResolveContacts();
-    }
-    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
-}
-
-void ForceHalves(benchmark::State& State, std::int64_t Target)
-{
-    TUnitChoice Unit(Target);
-    const std::int64_t N = State.range(0);
-    auto System = Lattice(N);
-    const auto Half = static_cast<std::int32_t>(N / 16 * 8);
-    for (auto _ : State) {
-        System->PrepareStep();
-        System->CalcForcesRange(0, Half);
-        System->CalcForcesRange(Half, static_cast<std::int32_t>(N));
+        System->CalcForcesRange(0, Cut);
+        if (Cut < End)
+            System->CalcForcesRange(Cut, End);
         System->ResolveContacts();
     }
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
@@ -209,14 +201,13 @@ void Register()
     for (const TUnit& U : Units) {
         if (U.Target == 0)
             continue;
-        auto* B = benchmark::RegisterBenchmark(("ForceRange/" + U.Name).c_str(), ForceRange, U.Target);
-        for (std::int64_t N : Sizes)
-            B->Arg(N);
-        B->Unit(benchmark::kMillisecond)->UseRealTime();
-        B = benchmark::RegisterBenchmark(("ForceHalves/" + U.Name).c_str(), ForceHalves, U.Target);
-        for (std::int64_t N : Sizes)
-            B->Arg(N);
-        B->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (bool Halves : {false, true}) {
+            const std::string Name = (Halves ? "ForceHalves/" : "ForceRange/") + U.Name;
+            auto* B = benchmark::RegisterBenchmark(Name.c_str(), ForceRange, U.Target, Halves);
+            for (std::int64_t N : Sizes)
+                B->Arg(N);
+            B->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
     }
     // The driver on the reference and on the best unit.
     for (const TUnit& U : {Units[0], Units[1]}) {

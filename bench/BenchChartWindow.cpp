@@ -3,6 +3,8 @@
 #include "BenchProtocol.h"
 #include "FileBytes.h"
 #include "KelvaraApplication.h"
+#include "KelvaraBench_Main.h"
+#include "ResultFile.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -40,9 +42,8 @@ QLogValueAxis* NewLogAxis(const QString& Title)
 
 } // namespace
 
-TBenchChartWindow::TBenchChartWindow(const QStringList& ThreadNames, QWidget* Parent)
+TBenchChartWindow::TBenchChartWindow(QWidget* Parent)
     : QWidget(Parent, Qt::Window)
-    , ThreadNames(ThreadNames)
 {
     setWindowTitle(tr("KelvaraBench - Diagramm"));
     resize(InitialWidth, InitialHeight);
@@ -84,15 +85,6 @@ TBenchChartWindow::TBenchChartWindow(const QStringList& ThreadNames, QWidget* Pa
     Refresh();
 }
 
-QString TBenchChartWindow::SeriesName(std::int32_t ThreadCount) const
-{
-    const auto Found = std::find(ThreadSettings.begin(), ThreadSettings.end(), ThreadCount);
-    const auto Index = static_cast<qsizetype>(Found - ThreadSettings.begin());
-    if (Found != ThreadSettings.end() && Index < ThreadNames.size())
-        return ThreadNames[Index];
-    return QString::fromStdString(ThreadSettingText(ThreadCount));
-}
-
 void TBenchChartWindow::AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)
 {
     ChartData.AddResult(ThreadCount, BodyCount, Rate);
@@ -127,7 +119,7 @@ void TBenchChartWindow::Refresh()
             Line->attachAxis(BodyAxis);
             Line->attachAxis(RateAxis);
         }
-        Line->setName(SeriesName(Wanted[I].ThreadCount));
+        Line->setName(ThreadSettingCaption(Wanted[I].ThreadCount));
         QList<QPointF> Points;
         for (const TChartPoint& Point : Wanted[I].Points)
             Points.append(QPointF(Point.Bodies, Point.Rate));
@@ -189,13 +181,5 @@ QByteArray TBenchChartWindow::SvgBytes() const
 void TBenchChartWindow::SavePicture(const QString& FileName)
 {
     const bool Svg = QFileInfo(FileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
-    const QByteArray Bytes = Svg ? SvgBytes() : PngBytes();
-    try {
-        WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
-                            std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
-    } catch (const std::system_error& Error) {
-        throw std::runtime_error(tr("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
-                                     .arg(FileName, QString::fromStdString(Error.code().message()))
-                                     .toStdString());
-    }
+    SaveFileBytes(FileName, Svg ? SvgBytes() : PngBytes());
 }

@@ -21,9 +21,8 @@ class TBenchChartWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // ThreadNames[i] names the line of ThreadSettings[i] in the legend: the
-    // texts of the benchmark window's thread choices.
-    explicit TBenchChartWindow(const QStringList& ThreadNames, QWidget* Parent = nullptr);
+    // The lines are named as the benchmark window lists the thread settings.
+    explicit TBenchChartWindow(QWidget* Parent = nullptr);
 
     QChart* Chart;
     QChartView* ChartView;
@@ -31,8 +30,6 @@ public:
     QLogValueAxis* RateAxis;
     QPushButton* SaveButton; // "Speichern"
     QFileDialog* SaveDialog;
-
-    const TBenchChartData& Data() const { return ChartData; }
 
     void AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate);
     void Clear();
@@ -45,9 +42,6 @@ public:
 
 private:
     TBenchChartData ChartData;
-    QStringList ThreadNames;
-
-    QString SeriesName(std::int32_t ThreadCount) const;
     void Refresh();
     QByteArray PngBytes() const;
     QByteArray SvgBytes() const;

@@ -110,11 +110,7 @@ TForm1::TForm1(QWidget* Parent)
     Button4->setGeometry(Left, 32, ButtonWidth, 30);
 
     ListBox1 = new QListWidget(this);
-    // The chart's lines are named as the thread settings are listed above.
-    QStringList ThreadNames;
-    for (int Row = 0; Row < ComboBox1->count(); ++Row)
-        ThreadNames.append(ComboBox1->itemText(Row));
-    ChartForm = new TBenchChartWindow(ThreadNames, this);
+    ChartForm = new TBenchChartWindow(this);
 
     Layout->addWidget(ProgressBar1);
     Layout->addWidget(ProgressBar2);

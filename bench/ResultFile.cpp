@@ -15,9 +15,14 @@ void SaveResultFile(const QString& FileName, const QStringList& Lines)
         Content += Line.toUtf8();
         Content += "\r\n";
     }
+    SaveFileBytes(FileName, Content);
+}
+
+void SaveFileBytes(const QString& FileName, const QByteArray& Bytes)
+{
     try {
         WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
-                            std::string_view(Content.constData(), static_cast<std::size_t>(Content.size())));
+                            std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
     } catch (const std::system_error& Error) {
         throw std::runtime_error(QCoreApplication::translate("SaveResultFile", "Die Datei \"%1\" konnte nicht gespeichert werden: %2")
                                      .arg(FileName, QString::fromStdString(Error.code().message()))

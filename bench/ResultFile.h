@@ -2,6 +2,7 @@
 // header and no byte-order mark.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,3 +11,6 @@
 // and no partial file, and any name the folder takes can be saved.
 // Throws std::runtime_error with the reason when the file cannot be written.
 void SaveResultFile(const QString& FileName, const QStringList& Lines);
+
+// Writes Bytes to FileName in the same way; the error names the file.
+void SaveFileBytes(const QString& FileName, const QByteArray& Bytes);

@@ -185,10 +185,6 @@ Measures how many steps per second the simulation engine makes.
         <source>Das Diagramm konnte nicht als SVG-Grafik geschrieben werden.</source>
         <translation>The chart could not be written as an SVG drawing.</translation>
     </message>
-    <message>
-        <source>Die Datei &quot;%1&quot; konnte nicht gespeichert werden: %2</source>
-        <translation>The file &quot;%1&quot; could not be saved: %2</translation>
-    </message>
 </context>
 <context>
     <name>TForm1</name>

@@ -21,10 +21,7 @@ constexpr int FadeLevels = 8;
 // ones are cut at its edges first, so no coordinate leaves the painter's range.
 constexpr std::int64_t NearMargin = 1 << 14;
 
-struct TLevelLines {
-    std::array<std::vector<QLine>, FadeLevels> Lines;
-    bool Empty = true;
-};
+using TLevelLines = std::array<std::vector<QLine>, FadeLevels>;
 
 // The part of A-B inside the box [-1, Width] x [-1, Height], if any
 // (Liang-Barsky).
@@ -81,10 +78,8 @@ void AddSegment(std::vector<QLine>& Lines, std::int64_t Ax, std::int64_t Ay, std
 
 void Flush(QPainter& Canvas, std::int32_t Color, TLevelLines& Batch)
 {
-    if (Batch.Empty)
-        return;
     for (int Level = 0; Level < FadeLevels; ++Level) {
-        std::vector<QLine>& Lines = Batch.Lines[static_cast<std::size_t>(Level)];
+        std::vector<QLine>& Lines = Batch[static_cast<std::size_t>(Level)];
         if (Lines.empty())
             continue;
         const int Alpha = 255 * (Level + 1) / FadeLevels;
@@ -92,7 +87,6 @@ void Flush(QPainter& Canvas, std::int32_t Color, TLevelLines& Batch)
         Canvas.drawLines(Lines.data(), static_cast<int>(Lines.size()));
         Lines.clear();
     }
-    Batch.Empty = true;
 }
 
 } // namespace
@@ -121,15 +115,11 @@ void DrawTrails(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const
         std::int64_t Py = 0;
         for (std::int32_t J = 0; J <= Samples; ++J) {
             const TTrailPoint& Point = Trails.Points[static_cast<std::size_t>(Begin + J)];
-            const std::int64_t X =
-                Width / 2 + WorldToScreen(Point.X - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX);
-            const std::int64_t Y =
-                Height / 2 + WorldToScreen(Point.Y - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY);
+            const auto [X, Y] = PointToScreen(Point.X, Point.Y, Centre, View, Width, Height);
             if (J > 0) {
                 const std::int32_t Age = Samples - J;
                 const int Level = FadeLevels - 1 - Age * FadeLevels / Trails.Capacity;
-                AddSegment(Batch.Lines[static_cast<std::size_t>(std::max(Level, 0))], Px, Py, X, Y, Width, Height);
-                Batch.Empty = false;
+                AddSegment(Batch[static_cast<std::size_t>(std::max(Level, 0))], Px, Py, X, Y, Width, Height);
             }
             Px = X;
             Py = Y;

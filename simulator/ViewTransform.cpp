@@ -33,11 +33,17 @@ TViewCentre ViewCentre(const TGSystem& System, const TView& View)
     return {Body->PosX, Body->PosY};
 }
 
+TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View, std::int32_t Width,
+                           std::int32_t Height)
+{
+    return {Width / 2 + WorldToScreen(X - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
+            Height / 2 + WorldToScreen(Y - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
+}
+
 TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
                           std::int32_t Width, std::int32_t Height)
 {
-    return {Width / 2 + WorldToScreen(Body.PosX - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
-            Height / 2 + WorldToScreen(Body.PosY - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
+    return PointToScreen(Body.PosX, Body.PosY, Centre, View, Width, Height);
 }
 
 std::int64_t DrawnRadius(const TMasseObjekt& Body, const TView& View)

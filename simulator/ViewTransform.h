@@ -39,6 +39,9 @@ struct TScreenPoint {
     std::int64_t X = 0;
     std::int64_t Y = 0;
 };
+// Where the world point (X, Y), in metres, is drawn in a box of Width x Height.
+TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View, std::int32_t Width,
+                           std::int32_t Height);
 TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
                           std::int32_t Width, std::int32_t Height);
 

@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QLocale>
@@ -149,13 +150,15 @@ void TBenchChartWindow::SaveButtonClick()
     SavePicture(FileName);
 }
 
-QByteArray TBenchChartWindow::PngBytes() const
+QByteArray TBenchChartWindow::ImageBytes(const QByteArray& Format) const
 {
     QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
-    if (!ChartView->grab().save(&Buffer, "PNG"))
-        throw std::runtime_error(tr("Das Diagramm konnte nicht als PNG-Bild geschrieben werden.").toStdString());
+    if (!ChartView->grab().save(&Buffer, Format.constData()))
+        throw std::runtime_error(tr("Das Diagramm konnte nicht als %1-Bild geschrieben werden.")
+                                     .arg(QString::fromLatin1(Format.toUpper()))
+                                     .toStdString());
     return Bytes;
 }
 
@@ -180,6 +183,22 @@ QByteArray TBenchChartWindow::SvgBytes() const
 
 void TBenchChartWindow::SavePicture(const QString& FileName)
 {
-    const bool Svg = QFileInfo(FileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
-    SaveFileBytes(FileName, Svg ? SvgBytes() : PngBytes());
+    // The ending names the format; one that no image writer knows is
+    // refused rather than written as bytes of another kind.
+    const QByteArray Suffix = QFileInfo(FileName).suffix().toLower().toLatin1();
+    if (Suffix == "svg") {
+        SaveFileBytes(FileName, SvgBytes());
+        return;
+    }
+    if (!QImageWriter::supportedImageFormats().contains(Suffix)) {
+        QStringList Endings{QStringLiteral(".svg")};
+        for (const QByteArray& Format : QImageWriter::supportedImageFormats())
+            Endings << QStringLiteral(".") + QString::fromLatin1(Format);
+        Endings.removeDuplicates();
+        throw std::runtime_error(
+            tr("Das Diagramm kann nicht als \"%1\" gespeichert werden: unbekannte Endung. Möglich sind %2.")
+                .arg(QFileInfo(FileName).fileName(), Endings.join(QStringLiteral(", ")))
+                .toStdString());
+    }
+    SaveFileBytes(FileName, ImageBytes(Suffix));
 }

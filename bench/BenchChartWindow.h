@@ -35,14 +35,16 @@ public:
     void Clear();
     void SaveButtonClick();
 
-    // Writes the chart as it is shown: SVG when FileName ends in ".svg",
-    // otherwise PNG. Throws std::runtime_error naming the file when it cannot
-    // be written.
+    // Writes the chart as it is shown in the format FileName's ending names:
+    // SVG for ".svg", else any image format Qt writes (".png", ".jpg",
+    // ".bmp", ...). Throws std::runtime_error naming the file when the ending
+    // names no such format or the file cannot be written.
     void SavePicture(const QString& FileName);
 
 private:
     TBenchChartData ChartData;
     void Refresh();
-    QByteArray PngBytes() const;
+    // The picture in a format the image writers know ("png", "jpg", ...).
+    QByteArray ImageBytes(const QByteArray& Format) const;
     QByteArray SvgBytes() const;
 };

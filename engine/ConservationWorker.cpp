@@ -23,6 +23,7 @@ bool TConservationWorker::Submit(TConservationInput Input, std::uint64_t Tag)
             return false;
         Pending = std::move(Input);
         PendingTag = Tag;
+        ++TakenCount;
     }
     Wake.notify_all();
     return true;
@@ -32,6 +33,12 @@ bool TConservationWorker::Busy() const
 {
     std::lock_guard Lock(Mutex);
     return Working || Pending.has_value();
+}
+
+std::uint64_t TConservationWorker::Taken() const
+{
+    std::lock_guard Lock(Mutex);
+    return TakenCount;
 }
 
 std::optional<TConservationResult> TConservationWorker::Latest() const

@@ -30,6 +30,8 @@ public:
     bool Submit(TConservationInput Input, std::uint64_t Tag);
     bool Busy() const;
     std::optional<TConservationResult> Latest() const;
+    // How many copies Submit has taken so far.
+    std::uint64_t Taken() const;
 
     // Runs on the worker thread before each computation; tests hold it to
     // show that the window does not wait.
@@ -42,6 +44,7 @@ private:
     std::condition_variable Wake;
     std::optional<TConservationInput> Pending;
     std::uint64_t PendingTag = 0;
+    std::uint64_t TakenCount = 0;
     bool Working = false;
     bool Stopping = false;
     std::atomic<bool> Cancel = false; // set once, at the end

@@ -350,6 +350,11 @@ double TGSystemThread::GetElapsedTime() const
     return ElapsedTime.load();
 }
 
+void TGSystemThread::SetElapsedTime(double Seconds)
+{
+    ElapsedTime.store(Seconds);
+}
+
 TGSystem* TGSystemThread::System() const
 {
     return SystemOwner.get();

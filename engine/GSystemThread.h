@@ -105,6 +105,9 @@ public:
     // The time step of the step in progress, or of the last one; 0.0 before the first.
     double GetTimeStep() const;
     double GetElapsedTime() const;
+    // For a person's undo and redo, which bring back the time of the bodies
+    // they restore; only while the driver is parked.
+    void SetElapsedTime(double Seconds);
     TGSystem* System() const;
     void LockSystem();
     void UnlockSystem();

@@ -15,10 +15,10 @@ std::int32_t Fold(std::int32_t N)
 }
 
 // The common frame: empty the live list, then make Count bodies whose mass and
-// diameter fall in equal steps from the upper end; Place sets the layout. A
-// body whose mass comes out as exactly 0 (a range reaching below zero) is
-// left out, as files and AddObject leave out a body without mass; the others
-// keep the name and place of their index.
+// diameter fall in equal steps from the upper end; Place sets the layout.
+// Every index gets its body, also one whose mass comes out as exactly 0 (a
+// range through zero): the motion update keeps such a body at its speed, so
+// it stays harmless, and the body count is the count asked for.
 template <typename PlaceFn>
 void Generate(TBodyList& Objects, std::uint16_t Count, double MassMin, double MassMax, double DiameterMin,
               double DiameterMax, PlaceFn Place)
@@ -30,14 +30,11 @@ void Generate(TBodyList& Objects, std::uint16_t Count, double MassMin, double Ma
     const double DiameterStep = (DiameterMax - DiameterMin) / Count;
     Objects.Reserve(Count);
     for (std::int32_t I = 0; I < Count; ++I) {
-        const double Mass = MassMax - static_cast<double>(I) * MassStep;
-        if (Mass == 0.0)
-            continue;
         PMasseObjekt Body = NewObject();
         Body->Name.assign(1, 'M');
         Body->Name += std::to_string(I);
         Body->Color = 0xFFFFFF;
-        Body->Mass = Mass;
+        Body->Mass = MassMax - static_cast<double>(I) * MassStep;
         Body->Diameter = DiameterMax - static_cast<double>(I) * DiameterStep;
         Place(I, *Body);
         Objects.Add(Body);

@@ -66,22 +66,24 @@ void TUndoHistory::DropLast()
         Pop(UndoSteps, false);
 }
 
-bool TUndoHistory::Undo(TGSystem& System)
+bool TUndoHistory::Undo(TGSystem& System, double& ElapsedTime)
 {
-    return Move(System, UndoSteps, RedoSteps);
+    return Move(System, ElapsedTime, UndoSteps, RedoSteps);
 }
 
-bool TUndoHistory::Redo(TGSystem& System)
+bool TUndoHistory::Redo(TGSystem& System, double& ElapsedTime)
 {
-    return Move(System, RedoSteps, UndoSteps);
+    return Move(System, ElapsedTime, RedoSteps, UndoSteps);
 }
 
-bool TUndoHistory::Move(TGSystem& System, std::deque<TStep>& From, std::deque<TStep>& To)
+bool TUndoHistory::Move(TGSystem& System, double& ElapsedTime, std::deque<TStep>& From, std::deque<TStep>& To)
 {
     if (From.empty())
         return false;
     TBodySnapshot Now = TakeSnapshot(System);
+    Now.ElapsedTime = ElapsedTime;
     RestoreSnapshot(System, From.back().Snapshot);
+    ElapsedTime = From.back().Snapshot.ElapsedTime;
     Pop(From, false);
     Push(To, std::move(Now));
     Trim();

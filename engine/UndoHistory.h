@@ -13,10 +13,13 @@
 #include <deque>
 #include <vector>
 
-// The live bodies and the backup at one moment; MergePartner is always nil.
+// The live bodies and the backup at one moment, and the simulated time
+// then (the driver keeps it; the taker fills it in); MergePartner is always
+// nil.
 struct TBodySnapshot {
     std::vector<TMasseObjekt> Live;
     std::vector<TMasseObjekt> Backup;
+    double ElapsedTime = 0.0;
 };
 
 TBodySnapshot TakeSnapshot(const TGSystem& System);
@@ -40,10 +43,11 @@ public:
 
     bool CanUndo() const { return !UndoSteps.empty(); }
     bool CanRedo() const { return !RedoSteps.empty(); }
-    // Each sets System to the state one step back or forward and keeps the
-    // state it replaced for the opposite direction. False when there is no step.
-    bool Undo(TGSystem& System);
-    bool Redo(TGSystem& System);
+    // Each sets System and ElapsedTime to the state one step back or forward
+    // and keeps the state it replaced for the opposite direction. False when
+    // there is no step.
+    bool Undo(TGSystem& System, double& ElapsedTime);
+    bool Redo(TGSystem& System, double& ElapsedTime);
     void Clear();
 
     std::size_t Bytes() const { return Held; }
@@ -55,7 +59,7 @@ private:
         TBodySnapshot Snapshot;
         std::size_t Bytes = 0;
     };
-    bool Move(TGSystem& System, std::deque<TStep>& From, std::deque<TStep>& To);
+    bool Move(TGSystem& System, double& ElapsedTime, std::deque<TStep>& From, std::deque<TStep>& To);
     void Push(std::deque<TStep>& Steps, TBodySnapshot Snapshot);
     void Pop(std::deque<TStep>& Steps, bool Oldest);
     // Drops the oldest steps, undo first, until the history fits the budget.

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 #ifndef KELVARA_VERSION
 #error "the build defines KELVARA_VERSION"
@@ -53,16 +55,30 @@ void PrintUsage(std::FILE* Out, TLanguage Language, const char* Program, bool Ta
     Print(Out, Text(Language, OptionList));
 }
 
-// Qt's own options that take a value in the next argument; that value is
-// not a file to open.
-bool QtOptionWithValue(const char* Arg)
+// Qt's own options, which the application object reads; Qt takes each with
+// one dash or two. Those that take a value take it from the next argument
+// or after "=", and that value is never a file to open.
+constexpr const char* QtOptionsWithValue[] = {
+    "platform",   "platformpluginpath", "platformtheme", "plugin",   "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session",          "display",       "geometry", "title",           "name",
+    "style",      "stylesheet",         "qmljsdebugger", "dialogs",  "fontengine",
+};
+constexpr const char* QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+bool OneOf(const std::string& Name, std::initializer_list<const char*> Names)
 {
-    for (const char* Option : {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-                               "-qwindowtitle", "-qwindowicon", "-style", "-stylesheet", "-display", "-geometry",
-                               "-title", "-name", "-session"}) {
-        if (std::strcmp(Arg, Option) == 0)
+    for (const char* Candidate : Names)
+        if (Name == Candidate)
             return true;
-    }
+    return false;
+}
+
+template <std::size_t N>
+bool OneOf(const std::string& Name, const char* const (&Names)[N])
+{
+    for (const char* Candidate : Names)
+        if (Name == Candidate)
+            return true;
     return false;
 }
 
@@ -90,34 +106,45 @@ TCommandLine ReadCommandLine(int argc, char** argv, const char* Program, bool Ta
     bool OptionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* Arg = argv[i];
-        if (!OptionsEnded && std::strcmp(Arg, "--") == 0) {
+        if (OptionsEnded || Arg[0] != '-' || Arg[1] == '\0') {
+            if (TakesFile && Result.File.empty())
+                Result.File = Arg;
+            else
+                Refuse(UnexpectedArgument, Arg);
+            continue;
+        }
+        if (std::strcmp(Arg, "--") == 0) {
             OptionsEnded = true;
-        } else if (!OptionsEnded && (std::strcmp(Arg, "--help") == 0 || std::strcmp(Arg, "-h") == 0)) {
+            continue;
+        }
+        // Every option with one dash or two, as Qt reads its own: "-lang en"
+        // is "--lang en", "--platform offscreen" is "-platform offscreen".
+        const std::string Spelled(Arg + (Arg[1] == '-' ? 2 : 1));
+        const std::size_t Equals = Spelled.find('=');
+        const std::string Name = Spelled.substr(0, Equals);
+        const bool Inline = Equals != std::string::npos;
+        if (!Inline && OneOf(Name, {"help", "h"})) {
             Ask(TAction::Help);
-        } else if (!OptionsEnded && std::strcmp(Arg, "--version") == 0) {
+        } else if (!Inline && Name == "version") {
             Ask(TAction::Version);
-        } else if (!OptionsEnded && (std::strcmp(Arg, "--lang") == 0 || std::strncmp(Arg, "--lang=", 7) == 0)) {
-            const char* Name = nullptr;
-            if (Arg[6] == '=')
-                Name = Arg + 7;
+        } else if (Name == "lang") {
+            const char* Value = nullptr;
+            if (Inline)
+                Value = Arg + (Arg[1] == '-' ? 2 : 1) + Equals + 1;
             else if (i + 1 < argc)
-                Name = argv[++i];
-            if (Name == nullptr) {
+                Value = argv[++i];
+            if (Value == nullptr || *Value == '\0') {
                 Refuse(MissingLanguage, "");
-            } else if (const std::optional<TLanguage> Language = LanguageFromName(Name)) {
+            } else if (const std::optional<TLanguage> Language = LanguageFromName(Value)) {
                 Result.Language = *Language;
             } else {
-                Refuse(UnknownLanguage, Name);
+                Refuse(UnknownLanguage, Value);
             }
-        } else if (!OptionsEnded && std::strncmp(Arg, "--", 2) == 0) {
-            Refuse(UnknownOption, Arg);
-        } else if (!OptionsEnded && Arg[0] == '-' && Arg[1] != '\0') {
-            if (QtOptionWithValue(Arg) && i + 1 < argc)
+        } else if (OneOf(Name, QtOptionsWithValue)) {
+            if (!Inline && i + 1 < argc)
                 ++i;
-        } else if (TakesFile && Result.File.empty()) {
-            Result.File = Arg;
-        } else {
-            Refuse(UnexpectedArgument, Arg);
+        } else if (Inline || !OneOf(Name, QtFlags)) {
+            Refuse(UnknownOption, Arg);
         }
     }
 
@@ -139,11 +166,13 @@ TCommandLine ReadCommandLine(int argc, char** argv, const char* Program, bool Ta
         };
         Print(stderr, Line(Result.Language));
         // Someone asking for a language the program does not have may not
-        // read German: the refusal comes in English as well.
-        if ((RefusalText == UnknownLanguage || RefusalText == MissingLanguage) &&
-            Result.Language == TLanguage::German)
-            Print(stderr, Line(TLanguage::English));
-        PrintUsage(stderr, Result.Language, Program, TakesFile);
+        // read German: the refusal comes in English as well, with the usage.
+        // Any other refusal is its one line.
+        if (RefusalText == UnknownLanguage || RefusalText == MissingLanguage) {
+            if (Result.Language == TLanguage::German)
+                Print(stderr, Line(TLanguage::English));
+            PrintUsage(stderr, Result.Language, Program, TakesFile);
+        }
         Result.ExitCode = 2;
         break;
     }

@@ -14,9 +14,11 @@ struct TCommandLine {
 };
 
 // Program: the name printed in the usage and version lines. TakesFile: the
-// program opens one scenario file named after its options. Qt's own options
-// (-platform, -style, ...) are left for the application object; an unknown
-// option starting with "--", or a language other than de and en, is refused
-// with a usage line (exit status 2). --lang applies wherever it stands, also
-// to the usage text and the refusals.
+// program opens one scenario file named after its options. Options are read
+// with one dash or two, as Qt reads its own; Qt's options (-platform,
+// -style, ...) and their values are left for the application object. Any
+// other option, or an argument too many, is refused with one line (exit
+// status 2); a language other than de and en with a line in both languages
+// and the usage. --lang applies wherever it stands, also to the usage text
+// and the refusals.
 TCommandLine ReadCommandLine(int argc, char** argv, const char* Program, bool TakesFile);

@@ -9,9 +9,7 @@
 namespace {
 
 constexpr double BaseScale = TView{}.Scale; // the view's scale at start
-constexpr std::int32_t Margin = 16; // pixels kept free along each edge
-constexpr int MaxTries = 200;       // coarser steps tried before giving up
-constexpr std::int64_t NearPixels = 3;
+constexpr int MaxTries = 200; // coarser steps tried before giving up
 
 struct TBounds {
     double MinX = std::numeric_limits<double>::infinity();
@@ -41,25 +39,41 @@ TBounds BoundsOf(const TGSystem& System)
     return B;
 }
 
-// Puts the middle of the bounds at the middle of the box at View.Scale.
-void Centre(const TBounds& B, const TViewCentre& Followed, TView& View)
+// Puts the middle of the bounds at the middle of the space between the
+// margins at View.Scale.
+void Centre(const TBounds& B, const TViewCentre& Followed, const TFitMargins& M, TView& View)
 {
     // Halved first: the sum of two huge coordinates could overflow.
     const double MidX = B.MinX / 2.0 + B.MaxX / 2.0;
     const double MidY = B.MinY / 2.0 + B.MaxY / 2.0;
-    View.OffsetX = RoundToInt32(-((MidX - Followed.X) / AstronomicalUnit * View.Scale));
-    View.OffsetY = RoundToInt32(-((MidY - Followed.Y) / AstronomicalUnit * View.Scale));
+    const double ShiftX = (M.Left - M.Right) / 2.0;
+    const double ShiftY = (M.Top - M.Bottom) / 2.0;
+    View.OffsetX = RoundToInt32(ShiftX - (MidX - Followed.X) / AstronomicalUnit * View.Scale);
+    View.OffsetY = RoundToInt32(ShiftY - (MidY - Followed.Y) / AstronomicalUnit * View.Scale);
+}
+
+// Shrinks a pair of opposite margins that would leave less than half of Size.
+void Shrink(std::int32_t& Low, std::int32_t& High, std::int32_t Size)
+{
+    Low = std::max(Low, 0);
+    High = std::max(High, 0);
+    const std::int64_t Sum = std::int64_t{Low} + High;
+    const std::int32_t Allowed = Size / 2;
+    if (Sum <= Allowed)
+        return;
+    Low = static_cast<std::int32_t>(std::int64_t{Low} * Allowed / Sum);
+    High = static_cast<std::int32_t>(std::int64_t{High} * Allowed / Sum);
 }
 
 bool AllInside(const TGSystem& System, const TViewCentre& Followed, const TView& View, std::int32_t Width,
-               std::int32_t Height, std::int32_t Edge)
+               std::int32_t Height, const TFitMargins& M)
 {
     for (std::int32_t Index = 0; Index < System.GetCount(); ++Index) {
         const TMasseObjekt& Body = *System.Objects[Index];
         if (!Drawable(Body))
             continue;
         const TScreenPoint P = BodyToScreen(Body, Followed, View, Width, Height);
-        if (P.X < Edge || P.X >= Width - Edge || P.Y < Edge || P.Y >= Height - Edge)
+        if (P.X < M.Left || P.X >= Width - M.Right || P.Y < M.Top || P.Y >= Height - M.Bottom)
             return false;
     }
     return true;
@@ -78,7 +92,7 @@ double StepAtOrBelow(double Limit)
 
 } // namespace
 
-void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height)
+void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins Margins)
 {
     const TViewCentre Followed = ViewCentre(System, View);
     const TBounds B = BoundsOf(System);
@@ -87,10 +101,11 @@ void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32
         View.OffsetY = 0;
         return;
     }
-    // A box too small for the margin still gets its bodies inside.
-    const std::int32_t Edge = std::min(Margin, std::min(Width, Height) / 4);
-    const double UsableWidth = std::max(1, Width - 2 * Edge - 1);
-    const double UsableHeight = std::max(1, Height - 2 * Edge - 1);
+    TFitMargins& M = Margins;
+    Shrink(M.Left, M.Right, Width);
+    Shrink(M.Top, M.Bottom, Height);
+    const double UsableWidth = std::max(1, Width - M.Left - M.Right - 1);
+    const double UsableHeight = std::max(1, Height - M.Top - M.Bottom - 1);
     const double SpanX = (B.MaxX / 2.0 - B.MinX / 2.0) * 2.0 / AstronomicalUnit;
     const double SpanY = (B.MaxY / 2.0 - B.MinY / 2.0) * 2.0 / AstronomicalUnit;
     double Limit = std::numeric_limits<double>::infinity();
@@ -101,32 +116,14 @@ void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32
     TView Fitted = View;
     if (std::isfinite(Limit) && Limit > 0.0)
         Fitted.Scale = StepAtOrBelow(Limit);
-    Centre(B, Followed, Fitted);
+    Centre(B, Followed, M, Fitted);
     // Rounding, and offsets that saturate, can leave a body just outside:
     // one step coarser then, until it fits.
-    for (int Try = 0; Try < MaxTries && !AllInside(System, Followed, Fitted, Width, Height, Edge); ++Try) {
+    for (int Try = 0; Try < MaxTries && !AllInside(System, Followed, Fitted, Width, Height, M); ++Try) {
         if (!(Fitted.Scale * WheelFactor > 0.0))
             break;
         Fitted.Scale *= WheelFactor;
-        Centre(B, Followed, Fitted);
+        Centre(B, Followed, M, Fitted);
     }
     View = Fitted;
-}
-
-bool OnABody(const TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X,
-             std::int32_t Y)
-{
-    const TViewCentre Followed = ViewCentre(System, View);
-    for (std::int32_t Index = 0; Index < System.GetCount(); ++Index) {
-        const TMasseObjekt& Body = *System.Objects[Index];
-        const TScreenPoint P = BodyToScreen(Body, Followed, View, Width, Height);
-        const std::int64_t Reach = DrawnRadius(Body, View) + NearPixels;
-        // Far points are clamped to FarPixel, so these differences cannot overflow.
-        const std::int64_t DX = P.X - X;
-        const std::int64_t DY = P.Y - Y;
-        if (DX >= -Reach && DX <= Reach && DY >= -Reach && DY <= Reach &&
-            static_cast<double>(DX) * DX + static_cast<double>(DY) * DY <= static_cast<double>(Reach) * Reach)
-            return true;
-    }
-    return false;
 }

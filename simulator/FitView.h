@@ -6,8 +6,17 @@
 
 #include <cstdint>
 
+// Pixels kept free along each edge of the paint box: the status lines take
+// the top, the bodies' names hang to the right of and below their discs.
+struct TFitMargins {
+    std::int32_t Left = 16;
+    std::int32_t Top = 16;
+    std::int32_t Right = 16;
+    std::int32_t Bottom = 16;
+};
+
 // Pans and zooms View so that every body's drawn centre lies inside the
-// Width x Height paint box, a small margin in from its edge. The scale is
+// Width x Height paint box less the margins, centred between them. The scale is
 // the largest of the wheel's steps (100 pixels per astronomical unit times a
 // whole power of the wheel factor) that fits; where the 32-bit pan offsets
 // cannot reach that far, a coarser step. The selection, and with it the body
@@ -15,9 +24,7 @@
 // Without bodies (or with one, or all on one point) the scale stays and the
 // bodies' point is centred. Bodies with a position that is not finite are
 // never drawn and are left out. The caller holds the driver's lock (or the
-// driver is parked).
-void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height);
-
-// Whether (X, Y) lies on a drawn body or within a few pixels of one.
-bool OnABody(const TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X,
-             std::int32_t Y);
+// driver is parked). Margins that leave less than half the box are shrunk
+// in proportion, so a tiny box still gets its bodies inside.
+void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height,
+             TFitMargins Margins = {});

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,13 +39,10 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-// The window is one row taller than its pages' controls need, for the list
-// of examples below the two groups of "Objekte"; nothing else moves.
-constexpr int ExamplesRowHeight = 32;
 constexpr int ClientWidth = 475;
-constexpr int ClientHeight = 230 + ExamplesRowHeight;
+constexpr int ClientHeight = 230;
 constexpr int PageWidth = 471;
-constexpr int PageHeight = 199 + ExamplesRowHeight;
+constexpr int PageHeight = 199;
 
 // A group box's controls are placed relative to its client area, which lies
 // below the title; this offset maps them onto the box itself.
@@ -69,6 +68,42 @@ public:
     }
 };
 
+// Loading an example replaces the system, so only a deliberate choice
+// loads one: a click in the open list, or Enter there. The wheel and the
+// keys of a closed list would step through the examples and load each one;
+// here the wheel scrolls the page and the keys open the list instead.
+class TExampleComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* Event) override { Event->ignore(); }
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        switch (Event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            showPopup();
+            Event->accept();
+            return;
+        default:
+            // Letters would choose the example they begin.
+            if (!Event->text().isEmpty() && Event->text().at(0).isPrint()) {
+                Event->accept();
+                return;
+            }
+            QComboBox::keyPressEvent(Event);
+        }
+    }
+};
+
 // The shipped examples' names in the window's language; a file the user put
 // beside them keeps its own name.
 struct TMarkedText {
@@ -88,19 +123,6 @@ struct TMarkedText {
 QString ExampleCaption(const std::string& Name)
 {
     return TForm2::tr(Name.c_str(), "example scenario");
-}
-
-// Whether every body a generator makes from these fields has a mass above 0.
-// Body i gets MassMax - i * ((MassMax - MassMin) / Count), evenly falling (or
-// rising) from body 0, so the first and the last body hold the extremes.
-bool GeneratedMassesPositive(std::uint16_t Count, double MassMin, double MassMax)
-{
-    if (Count == 0)
-        return true;
-    const double Step = (MassMax - MassMin) / Count;
-    const double First = MassMax - 0.0 * Step;
-    const double Last = MassMax - static_cast<double>(Count - 1) * Step;
-    return First > 0.0 && Last > 0.0;
 }
 
 template <typename T>
@@ -264,15 +286,6 @@ void TForm2::BuildObjekte()
     Button2 = MakeButton(Generator, "Button2", 0, 114, 223, 25, tr("Würfel aus Eigenschaften"));
     Button4 = MakeButton(Generator, "Button4", 0, 139, 223, 25, tr("Spirale aus Eigenschaften"));
 
-    // The examples, in the row below the groups, under the generator group.
-    Label13 = MakeLabel(Page, "Label13", 240, 195, 70, 18, tr("Beispiele:"));
-    ComboBox2 = Make<QComboBox>(Page, "ComboBox2", 310, 190, 161, 29);
-    ComboBox2->setPlaceholderText(tr("Beispiel wählen"));
-    for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder()))
-        ComboBox2->addItem(ExampleCaption(Example.Name),
-                           QFile::decodeName(QByteArray::fromStdString(Example.Path.string())));
-    ComboBox2->setCurrentIndex(-1);
-
     // The field captions of the generator are set small so that they fit
     // above the narrow fields.
     QFont Small(QStringLiteral("Sans"));
@@ -289,6 +302,15 @@ void TForm2::BuildThreads()
     SpinEdit1->setValue(1);
     CheckBox8 = MakeCheckBox(Page, "CheckBox8", 6, 27, 164, 24, tr("Singlecore optimiert"), true);
     CheckBox8->setEnabled(true);
+
+    // The examples, in the free space below the thread controls.
+    Label13 = MakeLabel(Page, "Label13", 6, 60, 223, 18, tr("Beispiele:"));
+    ComboBox2 = Make<TExampleComboBox>(Page, "ComboBox2", 6, 78, 223, 29);
+    ComboBox2->setPlaceholderText(tr("Beispiel wählen"));
+    for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder()))
+        ComboBox2->addItem(ExampleCaption(Example.Name),
+                           QFile::decodeName(QByteArray::fromStdString(Example.Path.string())));
+    ComboBox2->setCurrentIndex(-1);
 
     // The note lies along the bottom of the page over its full width,
     // wherever the tab widget's frame puts that bottom.
@@ -343,7 +365,8 @@ void TForm2::ConnectHandlers()
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     ConnectHandler(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
-    // Every choice, also of the entry shown already: it loads that example afresh.
+    // A choice from the open list (a click or Enter); the list then shows
+    // its prompt again, so choosing the same example loads it afresh.
     ConnectHandler(ComboBox2, &QComboBox::activated, this, &TForm2::ComboBox2Change);
     ConnectHandler(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
     ConnectHandler(CheckBox11, &QCheckBox::toggled, this, &TForm2::CheckBox11Change);
@@ -545,8 +568,6 @@ void TForm2::ToggleBox1Change()
     std::exception_ptr DiameterError;
     try {
         Mass = StrToFloat(Edit1->text());
-        if (!(Mass > 0.0))
-            RefuseMass();
     } catch (...) {
         MassError = std::current_exception();
     }
@@ -569,7 +590,7 @@ void TForm2::ToggleBox1Change()
             Present = true;
             TMasseObjekt& Body = *System.GetObject(Index);
             if (!MassError) {
-                Before = TakeSnapshot(System);
+                Before = Form1->UndoSnapshot();
                 Body.Mass = Mass;
                 if (!DiameterError)
                     Body.Diameter = Diameter;
@@ -610,16 +631,13 @@ void TForm2::LoadAsResetPoint(const std::function<std::string()>& FileName)
     Form1->PauseSimulation(false, false);
     TGSystem& System = *Form1->SystemThread->System();
     const std::string Name = FileName();
-    Form1->RecordUndoStep();
-    try {
-        System.LoadFromXML(Name);
-    } catch (...) {
-        // A file that cannot be read changed nothing, so there is nothing to undo.
-        Form1->DropUndoStep();
-        throw;
-    }
+    // Recorded only once the file has loaded: a file that cannot be read
+    // changes nothing, the redo steps included.
+    TBodySnapshot Before = Form1->UndoSnapshot();
+    System.LoadFromXML(Name);
     System.SaveBackup();
-    Form1->MarkConservationReference();
+    Form1->RecordUndoStep(std::move(Before));
+    Form1->ForgetRates();
 }
 
 void TForm2::Button1Click()
@@ -630,8 +648,16 @@ void TForm2::Button1Click()
 void TForm2::ComboBox2Change()
 {
     const QString Path = ComboBox2->currentData().toString();
-    if (!Path.isEmpty())
-        LoadAsResetPoint([&Path] { return QFile::encodeName(Path).toStdString(); });
+    // The list asks for the next choice again, whatever becomes of this one.
+    ComboBox2->setCurrentIndex(-1);
+    if (Path.isEmpty())
+        return;
+    LoadAsResetPoint([&Path] { return QFile::encodeName(Path).toStdString(); });
+    // An example starts afresh: its own time from 0, no body of the old
+    // system followed, all of it in view.
+    Form1->SystemThread->SetElapsedTime(0.0);
+    Form1->SelectBody(-1, false);
+    Form1->FitToView();
 }
 
 TForm2::TScenarioFields TForm2::ReadScenarioFields() const
@@ -654,8 +680,6 @@ void TForm2::Button2Click()
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
-    if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
-        RefuseMass();
     Form1->RecordUndoStep();
     // The driver is parked: the list can be replaced without the lock.
     Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
@@ -672,8 +696,6 @@ void TForm2::Button4Click()
     std::uint16_t Count = 0;
     if (!ReadCount(Count))
         return;
-    if (!GeneratedMassesPositive(Count, F.MassMin, F.MassMax))
-        RefuseMass();
     Form1->RecordUndoStep();
     Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
     Thread->System()->SaveBackup();

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -42,6 +43,7 @@ constexpr double StepFactor = 0.8;     // one press of the slower button; the fa
 constexpr int ButtonSize = 32;
 constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
+constexpr std::int32_t NameAllowance = 64; // pixels fit to view keeps free for names right of the bodies
 
 const QString WindowCaption = QStringLiteral("Kelvara");
 
@@ -77,6 +79,15 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, 
         V.Diameter = Body.Diameter;
     }
     return V;
+}
+
+// The bodies with the simulated time they belong to; the caller holds the
+// driver's lock (or the driver is parked).
+TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
+{
+    TBodySnapshot Snapshot = TakeSnapshot(*SystemThread->System());
+    Snapshot.ElapsedTime = SystemThread->GetElapsedTime();
+    return Snapshot;
 }
 
 } // namespace
@@ -158,7 +169,6 @@ void TForm1::CreateComponents()
     ConnectHandler(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
     ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
     ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
-    ConnectHandler(PaintBox1, &TPaintBox::OnDblClick, this, &TForm1::PaintBox1DblClick);
     CreateShortcuts();
 
     Timer1 = new QTimer(this);
@@ -319,6 +329,7 @@ void TForm1::BitBtn3Click()
     PauseSimulation(false, false);
     RecordUndoStep();
     PauseSimulation(true, true);
+    ForgetRates();
     MarkConservationReference();
     ResetView(View);
     ShowSelectionState();
@@ -345,15 +356,12 @@ void TForm1::BitBtn6Click()
     PauseSimulation(false, false);
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
-    RecordUndoStep();
-    try {
-        SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
-    } catch (...) {
-        // The system is as it was.
-        DropUndoStep();
-        throw;
-    }
-    MarkConservationReference();
+    // Recorded only once the file has loaded: a file that cannot be read
+    // changes nothing, the redo steps included.
+    TBodySnapshot Before = SnapshotWithTime(SystemThread);
+    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+    RecordUndoStep(std::move(Before));
+    ForgetRates();
 }
 
 void TForm1::OpenFromCommandLine(const QString& FileName)
@@ -361,6 +369,7 @@ void TForm1::OpenFromCommandLine(const QString& FileName)
     PauseSimulation(false, false);
     try {
         SystemThread->System()->LoadFromXML(FileNameOf(FileName));
+        ForgetRates();
         MarkConservationReference();
     } catch (const std::exception& Error) {
         RunSimulation();
@@ -426,6 +435,16 @@ void TForm1::Timer2Timer()
     if (!Form2 || !Form3)
         return;
     FillTable(SystemThread, Form3->StringGrid1);
+    if (RatesForgotten) {
+        // The time jumped since the last tick (a reset, a load, an undo):
+        // the difference is no progress. The next tick measures again; until
+        // then the last rates stay.
+        RatesForgotten = false;
+        LastElapsed = SystemThread->GetElapsedTime();
+        PrevElapsed = LastElapsed;
+        ShowPauseInTitle();
+        return;
+    }
     PrevElapsed = LastElapsed;
     LastElapsed = SystemThread->GetElapsedTime();
     BridgedTime = LastElapsed - PrevElapsed;
@@ -494,36 +513,59 @@ void TForm1::MarkConservationReference()
 {
     ++ConservationEpoch;
     ConservationReference.reset();
+    ConservationCurrent.reset();
     LastConservationCopy.reset();
+    // The reference is this moment's state; it is summed only once the
+    // readout is shown, so the copy waits until then.
+    TStepLockGuard Lock(SystemThread);
+    ReferenceInput = TakeConservationInput(*SystemThread->System());
+}
+
+void TForm1::ForgetRates()
+{
+    RatesForgotten = true;
+}
+
+void TForm1::TakeConservationResult()
+{
+    const auto Latest = ConservationWorker.Latest();
+    if (!Latest || Latest->Tag / 2 != ConservationEpoch)
+        return;
+    // Even tags are the reference point's copy, odd ones a later state.
+    if (Latest->Tag % 2 == 0 && !ConservationReference)
+        ConservationReference = Latest->Values;
+    if (Latest->Tag % 2 == 1 || !ConservationCurrent)
+        ConservationCurrent = Latest->Values;
 }
 
 void TForm1::FeedConservationWorker()
 {
+    // Nothing is summed while the readout is off.
+    if (!Form2->OverlaySwitches().Conservation || ConservationWorker.Busy())
+        return;
+    TakeConservationResult();
+    if (!ConservationReference) {
+        if (ReferenceInput && ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
+            ReferenceInput.reset();
+        return;
+    }
     constexpr auto Interval = std::chrono::seconds(1);
     const auto Now = std::chrono::steady_clock::now();
-    const bool NeedReference = !ConservationReference;
-    const bool Due = !LastConservationCopy || Now - *LastConservationCopy >= Interval;
-    if (!(NeedReference || (Form2->OverlaySwitches().Conservation && Due)) || ConservationWorker.Busy())
+    if (LastConservationCopy && Now - *LastConservationCopy < Interval)
         return;
     TConservationInput Input;
     {
         TStepLockGuard Lock(SystemThread);
         Input = TakeConservationInput(*SystemThread->System());
     }
-    if (ConservationWorker.Submit(std::move(Input), ConservationEpoch))
+    if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
         LastConservationCopy = Now;
 }
 
 QStringList TForm1::ConservationStatusLines()
 {
-    std::optional<TConservation> Current;
-    if (const auto Latest = ConservationWorker.Latest(); Latest && Latest->Tag == ConservationEpoch) {
-        Current = Latest->Values;
-        // The first result after a reference point is the reference.
-        if (!ConservationReference)
-            ConservationReference = Current;
-    }
-    return ConservationLines(Current, ConservationReference);
+    TakeConservationResult();
+    return ConservationLines(ConservationCurrent, ConservationReference);
 }
 
 void TForm1::PaintBox1Paint(QPainter& Canvas)
@@ -601,10 +643,8 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         // The texts are read before the record exists, so a refused number leaks nothing.
         const TBodyEditorTexts Texts = Form2->BodyEditorTexts();
         const std::string Name = Texts.Name.toStdString();
-        const double Mass = StrToFloat(Texts.Mass);
         // A mass of 0 is refused by the system below, with its own message.
-        if (Mass < 0.0)
-            RefuseMass();
+        const double Mass = StrToFloat(Texts.Mass);
         const double Diameter = StrToFloat(Texts.Diameter);
         const PMasseObjekt Body = NewObject();
         Body->Name = Name;
@@ -617,9 +657,9 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         bool Added = false;
         {
             TStepLockGuard Lock(SystemThread);
-            Before = TakeSnapshot(*SystemThread->System());
-            Added = ThrowInBody(*SystemThread->System(), View, Width, Height, MouseX, MouseY, X, Y, Body);
-            SystemThread->Trails().Follow(SystemThread->System()->Objects);
+            Before = SnapshotWithTime(SystemThread);
+            Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, MouseX, MouseY,
+                                X, Y, Body);
         }
         if (Added)
             RecordUndoStep(std::move(Before));
@@ -665,27 +705,21 @@ void TForm1::PaintBox1MouseWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
     View.Scale = View.Scale / WheelFactor;
 }
 
-void TForm1::PaintBox1DblClick(std::int32_t X, std::int32_t Y)
-{
-    if (Form2->ThrowInMode())
-        return;
-    const std::int32_t Width = PaintBox1->width();
-    const std::int32_t Height = PaintBox1->height();
-    {
-        TStepLockGuard Lock(SystemThread);
-        if (OnABody(*SystemThread->System(), View, Width, Height, X, Y))
-            return;
-    }
-    // The release that ends the double click selects nothing: the first
-    // click has already made its choice.
-    ClickPending = false;
-    FitToView();
-}
-
 void TForm1::FitToView()
 {
+    // Clear of the status lines at the top and of the names, which hang to
+    // the right of and below their bodies.
+    QFont Font = PaintBox1->font();
+    Font.setPointSize(PaintFontSize);
+    const int LineHeight = QFontMetrics(Font).height();
+    TFitMargins Margins;
+    Margins.Top += static_cast<std::int32_t>(CurrentStatusLines().size()) * LineHeight;
+    if (Form2->OverlaySwitches().Names) {
+        Margins.Right += NameAllowance;
+        Margins.Bottom += LineHeight;
+    }
     TStepLockGuard Lock(SystemThread);
-    FitView(*SystemThread->System(), View, PaintBox1->width(), PaintBox1->height());
+    FitView(*SystemThread->System(), View, PaintBox1->width(), PaintBox1->height(), Margins);
 }
 
 void TForm1::ZoomIn()
@@ -728,7 +762,7 @@ void TForm1::DeleteSelectedBody()
         TGSystem& System = *SystemThread->System();
         if (!HasSelection(System, View))
             return;
-        Before = TakeSnapshot(System);
+        Before = SnapshotWithTime(SystemThread);
         const PMasseObjekt Body = System.GetObject(View.Selected);
         System.Objects.Delete(View.Selected);
         FreeObject(Body);
@@ -747,9 +781,14 @@ void TForm1::RecordUndoStep()
     TBodySnapshot Before;
     {
         TStepLockGuard Lock(SystemThread);
-        Before = TakeSnapshot(*SystemThread->System());
+        Before = SnapshotWithTime(SystemThread);
     }
     RecordUndoStep(std::move(Before));
+}
+
+TBodySnapshot TForm1::UndoSnapshot() const
+{
+    return SnapshotWithTime(SystemThread);
 }
 
 void TForm1::RecordUndoStep(TBodySnapshot Before)
@@ -759,11 +798,6 @@ void TForm1::RecordUndoStep(TBodySnapshot Before)
     // conservation readout measures its change from here on (a deleted body
     // would otherwise read as a merge, a thrown-in one as lost energy).
     MarkConservationReference();
-}
-
-void TForm1::DropUndoStep()
-{
-    UndoHistory.DropLast();
 }
 
 void TForm1::Undo()
@@ -776,15 +810,18 @@ void TForm1::Redo()
     TakeHistoryStep(&TUndoHistory::CanRedo, &TUndoHistory::Redo);
 }
 
-void TForm1::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&))
+void TForm1::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&))
 {
     if (!(UndoHistory.*Can)())
         return;
     PauseSimulation(false, false);
     {
         TStepLockGuard Lock(SystemThread);
-        (UndoHistory.*Step)(*SystemThread->System());
+        double Time = SystemThread->GetElapsedTime();
+        (UndoHistory.*Step)(*SystemThread->System(), Time);
+        SystemThread->SetElapsedTime(Time);
     }
+    ForgetRates();
     MarkConservationReference();
     ShowSelectionState();
 }

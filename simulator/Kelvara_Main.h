@@ -101,10 +101,15 @@ public:
     // Keeps the bodies as they are now as the state an undo returns to;
     // called just before an action changes them. Takes the driver's lock.
     void RecordUndoStep();
-    // The same with a state the caller took (under the lock it held).
+    // The same with a state the caller took (under the lock it held, or
+    // parked) with UndoSnapshot.
     void RecordUndoStep(TBodySnapshot Before);
-    // The action just recorded failed and changed nothing.
-    void DropUndoStep();
+    // The bodies and the simulated time as an undo step keeps them; the
+    // caller holds the driver's lock or has parked it.
+    TBodySnapshot UndoSnapshot() const;
+    // The simulated time jumped (reset, load, undo): the next measuring tick
+    // takes no rate across the jump.
+    void ForgetRates();
     TUndoHistory UndoHistory;
     // The bodies as they are now become the state the conservation readout
     // compares with: after a reset, an open or a generated or loaded scenario.
@@ -135,14 +140,13 @@ public slots:
     void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void PaintBox1MouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void PaintBox1MouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
-    void PaintBox1DblClick(std::int32_t X, std::int32_t Y);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
     // Undo and Redo: one step through the history, paused and under StepLock.
-    void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&));
+    void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
     void FormCreate();
     void FormDestroy();
     void CreateComponents();
@@ -161,10 +165,12 @@ private:
     // Shows an error the driver reported, once per distinct message.
     void ShowDriverError();
 
-    // Hands the worker a copy of the bodies when the readout is on and the
-    // last copy is a second old, or when the reference point still lacks its
-    // values. Takes the driver's lock for the copy only.
+    // While the readout is on: hands the worker the reference point's copy
+    // until it has its values, then a copy of the bodies once a second.
+    // Takes the driver's lock for the copy only.
     void FeedConservationWorker();
+    // Takes the worker's last result into the reference or the current values.
+    void TakeConservationResult();
     // The readout's lines from the last finished result; waits for nothing.
     QStringList ConservationStatusLines();
 
@@ -172,6 +178,10 @@ private:
     // Counts reference points; a result belongs to the one it was copied under.
     std::uint64_t ConservationEpoch = 0;
     std::optional<TConservation> ConservationReference;
+    std::optional<TConservation> ConservationCurrent;
+    // The bodies at the reference point, until the worker has summed them.
+    std::optional<TConservationInput> ReferenceInput;
+    bool RatesForgotten = false;
     std::optional<std::chrono::steady_clock::time_point> LastConservationCopy;
     bool PauseCommanded = false;
     QPoint ThrowPointer; // where a throw-in drag is now, for its arrow

@@ -58,8 +58,3 @@ std::int32_t StrToInt(const QString& Text)
         Refuse(Text, "integer");
     return static_cast<std::int32_t>(Value);
 }
-
-void RefuseMass()
-{
-    throw std::runtime_error(QCoreApplication::translate("RefuseMass", "Die Masse muss größer als 0 sein!").toStdString());
-}

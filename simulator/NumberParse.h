@@ -19,7 +19,3 @@ double StrToFloat(const QString& Text);
 // fits 32 bits.
 std::int32_t StrToInt(const QString& Text);
 
-// A mass a person types must be above 0: a body of mass 0 or below turns the
-// bodies it attracts, and any merge it takes part in, into NaN. Throws
-// std::runtime_error with the text the error dialog shows.
-[[noreturn]] void RefuseMass();

@@ -43,9 +43,9 @@ void TPaintBox::mousePressEvent(QMouseEvent* Event)
 
 void TPaintBox::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    // The second press of a double click is a press like any other.
+    // The second press of a double click is a press like any other: a double
+    // click is two clicks.
     emit OnMouseDown(Event->button(), Event->modifiers(), PixelX(Event), PixelY(Event));
-    emit OnDblClick(PixelX(Event), PixelY(Event));
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* Event)

@@ -20,8 +20,6 @@ signals:
     // Buttons: those held during the move (none while the pointer only passes).
     void OnMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
     void OnMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    // After the second press of a double click has been handed on as a press.
-    void OnDblClick(std::int32_t X, std::int32_t Y);
     // One signal per wheel notch.
     void OnMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void OnMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);

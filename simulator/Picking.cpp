@@ -41,13 +41,17 @@ void SelectNearest(const TGSystem& System, TView& View, std::int32_t Width, std:
     }
 }
 
-bool ThrowInBody(TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
-                 std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body)
+bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, std::int32_t Width,
+                 std::int32_t Height, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+                 PMasseObjekt Body)
 {
     PlaceThrownBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
-    if (System.AddObject(Body))
-        return true;
-    FreeObject(Body);
-    return false;
+    Trails.Follow(System.Objects);
+    if (!System.AddObject(Body)) {
+        FreeObject(Body);
+        return false;
+    }
+    Trails.Follow(System.Objects);
+    return true;
 }
 

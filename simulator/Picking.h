@@ -5,6 +5,7 @@
 #include "GSystemThread.h"
 #include "MasseObjekt.h"
 #include "StepLockGuard.h"
+#include "TrailRecorder.h"
 #include "View.h"
 
 #include <cstdint>
@@ -31,5 +32,9 @@ void PlaceThrownBody(const TView& View, std::int32_t Width, std::int32_t Height,
 // system accepted it; a refused body has been released (FreeObject), so Body
 // must not be used afterwards either way. Where a driver steps System, the
 // caller holds its lock.
-bool ThrowInBody(TGSystem& System, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
+//
+// Trails are matched to the list before and after the add: a record made at
+// the address of a body the driver merged away since the recorder last
+// looked would otherwise take over that body's trail.
+bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
                  std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body);

@@ -5,7 +5,12 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifndef KELVARA_VERSION
+#error "the build defines KELVARA_VERSION"
+#endif
 
 namespace {
 
@@ -30,11 +35,29 @@ const TCliCommand Commands[] = {
     {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", "", BenchCommand},
 };
 
+void PrintCommandUsage(std::FILE* To, const TCliCommand& Command)
+{
+    std::fprintf(To, "  kelvara-cli %s %s\n%s", Command.Name, Command.Usage, Command.Notes);
+}
+
 void PrintUsage(std::FILE* To)
 {
     std::fprintf(To, "usage:\n");
     for (const TCliCommand& Command : Commands)
-        std::fprintf(To, "  kelvara-cli %s %s\n%s", Command.Name, Command.Usage, Command.Notes);
+        PrintCommandUsage(To, Command);
+    std::fprintf(To, "  kelvara-cli --version\n");
+}
+
+// "--help" or "-h" among a command's arguments, before a "--" that ends the options.
+bool AsksForHelp(const std::vector<std::string>& Args)
+{
+    for (const std::string& Arg : Args) {
+        if (Arg == "--")
+            return false;
+        if (Arg == "--help" || Arg == "-h")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -50,10 +73,20 @@ int main(int Argc, char** Argv)
         PrintUsage(stdout);
         return 0;
     }
+    if (Name == "--version") {
+        std::printf("kelvara-cli %s\n", KELVARA_VERSION);
+        return 0;
+    }
     for (const TCliCommand& Command : Commands) {
         if (Name != Command.Name)
             continue;
-        TCliArgs Args(std::vector<std::string>(Argv + 2, Argv + Argc));
+        std::vector<std::string> Arguments(Argv + 2, Argv + Argc);
+        if (AsksForHelp(Arguments)) {
+            std::printf("usage:\n");
+            PrintCommandUsage(stdout, Command);
+            return 0;
+        }
+        TCliArgs Args(std::move(Arguments));
         try {
             return Command.Main(Args);
         } catch (const TUsageError& E) {

@@ -81,13 +81,6 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
-    <name>RefuseMass</name>
-    <message>
-        <source>Die Masse muss größer als 0 sein!</source>
-        <translation>The mass must be greater than 0!</translation>
-    </message>
-</context>
-<context>
     <name>SaveResultFile</name>
     <message>
         <source>Die Datei &quot;%1&quot; konnte nicht gespeichert werden: %2</source>
@@ -178,12 +171,16 @@ Measures how many steps per second the simulation engine makes.
         <translation>PNG image (*.png);;SVG drawing (*.svg)</translation>
     </message>
     <message>
-        <source>Das Diagramm konnte nicht als PNG-Bild geschrieben werden.</source>
-        <translation>The chart could not be written as a PNG image.</translation>
-    </message>
-    <message>
         <source>Das Diagramm konnte nicht als SVG-Grafik geschrieben werden.</source>
         <translation>The chart could not be written as an SVG drawing.</translation>
+    </message>
+    <message>
+        <source>Das Diagramm konnte nicht als %1-Bild geschrieben werden.</source>
+        <translation>The chart could not be written as a %1 image.</translation>
+    </message>
+    <message>
+        <source>Das Diagramm kann nicht als &quot;%1&quot; gespeichert werden: unbekannte Endung. Möglich sind %2.</source>
+        <translation>The chart cannot be saved as &quot;%1&quot;: unknown ending. Possible are %2.</translation>
     </message>
 </context>
 <context>

@@ -267,11 +267,15 @@ private slots:
         QTest::addColumn<int>("Filter");
         QTest::addColumn<QString>("Written");
         QTest::addColumn<bool>("Svg");
-        QTest::newRow("PNG") << "chart.png" << 0 << "chart.png" << false;
-        QTest::newRow("SVG") << "chart.svg" << 1 << "chart.svg" << true;
-        QTest::newRow("no ending, PNG chosen") << "diagramm" << 0 << "diagramm.png" << false;
-        QTest::newRow("no ending, SVG chosen") << "diagramm" << 1 << "diagramm.svg" << true;
-        QTest::newRow("the ending decides") << "Chart.SVG" << 0 << "Chart.SVG" << true;
+        QTest::addColumn<QByteArray>("Format"); // of an image
+        QTest::newRow("PNG") << "chart.png" << 0 << "chart.png" << false << QByteArray("png");
+        QTest::newRow("SVG") << "chart.svg" << 1 << "chart.svg" << true << QByteArray();
+        QTest::newRow("no ending, PNG chosen") << "diagramm" << 0 << "diagramm.png" << false << QByteArray("png");
+        QTest::newRow("no ending, SVG chosen") << "diagramm" << 1 << "diagramm.svg" << true << QByteArray();
+        QTest::newRow("the ending decides") << "Chart.SVG" << 0 << "Chart.SVG" << true << QByteArray();
+        // Other endings are written in the format they name.
+        QTest::newRow("JPEG") << "chart.jpg" << 0 << "chart.jpg" << false << QByteArray("jpeg");
+        QTest::newRow("BMP, upper case") << "chart.BMP" << 1 << "chart.BMP" << false << QByteArray("bmp");
     }
 
     void savePicture()
@@ -280,6 +284,7 @@ private slots:
         QFETCH(int, Filter);
         QFETCH(QString, Written);
         QFETCH(bool, Svg);
+        QFETCH(QByteArray, Format);
         FillChart();
         QTest::mouseClick(Form->Button4, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&Chart()));
@@ -307,7 +312,8 @@ private slots:
                 QVERIFY2(Text.contains(Word), Word);
         } else {
             QImageReader Reader(FileName);
-            QCOMPARE(Reader.format(), QByteArray("png"));
+            Reader.setDecideFormatFromContent(true);
+            QCOMPARE(Reader.format(), Format);
             const QImage Image = Reader.read();
             QVERIFY2(!Image.isNull(), qPrintable(Reader.errorString()));
             QCOMPARE(Image.size(), Size * Chart().ChartView->devicePixelRatio());
@@ -318,6 +324,23 @@ private slots:
                     Colours.insert(Image.pixel(X, Y));
             QVERIFY2(Colours.size() > 20, qPrintable(QString::number(Colours.size())));
         }
+    }
+
+    // An ending that names no format Qt can write is refused with a message,
+    // and nothing is written.
+    void unknownEndingIsRefused()
+    {
+        FillChart();
+        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&Chart()));
+        AnswerSaveDialog(QDir::current().filePath(QStringLiteral("chart.xyz")), 0);
+        CatchErrorBox();
+        QTest::mouseClick(Chart().SaveButton, Qt::LeftButton);
+        QVERIFY2(ErrorText.startsWith(QStringLiteral("Das Diagramm kann nicht als \"chart.xyz\" gespeichert werden")),
+                 qPrintable(ErrorText));
+        QVERIFY2(ErrorText.contains(QStringLiteral(".png")) && ErrorText.contains(QStringLiteral(".svg")),
+                 qPrintable(ErrorText));
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("solsys.xgs")});
     }
 
     void saveIntoMissingFolderShowsError()
@@ -367,11 +390,11 @@ private slots:
         QVERIFY(W.Button4->isEnabled());
         const QRect Button = InWindow(W.Button4, &W);
         QVERIFY(W.rect().contains(Button));
-        const QList<QWidget*> Specified{W.ProgressBar1, W.ProgressBar2, W.ComboBox1, W.ComboBox2,
+        const QList<QWidget*> Others{W.ProgressBar1, W.ProgressBar2, W.ComboBox1, W.ComboBox2,
                                         W.Button1,      W.Button2,      W.Button3,   W.ListBox1};
-        for (QWidget* Control : Specified) {
+        for (QWidget* Control : Others) {
             QVERIFY2(!InWindow(Control, &W).intersects(Button), Control->metaObject()->className());
-            // ... and nothing covers a specified control's centre.
+            // ... and nothing covers another control's centre.
             QWidget* Top = W.childAt(InWindow(Control, &W).center());
             QVERIFY(Top == Control || Control->isAncestorOf(Top));
         }

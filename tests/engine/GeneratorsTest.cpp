@@ -105,9 +105,9 @@ TEST(Generators, RisingRangeAndEqualEnds)
 }
 
 // A mass range through zero gives one body of mass 0 when the range steps on
-// it exactly; that body is left out, the others keep their index's name and
-// place, and stepping them stays finite.
-TEST(Generators, BodyOfMassZeroIsLeftOut)
+// it exactly; it is kept under its index's name and place like the others,
+// and stepping them stays finite.
+TEST(Generators, BodyOfMassZeroIsKept)
 {
     for (const bool Cube : {true, false}) {
         TGSystem System;
@@ -115,11 +115,12 @@ TEST(Generators, BodyOfMassZeroIsLeftOut)
             System.CreateCube(4, 10.0, -2.0, 2.0, 1.0, 1.0); // masses 2, 1, 0, -1
         else
             System.CreateSpiral(4, 1.0, 10.0, -2.0, 2.0, 1.0, 1.0);
-        ASSERT_EQ(System.GetCount(), 3) << Cube;
-        EXPECT_EQ(System.GetObject(1)->Name, "M1");
-        EXPECT_EQ(System.GetObject(2)->Name, "M3");
-        EXPECT_EQ(System.GetObject(2)->Mass, -1.0);
-        EXPECT_EQ(System.GetObject(2)->PosX, Cube ? 10.0 : (3.0 * 10.0) * std::cos(3.0));
+        ASSERT_EQ(System.GetCount(), 4) << Cube;
+        EXPECT_EQ(System.GetObject(2)->Name, "M2");
+        EXPECT_EQ(System.GetObject(2)->Mass, 0.0);
+        EXPECT_EQ(System.GetObject(3)->Name, "M3");
+        EXPECT_EQ(System.GetObject(3)->Mass, -1.0);
+        EXPECT_EQ(System.GetObject(3)->PosX, Cube ? 10.0 : (3.0 * 10.0) * std::cos(3.0));
         System.CalcStep(1.0);
         for (std::int32_t I = 0; I < System.GetCount(); ++I)
             EXPECT_TRUE(std::isfinite(System.GetObject(I)->PosX) && std::isfinite(System.GetObject(I)->SpeedY))

@@ -49,60 +49,73 @@ void Fill(TGSystem& System, int Count, double Shift)
 
 TEST(UndoHistory, UndoAndRedoRestoreBothListsBitForBit)
 {
+    double Time = 0.0;
     TGSystem System;
     Fill(System, 3, 0.0);
     System.SaveBackup();
     const TBodySnapshot First = TakeSnapshot(System);
 
     TUndoHistory History;
-    History.Record(TakeSnapshot(System));
+    TBodySnapshot Before = TakeSnapshot(System);
+    Before.ElapsedTime = 86400.0;
+    History.Record(std::move(Before));
     Fill(System, 5, 0.5); // an action that changes the live list and the backup
     System.SaveBackup();
     const TBodySnapshot Second = TakeSnapshot(System);
 
-    ASSERT_TRUE(History.Undo(System));
+    // The simulated time goes back and forth with the bodies (a reset had
+    // set it to 0).
+    Time = 0.0;
+    ASSERT_TRUE(History.Undo(System, Time));
     EXPECT_TRUE(SameBits(System, First));
+    EXPECT_EQ(Time, 86400.0);
     EXPECT_FALSE(History.CanUndo());
-    ASSERT_TRUE(History.Redo(System));
+    Time = 5.0; // the bodies were stepped after the undo
+    ASSERT_TRUE(History.Redo(System, Time));
     EXPECT_TRUE(SameBits(System, Second));
-    ASSERT_TRUE(History.Undo(System));
+    EXPECT_EQ(Time, 0.0);
+    ASSERT_TRUE(History.Undo(System, Time));
     EXPECT_TRUE(SameBits(System, First));
+    EXPECT_EQ(Time, 5.0);
 }
 
 TEST(UndoHistory, NothingToTakeBackLeavesTheSystemAlone)
 {
+    double Time = 0.0;
     TGSystem System;
     Fill(System, 2, 0.0);
     const TBodySnapshot Now = TakeSnapshot(System);
     TUndoHistory History;
-    EXPECT_FALSE(History.Undo(System));
-    EXPECT_FALSE(History.Redo(System));
+    EXPECT_FALSE(History.Undo(System, Time));
+    EXPECT_FALSE(History.Redo(System, Time));
     History.Record(TakeSnapshot(System));
     History.DropLast(); // the action failed
-    EXPECT_FALSE(History.Undo(System));
+    EXPECT_FALSE(History.Undo(System, Time));
     EXPECT_TRUE(SameBits(System, Now));
     EXPECT_EQ(History.Bytes(), 0u);
 }
 
 TEST(UndoHistory, ANewActionDropsTheUndoneSteps)
 {
+    double Time = 0.0;
     TGSystem System;
     TUndoHistory History;
     Fill(System, 1, 0.0);
     History.Record(TakeSnapshot(System));
     Fill(System, 2, 0.0);
-    ASSERT_TRUE(History.Undo(System));
+    ASSERT_TRUE(History.Undo(System, Time));
     EXPECT_TRUE(History.CanRedo());
     History.Record(TakeSnapshot(System));
     Fill(System, 4, 0.0);
     EXPECT_FALSE(History.CanRedo());
     EXPECT_EQ(History.UndoCount(), 1u);
-    ASSERT_TRUE(History.Undo(System));
+    ASSERT_TRUE(History.Undo(System, Time));
     EXPECT_EQ(System.GetCount(), 1);
 }
 
 TEST(UndoHistory, StaysWithinItsBudgetDroppingTheOldestFirst)
 {
+    double Time = 0.0;
     TGSystem System;
     Fill(System, 100, 0.0);
     const std::size_t OneStep = SnapshotBytes(TakeSnapshot(System));
@@ -114,7 +127,7 @@ TEST(UndoHistory, StaysWithinItsBudgetDroppingTheOldestFirst)
     }
     EXPECT_EQ(History.UndoCount(), 3u);
     // The three newest remain: back to the state after the seventh action.
-    while (History.Undo(System)) {
+    while (History.Undo(System, Time)) {
     }
     EXPECT_EQ(System.GetObject(0)->PosX, 7.0);
     EXPECT_LE(History.Bytes(), OneStep * 3);

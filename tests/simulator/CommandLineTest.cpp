@@ -82,6 +82,19 @@ private slots:
                                                   << QStringLiteral("a.xgs");
         QTest::newRow("a file named like an option") << L({"--", "--x.xgs"}) << true << false << 0
                                                      << QStringLiteral("--x.xgs");
+        // Qt's options and ours in either spelling; their values are no files.
+        QTest::newRow("Qt option with two dashes") << L({"--platform", "offscreen", "a.xgs"}) << true << false << 0
+                                                   << QStringLiteral("a.xgs");
+        QTest::newRow("Qt option with its value after =") << L({"--style=fusion", "a.xgs"}) << true << false << 0
+                                                          << QStringLiteral("a.xgs");
+        QTest::newRow("Qt flag") << L({"-reverse", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
+        QTest::newRow("Qt value as the last argument") << L({"-platform"}) << true << false << 0 << QString();
+        QTest::newRow("language with one dash") << L({"-lang", "en"}) << true << false << 0 << QString();
+        QTest::newRow("help with one dash") << L({"-help"}) << true << true << 0 << QString();
+        QTest::newRow("version with one dash") << L({"-version"}) << true << true << 0 << QString();
+        QTest::newRow("unknown option, one dash") << L({"-v"}) << true << true << 2 << QString();
+        QTest::newRow("unknown option, two dashes") << L({"--v", "a.xgs"}) << true << true << 2 << QString();
+        QTest::newRow("a flag with a value") << L({"--reverse=yes"}) << true << true << 2 << QString();
     }
     void Arguments()
     {
@@ -105,6 +118,8 @@ private slots:
         QVERIFY(Read({"--lang", "en", "a.xgs"}).Language == TLanguage::English);
         QVERIFY(Read({"a.xgs", "--lang=en"}).Language == TLanguage::English);
         QVERIFY(Read({"--lang=en", "--lang", "de"}).Language == TLanguage::German);
+        QVERIFY(Read({"-lang", "en", "a.xgs"}).Language == TLanguage::English);
+        QVERIFY(Read({"-lang=en"}).Language == TLanguage::English);
         // The value of --lang is not the file to open.
         QCOMPARE(Read({"--lang", "en"}).File, std::string());
     }
@@ -128,8 +143,13 @@ private slots:
         QVERIFY2(Help.startsWith(QStringLiteral("Aufruf: ") + Name), qPrintable(Help));
         QVERIFY2(Help.contains(QStringLiteral("--lang SPRACHE")), qPrintable(Help));
         QCOMPARE(Code, 0);
-        RunWithoutDisplay(Program, {QStringLiteral("--no-such-option")}, Code);
-        QCOMPARE(Code, 2);
+        // An unknown option, in either spelling, is one line and status 2,
+        // before any display is looked for.
+        for (const QString& Option : {QStringLiteral("--no-such-option"), QStringLiteral("-v")}) {
+            QCOMPARE(RunWithoutDisplay(Program, {Option}, Code),
+                     Name + QStringLiteral(": unbekannte Option ") + Option + QLatin1Char('\n'));
+            QCOMPARE(Code, 2);
+        }
     }
 
     // The language is the command line's choice alone: an English locale
@@ -164,7 +184,7 @@ private slots:
         const QString Unknown =
             RunWithoutDisplay(Program, {QStringLiteral("--lang=en"), QStringLiteral("--no-such-option")}, Code);
         QCOMPARE(Code, 2);
-        QVERIFY2(Unknown.startsWith(Name + QStringLiteral(": unknown option --no-such-option\nUsage: ")), qPrintable(Unknown));
+        QCOMPARE(Unknown, Name + QStringLiteral(": unknown option --no-such-option\n"));
     }
 
     void OpeningAFileFromTheCommandLine()

@@ -103,6 +103,41 @@ private slots:
                               QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s")}));
     }
 
+    // While the readout is off the worker sums nothing, however long the
+    // window ticks; switched on later, it compares with the bodies as they
+    // were at the reference point, not as they were when switched on.
+    void OffMeansIdleAndTheReferenceStays()
+    {
+        UseTwoBodies();
+        Form1->MarkConservationReference();
+        const std::uint64_t Taken = Form1->ConservationWorker.Taken();
+        for (int Tick = 0; Tick < 30; ++Tick) {
+            Form1->Timer1Timer();
+            QTest::qWait(5);
+        }
+        QCOMPARE(Form1->ConservationWorker.Taken(), Taken);
+        // The bodies change after the reference point (as a step would
+        // change them): B stops, 27 J of kinetic energy gone.
+        {
+            TStepLockGuard Lock(Driver());
+            System().GetObject(1)->SpeedX = 0.0;
+        }
+        for (int Tick = 0; Tick < 5; ++Tick)
+            Form1->Timer1Timer();
+        Form2->CheckBox10->setChecked(true);
+        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 9.99999999967966 J")));
+        const QStringList Lines = ReadoutLines();
+        QVERIFY2(Lines[1].startsWith(QStringLiteral("Energie\u00e4nderung (relativ): -0.72972972")), qPrintable(Lines[1]));
+        QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s"));
+        // Off again: idle again.
+        Form2->CheckBox10->setChecked(false);
+        QTest::qWait(50);
+        const std::uint64_t Before = Form1->ConservationWorker.Taken();
+        for (int Tick = 0; Tick < 30; ++Tick)
+            Form1->Timer1Timer();
+        QCOMPARE(Form1->ConservationWorker.Taken(), Before);
+    }
+
     // A body fewer than at the reference point is a merge: the change says
     // so, and the values are those of the bodies left.
     void MergeIsReported()

@@ -11,12 +11,16 @@
 #include "TestBodies.h"
 #include "TestMain.h"
 #include "UndoHistory.h"
+#include "ViewTransform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -203,10 +207,7 @@ private:
             {"Up pans", Qt::Key_Up, {}, Nothing, [] { Form1->View.OffsetY += 40; }},
             {"Down pans", Qt::Key_Down, {}, Nothing, [] { Form1->View.OffsetY -= 40; }},
             {"F fits", Qt::Key_F, {}, Nothing,
-             [] {
-                 TStepLockGuard Lock(Driver());
-                 FitView(System(), Form1->View, Form1->PaintBox1->width(), Form1->PaintBox1->height());
-             }},
+             [] { Form1->FitToView(); }},
             {"Del deletes", Qt::Key_Delete, {}, Nothing, DeleteFirst},
             {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Form1->Undo(); }},
             {"Ctrl+Shift+Z redoes", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
@@ -312,30 +313,74 @@ private slots:
         QCOMPARE(Form1->UndoHistory.UndoCount(), std::size_t{1});
     }
 
-    // A double click on empty space fits the view; on a body it does not.
-    void DoubleClickOnEmptySpaceFits()
+    // A double click is two clicks: each release chooses the nearest body,
+    // and the view stays as it was.
+    void DoubleClickIsTwoClicks()
     {
         Start();
+        // As a window system delivers a double click.
+        const auto DoubleClick = [](QPoint At) {
+            QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, At);
+            QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, At);
+            QMouseEvent Second(QEvent::MouseButtonDblClick, At, Form1->PaintBox1->mapToGlobal(At), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Form1->PaintBox1, &Second);
+            QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, At);
+        };
         Form1->View = TView{};
         Form1->View.Scale = 1.0;
-        const QPoint Empty(10, 10);
-        QTest::mouseDClick(Form1->PaintBox1, Qt::LeftButton, {}, Empty);
-        TView Expected = Form1->View;
-        {
-            TStepLockGuard Lock(Driver());
-            FitView(System(), Expected, Form1->PaintBox1->width(), Form1->PaintBox1->height());
-        }
-        QVERIFY(Form1->View.Scale > 1.0);
-        QCOMPARE(Form1->View.Scale, Expected.Scale);
-        QCOMPARE(Form1->View.OffsetX, Expected.OffsetX);
-        QCOMPARE(Form1->View.OffsetY, Expected.OffsetY);
-
-        // Alpha sits at the followed point, the centre of the box.
-        Form1->View = TView{};
-        Form1->View.Scale = 1.0;
+        const TView Before = Form1->View;
+        // Alpha sits at the middle of the box, (10, 10) far from every body.
         const QPoint OnAlpha(Form1->PaintBox1->width() / 2, Form1->PaintBox1->height() / 2);
-        QTest::mouseDClick(Form1->PaintBox1, Qt::LeftButton, {}, OnAlpha);
-        QCOMPARE(Form1->View.Scale, 1.0);
+        int Clicks = 0;
+        const QMetaObject::Connection Count = connect(Form1->PaintBox1, &TPaintBox::OnMouseUp, this, [&] {
+            ++Clicks;
+            // The choice is dropped between the two clicks; the second makes it again.
+            if (Clicks == 1)
+                Form1->SelectBody(-1, false);
+        });
+        DoubleClick(OnAlpha);
+        disconnect(Count);
+        QCOMPARE(Clicks, 2);
+        QCOMPARE(Form1->View.Selected, 0);
+        Form1->SelectBody(-1, false);
+        DoubleClick(QPoint(10, 10));
+        QCOMPARE(Form1->View.Scale, Before.Scale);
+        QCOMPARE(Form1->View.OffsetX, Before.OffsetX);
+        QCOMPARE(Form1->View.OffsetY, Before.OffsetY);
+    }
+
+    // F keeps every body clear of the status lines above and of the names
+    // to the right and below, however many status lines there are.
+    void FitLeavesTheTextsClear()
+    {
+        Start();
+        Form1->resize(640, 480);
+        QCoreApplication::processEvents();
+        const int Width = Form1->PaintBox1->width();
+        const int Height = Form1->PaintBox1->height();
+        QFont Font = Form1->PaintBox1->font();
+        Font.setPointSize(8);
+        const int LineHeight = QFontMetrics(Font).height();
+        const int Lines = static_cast<int>(Form1->CurrentStatusLines().size());
+        QVERIFY(Lines >= 6);
+        QTest::keyClick(Form1->PaintBox1, Qt::Key_F);
+        TStepLockGuard Lock(Driver());
+        const TViewCentre Centre = ViewCentre(System(), Form1->View);
+        const int Top = Lines * LineHeight + 16;
+        const int Bottom = Height - 16 - LineHeight;
+        int Highest = Height;
+        int Lowest = 0;
+        for (int Index = 0; Index < System().GetCount(); ++Index) {
+            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, Form1->View, Width, Height);
+            QVERIFY2(P.Y >= Top, qPrintable(QString::number(P.Y)));
+            QVERIFY(P.X >= 16 && P.X < Width - 16 - 64);
+            QVERIFY(P.Y < Bottom);
+            Highest = std::min<int>(Highest, static_cast<int>(P.Y));
+            Lowest = std::max<int>(Lowest, static_cast<int>(P.Y));
+        }
+        // Centred between the texts, not pushed against either.
+        QVERIFY(std::abs((Highest + Lowest) - (Top + Bottom)) <= 2);
     }
 
     // Each kind of action undone and redone bit for bit, the backup with
@@ -354,6 +399,9 @@ private slots:
         TModalCatcher Catcher;
         Catcher.FileName = TwoPath();
         Form2->Edit10->setText(QStringLiteral("27"));
+        // Some days in: a reset and an example start again from 0, and an
+        // undo brings back the time the bodies had.
+        Driver()->SetElapsedTime(12345.0);
         const TBodySnapshot Before = Now();
         if (Action == "throw-in") {
             Form1->View.Selected = -1;
@@ -387,14 +435,18 @@ private slots:
         QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
         Form1->PauseSimulation(false, false);
         const TBodySnapshot After = Now();
+        const double TimeAfter = Driver()->GetElapsedTime();
+        QCOMPARE(TimeAfter, Action == "reset" || Action == "example" ? 0.0 : 12345.0);
         QVERIFY(!SameBits(After, Before));
         QCOMPARE(Form1->UndoHistory.UndoCount(), std::size_t{1});
 
         Activate();
         QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SameBits(Now(), Before));
+        QCOMPARE(Driver()->GetElapsedTime(), 12345.0);
         QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(SameBits(Now(), After));
+        QCOMPARE(Driver()->GetElapsedTime(), TimeAfter);
 
         // Undo while the driver steps: it parks first, then goes back.
         Form1->RunSimulation();
@@ -404,6 +456,7 @@ private slots:
         QVERIFY(IsPaused());
         QVERIFY(Form1->windowTitle().endsWith(QStringLiteral("(pausiert)")));
         QVERIFY(SameBits(Now(), Before));
+        QCOMPARE(Driver()->GetElapsedTime(), 12345.0);
         // Nothing further back.
         QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SameBits(Now(), Before));
@@ -425,19 +478,44 @@ private slots:
         QVERIFY(SameBits(Now(), Two));
     }
 
-    // A failed open records nothing.
-    void FailedOpenLeavesNoStep()
+    // A failed open or load records nothing and leaves both histories as
+    // they were: the step undone before it can still be redone.
+    void FailedLoadLeavesTheHistories()
     {
-        Start();
         QFile Broken(Folder.filePath(QStringLiteral("broken.xgs")));
         QVERIFY(Broken.open(QIODevice::WriteOnly));
         Broken.write("<GSystem");
         Broken.close();
-        TModalCatcher Catcher;
-        Catcher.FileName = Broken.fileName();
-        QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
-        QCOMPARE(Catcher.Messages.size(), 1);
-        QVERIFY(!Form1->UndoHistory.CanUndo());
+        QTemporaryDir Empty;
+        QVERIFY(Empty.isValid());
+        for (const bool ByButton : {true, false}) {
+            Start();
+            Form2->Edit10->setText(QStringLiteral("27"));
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            const TBodySnapshot Cube = Now();
+            Activate();
+            QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(Form1->UndoHistory.CanRedo());
+            const TBodySnapshot Before = Now();
+            TModalCatcher Catcher;
+            if (ByButton) {
+                Catcher.FileName = Broken.fileName();
+                QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+            } else {
+                // "Sonnensystem" without a "solsys.xgs" to read.
+                const QString Here = QDir::currentPath();
+                QVERIFY(QDir::setCurrent(Empty.path()));
+                QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+                QVERIFY(QDir::setCurrent(Here));
+            }
+            QCOMPARE(Catcher.Messages.size(), 1);
+            QVERIFY(SameBits(Now(), Before));
+            QVERIFY(!Form1->UndoHistory.CanUndo());
+            QCOMPARE(Form1->UndoHistory.RedoCount(), std::size_t{1});
+            Activate();
+            QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY(SameBits(Now(), Cube));
+        }
     }
 };
 

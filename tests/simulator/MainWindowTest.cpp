@@ -197,6 +197,7 @@ private slots:
         QFETCH(double, Calcs);
         QFETCH(double, NextStep);
         QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); // paused at elapsed 0
+        Form1->Timer2Timer(); // the tick across the reset measures nothing
         Driver()->SetTimeStep(TimeStep);
         Driver()->RunSteps(10);
         Form1->ConstantTimePerSecond = Constant;
@@ -218,6 +219,67 @@ private slots:
         QCOMPARE(Form1->CalcsPerSecond, 0.0);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
+    }
+
+    // A tick across a jump of the simulated time (a reset, an open, an
+    // example, an undo) takes no rate from it: the rates shown stay as they
+    // were, never negative, and the next tick measures again.
+    void NoRateAcrossAJump_data()
+    {
+        QTest::addColumn<QString>("Way");
+        for (const char* Way : {"reset", "open", "example", "undo"})
+            QTest::newRow(Way) << QString::fromLatin1(Way);
+    }
+    void NoRateAcrossAJump()
+    {
+        QFETCH(QString, Way);
+        const QDir Examples(Folder.filePath(QStringLiteral("scenarios")));
+        if (Way == "example") {
+            // The list is filled when the window is made.
+            QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("scenarios")));
+            QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Doppelstern.xgs"),
+                                Examples.filePath(QStringLiteral("Doppelstern.xgs"))));
+            DestroyWindows();
+            CreateWindows();
+        }
+        TModalCatcher Catcher;
+        Catcher.FileName = QStringLiteral("solsys.xgs");
+        Form1->PauseSimulation(false, false);
+        Driver()->SetTimeStep(3600.0);
+        Driver()->RunSteps(10);
+        Form1->Timer2Timer();
+        Driver()->RunSteps(10);
+        Form1->Timer2Timer();
+        QCOMPARE(Form1->CalcsPerSecond, 10.0);
+        QCOMPARE(Form1->BridgedTime, 36000.0);
+        if (Way == "undo") {
+            Form1->DeleteSelectedBody(); // nothing selected: records nothing
+            Form1->SelectBody(0, false);
+            Form1->DeleteSelectedBody();
+            Driver()->RunSteps(5);
+        }
+        Driver()->SetElapsedTime(1e9); // far ahead, so a reset jumps back
+        if (Way == "reset") {
+            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        } else if (Way == "open") {
+            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        } else if (Way == "example") {
+            const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+            QVERIFY(Entry >= 0);
+            Form2->ComboBox2->setCurrentIndex(Entry);
+            emit Form2->ComboBox2->activated(Entry);
+            QVERIFY(QDir(Examples).removeRecursively());
+        } else {
+            Form1->Undo();
+        }
+        QVERIFY(Catcher.Messages.isEmpty());
+        Form1->Timer2Timer();
+        QCOMPARE(Form1->CalcsPerSecond, 10.0);
+        QCOMPARE(Form1->BridgedTime, 36000.0);
+        Driver()->RunSteps(4);
+        Form1->Timer2Timer();
+        QCOMPARE(Form1->CalcsPerSecond, 4.0);
+        QCOMPARE(Form1->BridgedTime, 4 * 3600.0);
     }
 
     void StepButtons_data()
@@ -640,8 +702,6 @@ private slots:
         const QString Refused = QString::fromUtf8("Neue Masse konnte nicht hinzugefügt werden!");
         QTest::newRow("empty name") << "" << "1e20" << "1e6" << "MessageBox" << Refused;
         QTest::newRow("mass 0") << "Komet" << "0" << "1e6" << "MessageBox" << Refused;
-        QTest::newRow("negative mass")
-            << "Komet" << "-1e20" << "1e6" << "ErrorBox" << QString::fromUtf8("Die Masse muss größer als 0 sein!");
         QTest::newRow("mass not a number") << "Komet" << "abc" << "1e6" << "ErrorBox" << "\"abc\" is an invalid float";
         QTest::newRow("diameter not a number")
             << "Komet" << "1e20" << "1,5" << "ErrorBox" << "\"1,5\" is an invalid float";

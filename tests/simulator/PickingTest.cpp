@@ -110,7 +110,8 @@ private slots:
         Body->Name = "Neu";
         Body->Mass = 1e24;
         Body->Diameter = 1e7;
-        QVERIFY(ThrowInBody(System, View, Width, Height, Press.x(), Press.y(), Release.x(), Release.y(), Body));
+        TTrailRecorder Trails;
+        QVERIFY(ThrowInBody(System, Trails, View, Width, Height, Press.x(), Press.y(), Release.x(), Release.y(), Body));
         QCOMPARE(System.GetCount(), 2);
         const PMasseObjekt Added = System.GetObject(1);
         QCOMPARE(Added, Body);
@@ -141,8 +142,38 @@ private slots:
         Body->Name = Name.toStdString();
         Body->Mass = Mass;
         Body->Diameter = Diameter;
-        QVERIFY(!ThrowInBody(System, TView{}, Width, Height, 10, 10, 20, 20, Body));
+        TTrailRecorder Trails;
+        QVERIFY(!ThrowInBody(System, Trails, TView{}, Width, Height, 10, 10, 20, 20, Body));
         QCOMPARE(System.GetCount(), 0);
+    }
+
+    // A body the driver merged away leaves its record free; a body thrown in
+    // before the recorder has looked again may get that very address, and
+    // must start without the old body's trail, the others keeping theirs.
+    void ThrownInBodyGetsNoOldTrail()
+    {
+        TGSystem System;
+        for (int I = 0; I < 3; ++I)
+            AddBody(System, std::string(1, static_cast<char>('A' + I)), I * 1e12, 0.0);
+        TTrailRecorder Trails;
+        Trails.SetRecording(true);
+        for (int Sample = 0; Sample < 3; ++Sample)
+            Trails.Sample(System.Objects);
+        QCOMPARE(Trails.Length(2), 3);
+        // The last body merges away (taken out of the list as the contact
+        // pass does), and the new body's record reuses its address.
+        const PMasseObjekt Reused = System.Objects[2];
+        System.Objects.Delete(2);
+        *Reused = TMasseObjekt{};
+        Reused->Name = "Neu";
+        Reused->Mass = 1e20;
+        Reused->Diameter = 1e6;
+        QVERIFY(ThrowInBody(System, Trails, TView{}, Width, Height, 10, 10, 20, 20, Reused));
+        QCOMPARE(System.GetCount(), 3);
+        QCOMPARE(System.GetObject(2), Reused);
+        QCOMPARE(Trails.Length(0), 3);
+        QCOMPARE(Trails.Length(1), 3);
+        QCOMPARE(Trails.Length(2), 0);
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <functional>
@@ -365,12 +367,11 @@ private slots:
     void WindowAndPagesAsLaidOut()
     {
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
-        // One row taller than the pages' controls need, for the examples.
-        QCOMPARE(Form2->size(), QSize(475, 262));
+        QCOMPARE(Form2->size(), QSize(475, 230));
         QCOMPARE(Form2->pos(), QPoint(391, 177));
-        QCOMPARE(Form2->minimumSize(), QSize(475, 262));
-        QCOMPARE(Form2->maximumSize(), QSize(475, 262));
-        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 262));
+        QCOMPARE(Form2->minimumSize(), QSize(475, 230));
+        QCOMPARE(Form2->maximumSize(), QSize(475, 230));
+        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 230));
         const QStringList Pages = {"Darstellung", "Objekte", "Threads", "Genauigkeit"};
         QCOMPARE(Form2->PageControl1->count(), Pages.size());
         for (int Page = 0; Page < Pages.size(); ++Page) {
@@ -526,9 +527,10 @@ private slots:
         QTest::newRow("valid de") << "de" << "3,5e30" << "2e9" << "" << 3.5e30 << 2e9;
         QTest::newRow("mass refused: default text on de")
             << "de" << "0.0e0" << "2e9" << "\"0.0e0\" is an invalid float" << OldMass << OldDiameter;
-        const QString NotAboveZero = QString::fromUtf8("Die Masse muss größer als 0 sein!");
-        QTest::newRow("mass 0 refused") << "C" << "0" << "2e9" << NotAboveZero << OldMass << OldDiameter;
-        QTest::newRow("negative mass refused") << "de" << "-3e30" << "2e9" << NotAboveZero << OldMass << OldDiameter;
+        // Any mass is taken as typed; the engine keeps bodies of mass 0 or
+        // below finite.
+        QTest::newRow("mass 0") << "C" << "0" << "2e9" << "" << 0.0 << 2e9;
+        QTest::newRow("negative mass") << "de" << "-3e30" << "2e9" << "" << -3e30 << 2e9;
         QTest::newRow("diameter refused after the mass")
             << "C" << "3e30" << "1,5" << "\"1,5\" is an invalid float" << 3e30 << OldDiameter;
     }
@@ -829,32 +831,26 @@ private slots:
         QCOMPARE(System().GetCount(), Count);
     }
 
-    // The mass fields of the generators may hold any numbers, as long as
-    // every body made from them has a mass above 0 (no body reaches the lower
-    // bound itself).
-    void GeneratorsRefuseMassesNotAboveZero_data()
+    // The mass fields of the generators may hold any numbers: every index
+    // gets its body, also one whose mass comes out as 0 or below.
+    void GeneratorsTakeAnyMasses_data()
     {
         QTest::addColumn<bool>("Spiral");
         QTest::addColumn<QString>("MassMin");
         QTest::addColumn<QString>("MassMax");
         QTest::addColumn<QString>("CountText");
-        QTest::addColumn<bool>("Refused");
-        QTest::newRow("lower bound below 0, the last body reaches 0") << false << "-1e29" << "1e29" << "2" << true;
-        QTest::newRow("lower bound below 0, spiral") << true << "-1e29" << "1e29" << "100" << true;
-        QTest::newRow("lower bound below 0, all bodies above") << false << "-1" << "1e29" << "100" << false;
-        QTest::newRow("lower bound 0") << true << "0" << "1e29" << "100" << false;
-        QTest::newRow("upper bound 0, rising") << false << "1e29" << "0" << "100" << true;
-        QTest::newRow("negative upper bound") << true << "1e25" << "-1e25" << "3" << true;
-        QTest::newRow("one body, upper bound 0") << false << "-1e29" << "0" << "1" << true;
-        QTest::newRow("no bodies") << false << "-5" << "-5" << "0" << false;
+        QTest::newRow("lower bound below 0, the last body reaches 0") << false << "-1e29" << "1e29" << "2";
+        QTest::newRow("lower bound below 0, spiral") << true << "-1e29" << "1e29" << "100";
+        QTest::newRow("upper bound 0, rising") << false << "1e29" << "0" << "100";
+        QTest::newRow("negative upper bound") << true << "1e25" << "-1e25" << "3";
+        QTest::newRow("no bodies") << false << "-5" << "-5" << "0";
     }
-    void GeneratorsRefuseMassesNotAboveZero()
+    void GeneratorsTakeAnyMasses()
     {
         QFETCH(bool, Spiral);
         QFETCH(QString, MassMin);
         QFETCH(QString, MassMax);
         QFETCH(QString, CountText);
-        QFETCH(bool, Refused);
         SetBodies({{"Alt", 1e20, 1e6}});
         Driver()->Run();
         Form2->Edit3->setText(MassMin);
@@ -862,32 +858,67 @@ private slots:
         Form2->Edit10->setText(CountText);
         const QString Error = ErrorOf([&] { Spiral ? Form2->Button4Click() : Form2->Button2Click(); });
         VerifyParked();
-        if (Refused) {
-            QCOMPARE(Error, QString::fromUtf8("Die Masse muss größer als 0 sein!"));
-            QCOMPARE(System().GetCount(), 1);
-            QCOMPARE(System().Backup.Count(), 1);
-            QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
-            return;
-        }
         QCOMPARE(Error, QString());
         QCOMPARE(System().GetCount(), CountText.toInt());
+        QCOMPARE(System().Backup.Count(), CountText.toInt());
+        const double Max = MassMax.toDouble();
+        const double Step = (Max - MassMin.toDouble()) / CountText.toInt();
         for (int Index = 0; Index < System().GetCount(); ++Index)
-            QVERIFY(System().GetObject(Index)->Mass > 0.0);
+            QCOMPARE(System().GetObject(Index)->Mass, Max - Index * Step);
     }
 
-    // The examples' row lies below the two groups and covers no control.
+    // The examples lie in the free space of the "Threads" page and cover
+    // none of its controls.
     void ExamplesListCoversNoControl()
     {
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
         QTRY_VERIFY(Form2->ComboBox2->isVisible());
         QCOMPARE(Form2->Label13->text(), QStringLiteral("Beispiele:"));
         for (QWidget* Added : {static_cast<QWidget*>(Form2->Label13), static_cast<QWidget*>(Form2->ComboBox2)}) {
-            QCOMPARE(Added->parentWidget(), Form2->TabSheet2);
-            QVERIFY2(Form2->TabSheet2->rect().contains(Added->geometry()), qPrintable(Added->objectName()));
-            for (QWidget* Group : {Form2->GroupBox1, Form2->GroupBox2})
-                QVERIFY2(!Added->geometry().intersects(Group->geometry()), qPrintable(Added->objectName()));
+            QCOMPARE(Added->parentWidget(), Form2->TabSheet3);
+            QVERIFY2(Form2->TabSheet3->rect().contains(Added->geometry()), qPrintable(Added->objectName()));
+            for (QWidget* Other : {static_cast<QWidget*>(Form2->SpinEdit1), static_cast<QWidget*>(Form2->CheckBox8),
+                                   static_cast<QWidget*>(Form2->Memo1)})
+                QVERIFY2(!Added->geometry().intersects(Other->geometry()), qPrintable(Added->objectName()));
         }
         QVERIFY(!Form2->Label13->geometry().intersects(Form2->ComboBox2->geometry()));
+    }
+
+    // The wheel and the keys of the closed list load nothing: they would
+    // replace the system at every notch. Enter and the arrows open the list.
+    void ExamplesLoadOnlyByAChoice()
+    {
+        SetBodies({{"Alt", 1e20, 1e6}});
+        const std::size_t Steps = Form1->UndoHistory.UndoCount();
+        Form2->show();
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
+        QTRY_VERIFY(Form2->ComboBox2->isVisible());
+        const QPoint Middle = Form2->ComboBox2->rect().center();
+        for (const int Delta : {-120, 120, -120, -120}) {
+            QWheelEvent Notch(Middle, Form2->ComboBox2->mapToGlobal(Middle), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Form2->ComboBox2, &Notch);
+        }
+        for (const Qt::Key Key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_D, Qt::Key_End}) {
+            QTest::keyClick(Form2->ComboBox2, Key);
+            Form2->ComboBox2->hidePopup();
+        }
+        QCOMPARE(System().GetCount(), 1);
+        QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
+        QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
+        QCOMPARE(Form1->UndoHistory.UndoCount(), Steps);
+
+        // Enter in the open list is a choice.
+        QTest::keyClick(Form2->ComboBox2, Qt::Key_Return);
+        QAbstractItemView* List = Form2->ComboBox2->view();
+        QTRY_VERIFY(List->isVisible());
+        List->setCurrentIndex(List->model()->index(Form2->ComboBox2->findText(QStringLiteral("Doppelstern")), 0));
+        QTest::keyClick(List, Qt::Key_Return);
+        QTRY_VERIFY(!List->isVisible());
+        QCOMPARE(System().GetCount(), 3);
+        QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
+        QCOMPARE(Form2->ComboBox2->currentText(), QString());
+        Form2->hide();
     }
 
     void ExamplesListNamesTheScenarios()
@@ -902,22 +933,25 @@ private slots:
     }
 
     // Choosing an example pauses through the main window, loads the file as
-    // the open button does and makes it the reset point; choosing it again
-    // loads it afresh.
+    // the open button does, makes it the reset point, starts its time at 0
+    // and fits it into the view; choosing it again loads it afresh.
     void ChosenExampleBecomesTheResetPoint()
     {
         TGSystem Expected;
         Expected.LoadFromXML("scenarios/Doppelstern.xgs");
         QCOMPARE(Expected.GetCount(), 3);
         SetBodies({{"Alt", 1e20, 1e6}});
-        Form1->View.OffsetX = 4;
         Form1->RunSimulation();
         QVERIFY(!Form1->windowTitle().contains(QStringLiteral("pausiert")));
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
         QTRY_VERIFY(Form2->ComboBox2->isVisible());
         const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
         QVERIFY(Entry >= 0);
         for (int Time = 0; Time < 2; ++Time) {
+            Form1->View = TView{};
+            Form1->View.OffsetX = 4;
+            Form1->View.Selected = 0;
+            QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
             Form2->ComboBox2->showPopup();
             QAbstractItemView* List = Form2->ComboBox2->view();
             QTRY_VERIFY(List->isVisible());
@@ -933,7 +967,14 @@ private slots:
                 QCOMPARE(System().GetObject(I)->Name, Expected.GetObject(I)->Name);
                 QCOMPARE(System().GetObject(I)->PosX, Expected.GetObject(I)->PosX);
             }
-            QCOMPARE(Form1->View.OffsetX, 4);
+            QCOMPARE(Driver()->GetElapsedTime(), 0.0);
+            QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
+            QCOMPARE(Form1->View.Selected, -1);
+            TView Fitted = Form1->View;
+            Form1->FitToView();
+            QCOMPARE(Form1->View.OffsetX, Fitted.OffsetX);
+            QCOMPARE(Form1->View.Scale, Fitted.Scale);
+            QVERIFY(Fitted.Scale != TView{}.Scale);
             // Let the bodies move, then reset: back to the example.
             Driver()->Run();
             QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);

@@ -112,6 +112,27 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
     }
 }
 
+// Every command answers --help with its own usage, on standard output and
+// with status 0, wherever the option stands; the program says its version.
+TEST_F(CliRun, HelpForEachCommandAndTheVersion)
+{
+    for (const char* Command : {"run", "bench"}) {
+        for (const std::string& Args : {std::string(Command) + " --help", std::string(Command) + " --cube 5 -h"}) {
+            const TCliResult R = Cli(Args);
+            EXPECT_EQ(R.Status, 0) << Args;
+            EXPECT_EQ(R.Err, "") << Args;
+            EXPECT_EQ(R.Out.rfind("usage:\n  kelvara-cli " + std::string(Command) + " ", 0), 0u) << Args << ": " << R.Out;
+            // That command's usage alone.
+            EXPECT_EQ(R.Out.find("\n  kelvara-cli ", 1), R.Out.rfind("\n  kelvara-cli ")) << Args << ": " << R.Out;
+        }
+    }
+    const TCliResult Version = Cli("--version");
+    EXPECT_EQ(Version.Status, 0);
+    EXPECT_EQ(Version.Out, "kelvara-cli " KELVARA_VERSION "\n");
+    // After "--" a --help is an argument like any other.
+    EXPECT_EQ(Cli("run -- --help").Status, 2);
+}
+
 TEST_F(CliRun, FailedRunsGiveStatusOneAndOneLine)
 {
     std::ofstream(In("broken.xgs")) << "<gsystem><masseobj>";

@@ -1,6 +1,7 @@
 #include "ResultFile.h"
 
 #include "FileBytes.h"
+#include "FileError.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,9 +24,9 @@ void SaveFileBytes(const QString& FileName, const QByteArray& Bytes)
     try {
         WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
                             std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
-    } catch (const std::system_error& Error) {
+    } catch (const TFileError& Error) {
         throw std::runtime_error(QCoreApplication::translate("SaveResultFile", "Die Datei \"%1\" konnte nicht gespeichert werden: %2")
-                                     .arg(FileName, QString::fromStdString(Error.code().message()))
+                                     .arg(FileName, QString::fromStdString(Error.Detail))
                                      .toStdString());
     }
 }

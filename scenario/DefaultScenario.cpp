@@ -1,5 +1,7 @@
 #include "DefaultScenario.h"
 
+#include "FileError.h"
+
 #include <stdexcept>
 #include <system_error>
 
@@ -34,10 +36,10 @@ std::string FirstExistingScenario(const std::vector<std::string>& Places)
         if (fs::exists(Place, Error))
             return Place;
     }
-    std::string Message = std::string(DefaultScenarioName) + ": the default scenario was not found; looked for ";
+    std::string LookedAt;
     for (std::size_t i = 0; i < Places.size(); ++i)
-        Message += (i == 0 ? "" : ", ") + Places[i];
-    throw std::runtime_error(Message);
+        LookedAt += (i == 0 ? "" : ", ") + Places[i];
+    throw TFileError(TFileProblem::DefaultMissing, DefaultScenarioName, LookedAt);
 }
 
 std::string DefaultScenarioPath()

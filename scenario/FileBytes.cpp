@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include "FileError.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,7 +70,7 @@ private:
 
 [[noreturn]] void FailWrite(const std::string& FileName, int Error)
 {
-    throw std::system_error(Error, std::generic_category(), "Cannot write file \"" + FileName + "\"");
+    throw TFileError(TFileProblem::CannotWrite, FileName, Reason(Error));
 }
 
 // The path the rename has to replace: the target of a symbolic link, so that
@@ -135,7 +137,7 @@ std::string ReadFileLimited(const std::string& FileName, std::size_t Limit)
 {
     TFileDescriptor File(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (File.Get() < 0)
-        throw std::runtime_error("Cannot open file \"" + FileName + "\": " + Reason(errno));
+        throw TFileError(TFileProblem::CannotOpen, FileName, Reason(errno));
     std::string Content;
     constexpr std::size_t Chunk = 1 << 16;
     for (;;) {
@@ -149,14 +151,13 @@ std::string ReadFileLimited(const std::string& FileName, std::size_t Limit)
                 Content.resize(Old);
                 continue;
             }
-            throw std::runtime_error("Cannot read file \"" + FileName + "\": " + Reason(errno));
+            throw TFileError(TFileProblem::CannotRead, FileName, Reason(errno));
         }
         Content.resize(Old + static_cast<std::size_t>(Got));
         if (Got == 0)
             return Content;
         if (Content.size() > Limit)
-            throw std::runtime_error("Cannot read file \"" + FileName + "\": larger than " +
-                                     std::to_string(Limit >> 20) + " MiB");
+            throw TFileError(TFileProblem::TooLarge, FileName, std::to_string(Limit >> 20));
     }
 }
 

@@ -14,6 +14,6 @@ std::string ReadFileLimited(const std::string& FileName, std::size_t Limit);
 // the bytes go to a new file with a short name of its own in the same folder,
 // which is flushed to the disk and then renamed over FileName, so any name
 // that fits the folder can be saved. A symbolic link is followed, so the file
-// it points to is replaced. Throws std::system_error on failure: its message
-// names the file and the reason, its code is the reason.
+// it points to is replaced. Throws TFileError (CannotWrite) on failure,
+// naming the file and the reason. Reading throws TFileError too.
 void WriteFileAtomically(const std::string& FileName, std::string_view Content);

@@ -14,6 +14,7 @@
 #include "ScenarioReader.h"
 
 #include "FileBytes.h"
+#include "FileError.h"
 #include "ScenarioNumbers.h"
 #include "XmlHandles.h"
 
@@ -87,19 +88,16 @@ void CollectError(void* Context, xmlError* Error)
 
 [[noreturn]] void FailMalformed(const TParseState& State, const std::string& FileName)
 {
-    std::string Message = "Cannot read file \"" + FileName + "\": not a well-formed XML document";
-    if (State.HasError)
-        Message += " (line " + std::to_string(State.Line) + ", column " + std::to_string(State.Column) +
-                   "): " + State.Message;
-    throw std::runtime_error(Message);
+    if (!State.HasError)
+        throw TFileError(TFileProblem::NotWellFormed, FileName);
+    throw TFileError(TFileProblem::NotWellFormed, FileName, State.Message, State.Line, State.Column);
 }
 
 TXmlDoc Parse(std::string_view Text, const std::string& FileName)
 {
     InitXmlOnce();
     if (Text.size() > MaxScenarioBytes || Text.size() > INT_MAX)
-        throw std::runtime_error("Cannot read file \"" + FileName + "\": larger than " +
-                                 std::to_string(MaxScenarioBytes >> 20) + " MiB");
+        throw TFileError(TFileProblem::TooLarge, FileName, std::to_string(MaxScenarioBytes >> 20));
     TXmlParser Parser(xmlNewParserCtxt());
     if (!Parser)
         throw std::bad_alloc();
@@ -112,8 +110,7 @@ TXmlDoc Parse(std::string_view Text, const std::string& FileName)
     TXmlDoc Doc(xmlCtxtReadMemory(Parser.get(), Text.data(), static_cast<int>(Text.size()), FileName.c_str(),
                                   nullptr, ParseOptions));
     if (State.EntityDeclared)
-        throw std::runtime_error("Cannot read file \"" + FileName +
-                                 "\": the document declares entities, which scenario files do not use");
+        throw TFileError(TFileProblem::DeclaresEntities, FileName);
     if (!Doc || !Parser->wellFormed)
         FailMalformed(State, FileName);
     return Doc;

@@ -9,6 +9,8 @@
 // error that escapes anyway.
 #pragma once
 
+#include "ErrorText.h"
+
 #include <QApplication>
 #include <QObject>
 #include <QString>
@@ -34,7 +36,7 @@ void RunHandler(THandler&& Handler)
     try {
         std::forward<THandler>(Handler)();
     } catch (const std::exception& Error) {
-        ShowError(QString::fromUtf8(Error.what()));
+        ShowError(ErrorText(Error));
     } catch (...) {
         ShowError(QCoreApplication::translate("KelvaraApplication", "Unbekannter Fehler"));
     }

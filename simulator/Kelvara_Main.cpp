@@ -373,7 +373,7 @@ void TForm1::OpenFromCommandLine(const QString& FileName)
         MarkConservationReference();
     } catch (const std::exception& Error) {
         RunSimulation();
-        ShowError(QString::fromUtf8(Error.what()));
+        ShowError(ErrorText(Error));
     }
 }
 

@@ -1,5 +1,6 @@
 // Kelvara: the interactive gravity simulator.
 #include "CommandLine.h"
+#include "ErrorText.h"
 #include "KelvaraApplication.h"
 #include "Language.h"
 #include "Kelvara_Control.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     try {
         new TForm1; // sets Form1
     } catch (const std::exception& Error) {
-        ShowError(QString::fromUtf8(Error.what()));
+        ShowError(ErrorText(Error));
         return 1;
     }
     // Created hidden and before the event loop: the main window's timers and

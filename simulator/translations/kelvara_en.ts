@@ -25,6 +25,45 @@
     </message>
 </context>
 <context>
+    <name>ErrorText</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geöffnet werden: %2</source>
+        <translation>Cannot open file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>Cannot read file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: größer als %2 MiB</source>
+        <translation>Cannot read file &quot;%1&quot;: larger than %2 MiB</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: kein wohlgeformtes XML-Dokument</source>
+        <translation>Cannot read file &quot;%1&quot;: not a well-formed XML document</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: kein wohlgeformtes XML-Dokument (Zeile %2, Spalte %3): %4</source>
+        <translation>Cannot read file &quot;%1&quot;: not a well-formed XML document (line %2, column %3): %4</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: das Dokument deklariert Entitäten, die Szenariodateien nicht verwenden</source>
+        <translation>Cannot read file &quot;%1&quot;: the document declares entities, which scenario files do not use</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
+        <translation>Cannot write file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>%1: das Standardszenario wurde nicht gefunden; gesucht in %2</source>
+        <translation>%1: the default scenario was not found; looked for %2</translation>
+    </message>
+    <message>
+        <source>Nicht genug Speicher</source>
+        <translation>Not enough memory</translation>
+    </message>
+</context>
+<context>
     <name>KelvaraApplication</name>
     <message>
         <source>Unbekannter Fehler</source>

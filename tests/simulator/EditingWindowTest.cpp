@@ -509,6 +509,12 @@ private slots:
                 QVERIFY(QDir::setCurrent(Here));
             }
             QCOMPARE(Catcher.Messages.size(), 1);
+            // In the window's language; the XML library's reason as it comes.
+            const QString Expected =
+                ByButton ? QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: kein wohlgeformtes XML-Dokument (Zeile ")
+                               .arg(Broken.fileName())
+                         : QStringLiteral("solsys.xgs: das Standardszenario wurde nicht gefunden; gesucht in ");
+            QVERIFY2(Catcher.Messages.constFirst().startsWith(Expected), qPrintable(Catcher.Messages.constFirst()));
             QVERIFY(SameBits(Now(), Before));
             QVERIFY(!Form1->UndoHistory.CanUndo());
             QCOMPARE(Form1->UndoHistory.RedoCount(), std::size_t{1});

@@ -4,6 +4,7 @@
 // window tests of each window, which run without a translation.
 #include "ConservationLines.h"
 #include "DrawSystem.h"
+#include "GSystem.h"
 #include "Language.h"
 #include "ModalCatcher.h"
 #include "ProgramWindows.h"
@@ -11,12 +12,14 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -143,6 +146,34 @@ private slots:
                                                 QStringLiteral("\"viel\" is an invalid float")}));
         const QString Left = NoGerman({Catcher.Messages.first()});
         QVERIFY2(Left.isEmpty(), qPrintable(Left));
+    }
+
+    // A file error in English: the same words kelvara-cli prints.
+    void FileErrors()
+    {
+        QTemporaryDir Folder;
+        QVERIFY(Folder.isValid());
+        const QString Broken = Folder.filePath(QStringLiteral("kaputt.xgs"));
+        QFile File(Broken);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("<gsystem>");
+        File.close();
+        for (const QString& Name : {Broken, Folder.filePath(QStringLiteral("fehlt.xgs"))}) {
+            TModalCatcher Catcher;
+            Catcher.FileName = Name;
+            Form1->BitBtn6->click();
+            QCOMPARE(Catcher.Messages.size(), 1);
+            QString Expected;
+            try {
+                TGSystem System;
+                System.LoadFromXML(QFile::encodeName(Name).toStdString());
+            } catch (const std::exception& Error) {
+                Expected = QString::fromUtf8(Error.what());
+            }
+            QVERIFY(Expected.startsWith(QStringLiteral("Cannot ")));
+            QCOMPARE(Catcher.Messages.first(), Expected);
+        }
+        Form1->RunSimulation();
     }
 
     // For a person to look at: the main window with its status lines, and

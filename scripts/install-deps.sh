@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # kelvara-cli run --mpi and its tests under mpirun
+  # kelvara-cli-mpi (run --mpi) and its tests under mpirun
   libopenmpi-dev openmpi-bin
   # fonts so that headless window tests draw text
   fonts-dejavu-core

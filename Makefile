@@ -1,7 +1,7 @@
 # The front door. `make run` installs what is missing, builds and starts the
 # simulator; `make test` installs, builds and runs every test, including the
 # sanitizer builds and a short fuzzing run. `make package` builds the Debian
-# package.
+# packages.
 .PHONY: run test bench deps build package translations
 
 deps:
@@ -17,7 +17,8 @@ run: build
 bench: build
 	@bash scripts/run-program.sh KelvaraBench
 
-# The Debian package kelvara_<version>_amd64.deb, in build/release/package/.
+# The Debian packages kelvara_<version>_amd64.deb (the programs) and
+# kelvara-mpi_<version>_amd64.deb (the MPI runner), in build/release/package/.
 package: build
 	@cd build/release && cpack -B package
 

@@ -15,6 +15,8 @@ int main(int argc, char** argv)
 
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("KelvaraBench"));
+    // The menu entry's name, for docks and task bars (see Kelvara's main).
+    Application.setDesktopFileName(QStringLiteral("org.kelvara.KelvaraBench"));
     if (!InstallLanguage(CommandLine.Language))
         qWarning("KelvaraBench: the built-in English texts cannot be loaded; the window stays German");
     int Result = 0;

@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # kelvara-cli run --mpi and its tests under mpirun
+  # kelvara-cli-mpi (run --mpi) and its tests under mpirun
   libopenmpi-dev openmpi-bin
   # fonts so that headless window tests draw text
   fonts-dejavu-core
@@ -23,6 +23,9 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev
   # the Debian package and the checks of what it installs
   dpkg-dev lintian desktop-file-utils appstream shared-mime-info man-db groff-base
+  # a virtual X server and its window tools, to read the installed programs'
+  # window class as docks see it
+  xvfb x11-utils
 )
 
 missing=()

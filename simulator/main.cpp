@@ -22,6 +22,10 @@ int main(int argc, char** argv)
 
     KelvaraApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Kelvara"));
+    // Docks and task bars match the window to its menu entry by this name
+    // (the Wayland app id; under X11 the window class, the application name,
+    // is what the entry's StartupWMClass names).
+    Application.setDesktopFileName(QStringLiteral("org.kelvara.Kelvara"));
     Application.setWindowIcon(KelvaraWindowIcon()); // every window of the program
     if (!InstallLanguage(CommandLine.Language))
         qWarning("Kelvara: the built-in English texts cannot be loaded; the windows stay German");

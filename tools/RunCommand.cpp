@@ -19,8 +19,8 @@ int RunCommand(TCliArgs& Args)
 #ifdef KELVARA_WITH_MPI
         return MpiRun(Options);
 #else
-        throw TUsageError("--mpi is not available: this kelvara-cli was built without MPI "
-                          "(install libopenmpi-dev, then configure and build again)");
+        throw TUsageError("--mpi is not available in kelvara-cli: MPI runs need the MPI runner kelvara-cli-mpi "
+                          "(Debian package kelvara-mpi), started by mpirun");
 #endif
     }
     std::unique_ptr<TGSystem> Start = BuildStart(Options);

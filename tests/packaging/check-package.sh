@@ -1,32 +1,59 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a release build folder, unpacks it into a
-# temporary folder and checks it as Debian's tools would: lintian, the menu
-# entries, the AppStream data, the file type, the manual pages, and the
-# unpacked programs themselves.
-# Usage: check-package.sh BUILD_DIR VERSION
+# Builds the Debian packages from a release build folder, unpacks them into a
+# temporary folder and checks them as Debian's tools would: lintian, which
+# package holds which file, the dependencies, the menu entries, the AppStream
+# data, the file type, the manual pages, and the unpacked programs themselves.
+# kelvara holds the desktop programs and kelvara-cli without MPI; kelvara-mpi
+# (when the build has MPI) holds kelvara-cli-mpi.
+# Usage: check-package.sh BUILD_DIR VERSION WITH_MPI(ON|OFF)
 set -euo pipefail
 build=$1
 version=$2
+with_mpi=$3
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
-deb="$work/out/kelvara_${version}_amd64.deb"
-[ -f "$deb" ] || fail "no package $deb"
+main="$work/out/kelvara_${version}_amd64.deb"
+mpi="$work/out/kelvara-mpi_${version}_amd64.deb"
+debs=("$main")
+[ "$with_mpi" = ON ] && debs+=("$mpi")
+for deb in "${debs[@]}"; do
+    [ -f "$deb" ] || fail "no package $deb"
+done
+[ "$with_mpi" = ON ] || [ ! -e "$mpi" ] || fail "a build without MPI made $mpi"
 
 # Dependencies come from the binaries, so the Qt and XML libraries must be
-# there, the benchmark's chart and its SVG writer included.
-depends=$(dpkg-deb -f "$deb" Depends)
+# there, the benchmark's chart and its SVG writer included. Open MPI is only
+# for the MPI package: the desktop programs must install without it.
+depends=$(dpkg-deb -f "$main" Depends)
 for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6; do
-    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+    grep -q "$lib" <<<"$depends" || fail "kelvara: Depends lacks $lib: $depends"
 done
+if grep -q 'mpi' <<<"$depends"; then fail "kelvara depends on MPI: $depends"; fi
+if [ "$with_mpi" = ON ]; then
+    depends=$(dpkg-deb -f "$mpi" Depends)
+    for dependency in libopenmpi "kelvara (= $version)" libxml2 libc6; do
+        grep -qF "$dependency" <<<"$depends" || fail "kelvara-mpi: Depends lacks $dependency: $depends"
+    done
+    if grep -q 'libqt6' <<<"$depends"; then fail "kelvara-mpi depends on Qt: $depends"; fi
+fi
 
-# lintian: nothing above the information level (running as root is only noted).
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
+# lintian: nothing above the information level (running as root is only
+# noted). One call for both packages: its start is most of its time.
+lintian --fail-on error,warning "${debs[@]}" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
 
+# Each package on its own, for which file is in which; then both in one
+# tree, as they are installed together.
+dpkg-deb -x "$main" "$work/main"
+[ "$with_mpi" = ON ] && dpkg-deb -x "$mpi" "$work/mpi"
 root="$work/root"
-dpkg-deb -x "$deb" "$root"
+for deb in "${debs[@]}"; do
+    dpkg-deb -x "$deb" "$root"
+done
 share="$root/usr/share"
 app=org.kelvara.Kelvara
 expected=(
@@ -46,8 +73,24 @@ for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
 for f in "${expected[@]}"; do
-    [ -s "$root/$f" ] || fail "missing or empty: /$f"
+    [ -s "$work/main/$f" ] || fail "kelvara: missing or empty: /$f"
 done
+# The MPI package holds its runner, its manual page and what Debian asks of
+# every package, nothing else: all the rest comes with kelvara.
+expected_mpi=(
+    usr/bin/kelvara-cli-mpi usr/share/man/man1/kelvara-cli-mpi.1.gz
+    usr/share/doc/kelvara-mpi/copyright usr/share/doc/kelvara-mpi/changelog.gz
+)
+for f in "${expected_mpi[@]}"; do
+    [ ! -e "$work/main/$f" ] || fail "kelvara holds /$f, which belongs to kelvara-mpi"
+done
+if [ "$with_mpi" = ON ]; then
+    for f in "${expected_mpi[@]}"; do
+        [ -s "$work/mpi/$f" ] || fail "kelvara-mpi: missing or empty: /$f"
+    done
+    held=$(cd "$work/mpi" && find . -type f -printf '%P\n' | sort)
+    [ "$held" = "$(printf '%s\n' "${expected_mpi[@]}" | sort)" ] || fail "kelvara-mpi holds other files: $held"
+fi
 
 # An icon of n pixels is n pixels wide (PNG header: width at byte 16).
 for size in 16 48 256; do
@@ -69,11 +112,37 @@ for program in Kelvara KelvaraBench; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version)
     [ "$out" = "$program $version" ] || fail "$program --version printed '$out'"
 done
+# kelvara-cli has no MPI, and sends those who ask for it to the MPI runner.
+status=0
+"$root/usr/bin/kelvara-cli" run --cube 5 --mpi >"$work/run.log" 2>&1 || status=$?
+[ "$status" = 2 ] && grep -q 'kelvara-cli-mpi (Debian package kelvara-mpi)' "$work/run.log" \
+    || { cat "$work/run.log"; fail "the unpacked kelvara-cli run --mpi ended with status $status"; }
+# The unpacked MPI runner over two ranks ends with kelvara-cli's bodies.
+if [ "$with_mpi" = ON ]; then
+    lattice=(--cube 100 --spacing 1e11 --dt 20000 --steps 5)
+    "$root/usr/bin/kelvara-cli" run "${lattice[@]}" --dump-exact "$work/one.txt" >"$work/run.log" 2>&1 \
+        || { cat "$work/run.log"; fail "the unpacked kelvara-cli failed"; }
+    timeout 60 mpirun -q --allow-run-as-root --oversubscribe --bind-to none -np 2 \
+        "$root/usr/bin/kelvara-cli-mpi" run --mpi "${lattice[@]}" --dump-exact "$work/ranks.txt" >"$work/run.log" 2>&1 \
+        || { cat "$work/run.log"; fail "the unpacked kelvara-cli-mpi failed under mpirun"; }
+    cmp -s "$work/one.txt" "$work/ranks.txt" || fail "kelvara-cli-mpi over two ranks differs from kelvara-cli"
+fi
 
 # Menu entries, AppStream data and the file type, with the validators.
 for desktop in "$share/applications/"*.desktop; do
     out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
     [ -z "$out" ] || fail "desktop-file-validate: $out"
+done
+# Docks and task bars match a window to its menu entry by the X11 window
+# class, which the entry names in StartupWMClass: read the class from the
+# window the unpacked program shows on a virtual X server.
+for desktop in "$share/applications/$app.desktop" "$share/applications/${app}Bench.desktop"; do
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [ -n "$wm_class" ] || fail "$(basename "$desktop") has no StartupWMClass"
+    shown=$(cd "$work" && xvfb-run -a bash "$here/window-class.sh" "$root/usr/bin/$program" 2>&1) \
+        || fail "$program under Xvfb: $shown"
+    [ "$shown" = "$wm_class" ] || fail "$program's window class is '$shown', its menu entry says '$wm_class'"
 done
 grep -qx 'MimeType=application/x-kelvara-gsystem;' "$share/applications/$app.desktop" \
     || fail "Kelvara does not handle the .xgs type"
@@ -92,4 +161,4 @@ for page in "$share/man/man1/"*.1.gz; do
     [ -z "$warnings" ] || fail "man --warnings $(basename "$page"): $warnings"
 done
 
-echo "check-package: kelvara_${version}_amd64.deb is complete and clean"
+echo "check-package: $(cd "$work/out" && echo *.deb) complete and clean"

@@ -133,6 +133,21 @@ TEST_F(CliRun, HelpForEachCommandAndTheVersion)
     EXPECT_EQ(Cli("run -- --help").Status, 2);
 }
 
+// The desktop package's runner has no MPI; a user who asks it for an MPI
+// run is sent to the program and package that have it, before any file is
+// read.
+TEST_F(CliRun, MpiRunsAreSentToTheMpiRunner)
+{
+    for (const char* Args : {"run --cube 5 --mpi", "run --mpi missing.xgs --steps 10"}) {
+        const TCliResult R = Cli(Args);
+        EXPECT_EQ(R.Status, 2) << Args;
+        EXPECT_EQ(R.Err, "kelvara-cli run: --mpi is not available in kelvara-cli: MPI runs need the MPI runner "
+                         "kelvara-cli-mpi (Debian package kelvara-mpi), started by mpirun\n")
+            << Args;
+        EXPECT_EQ(R.Out, "") << Args;
+    }
+}
+
 TEST_F(CliRun, FailedRunsGiveStatusOneAndOneLine)
 {
     std::ofstream(In("broken.xgs")) << "<gsystem><masseobj>";

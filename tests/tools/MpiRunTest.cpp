@@ -1,6 +1,6 @@
-// kelvara-cli run --mpi under mpirun, driven as a user would from a shell:
-// the bodies of every rank and thread count bit for bit those of the run on
-// one machine, and failures that end every rank.
+// kelvara-cli-mpi run --mpi under mpirun, driven as a user would from a
+// shell: the bodies of every rank and thread count bit for bit those of
+// kelvara-cli's run on one machine, and failures that end every rank.
 #include <gtest/gtest.h>
 
 #include "ReadText.h"
@@ -114,7 +114,7 @@ TEST_F(MpiRun, DumpsAreTheRunOnOneMachineForEveryRankAndThreadCount)
                                          std::to_string(Threads) + " threads";
                 fs::remove(In("mpi.txt"));
                 fs::remove(In("mpi.xgs"));
-                const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI "' run --mpi " + std::string(Scene.Args) +
+                const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI_MPI "' run --mpi " + std::string(Scene.Args) +
                                                        " --threads " + std::to_string(Threads) +
                                                        " --dump-exact mpi.txt --save mpi.xgs");
                 ASSERT_EQ(R.Status, 0) << Case << ": " << R.Err;
@@ -147,7 +147,7 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
         {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: cannot write no/such/dir/out.txt: "},
     };
     for (const auto& Case : Cases) {
-        const TRunResult R = Mpirun(3, "'" KELVARA_CLI "' run --mpi " + Case.Args);
+        const TRunResult R = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Case.Args);
         EXPECT_NE(R.Status, 0) << Case.Args;
         EXPECT_NE(R.Status, TimedOut) << Case.Args;
         EXPECT_EQ(Lines(R.Err), 1u) << Case.Args << ": " << R.Err;
@@ -166,7 +166,7 @@ TEST_F(MpiRun, AKilledRankEndsEveryRank)
         "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ("
         "while m=$(sed -n \"s/^SigCgt:[[:space:]]*//p\" /proc/$$/status) && [ $((0x$m & 0x4000)) = 0 ]; do sleep 0.1; done; "
         "sleep 1; kill -9 $$) & fi; "
-        "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000' '" KELVARA_CLI "'";
+        "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000' '" KELVARA_CLI_MPI "'";
     const TRunResult R = Mpirun(3, "sh -c " + Rank);
     EXPECT_NE(R.Status, 0);
     EXPECT_NE(R.Status, TimedOut);

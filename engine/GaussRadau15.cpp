@@ -218,35 +218,30 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
     }
 }
 
-// Pham, Rein & Spiegel (2024): per body, the timescale
-// sqrt(2 |a|^2 / (|a'|^2 + |a| |a''|)) of its acceleration a at the end of the
-// step, from the fitted polynomial (derivatives in units of the step); the
-// smallest over the bodies sets the next step. Bodies without acceleration
-// have no timescale.
+// Pham, Rein & Spiegel (2024): the timescale
+// sqrt(2 |a|^2 / (|a'|^2 + |a| |a''|)) of the accelerations a at the end of
+// the step, from the fitted polynomials (derivatives in units of the step).
+// The squares are summed over all bodies, in list order, rather than taken
+// per body: a body passing through zero acceleration (the figure eight's
+// middle star at its start) would have a timescale that shrinks with the
+// step and would stop the run. The sums are led by the bodies that move
+// fastest, which are the ones that need the short steps.
 double TGaussRadau15::NextStep(double Dt, double Tolerance) const
 {
-    double Least = std::numeric_limits<double>::infinity(); // squared, in units of Dt
-    for (std::size_t Body = 0; Body < Coordinates / 2; ++Body) {
-        double A2 = 0.0, J2 = 0.0, S2 = 0.0;
-        for (std::size_t K = 2 * Body; K < 2 * Body + 2; ++K) {
-            double T = A0[K] + B[0][K] + B[1][K] + B[2][K] + B[3][K] + B[4][K] + B[5][K] + B[6][K];
-            A2 += T * T;
-            T = B[0][K] + 2.0 * B[1][K] + 3.0 * B[2][K] + 4.0 * B[3][K] + 5.0 * B[4][K] + 6.0 * B[5][K] +
-                7.0 * B[6][K];
-            J2 += T * T;
-            T = 2.0 * B[1][K] + 6.0 * B[2][K] + 12.0 * B[3][K] + 20.0 * B[4][K] + 30.0 * B[5][K] + 42.0 * B[6][K];
-            S2 += T * T;
-        }
-        if (!std::isnormal(A2))
-            continue;
-        const double Timescale2 = 2.0 * A2 / (J2 + std::sqrt(S2 * A2));
-        if (std::isnormal(Timescale2) && Timescale2 < Least)
-            Least = Timescale2;
+    double A2 = 0.0, J2 = 0.0, S2 = 0.0;
+    for (std::size_t K = 0; K < Coordinates; ++K) {
+        double T = A0[K] + B[0][K] + B[1][K] + B[2][K] + B[3][K] + B[4][K] + B[5][K] + B[6][K];
+        A2 += T * T;
+        T = B[0][K] + 2.0 * B[1][K] + 3.0 * B[2][K] + 4.0 * B[3][K] + 5.0 * B[4][K] + 6.0 * B[5][K] + 7.0 * B[6][K];
+        J2 += T * T;
+        T = 2.0 * B[1][K] + 6.0 * B[2][K] + 12.0 * B[3][K] + 20.0 * B[4][K] + 30.0 * B[5][K] + 42.0 * B[6][K];
+        S2 += T * T;
     }
-    if (!std::isnormal(Least))
+    const double Timescale2 = 2.0 * A2 / (J2 + std::sqrt(S2 * A2)); // in units of Dt
+    if (!std::isnormal(Timescale2))
         return Dt / SafetyFactor;
     const double Epsilon = Tolerance > 0.0 ? Tolerance : DefaultTolerance;
-    return std::sqrt(Least) * Dt * std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+    return std::sqrt(Timescale2) * Dt * std::pow(Epsilon * 5040.0, 1.0 / 7.0);
 }
 
 void TGaussRadau15::Accept(const TBodyList& Objects, double Dt)

@@ -11,6 +11,7 @@
 #include "BodyList.h"
 #include "GravityCopies.h"
 #include "MasseObjekt.h"
+#include "ScenarioSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,9 @@ class TGSystem {
 public:
     TBodyList Objects; // the live list
     TBodyList Backup;  // deep copies of the live list at the last SaveBackup
+    // What the last file read said about running it (LoadFromXML), and what
+    // SaveToXML writes; the physics never looks at it.
+    TScenarioSettings Settings;
 
     TGSystem() = default;
     ~TGSystem();

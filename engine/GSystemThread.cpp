@@ -104,6 +104,11 @@ void TGSystemThread::ThreadMain()
 void TGSystemThread::Execute()
 {
     while (!Terminated.load(std::memory_order_acquire)) {
+        if (AtTimeLimit()) {
+            WaitForTimeLimit();
+            ParkIfRequested();
+            continue;
+        }
         // Hand-over: a window announced in LockSystem gets StepLock before
         // the next step.
         for (std::uint32_t Waiting; (Waiting = StepLockWaiters.load(std::memory_order_acquire)) != 0;)
@@ -119,6 +124,7 @@ void TGSystemThread::Execute()
             std::lock_guard Lock(Mutex);
             Failure = Error;
             StepBudget.store(0, std::memory_order_relaxed);
+            PauseAtLimit = false;
             PauseRequested.store(true);
         } else if (StepBudget.load(std::memory_order_relaxed) != 0 &&
                    StepBudget.fetch_sub(1, std::memory_order_relaxed) == 1) {
@@ -131,15 +137,100 @@ void TGSystemThread::Execute()
 
 std::exception_ptr TGSystemThread::Step()
 {
-    const double Dt = RequestedTimeStep.load(std::memory_order_relaxed);
-    TimeStep.store(Dt, std::memory_order_relaxed);
-    std::exception_ptr Error = Share == nullptr && ThreadCount == 0 ? Captured([&] { SystemOwner->CalcStep(Dt); })
-                                                                     : PhasedStep(Dt);
+    const double Requested = RequestedTimeStep.load(std::memory_order_relaxed);
+    const TIntegratorKind Next = RequestedMethod.load(std::memory_order_relaxed);
+    const double Elapsed = ElapsedTime.load(std::memory_order_relaxed);
+    // What a forward step may cover before the time limit (the loop steps
+    // only below it).
+    const double Limit = TimeLimit.load(std::memory_order_relaxed);
+    const double Room = Requested > 0.0 && Limit < std::numeric_limits<double>::infinity()
+                            ? Limit - Elapsed
+                            : std::numeric_limits<double>::infinity();
+    double Dt = Requested;
+    std::exception_ptr Error;
+    if (Next == TIntegratorKind::Euler) {
+        Method = Next;
+        if (Dt >= Room)
+            Dt = Room;
+        TimeStep.store(Dt, std::memory_order_relaxed);
+        Error = Share == nullptr && ThreadCount == 0 ? Captured([&] { SystemOwner->CalcStep(Dt); })
+                                                     : PhasedStep(Dt);
+        if (!Error)
+            Evaluations.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        Error = MethodStep(Next, Requested, Room, Dt);
+        if (!Error)
+            TimeStep.store(Dt, std::memory_order_relaxed);
+    }
     if (!Error) {
-        ElapsedTime.store(ElapsedTime.load(std::memory_order_relaxed) + Dt, std::memory_order_relaxed);
+        // A step that ends on the limit ends exactly there, whatever the
+        // rounding of Limit - Elapsed + Elapsed.
+        ElapsedTime.store(Dt >= Room ? Limit : Elapsed + Dt, std::memory_order_relaxed);
+        Steps.fetch_add(1, std::memory_order_relaxed);
         Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
     }
     return Error;
+}
+
+// One step of a method, then the contact pass on what its last evaluation
+// found. A method that was not the last one's starts afresh.
+std::exception_ptr TGSystemThread::MethodStep(TIntegratorKind Next, double Requested, double Room, double& Taken)
+{
+    if (Share != nullptr)
+        return std::make_exception_ptr(
+            std::runtime_error("only the default step can be shared with other processes"));
+    TIntegrator& Integrator = IntegratorFor(Next);
+    if (Next != Method) {
+        Integrator.Restart();
+        Method = Next;
+    }
+    const double Accuracy = Tolerance.load(std::memory_order_relaxed);
+    std::exception_ptr Error = Captured([&] {
+        Taken = Integrator.Step(*SystemOwner, *this, Requested, Room, Accuracy);
+        SystemOwner->ResolveContacts();
+    });
+    if (Error)
+        Integrator.Restart();
+    return Error;
+}
+
+TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind)
+{
+    switch (Kind) {
+    case TIntegratorKind::Leapfrog: return Leapfrog;
+    case TIntegratorKind::Yoshida4: return Yoshida;
+    default: return Radau;
+    }
+}
+
+// The force phase of the phased step alone, over every body.
+void TGSystemThread::EvaluateForces()
+{
+    SystemOwner->PrepareStep();
+    if (std::exception_ptr Error = RunPhase(TCalcPhase::Forces, 0.0))
+        std::rethrow_exception(Error);
+    Evaluations.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool TGSystemThread::AtTimeLimit() const
+{
+    return ElapsedTime.load(std::memory_order_relaxed) >= TimeLimit.load(std::memory_order_relaxed);
+}
+
+// At the time limit: a RunUntil is answered by parking; otherwise the driver
+// waits, without a step, until the limit moves on or a pause or the end is
+// asked for.
+void TGSystemThread::WaitForTimeLimit()
+{
+    std::unique_lock Lock(Mutex);
+    // A batch run ends here, whatever it still wanted.
+    if (PauseAtLimit || StepBudget.load(std::memory_order_relaxed) != 0) {
+        PauseAtLimit = false;
+        StepBudget.store(0, std::memory_order_relaxed);
+        PauseRequested.store(true);
+        return;
+    }
+    Changed.wait(Lock, [this] { return PauseRequested.load() || Terminated.load() || !AtTimeLimit(); });
 }
 
 // The phased step. What the force ranges read is gathered once, before any
@@ -241,6 +332,8 @@ void TGSystemThread::WaitUntilParked(std::unique_lock<std::mutex>& Lock)
 {
     if (!Started || LoopEnded)
         return;
+    // A driver waiting at its time limit waits on the same condition.
+    Changed.notify_all();
     Changed.wait(Lock, [this] { return Paused || LoopEnded; });
 }
 
@@ -413,6 +506,66 @@ void TGSystemThread::RunSteps(std::uint64_t Count)
     Failure = nullptr;
     Changed.notify_all();
     Changed.wait(Lock, [this] { return (Paused && StepBudget.load(std::memory_order_relaxed) == 0) || LoopEnded; });
+}
+
+void TGSystemThread::RunUntil(double Time)
+{
+    std::unique_lock Lock(Mutex);
+    PauseRequested.store(true);
+    WaitUntilParked(Lock);
+    if (LoopEnded)
+        return;
+    TimeLimit.store(Time);
+    PauseAtLimit = true;
+    PauseRequested.store(false);
+    Started = true;
+    Failure = nullptr;
+    Changed.notify_all();
+    Changed.wait(Lock, [this] { return (Paused && !PauseAtLimit) || LoopEnded; });
+    PauseAtLimit = false;
+    TimeLimit.store(std::numeric_limits<double>::infinity());
+}
+
+void TGSystemThread::SetIntegrator(TIntegratorKind Value)
+{
+    RequestedMethod.store(Value);
+}
+
+TIntegratorKind TGSystemThread::GetIntegrator() const
+{
+    return RequestedMethod.load();
+}
+
+void TGSystemThread::SetTolerance(double Value)
+{
+    Tolerance.store(Value);
+}
+
+double TGSystemThread::GetTolerance() const
+{
+    return Tolerance.load();
+}
+
+std::uint64_t TGSystemThread::GetStepCount() const
+{
+    return Steps.load();
+}
+
+std::uint64_t TGSystemThread::GetForceEvaluations() const
+{
+    return Evaluations.load();
+}
+
+void TGSystemThread::SetTimeLimit(double Time)
+{
+    std::lock_guard Lock(Mutex);
+    TimeLimit.store(Time);
+    Changed.notify_all();
+}
+
+double TGSystemThread::GetTimeLimit() const
+{
+    return TimeLimit.load();
 }
 
 void TGSystemThread::SetTestHooks(TDriverTestHooks* Value)

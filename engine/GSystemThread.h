@@ -21,6 +21,11 @@
 // With a step share (SetStepShare, several processes stepping one system)
 // the step is always the phased one, cut over the share's own bodies only,
 // with the share's exchanges after the force and the move phase.
+// With another method than the default (SetIntegrator) a step is one step of
+// that method (TIntegrator): each of its force evaluations is the force phase
+// alone, cut into ranges as above (the driver alone for thread count 0),
+// the method's own arithmetic runs on the driver, and the contact pass
+// follows the step. A method cannot be shared with other processes.
 // Then the elapsed time grows by the step's time step, the trail recorder
 // takes its sample if one is due, StepLock is released and the driver parks
 // if a pause was requested.
@@ -57,9 +62,12 @@
 
 #include "DriverTestHooks.h"
 #include "GSystem.h"
+#include "GaussRadau15.h"
+#include "Integrator.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
 #include "StepShare.h"
+#include "SymplecticIntegrator.h"
 #include "TrailRecorder.h"
 
 #include <atomic>
@@ -67,6 +75,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,7 +85,7 @@
 class TGCalcThread;
 struct TCalcOrder;
 
-class TGSystemThread {
+class TGSystemThread final : private TForceField {
 public:
     // Reads "solsys.xgs" from the current directory, saves the backup and
     // starts the thread (running, or waiting for the first Run). Throws the
@@ -102,12 +111,35 @@ public:
     std::int32_t GetThreadCount() const;
     // Takes effect at the start of the next step.
     void SetTimeStep(double Value);
-    // The time step of the step in progress, or of the last one; 0.0 before the first.
+    // The time step of the step in progress, or of the last one; 0.0 before
+    // the first. With the adaptive method, the step it took last.
     double GetTimeStep() const;
     double GetElapsedTime() const;
     // For a person's undo and redo, which bring back the time of the bodies
     // they restore; only while the driver is parked.
     void SetElapsedTime(double Seconds);
+
+    // The method of the steps from the next one on (Euler, the default, is
+    // the single-thread or phased step above). The adaptive method takes the
+    // time step as its first and largest step, and Tolerance (> 0) as its
+    // accuracy. Both may be set at any time, like the time step.
+    void SetIntegrator(TIntegratorKind Method);
+    TIntegratorKind GetIntegrator() const;
+    void SetTolerance(double Value);
+    double GetTolerance() const;
+
+    // Steps completed and force evaluations made since creation (an
+    // evaluation: the forces of every body once).
+    std::uint64_t GetStepCount() const;
+    std::uint64_t GetForceEvaluations() const;
+
+    // The simulated time the driver steps up to and no further: the last
+    // step before it is shortened to land on it, and then the driver waits,
+    // running, until the limit moves on (pacing by simulated time per second)
+    // or it is paused. Infinity, the default, for none. Only forward steps
+    // are held back.
+    void SetTimeLimit(double Time);
+    double GetTimeLimit() const;
     TGSystem* System() const;
     void LockSystem();
     void UnlockSystem();
@@ -123,6 +155,10 @@ public:
     // returns once it has parked after them (or after a failed step). Starts a
     // driver created suspended. Count 0 only parks the driver.
     void RunSteps(std::uint64_t Count);
+    // For batch runs: lets the driver step until the elapsed time reaches
+    // Time and returns once it has parked there (or after a failed step).
+    // Starts a driver created suspended; leaves no time limit behind.
+    void RunUntil(double Time);
 
     // Waits until every driver of this process has released itself, or until
     // Timeout has passed; returns whether none is left. For programs that end
@@ -149,6 +185,11 @@ private:
     void Execute();
     std::exception_ptr Step();
     std::exception_ptr PhasedStep(double TimeStep);
+    std::exception_ptr MethodStep(TIntegratorKind Method, double Requested, double Room, double& Taken);
+    void EvaluateForces() override;
+    TIntegrator& IntegratorFor(TIntegratorKind Method);
+    bool AtTimeLimit() const;
+    void WaitForTimeLimit();
     // Bodies: the part to cut into ranges; End < 0 for all of them.
     std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1});
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
@@ -177,6 +218,20 @@ private:
     std::exception_ptr Failure;
     // Steps left in a RunSteps; the driver requests its own pause at zero.
     std::atomic<std::uint64_t> StepBudget{0};
+    std::atomic<double> TimeLimit{std::numeric_limits<double>::infinity()};
+    // A RunUntil waits: at the time limit the driver requests its own pause.
+    bool PauseAtLimit = false;
+
+    std::atomic<TIntegratorKind> RequestedMethod{TIntegratorKind::Euler};
+    std::atomic<double> Tolerance{DefaultTolerance};
+    std::atomic<std::uint64_t> Steps{0};
+    std::atomic<std::uint64_t> Evaluations{0};
+    // The driver's own: the method of the last step, and every method's
+    // state (built here, so that switching allocates nothing).
+    TIntegratorKind Method = TIntegratorKind::Euler;
+    TSymplecticIntegrator Leapfrog{TIntegratorKind::Leapfrog};
+    TSymplecticIntegrator Yoshida{TIntegratorKind::Yoshida4};
+    TGaussRadau15 Radau;
 
     // Changed only while the driver is parked (or not started).
     std::int32_t ThreadCount = 0;

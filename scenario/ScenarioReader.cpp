@@ -19,6 +19,7 @@
 #include "XmlHandles.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -215,6 +216,28 @@ TOwnedBody ReadBody(const xmlNode* Node, int NodeIndex)
     return Body;
 }
 
+// A setting of the run: a positive finite number, else nothing said.
+double ReadSetting(const xmlNode* Root, const char* Name)
+{
+    double Value = 0.0;
+    ReadNumber(Root, Name, Value);
+    return std::isfinite(Value) && Value > 0.0 ? Value : 0.0;
+}
+
+// The optional attributes of <gsystem> that say how to run the scenario; an
+// unknown method name counts as none.
+TScenarioSettings ReadSettings(const xmlNode* Root)
+{
+    TScenarioSettings Settings;
+    std::string Text;
+    if (GetAttribute(Root, "integrator", Text))
+        Settings.Integrator = IntegratorFromName(Text).value_or(TIntegratorKind::Euler);
+    Settings.TimeStep = ReadSetting(Root, "timestep");
+    Settings.TimePerSecond = ReadSetting(Root, "timepersecond");
+    Settings.Tolerance = ReadSetting(Root, "tolerance");
+    return Settings;
+}
+
 } // namespace
 
 void LoadScenarioText(TGSystem& System, std::string_view Text, const std::string& FileName)
@@ -243,6 +266,7 @@ void LoadScenarioText(TGSystem& System, std::string_view Text, const std::string
     }
 
     System.Objects.Reserve(static_cast<std::int32_t>(Bodies.size()));
+    System.Settings = ReadSettings(Root);
     System.Objects.FreeAll();
     for (TOwnedBody& Body : Bodies)
         System.Objects.Add(Body.release());

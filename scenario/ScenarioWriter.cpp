@@ -37,8 +37,19 @@ std::string ScenarioText(const TGSystem& System, const std::string& SystemName)
 {
     std::string Out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
     Out += LineEnd;
+    // Attributes in ascending order of their names; the run settings only
+    // where they differ from saying nothing.
+    const TScenarioSettings& Settings = System.Settings;
     Out += "<gsystem";
+    if (Settings.Integrator != TIntegratorKind::Euler)
+        AppendAttribute(Out, "integrator", IntegratorName(Settings.Integrator));
     AppendAttribute(Out, "name", SystemName);
+    if (Settings.TimePerSecond != 0.0)
+        AppendAttribute(Out, "timepersecond", FormatGeneral(Settings.TimePerSecond));
+    if (Settings.TimeStep != 0.0)
+        AppendAttribute(Out, "timestep", FormatGeneral(Settings.TimeStep));
+    if (Settings.Tolerance != 0.0)
+        AppendAttribute(Out, "tolerance", FormatGeneral(Settings.Tolerance));
     if (System.GetCount() == 0) {
         Out += "/>";
         Out += LineEnd;

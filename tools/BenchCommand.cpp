@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct TBenchOptions {
     TBenchPlan Plan;
     bool Json = false;
     bool Reference = false;
+    bool IntegratorGiven = false;
 };
 
 TBenchOptions ParseOptions(TCliArgs& Args)
@@ -68,6 +70,13 @@ TBenchOptions ParseOptions(TCliArgs& Args)
             Options.Json = true;
         } else if (Arg == "--reference") {
             Options.Reference = true;
+        } else if (Arg == "--integrator") {
+            const std::string Name = Args.TakeText(Arg);
+            const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
+            if (!Kind)
+                throw TUsageError("--integrator: unknown method '" + Name + "' (euler, leapfrog, yoshida4 or ias15)");
+            Options.Plan.Integrator = *Kind;
+            Options.IntegratorGiven = true;
         } else {
             throw TUsageError("unknown argument '" + Arg + "'");
         }
@@ -75,11 +84,20 @@ TBenchOptions ParseOptions(TCliArgs& Args)
     return Options;
 }
 
-void PrintJson(const TBenchMeasurement& M)
+void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options)
 {
-    std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s}\n",
-                M.Bodies, M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
+    std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s", M.Bodies,
+                M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
                 FormatFixedC(M.StepsPerSecond, 1).c_str());
+    if (Options.IntegratorGiven) {
+        // The pairs an evaluation stands for, whichever way the threads cut them.
+        const double Pairs = static_cast<double>(M.Bodies) * (M.Bodies - 1) / 2.0;
+        const double PairRate = M.Seconds > 0.0 ? static_cast<double>(M.Evaluations) * Pairs / M.Seconds : 0.0;
+        std::printf(", \"integrator\": \"%s\", \"force_evaluations\": %llu, \"pairs_per_second\": %s",
+                    std::string(IntegratorName(Options.Plan.Integrator)).c_str(),
+                    static_cast<unsigned long long>(M.Evaluations), FormatFixedC(PairRate, 0).c_str());
+    }
+    std::printf("}\n");
 }
 
 } // namespace
@@ -91,7 +109,7 @@ int BenchCommand(TCliArgs& Args)
     SetGravityReference(Options.Reference);
     RunBenchSeries(Options.Plan, [&](const TBenchMeasurement& M, const TGSystem&) {
         if (Options.Json)
-            PrintJson(M);
+            PrintJson(M, Options);
         else
             std::printf("%s\n",
                         FormatResultLine(M.Threads, M.Bodies, FormatFixedC(M.StepsPerSecond, 1)).c_str());

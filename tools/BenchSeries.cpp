@@ -5,7 +5,6 @@
 #include "GSystemThread.h"
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -16,17 +15,19 @@ void RunBenchSeries(const TBenchPlan& Plan,
 {
     using Clock = std::chrono::steady_clock;
     TDriverGuard Driver(new TGSystemThread(true, 0, std::make_unique<TGSystem>()));
+    Driver->SetIntegrator(Plan.Integrator);
     const auto Duration = std::chrono::duration<double>(Plan.Seconds);
     for (std::uint16_t Bodies : Plan.Bodies) {
         bool NewLattice = true;
         for (std::int32_t Threads : Plan.Threads) {
-            // The time step stays 1.0 s, so the elapsed time counts the steps.
             Driver->Pause(false, true);
             Driver->SetThreadCount(Threads);
             if (NewLattice)
                 CreateBenchCube(*Driver->System(), Bodies);
             NewLattice = false;
 
+            const std::uint64_t StepsBefore = Driver->GetStepCount();
+            const std::uint64_t EvaluationsBefore = Driver->GetForceEvaluations();
             const Clock::time_point Start = Clock::now();
             Driver->Run();
             std::this_thread::sleep_for(Duration);
@@ -39,7 +40,8 @@ void RunBenchSeries(const TBenchPlan& Plan,
             TBenchMeasurement Result;
             Result.Bodies = Bodies;
             Result.Threads = Threads;
-            Result.Steps = static_cast<std::uint64_t>(std::llround(Driver->GetElapsedTime()));
+            Result.Steps = Driver->GetStepCount() - StepsBefore;
+            Result.Evaluations = Driver->GetForceEvaluations() - EvaluationsBefore;
             Result.Seconds = Taken.count();
             Result.StepsPerSecond = Result.Seconds > 0.0 ? static_cast<double>(Result.Steps) / Result.Seconds : 0.0;
             OnMeasured(Result, *Driver->System());

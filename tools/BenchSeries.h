@@ -6,6 +6,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "IntegratorKind.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,12 +16,14 @@ struct TBenchPlan {
     std::vector<std::uint16_t> Bodies{25, 100, 400};
     std::vector<std::int32_t> Threads{0, 1, 2, 3, 4};
     double Seconds = 10.0; // per measurement
+    TIntegratorKind Integrator = TIntegratorKind::Euler;
 };
 
 struct TBenchMeasurement {
     std::int32_t Bodies = 0;  // the lattice the measurement began on
     std::int32_t Threads = 0;
     std::uint64_t Steps = 0;  // steps completed
+    std::uint64_t Evaluations = 0; // force evaluations, one a step with the default method
     double Seconds = 0.0;     // steady-clock time from the start to the parked driver
     double StepsPerSecond = 0.0;
 };

@@ -296,12 +296,33 @@ std::vector<TBody> Ring()
 struct TExample {
     const char* File; // written as File.xgs; the settings window lists it by this name
     std::vector<TBody> (*Build)();
+    // How to watch it (the README gives the reasons): method, time step (the
+    // largest for the adaptive method), simulated seconds per real second,
+    // and the adaptive method's tolerance (0 for its default).
+    TScenarioSettings Settings;
 };
 
+constexpr double Day = 86400.0;
+constexpr TIntegratorKind Ias15 = TIntegratorKind::Ias15;
+constexpr TIntegratorKind Yoshida4 = TIntegratorKind::Yoshida4;
+constexpr TIntegratorKind Leapfrog = TIntegratorKind::Leapfrog;
+
 const TExample Examples[] = {
-    {"Achterschleife", FigureEight}, {"Trojaner", Trojans},     {"Doppelstern", Binary},
-    {"Pythagoras", Pythagorean},     {"Erde-Mond-Satellit", EarthMoon},
-    {"Galaxienkollision", Galaxies}, {"Planetenring", Ring},
+    // A period (367.7 days) in 12 seconds.
+    {"Achterschleife", FigureEight, {Ias15, Day, 30.0 * Day, 0.0}},
+    // Jupiter's year in 3.7 seconds, a libration in under a minute; a
+    // symplectic step keeps the swarms from drifting over many of them.
+    {"Trojaner", Trojans, {Yoshida4, 187000.0, 1e8, 0.0}},
+    // The stars' period (41 days) in 3.5 seconds, the planet's in 20.
+    {"Doppelstern", Binary, {Ias15, 3600.0, 1e6, 0.0}},
+    // 70 time units (G = 1) in 37 seconds; the close encounters need a tight tolerance.
+    {"Pythagoras", Pythagorean, {Ias15, 1e9, 3e11, 1e-11}},
+    // The satellite's day in 10 seconds.
+    {"Erde-Mond-Satellit", EarthMoon, {Ias15, 600.0, 8640.0, 0.0}},
+    // 100 million years a second: one force evaluation a step for 2002 bodies.
+    {"Galaxienkollision", Galaxies, {Leapfrog, 6e13, 3e15, 0.0}},
+    // A day in 20 seconds.
+    {"Planetenring", Ring, {Leapfrog, 20.0, 4320.0, 0.0}},
 };
 
 void Write(const TExample& Example, const std::filesystem::path& Folder)
@@ -322,6 +343,7 @@ void Write(const TExample& Example, const std::filesystem::path& Folder)
             throw std::runtime_error(std::string(Example.File) + ": body " + B.Name + " refused");
         }
     }
+    System.Settings = Example.Settings;
     System.SaveToXML((Folder / (std::string(Example.File) + ".xgs")).string(), Example.File);
 }
 

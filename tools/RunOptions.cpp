@@ -24,6 +24,7 @@ void SetSource(TRunOptions& Options, TSource Source)
 TRunOptions ParseRunOptions(TCliArgs& Args)
 {
     TRunOptions Options;
+    bool StepsGiven = false;
     while (!Args.AtEnd()) {
         const std::string Arg = Args.Take();
         if (Arg == "--cube" || Arg == "--spiral") {
@@ -31,10 +32,29 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             Options.Count = static_cast<std::uint16_t>(Args.TakeCount(Arg, std::numeric_limits<std::uint16_t>::max()));
         } else if (Arg == "--steps") {
             Options.Steps = Args.TakeCount(Arg, std::numeric_limits<std::int64_t>::max());
+            StepsGiven = true;
+        } else if (Arg == "--until") {
+            Options.Until = Args.TakeNumber(Arg);
+            if (*Options.Until < 0.0)
+                throw TUsageError("--until: expected a simulated time of 0 s or more");
+        } else if (Arg == "--integrator") {
+            const std::string Name = Args.TakeText(Arg);
+            const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
+            if (!Kind)
+                throw TUsageError("--integrator: unknown method '" + Name +
+                                  "' (euler, leapfrog, yoshida4 or ias15)");
+            Options.Integrator = *Kind;
+            Options.IntegratorGiven = true;
+        } else if (Arg == "--tolerance") {
+            Options.Tolerance = Args.TakeNumber(Arg);
+            if (!(Options.Tolerance > 0.0))
+                throw TUsageError("--tolerance: expected a number above 0");
+            Options.ToleranceGiven = true;
         } else if (Arg == "--threads") {
             Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
         } else if (Arg == "--dt") {
             Options.TimeStep = Args.TakeNumber(Arg);
+            Options.TimeStepGiven = true;
         } else if (Arg == "--save") {
             Options.SavePath = Args.TakeText(Arg);
         } else if (Arg == "--mpi") {
@@ -60,6 +80,14 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
     }
     if (Options.Source == TSource::None)
         throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
+    if (StepsGiven && Options.Until)
+        throw TUsageError("give only one of --steps and --until");
+    if (Options.Mpi && (Options.IntegratorGiven && Options.Integrator != TIntegratorKind::Euler))
+        throw TUsageError("--mpi steps only with the default method: leave out --integrator or give "
+                          "--integrator euler");
+    if (Options.Mpi && (Options.Until || Options.ToleranceGiven))
+        throw TUsageError("--mpi runs a number of steps with the default method: --until and --tolerance "
+                          "are not available with it");
     return Options;
 }
 
@@ -82,6 +110,16 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
         break;
     }
     return System;
+}
+
+void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
+{
+    if (!Options.IntegratorGiven)
+        Options.Integrator = Settings.Integrator;
+    if (!Options.TimeStepGiven && Settings.TimeStep > 0.0)
+        Options.TimeStep = Settings.TimeStep;
+    if (!Options.ToleranceGiven && Settings.Tolerance > 0.0)
+        Options.Tolerance = Settings.Tolerance;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "CliArgs.h"
 #include "GSystem.h"
+#include "IntegratorKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,16 @@ struct TRunOptions {
     std::uint16_t Count = 0;
     TGeneratorSettings Generator;
     std::uint64_t Steps = 0;
+    // Run to this simulated time instead of a number of steps (--until).
+    std::optional<double> Until;
     std::int32_t Threads = 0;
     double TimeStep = 1.0;
+    TIntegratorKind Integrator = TIntegratorKind::Euler;
+    double Tolerance = DefaultTolerance;
+    // Given on the command line, so a file's settings do not replace them.
+    bool TimeStepGiven = false;
+    bool IntegratorGiven = false;
+    bool ToleranceGiven = false;
     std::optional<std::string> SavePath;
     std::optional<std::string> DumpPath;
     bool Mpi = false;
@@ -38,6 +47,9 @@ struct TRunOptions {
 TRunOptions ParseRunOptions(TCliArgs& Args);
 // Reads the file or runs the generator; throws the reader's error.
 std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options);
+// The method, time step and tolerance a scenario file carries, where the
+// command line did not give them.
+void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings);
 // One line per body, numbers as hexadecimal floating-point literals.
 void DumpExact(const TGSystem& System, const std::string& Path);
 // Writes the save and the exact dump that Options ask for.

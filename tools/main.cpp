@@ -18,7 +18,8 @@ namespace {
 #define MPI_OPTION " [--mpi]"
 #define MPI_NOTES                                                                                         \
     "    --mpi, under mpirun: every rank steps its share of the bodies with T threads (0 counts as 1),\n" \
-    "    bit for bit the run on one machine with --threads 1. Rank 0 reads, writes and reports.\n"
+    "    bit for bit the run on one machine with --threads 1. Rank 0 reads, writes and reports.\n" \
+    "    Only the default method steps over ranks, and a file's run settings do not apply.\n"
 #else
 #define MPI_OPTION ""
 #define MPI_NOTES ""
@@ -26,13 +27,22 @@ namespace {
 
 const TCliCommand Commands[] = {
     {"run",
-     "[FILE.xgs | --cube N | --spiral N] [--steps K] [--threads T] [--dt SECONDS] [--save OUT.xgs] "
+     "[FILE.xgs | --cube N | --spiral N] [--steps K | --until SECONDS] [--threads T] [--dt SECONDS] "
+     "[--integrator NAME] [--tolerance X] [--save OUT.xgs] "
      "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
      "    as hexadecimal floating-point literals, separated by tabs. In the name, a tab, line feed,\n"
-     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n" MPI_NOTES,
+     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n"
+     "    --integrator: euler (the default, first order), leapfrog (second order), yoshida4 (fourth\n"
+     "    order), ias15 (adaptive, 15th order: --dt is its first and largest step, --tolerance its\n"
+     "    accuracy, 1e-9 by default). --until runs up to that simulated time, the last step shortened\n"
+     "    to land on it. A scenario file's method, time step and tolerance apply unless given here.\n"
+     "    After the summary: the relative energy error since the start and the force evaluations.\n" MPI_NOTES,
      RunCommand},
-    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", "", BenchCommand},
+    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME]",
+     "    --integrator steps with that method; the JSON lines then add the force evaluations and the\n"
+     "    pairs per second of them (N (N - 1) / 2 pairs an evaluation).\n",
+     BenchCommand},
 };
 
 void PrintCommandUsage(std::FILE* To, const TCliCommand& Command)

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "GSystem.h"
+#include "GaussRadau15.h"
 #include "GravityReference.h"
 #include "MakeBody.h"
+#include "SingleThreadForces.h"
+#include "SymplecticIntegrator.h"
 #include "TestScenes.h"
 #include "TrailRecorder.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -63,6 +68,8 @@ void operator delete[](void* P, std::align_val_t) noexcept { Release(P); }
 void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
 
 namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // The single-thread step and the phased step (by slices, with and without
 // the shared copy of the force phase, and by ranges).
@@ -171,4 +178,30 @@ TEST(Releasing, DestroyingASystemReleasesBothListsAndTheCopies)
         System->CalcStep(1.0);
     }
     EXPECT_EQ(Allocations.load() - Releases.load(), Before);
+}
+
+// The methods size their arrays on their first step; after that a step
+// allocates nothing, also when a body is edited (a fresh start) or when
+// fewer bodies remain.
+TEST(NoAllocation, MethodsAllocateOnlyOnTheirFirstStep)
+{
+    TSymplecticIntegrator Leapfrog(TIntegratorKind::Leapfrog);
+    TSymplecticIntegrator Yoshida(TIntegratorKind::Yoshida4);
+    TGaussRadau15 Radau;
+    for (TIntegrator* Method : std::initializer_list<TIntegrator*>{&Leapfrog, &Yoshida, &Radau}) {
+        const auto Owned = WideCube(100);
+        TGSystem& System = *Owned;
+        TSingleThreadForces Forces(System);
+        Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
+        const long Before = Allocations.load();
+        for (int Step = 0; Step < 3; ++Step)
+            Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
+        System.Objects[7]->Mass *= 2.0;
+        Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
+        const PMasseObjekt Gone = System.Objects[50];
+        System.Objects.Delete(50);
+        FreeObject(Gone);
+        Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
+        EXPECT_EQ(Allocations.load(), Before);
+    }
 }

@@ -1,7 +1,9 @@
-// The example scenarios against what their sources predict. Each runs at a
-// time step well inside the accuracy of the engine's semi-implicit Euler
-// step, whose error after a fixed simulated time shrinks in proportion to the
-// step; the bounds below leave room for that error and no more.
+// The example scenarios against what their sources predict. Most run with
+// the default step at a time step well inside the accuracy of the engine's
+// semi-implicit Euler step, whose error after a fixed simulated time shrinks
+// in proportion to the step; the bounds below leave room for that error and
+// no more. Burrau's problem and the figure eight also run with the adaptive
+// method their files recommend.
 #include <gtest/gtest.h>
 
 #include "GSystem.h"
@@ -46,16 +48,12 @@ TBodies StatesOf(const TGSystem& System)
     return Bodies;
 }
 
-// kelvara-cli run FILE for Steps steps of TimeStep seconds, read back from
-// its exact dump.
-TBodies RunCli(const std::string& Name, long Steps, double TimeStep)
+// kelvara-cli run FILE with Args, read back from its exact dump.
+TBodies RunCliWith(const std::string& Name, const std::string& Args)
 {
     const fs::path Dump = fs::temp_directory_path() / ("kelvara-example-" + std::to_string(::getpid()) + ".txt");
-    char Dt[64];
-    std::snprintf(Dt, sizeof Dt, "%.17g", TimeStep);
-    const std::string Command = std::string("'") + KELVARA_CLI + "' run '" + Scenario(Name) + "' --steps " +
-                                std::to_string(Steps) + " --dt " + Dt + " --dump-exact '" + Dump.string() +
-                                "' >/dev/null";
+    const std::string Command = std::string("'") + KELVARA_CLI + "' run '" + Scenario(Name) + "' " + Args +
+                                " --dump-exact '" + Dump.string() + "' >/dev/null";
     EXPECT_EQ(std::system(Command.c_str()), 0) << Command;
     TBodies Bodies;
     std::ifstream In(Dump);
@@ -70,6 +68,26 @@ TBodies RunCli(const std::string& Name, long Steps, double TimeStep)
     }
     fs::remove(Dump);
     return Bodies;
+}
+
+std::string Number(double Value)
+{
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%.17g", Value);
+    return Text;
+}
+
+// Steps steps of TimeStep seconds with the default step, whatever method
+// the file recommends.
+TBodies RunCli(const std::string& Name, long Steps, double TimeStep)
+{
+    return RunCliWith(Name, "--integrator euler --steps " + std::to_string(Steps) + " --dt " + Number(TimeStep));
+}
+
+// Up to the simulated time Time with the method, step and tolerance the file carries.
+TBodies RunCliUntil(const std::string& Name, double Time)
+{
+    return RunCliWith(Name, "--until " + Number(Time));
 }
 
 // Steps the scenario with the engine and calls Look every Every steps
@@ -326,20 +344,45 @@ TEST(ExamplePhysics, GalaxyCoresPassOnAParabola)
 
 // Burrau's problem ends, after Szebehely and Peters (1967), with the lightest
 // star thrown out for good and the other two bound in a pair, about 60 time
-// units (G = 1, solar masses, here 1000 AU) after the start. Disabled: the
-// close approaches on the way come down to a ten-thousandth of the triangle
-// and faster, and the engine's fixed first-order step does not follow them
-// at any step a test can afford (at a step of 1e-4 units the total energy
-// turns positive and all three stars fly apart).
-TEST(ExamplePhysics, DISABLED_PythagoreanProblemEjectsTheLightestStar)
+// units (G = 1, solar masses, here 1000 AU) after the start. The close
+// approaches on the way come down to a ten-thousandth of the triangle; the
+// adaptive method the file recommends follows them (about 10,000 steps, a
+// tenth of a second) and keeps the energy to 1e-10. Bodies so close, far
+// from the origin, are placed to about 1e-12 of their distance by a double,
+// which leaves the energy uncertain to a few 1e-11 whatever the method.
+TEST(ExamplePhysics, PythagoreanProblemEjectsTheLightestStar)
 {
     const TBodies Start = RunCli("Pythagoras", 0, 1.0);
     const double Unit = 1000.0 * AU;
     const double Time = std::sqrt(Unit * Unit * Unit / (GravityConstant * Start.at("Stern 3").Mass / 3.0));
-    constexpr double Step = 1e-5;
-    const TBodies End = RunCli("Pythagoras", static_cast<long>(70.0 / Step), Step * Time);
+    const TBodies End = RunCliUntil("Pythagoras", 70.0 * Time);
+    ASSERT_EQ(End.size(), 3u);
+    EXPECT_LT(std::abs(Energy(End) / Energy(Start) - 1.0), 1e-10);
     const TState& Light = End.at("Stern 3");
     const TState Pair = CentreOfMass(End.at("Stern 4"), End.at("Stern 5"));
     EXPECT_LT(PairEnergy(End.at("Stern 4"), End.at("Stern 5")), 0.0);
     EXPECT_GT(PairEnergy(Light, Pair), 0.0);
+    // Leaving: the distance grows, and the pair is tight next to it.
+    EXPECT_GT((Light.X - Pair.X) * (Light.Vx - Pair.Vx) + (Light.Y - Pair.Y) * (Light.Vy - Pair.Vy), 0.0);
+    EXPECT_GT(Distance(Light, Pair), 10.0 * Unit);
+    EXPECT_LT(Distance(End.at("Stern 4"), End.at("Stern 5")), Unit);
+}
+
+// The figure eight with the adaptive method the file recommends: after one
+// period the stars are back within 1e-7 of the orbit's size. The published
+// initial values and period have eight digits, which is what limits the
+// return; the method itself repeats the period to 1e-9 of the size (against
+// a run at a thousandth of the tolerance).
+TEST(ExamplePhysics, FigureEightReturnsWithTheAdaptiveMethod)
+{
+    const TBodies Start = RunCli("Achterschleife", 0, 1.0);
+    const double Period = 6.32591398 * std::sqrt(AU * AU * AU / (GravityConstant * Start.at("Stern 1").Mass));
+    const TBodies End = RunCliUntil("Achterschleife", Period);
+    const TBodies Tight = RunCliWith("Achterschleife", "--tolerance 1e-12 --until " + Number(Period));
+    ASSERT_EQ(End.size(), 3u);
+    for (const auto& [Name, State] : Start) {
+        EXPECT_LT(Distance(End.at(Name), State), 1e-7 * AU) << Name;
+        EXPECT_LT(Distance(End.at(Name), Tight.at(Name)), 1e-9 * AU) << Name;
+    }
+    EXPECT_LT(std::abs(Energy(End) / Energy(Start) - 1.0), 1e-13);
 }

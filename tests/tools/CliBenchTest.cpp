@@ -68,7 +68,7 @@ TEST_F(CliBench, BadArgumentsGiveStatusTwoAndMeasureNothing)
         "--bodies x",      "--bodies -5",     "--bodies",      "--threads -1",     "--threads 257",
         "--threads 1.5",   "--seconds 0",     "--seconds -1",  "--seconds nan",    "--seconds inf",
         "--seconds ten",   "--seconds 1e300", "--seconds",     "--jsn",            "400",
-        "--bodies 25 extra",
+        "--bodies 25 extra", "--integrator",   "--integrator rk4",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Bench(Args);
@@ -118,6 +118,25 @@ TEST_F(CliBench, JsonGivesOneObjectPerMeasurement)
             EXPECT_NEAR(Rate, Steps / Seconds, 0.05 + Steps / Seconds * 0.01);
         }
     }
+}
+
+// With a method, each JSON line adds it, its force evaluations and the
+// pairs per second they stand for (N (N - 1) / 2 an evaluation).
+TEST_F(CliBench, JsonWithAMethodCountsItsForceEvaluations)
+{
+    const TCliResult R = Bench("--bodies 40 --threads 2 --seconds 0.1 --json --integrator yoshida4");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    ASSERT_EQ(R.Lines.size(), 1u);
+    const std::regex Object(
+        R"(\{"bodies": 40, "threads": 2, "steps": (\d+), "seconds": (\d+\.\d{3}), "steps_per_second": \d+\.\d, )"
+        R"("integrator": "yoshida4", "force_evaluations": (\d+), "pairs_per_second": (\d+)\})");
+    std::smatch M;
+    ASSERT_TRUE(std::regex_match(R.Lines[0], M, Object)) << R.Lines[0];
+    const double Steps = std::stod(M[1]);
+    const double Evaluations = std::stod(M[3]);
+    // Three a step, and one more at the start.
+    EXPECT_EQ(Evaluations, 3.0 * Steps + 1.0);
+    EXPECT_NEAR(std::stod(M[4]), Evaluations * 780.0 / std::stod(M[2]), 1.0 + Evaluations * 780.0 / std::stod(M[2]) * 0.01);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TestScenes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,15 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
         "run --cube 5 --diameter 1e8 x",
         "run --cube 5 --save",
         "run --cube 5 --bogus",
+        "run --cube 5 --integrator rk4",
+        "run --cube 5 --integrator",
+        "run --cube 5 --tolerance 0",
+        "run --cube 5 --tolerance -1e-9",
+        "run --cube 5 --until -1",
+        "run --cube 5 --until x",
+        "run --cube 5 --steps 3 --until 10",
+        "run --cube 5 --mpi --integrator ias15",
+        "run --cube 5 --mpi --until 10",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Cli(Args);
@@ -201,6 +211,50 @@ TEST_F(CliRun, DumpsAreBitIdenticalAcrossThreadCountsAndMatchTheEngine)
         EXPECT_EQ(ReadFile(In(Out)), Dump(Threads == 0 ? *Single : *Phased)) << Threads << " threads";
         EXPECT_NE(R.Out.find("steps 10, simulated time 2000 s"), std::string::npos) << R.Out;
     }
+}
+
+// The methods on the command line: the adaptive one up to a simulated time,
+// its last step shortened to land on it; the same bits for every thread
+// count; after the summary the energy error and the force evaluations.
+TEST_F(CliRun, MethodsRunUpToATimeWithTheSameBitsOnEveryThreadCount)
+{
+    std::string First;
+    for (const int Threads : {0, 2, 3}) {
+        const std::string Out = "ias" + std::to_string(Threads) + ".txt";
+        const TCliResult R = Cli("run --cube 36 --spacing 1e11 --integrator ias15 --dt 1e5 --until 1234567.5"
+                                 " --threads " + std::to_string(Threads) + " --dump-exact " + Out);
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_NE(R.Out.find("simulated time 1234567.5 s"), std::string::npos) << R.Out;
+        const auto Line = R.Out.find("\nrelative energy error ");
+        ASSERT_NE(Line, std::string::npos) << R.Out;
+        EXPECT_NE(R.Out.find(", method ias15, force evaluations ", Line), std::string::npos) << R.Out;
+        EXPECT_LT(std::abs(std::stod(R.Out.substr(Line + 23))), 1e-12) << R.Out;
+        if (First.empty())
+            First = ReadFile(In(Out));
+        EXPECT_EQ(ReadFile(In(Out)), First) << Threads << " threads";
+    }
+}
+
+// A scenario file's method and step apply unless the command line gives
+// them; the default method's files run as before.
+TEST_F(CliRun, AFilesMethodAndStepApplyUnlessGiven)
+{
+    std::ofstream(In("pair.xgs"))
+        << "<gsystem integrator=\"leapfrog\" timestep=\"1000\" name=\"S\">"
+           "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
+           "<masseobj name=\"B\"><mainattr m=\"1E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
+           "<speed kY=\"30000\"/></masseobj></gsystem>";
+    TCliResult R = Cli("run pair.xgs --steps 4 --save out.xgs");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(R.Out.find("steps 4, simulated time 4000 s"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("method leapfrog, force evaluations 5"), std::string::npos) << R.Out;
+    // The save keeps them.
+    EXPECT_NE(ReadFile(In("out.xgs")).find("<gsystem integrator=\"leapfrog\" name=\"GSystem\" timestep=\"1000\">"),
+              std::string::npos);
+    R = Cli("run pair.xgs --steps 4 --dt 10 --integrator euler");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(R.Out.find("steps 4, simulated time 40 s"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("method euler, force evaluations 4"), std::string::npos) << R.Out;
 }
 
 // Names may hold any character a file can: the dump keeps one body per line

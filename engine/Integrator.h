@@ -1,0 +1,71 @@
+// The choice of how the driver advances the bodies over one step, and what
+// every method but the default shares.
+//
+// Euler is the semi-implicit Euler step of CalcStep and the phased step: the
+// default, one force evaluation a step, first order. The others take the
+// forces from the same kernels (TForceField) at positions of their choosing
+// and merge touching bodies only at the end of each accepted step, by the
+// contact pass of the phased step: a leapfrog (kick-drift-kick, second
+// order, symplectic), Yoshida's fourth-order composition of it (Yoshida
+// 1990), and an adaptive 15th-order Gauss-Radau predictor-corrector (Everhart
+// 1985; Rein & Spiegel 2015) whose step follows the criterion of Pham, Rein
+// & Spiegel (2024).
+//
+// Every arithmetic operation of a method runs on the driver in the order of
+// the live list, and the forces are the same bits for every thread count, so
+// a method gives the same bodies for every thread count.
+#pragma once
+
+#include "GSystem.h"
+#include "IntegratorKind.h"
+
+#include <cstdint>
+#include <vector>
+
+
+// Evaluates the forces for a method.
+class TForceField {
+public:
+    // Sets ForceX, ForceY and MergePartner of every body of the live list for
+    // the positions the records hold now. Throws when the evaluation fails.
+    virtual void EvaluateForces() = 0;
+
+protected:
+    ~TForceField() = default;
+};
+
+// The bodies as a method left them after its last step: when the records no
+// longer match (a merge, a body edited, added or deleted, another file), the
+// method's memory of forces and predictions belongs to other bodies and it
+// starts afresh. Compared bit for bit, so it costs one pass over the bodies.
+class TLeftBodies {
+public:
+    bool Match(const TBodyList& Objects) const;
+    void Remember(const TBodyList& Objects);
+    void Forget() { Valid = false; }
+
+private:
+    struct TLeft {
+        PMasseObjekt Body;
+        double Mass, PosX, PosY, SpeedX, SpeedY;
+    };
+    bool Valid = false;
+    // Grows with the body count only, so a step allocates nothing.
+    std::vector<TLeft> Items;
+};
+
+class TIntegrator {
+public:
+    virtual ~TIntegrator() = default;
+    // One accepted step of the live list, the forces taken from Forces; its
+    // last evaluation is at the step's end, so the merge partners it records
+    // are those of the contact pass that follows (the caller runs it).
+    // Requested is the time step set by a person: the fixed-step methods
+    // take it, the adaptive one takes it as its first and largest step.
+    // Room (positive, or infinity) is the most a forward step may cover,
+    // so that a run lands exactly on a set time. Returns the step taken.
+    // With fewer than two bodies nothing moves, as in CalcStep.
+    virtual double Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance) = 0;
+    // Forgets cached forces and predictions; the next step starts afresh.
+    virtual void Restart() = 0;
+};

@@ -1,0 +1,17 @@
+// How a scenario wants to be run, beside its bodies: the method, the time
+// step and the simulated time per real second that show it best. Carried by
+// scenario files as optional attributes of their document element, which
+// readers that do not know them ignore; the defaults (nothing said) are not
+// written, so a file without them keeps its bytes.
+#pragma once
+
+#include "IntegratorKind.h"
+
+struct TScenarioSettings {
+    TIntegratorKind Integrator = TIntegratorKind::Euler;
+    double TimeStep = 0.0;      // s; 0 when the file gives none
+    double TimePerSecond = 0.0; // simulated seconds per real second; 0 for none
+    double Tolerance = 0.0;     // of the adaptive method; 0 for its default
+
+    bool operator==(const TScenarioSettings&) const = default;
+};

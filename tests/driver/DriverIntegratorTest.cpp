@@ -1,0 +1,166 @@
+// The driver with the other methods: every thread count gives the bits of
+// the method stepped on one thread (each step followed by the contact pass),
+// also while bodies merge; a run ends exactly on a set time; an edited body
+// starts the adaptive method afresh.
+#include "DriverTestSupport.h"
+
+#include "GaussRadau15.h"
+#include "SingleThreadForces.h"
+#include "SymplecticIntegrator.h"
+
+#include <limits>
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+std::unique_ptr<TIntegrator> MethodOf(TIntegratorKind Kind)
+{
+    if (Kind == TIntegratorKind::Ias15)
+        return std::make_unique<TGaussRadau15>();
+    return std::make_unique<TSymplecticIntegrator>(Kind);
+}
+
+void StepAlone(TGSystem& System, TIntegrator& Method, int Steps, double TimeStep)
+{
+    TSingleThreadForces Forces(System);
+    for (int Step = 0; Step < Steps; ++Step) {
+        Method.Step(System, Forces, TimeStep, Infinity, DefaultTolerance);
+        System.ResolveContacts();
+    }
+}
+
+struct TScene {
+    const char* Name;
+    std::unique_ptr<TGSystem> (*Make)();
+    double TimeStep;
+    int Steps;
+    bool Merges;
+};
+
+const TScene Scenes[] = {
+    {"merging spiral", [] { return MergingSpiral(90); }, 200.0, 10, true},
+    {"wide lattice", [] { return WideCube(70); }, 3e5, 15, false},
+};
+
+struct DriverIntegrators : ::testing::Test {
+    TWatchdog Watchdog{300s};
+    TDriverTestHooks Hooks;
+};
+
+} // namespace
+
+TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
+{
+    Hooks.OfferEverything = true; // workers race the driver for every range
+    for (const TIntegratorKind Kind : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15}) {
+        for (const TScene& Scene : Scenes) {
+            auto Reference = Scene.Make();
+            StepAlone(*Reference, *MethodOf(Kind), Scene.Steps, Scene.TimeStep);
+            if (Scene.Merges) {
+                ASSERT_LT(Reference->GetCount(), 90) << "the scene should merge bodies";
+            }
+            for (const std::int32_t Threads : {0, 1, 2, 3, 16}) {
+                auto* Driver = new TGSystemThread(true, Threads, Scene.Make());
+                Driver->SetTestHooks(Threads > 1 ? &Hooks : nullptr);
+                Driver->SetIntegrator(Kind);
+                Driver->SetTimeStep(Scene.TimeStep);
+                Driver->RunSteps(static_cast<std::uint64_t>(Scene.Steps));
+                EXPECT_EQ(Driver->LastError(), "");
+                EXPECT_TRUE(SameBodies(*Driver->System(), *Reference))
+                    << IntegratorName(Kind) << ", " << Scene.Name << ", " << Threads << " threads";
+                TerminateAndCheckReleased(Driver);
+            }
+        }
+    }
+}
+
+// Switching to a method between steps and back to the default continues
+// from the bodies as they are, without a bit of the other method left.
+TEST_F(DriverIntegrators, SwitchingMethodsBetweenStepsContinuesFromTheBodies)
+{
+    auto Reference = WideCube(40);
+    TSymplecticIntegrator Leapfrog(TIntegratorKind::Leapfrog);
+    StepAlone(*Reference, Leapfrog, 3, 1e5);
+    TGaussRadau15 Radau;
+    StepAlone(*Reference, Radau, 3, 1e5);
+    for (int Step = 0; Step < 3; ++Step)
+        Reference->CalcStep(1e5);
+
+    auto* Driver = new TGSystemThread(true, 2, WideCube(40));
+    Driver->SetTimeStep(1e5);
+    Driver->SetIntegrator(TIntegratorKind::Leapfrog);
+    Driver->RunSteps(3);
+    Driver->SetIntegrator(TIntegratorKind::Ias15);
+    Driver->RunSteps(3);
+    Driver->SetIntegrator(TIntegratorKind::Euler);
+    Driver->SetThreadCount(0);
+    Driver->RunSteps(3);
+    EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
+    EXPECT_EQ(Driver->GetStepCount(), 9u);
+    TerminateAndCheckReleased(Driver);
+}
+
+// An edit between steps makes the adaptive method start afresh from the
+// edited bodies, as a new one would: its forces and predictions belong to
+// the old ones.
+TEST_F(DriverIntegrators, AnEditedBodyStartsTheAdaptiveMethodAfresh)
+{
+    auto Reference = WideCube(30);
+    {
+        TGaussRadau15 Before;
+        StepAlone(*Reference, Before, 4, 1e6);
+    }
+    Reference->GetObject(5)->Mass *= 3.0;
+    TGaussRadau15 Fresh;
+    StepAlone(*Reference, Fresh, 4, 1e6);
+
+    auto* Driver = new TGSystemThread(true, 1, WideCube(30));
+    Driver->SetIntegrator(TIntegratorKind::Ias15);
+    Driver->SetTimeStep(1e6);
+    Driver->RunSteps(4);
+    Driver->System()->GetObject(5)->Mass *= 3.0; // parked: the bodies are ours
+    Driver->RunSteps(4);
+    EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
+    TerminateAndCheckReleased(Driver);
+}
+
+// RunUntil ends exactly on the time asked for, the last step shortened; the
+// adaptive method reports the step it took last.
+TEST_F(DriverIntegrators, RunUntilLandsExactlyOnTheTime)
+{
+    for (const TIntegratorKind Kind : {TIntegratorKind::Euler, TIntegratorKind::Ias15}) {
+        auto* Driver = new TGSystemThread(true, 0, WideCube(20));
+        Driver->SetIntegrator(Kind);
+        Driver->SetTimeStep(1e5);
+        Driver->RunUntil(1.05e6);
+        EXPECT_EQ(Driver->GetElapsedTime(), 1.05e6) << IntegratorName(Kind);
+        EXPECT_EQ(Driver->GetTimeStep(), 0.5e5) << IntegratorName(Kind);
+        EXPECT_EQ(Driver->GetStepCount(), 11u) << IntegratorName(Kind);
+        EXPECT_EQ(Driver->GetTimeLimit(), Infinity);
+        // Nothing left to do: no step.
+        Driver->RunUntil(1.05e6);
+        EXPECT_EQ(Driver->GetStepCount(), 11u);
+        TerminateAndCheckReleased(Driver);
+    }
+}
+
+// With a time limit the driver steps up to it and waits there, running,
+// until the limit moves on; a pause and the end still reach it there.
+TEST_F(DriverIntegrators, ATimeLimitHoldsTheRunningDriverUntilItMoves)
+{
+    auto* Driver = new TGSystemThread(true, 2, WideCube(20));
+    Driver->SetIntegrator(TIntegratorKind::Leapfrog);
+    Driver->SetTimeStep(10.0);
+    Driver->SetTimeLimit(95.0);
+    Driver->Run();
+    ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() == 95.0; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(Driver->GetStepCount(), 10u);
+    Driver->SetTimeLimit(200.0);
+    ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() == 200.0; }));
+    Driver->Pause(false, false);
+    EXPECT_EQ(Driver->GetStepCount(), 21u);
+    Driver->Run();
+    TerminateAndCheckReleased(Driver);
+}

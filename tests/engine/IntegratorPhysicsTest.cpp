@@ -1,0 +1,106 @@
+// The accuracy the methods promise, on orbits whose energy is known: the
+// adaptive method keeps it to round-off (growing at most like the square
+// root of time, Brouwer's law) with few force evaluations, the fourth-order
+// method keeps its error bounded at a fixed step. Each bound fails with a
+// wrong coefficient. Release builds only: these run for a second.
+#include <gtest/gtest.h>
+
+#include "GaussRadau15.h"
+#include "MakeBody.h"
+#include "SingleThreadForces.h"
+#include "SymplecticIntegrator.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+struct TTwoBodies {
+    TGSystem System;
+    double Period = 0.0;
+
+    // A star and a body of mass Light on an orbit of eccentricity E and
+    // semi-major axis 1 AU, started at pericentre, the pair's centre at rest.
+    TTwoBodies(double Heavy, double Light, double E)
+    {
+        const double A = AstronomicalUnit;
+        const double Mu = GravityConstant * (Heavy + Light);
+        const double R = A * (1.0 - E), V = std::sqrt(Mu / A * (1.0 + E) / (1.0 - E));
+        const double Share = Light / (Heavy + Light);
+        System.AddObject(MakeBody("Sonne", Heavy, 1e3, -Share * R, 0.0, 0.0, -Share * V));
+        System.AddObject(MakeBody("Planet", Light, 1e3, (1.0 - Share) * R, 0.0, 0.0, (1.0 - Share) * V));
+        Period = 2.0 * std::numbers::pi * std::sqrt(A * A * A / Mu);
+    }
+
+    double Energy() const
+    {
+        const TMasseObjekt& S = *System.GetObject(0);
+        const TMasseObjekt& P = *System.GetObject(1);
+        return 0.5 * S.Mass * (S.SpeedX * S.SpeedX + S.SpeedY * S.SpeedY) +
+               0.5 * P.Mass * (P.SpeedX * P.SpeedX + P.SpeedY * P.SpeedY) -
+               GravityConstant * S.Mass * P.Mass / std::hypot(S.PosX - P.PosX, S.PosY - P.PosY);
+    }
+};
+
+constexpr double SolarMass = 1.98847e30;
+constexpr double EarthMass = 5.9722e24;
+
+} // namespace
+
+// Eccentricity 0.9: the step shrinks twentyfold at pericentre. The energy
+// error stays at round-off, within 5e-15 times the square root of the
+// orbits (10,000 orbits, measured: 1e-15 after 10, 7e-15 after 100).
+TEST(IntegratorPhysics, AdaptiveKeepsAnEccentricOrbitsEnergyToRoundOff)
+{
+    TTwoBodies Orbit(SolarMass, 1.0, 0.9);
+    TGaussRadau15 Radau;
+    TSingleThreadForces Forces(Orbit.System);
+    const double Start = Orbit.Energy();
+    double Time = 0.0;
+    for (const int Orbits : {10, 100}) {
+        while (Time < Orbits * Orbit.Period)
+            Time += Radau.Step(Orbit.System, Forces, Orbit.Period, Orbits * Orbit.Period - Time, DefaultTolerance);
+        EXPECT_LT(std::abs(Orbit.Energy() / Start - 1.0), 5e-15 * std::sqrt(Orbits)) << Orbits << " orbits";
+    }
+    // A few hundred evaluations an orbit.
+    EXPECT_LT(static_cast<double>(Forces.Count) / 100.0, 3000.0);
+}
+
+// The Earth round the Sun for 1,000 orbits: the default step needs 8.8
+// million evaluations for an error of 5.8e-9; the adaptive method stays
+// below 1e-12 with a tenth of them.
+TEST(IntegratorPhysics, AdaptiveEarthOrbitWithATenthOfTheEvaluations)
+{
+    TTwoBodies Orbit(SolarMass, EarthMass, 0.0);
+    TGaussRadau15 Radau;
+    TSingleThreadForces Forces(Orbit.System);
+    const double Start = Orbit.Energy();
+    const double End = 1000.0 * Orbit.Period;
+    for (double Time = 0.0; Time < End;)
+        Time += Radau.Step(Orbit.System, Forces, 1e7, End - Time, DefaultTolerance);
+    EXPECT_LT(std::abs(Orbit.Energy() / Start - 1.0), 1e-12);
+    EXPECT_LE(Forces.Count, 880000u);
+}
+
+// Yoshida's method at 1,000 steps an orbit: its own error is below the
+// round-off here, and the energy error only wanders with the round-off
+// (measured: at most 2.5e-13 in any hundred orbits, up and down), where a
+// method that is not symplectic would drift away. A wrong weight leaves a
+// second-order method with errors near 1e-5.
+TEST(IntegratorPhysics, FourthOrderEnergyErrorStaysBounded)
+{
+    TTwoBodies Orbit(SolarMass, EarthMass, 0.0);
+    TSymplecticIntegrator Yoshida(TIntegratorKind::Yoshida4);
+    TSingleThreadForces Forces(Orbit.System);
+    const double Start = Orbit.Energy();
+    double Worst = 0.0;
+    for (int Step = 1; Step <= 1000 * 1000; ++Step) {
+        Yoshida.Step(Orbit.System, Forces, Orbit.Period / 1000.0, Infinity, 0.0);
+        if (Step % 10 == 0)
+            Worst = std::max(Worst, std::abs(Orbit.Energy() / Start - 1.0));
+    }
+    EXPECT_LT(Worst, 5e-13);
+}

@@ -43,13 +43,25 @@ const char* KernelTargetName();
 
 // The most doubles a vector holds: 8 or 4 (fewer where the unit has fewer
 // lanes); 0, the default, chooses by a short measurement of the divider once
-// per process. The width changes no bit of any result, only the speed.
+// per process (with the form below). The width changes no bit of any result,
+// only the speed.
 void SetKernelLanes(std::int32_t MaxLanes);
 // The lanes of a vector the kernels use now, on the current unit.
 std::int32_t KernelLanes();
 
+// How the kernels take square roots and divide: with the instructions, or
+// with the correctly rounded fused-multiply-add forms (CorrectlyRounded-inl.h;
+// only on units with fused multiply-add, elsewhere the instructions). Both
+// give the same bits. Measured, the default, chooses by a short measurement
+// once per process, with the width.
+enum class TKernelDivision : std::int32_t { Measured, Hardware, Fused };
+void SetKernelDivision(TKernelDivision Division);
+// The form the kernels use now, on the current unit: Hardware or Fused.
+TKernelDivision KernelDivision();
+
 // The bare limit of every kernel here: one square root and two divisions per
-// pair in independent streams, at most MaxLanes doubles a vector. Runs Rounds
+// pair in independent streams, at most MaxLanes doubles a vector, in the form
+// Division (Fused where the unit has none: the instructions). Runs Rounds
 // rounds, sets Pairs to the pairs they stand for, and returns a sum that the
 // caller must use (so that the work is not optimised away).
-double KernelBareLimit(std::int32_t MaxLanes, std::int64_t Rounds, std::int64_t& Pairs);
+double KernelBareLimit(std::int32_t MaxLanes, TKernelDivision Division, std::int64_t Rounds, std::int64_t& Pairs);

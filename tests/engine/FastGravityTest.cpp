@@ -1,6 +1,8 @@
 // The vector step and the vector force slices against the plain loops, bit for
 // bit, on every vector unit this machine has (AVX-512, AVX2, SSE4, SSSE3 and
-// scalar code, forced one after another through Highway's target mask).
+// scalar code, forced one after another through Highway's target mask), at
+// every width, with the instructions' and the fused forms' square roots and
+// divisions.
 #include <gtest/gtest.h>
 
 #include "GravityKernels.h"
@@ -118,12 +120,26 @@ struct TCase {
     std::int64_t Target;
     std::string UnitName;
     std::int32_t Lanes; // the most doubles a vector holds
+    TKernelDivision Division;
     TScenario Scenario;
 };
 
+const char* DivisionName(TKernelDivision Division)
+{
+    return Division == TKernelDivision::Fused ? "Fused" : "Hardware";
+}
+
 void PrintTo(const TCase& C, std::ostream* Out)
 {
-    *Out << C.UnitName << " x" << C.Lanes << " " << C.Scenario.Label;
+    *Out << C.UnitName << " x" << C.Lanes << " " << DivisionName(C.Division) << " " << C.Scenario.Label;
+}
+
+// The forms of the unit Target: the fused ones only with fused multiply-add.
+std::vector<TKernelDivision> Divisions(std::int64_t Target)
+{
+    if (Target == HWY_AVX3 || Target == HWY_AVX3_DL || Target == HWY_AVX2)
+        return {TKernelDivision::Hardware, TKernelDivision::Fused};
+    return {TKernelDivision::Hardware};
 }
 
 // Every width the unit Target has: 8 doubles only on the 512-bit units.
@@ -149,8 +165,9 @@ std::vector<TCase> Cases()
         for (const std::int32_t Lanes : Widths(U.Target)) {
             if (SlowBuild && Lanes != Widths(U.Target).back())
                 continue;
-            for (const TScenario& S : Scenarios())
-                List.push_back({U.Target, U.Name, Lanes, S});
+            for (const TKernelDivision Division : Divisions(U.Target))
+                for (const TScenario& S : Scenarios())
+                    List.push_back({U.Target, U.Name, Lanes, Division, S});
         }
     }
     return List;
@@ -164,12 +181,15 @@ protected:
         hwy::SetSupportedTargetsForTest(GetParam().Target);
         ASSERT_EQ(std::string(KernelTargetName()), GetParam().UnitName) << "the unit could not be forced";
         SetKernelLanes(GetParam().Lanes);
+        SetKernelDivision(GetParam().Division);
         ASSERT_EQ(KernelLanes(), std::min(GetParam().Lanes, UnitLanes(GetParam().Target)));
+        ASSERT_EQ(KernelDivision(), GetParam().Division);
     }
     void TearDown() override
     {
         hwy::SetSupportedTargetsForTest(0);
         SetKernelLanes(0);
+        SetKernelDivision(TKernelDivision::Measured);
     }
     static std::int32_t UnitLanes(std::int64_t Target)
     {
@@ -264,7 +284,8 @@ TEST_P(FastGravity, ForceRangesMatchThePlainSlices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, FastGravity, ::testing::ValuesIn(Cases()), [](const auto& Info) {
-    return Info.param.UnitName + "_x" + std::to_string(Info.param.Lanes) + "_" + Info.param.Scenario.Label;
+    return Info.param.UnitName + "_x" + std::to_string(Info.param.Lanes) + "_" + DivisionName(Info.param.Division) +
+           "_" + Info.param.Scenario.Label;
 });
 
 // The cases above must really run into contacts in the middle of a vector

@@ -5,8 +5,10 @@
 // Each keeps the plain loops' order of operations for every body: a body's
 // force starts at 0 and receives the other bodies' contributions in the order
 // of their list indexes, each computed with the same operations as Attract
-// (no fused multiply-add, no reassociation). The results are therefore bit
-// for bit those of GravityReference.cpp on any unit.
+// (no fused multiply-add, no reassociation; square roots and divisions
+// correctly rounded, by the instructions or by the fused forms of
+// CorrectlyRounded-inl.h). The results are therefore bit for bit those of
+// GravityReference.cpp on any unit.
 #pragma once
 
 #include "BodyList.h"

@@ -661,11 +661,6 @@ namespace {
 std::atomic<std::int32_t> RequestedLanes{0};
 std::atomic<TKernelDivision> RequestedDivision{TKernelDivision::Measured};
 
-struct TChoice {
-    bool Wide;
-    bool Fused;
-};
-
 // Pairs per second of the bare limit at one width and form, the best of a
 // few short runs.
 double BareRate(bool Wide, bool Fused)
@@ -686,7 +681,7 @@ double BareRate(bool Wide, bool Fused)
 
 // The bare limit at every width and form the unit has, measured once (a few
 // milliseconds) on the unit the process runs on. 0 where there is no such
-// combination.
+// combination. The width and the form change no bit of a result.
 struct TRates {
     double Rate[2][2]; // [wide][fused]
 };
@@ -707,37 +702,15 @@ const TRates& MeasuredRates()
     return Rates;
 }
 
-// Eight doubles a vector only where the divider takes them clearly faster
-// per lane than four: some 512-bit units divide at the 256-bit rate per lane,
-// and the wider tiles and transposes then only cost. The fused forms only
-// where they are clearly faster than the instructions: the bare limit does
-// not see what they add in the kernels (the calls, the fallback test). The
-// width and the form change no bit of a result. A width or form set by
-// SetKernelLanes or SetKernelDivision is kept, and the rest chosen around it.
-TChoice Choice()
+// A width or form set by SetKernelLanes or SetKernelDivision is kept; only
+// what is left to choose is measured.
+TKernelChoice Choice()
 {
     const std::int32_t Lanes = RequestedLanes.load(std::memory_order_relaxed);
     const TKernelDivision Division = RequestedDivision.load(std::memory_order_relaxed);
-    const bool HasFusedForms = HWY_DYNAMIC_DISPATCH(HasFused)();
     if (Lanes != 0 && Division != TKernelDivision::Measured)
-        return {Lanes >= 8, Division == TKernelDivision::Fused && HasFusedForms};
-    const TRates& R = MeasuredRates();
-    TChoice Best{false, false};
-    double BestScore = -1.0;
-    for (const bool Wide : {false, true}) {
-        for (const bool Fused : {false, true}) {
-            if (Lanes != 0 && Wide != (Lanes >= 8))
-                continue;
-            if (Division != TKernelDivision::Measured && Fused != (Division == TKernelDivision::Fused))
-                continue;
-            const double Score = R.Rate[Wide][Fused] / (Wide ? 1.3 : 1.0) / (Fused ? 1.15 : 1.0);
-            if (Score > BestScore) {
-                BestScore = Score;
-                Best = {Wide, Fused && HasFusedForms};
-            }
-        }
-    }
-    return Best;
+        return {Lanes >= 8, Division == TKernelDivision::Fused && HWY_DYNAMIC_DISPATCH(HasFused)()};
+    return ChooseKernels(MeasuredRates().Rate, Lanes, Division);
 }
 
 } // namespace
@@ -745,20 +718,20 @@ TChoice Choice()
 
 std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int32_t& BlockEnd)
 {
-    const kelvara::TChoice C = kelvara::Choice();
+    const TKernelChoice C = kelvara::Choice();
     return HWY_DYNAMIC_DISPATCH(kelvara::PairRows)(&Copies, First, &BlockEnd, C.Wide, C.Fused);
 }
 
 void KernelForcesSlice(const TBodyList& Objects, const TGravityCopies* Copies, std::int32_t Start,
                        std::int32_t Stride)
 {
-    const kelvara::TChoice C = kelvara::Choice();
+    const TKernelChoice C = kelvara::Choice();
     HWY_DYNAMIC_DISPATCH(kelvara::ForcesSlice)(&Objects, Copies, Start, Stride, C.Wide, C.Fused);
 }
 
 void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End)
 {
-    const kelvara::TChoice C = kelvara::Choice();
+    const TKernelChoice C = kelvara::Choice();
     HWY_DYNAMIC_DISPATCH(kelvara::ForcesRange)(&Copies, Start, End, C.Wide, C.Fused);
     const PMasseObjekt* Bodies = Objects.Data();
     for (std::int32_t I = Start; I < End; ++I) {
@@ -788,6 +761,32 @@ std::int32_t KernelLanes()
 void SetKernelDivision(TKernelDivision Division)
 {
     kelvara::RequestedDivision.store(Division, std::memory_order_relaxed);
+}
+
+// Eight doubles a vector only where the divider takes them clearly faster
+// per lane than four: some 512-bit units divide at the 256-bit rate per lane,
+// and the wider tiles and transposes then only cost. The fused forms only
+// where they are clearly faster than the instructions: the bare limit does
+// not see what they add in the kernels (the calls, the fallback test).
+TKernelChoice ChooseKernels(const double (&Rates)[2][2], std::int32_t Lanes, TKernelDivision Division)
+{
+    TKernelChoice Best{false, false};
+    double BestScore = -1.0;
+    for (const bool Wide : {false, true}) {
+        for (const bool Fused : {false, true}) {
+            if (Lanes != 0 && Wide != (Lanes >= 8))
+                continue;
+            if (Division != TKernelDivision::Measured && Fused != (Division == TKernelDivision::Fused))
+                continue;
+            const double Rate = Rates[Wide][Fused];
+            const double Score = Rate / (Wide ? 1.3 : 1.0) / (Fused ? 1.15 : 1.0);
+            if (Score > BestScore) {
+                BestScore = Score;
+                Best = {Wide, Fused && Rate > 0.0};
+            }
+        }
+    }
+    return Best;
 }
 
 TKernelDivision KernelDivision()

@@ -61,6 +61,16 @@ void SetKernelDivision(TKernelDivision Division);
 // The form the kernels use now, on the current unit: Hardware or Fused.
 TKernelDivision KernelDivision();
 
+// What the kernels run with, and how it is chosen from the bare limit's pairs
+// per second at each combination, Rates[wide][fused] (0 where the unit has no
+// such combination; narrow is four doubles, wide eight), and from what
+// SetKernelLanes and SetKernelDivision ask for (0 and Measured: choose).
+struct TKernelChoice {
+    bool Wide;
+    bool Fused;
+};
+TKernelChoice ChooseKernels(const double (&Rates)[2][2], std::int32_t Lanes, TKernelDivision Division);
+
 // The bare limit of every kernel here: one square root and two divisions per
 // pair in independent streams, at most MaxLanes doubles a vector, in the form
 // Division (Fused where the unit has none: the instructions). Runs Rounds

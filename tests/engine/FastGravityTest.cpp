@@ -365,4 +365,39 @@ TEST(FastGravityPrepared, StaleCopyIsIgnored)
     EXPECT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast));
 }
 
+
+// How the width and the form of division follow from the bare limit's rates
+// (pairs/s at [wide][fused]) and from what is forced.
+TEST(KernelChoice, FollowsTheMeasurementAndWhatIsForced)
+{
+    using enum TKernelDivision;
+    const struct {
+        const char* Label;
+        double Rates[2][2];
+        std::int32_t Lanes;
+        TKernelDivision Division;
+        bool Wide, Fused;
+    } Cases[] = {
+        // A wide divider (AMD Zen 5 here): eight lanes, the instructions.
+        {"wide divider", {{7.4e8, 2.1e8}, {1.63e9, 3.9e8}}, 0, Measured, true, false},
+        // A narrow one, the same speed per second at every width: the fused forms.
+        {"narrow divider", {{3.3e8, 5.0e8}, {2.5e8, 9.0e8}}, 0, Measured, true, true},
+        {"fused barely faster", {{3.3e8, 3.6e8}, {2.5e8, 2.6e8}}, 0, Measured, false, false},
+        {"fused clearly faster", {{3.3e8, 4.0e8}, {2.5e8, 2.6e8}}, 0, Measured, false, true},
+        {"wide barely faster", {{7.4e8, 0.0}, {9.0e8, 0.0}}, 0, Measured, false, false},
+        {"no fused forms", {{3.3e8, 0.0}, {6.0e8, 0.0}}, 0, Measured, true, false},
+        {"no wide unit", {{3.3e8, 5.0e8}, {0.0, 0.0}}, 0, Measured, false, true},
+        {"width forced", {{7.4e8, 2.1e8}, {1.63e9, 3.9e8}}, 4, Measured, false, false},
+        {"width forced, fused wins there", {{3.3e8, 5.0e8}, {2.5e8, 9.0e8}}, 4, Measured, false, true},
+        {"form forced", {{7.4e8, 2.1e8}, {1.63e9, 3.9e8}}, 0, Fused, true, true},
+        {"form forced, narrow best", {{3.3e8, 5.0e8}, {2.5e8, 5.5e8}}, 0, Fused, false, true},
+        {"fused forced, none there", {{3.3e8, 0.0}, {6.0e8, 0.0}}, 0, Fused, false, false},
+    };
+    for (const auto& C : Cases) {
+        const TKernelChoice Chosen = ChooseKernels(C.Rates, C.Lanes, C.Division);
+        EXPECT_EQ(Chosen.Wide, C.Wide) << C.Label;
+        EXPECT_EQ(Chosen.Fused, C.Fused) << C.Label;
+    }
+}
+
 } // namespace

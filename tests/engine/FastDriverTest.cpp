@@ -84,6 +84,9 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
                 continue;
             if (KernelDivision() != Division)
                 continue; // no fused forms on this unit
+            // Sanitizer builds: the fused forms at the widest width only.
+            if (SlowBuild && Division == TKernelDivision::Fused && (U.Target != HWY_AVX3 || Lanes != 8))
+                continue;
             for (const bool OfferAll : {false, true}) {
                 Hooks.OfferEverything = OfferAll;
                 for (const std::int32_t Threads : {0, 1, 2, 3, 7, 16}) {

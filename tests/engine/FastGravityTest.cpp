@@ -35,7 +35,7 @@ using TMaker = std::function<std::unique_ptr<TGSystem>()>;
 
 // One of the shared scenes (TestScenes.h) of Count bodies. Sanitizer builds
 // (SlowBuild) check the vector code on the best unit and on scalar code only,
-// with fewer slice layouts.
+// at one width and form, with fewer slice layouts.
 TMaker Scene(std::unique_ptr<TGSystem> (*Make)(std::uint16_t), std::uint16_t Count)
 {
     return [Make, Count] { return Make(Count); };
@@ -165,9 +165,14 @@ std::vector<TCase> Cases()
         for (const std::int32_t Lanes : Widths(U.Target)) {
             if (SlowBuild && Lanes != Widths(U.Target).back())
                 continue;
-            for (const TKernelDivision Division : Divisions(U.Target))
+            for (const TKernelDivision Division : Divisions(U.Target)) {
+                // Sanitizer builds: one form a unit, the fused one where there
+                // is one (the staging around it is the same for both forms).
+                if (SlowBuild && Division != Divisions(U.Target).back())
+                    continue;
                 for (const TScenario& S : Scenarios())
                     List.push_back({U.Target, U.Name, Lanes, Division, S});
+            }
         }
     }
     return List;

@@ -177,13 +177,14 @@ HWY_NOINLINE void CorrectlyRoundedDivide(D d, hn::Vec<D>* Quot, const hn::Vec<D>
 //
 // The argument, for a in [max(EstimateLow, 2^-960), min(EstimateHigh, 2^1000)]
 // and s = sqrt(a):
-// 1. y0 estimates 1/s within 2^-11.4. With e = 1 - a y0^2 (g0 = a y0, then
-//    e = 1 - g0 y0 fused), 1/s = y0 (1 - e)^(-1/2) = y0 (1 + e/2 + 3e^2/8 + ...),
-//    so y = y0 + y0 e (1/2 + 3e/8) is within about 2^-36 of 1/s.
-// 2. g1 = a y is within about 2^-36 of s; d0 = a - g1^2 (fused) = (s - g1)(s + g1)
-//    within 2^-53; g = g1 + d0 y/2 (fused) is within about 2^-72 s of s before its
-//    rounding, so |g - s| < 1/2 ulp(g) + 2^-60 s (and below a power of two g,
-//    less than a quarter unit plus that).
+// 1. y0 estimates 1/s within 2^-11.4, so e = 1 - a y0^2 (g0 = a y0, then
+//    e = 1 - g0 y0 fused) is below 2^-10.4. 1/s = y0 (1 - e)^(-1/2)
+//    = y0 (1 + e/2 + 3e^2/8 + 5e^3/16 ...), so y = y0 + y0 e (1/2 + 3e/8) is
+//    within about 2^-32 of 1/s.
+// 2. g1 = a y is within about 2^-32 of s; d0 = a - g1^2 (fused) = (s - g1)(s + g1)
+//    within 2^-53; g = g1 + d0 y/2 (fused) is within about 2^-63 s of s before
+//    its rounding, so |g - s| < 1/2 ulp(g) + 2^-60 s (and below a power of two
+//    g, less than a quarter unit plus that).
 // 3. Tuckerman's test, exact: with g = G 2^e (G of 53 bits), a is a multiple of
 //    2^(2e) (it is about G^2 2^(2e)), so d = a - g^2 = D 2^(2e) with D an
 //    integer, |D| < 1.03 G. The fused multiply-add gives D exactly below 2^53,

@@ -665,7 +665,9 @@ std::atomic<TKernelDivision> RequestedDivision{TKernelDivision::Measured};
 // few short runs.
 double BareRate(bool Wide, bool Fused)
 {
-    constexpr std::int64_t Rounds = 4096;
+    // The fused forms take several times longer per round: fewer rounds
+    // keep the whole measurement at a few milliseconds.
+    const std::int64_t Rounds = Fused ? 1024 : 4096;
     double Best = 0.0;
     volatile double Sink = 0.0;
     for (int Run = 0; Run < 5; ++Run) {
@@ -679,8 +681,8 @@ double BareRate(bool Wide, bool Fused)
     return Best;
 }
 
-// The bare limit at every width and form the unit has, measured once (a few
-// milliseconds) on the unit the process runs on. 0 where there is no such
+// The bare limit at every width and form the unit has, measured once (about
+// 3 ms here) on the unit the process runs on. 0 where there is no such
 // combination. The width and the form change no bit of a result.
 struct TRates {
     double Rate[2][2]; // [wide][fused]

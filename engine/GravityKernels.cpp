@@ -39,6 +39,11 @@
 // Instead of the single-thread step's merging, a body notes the highest index
 // it touches, as the force slices do.
 //
+// Square roots and divisions come in one of two forms, chosen like the width:
+// the instructions, or the correctly rounded fused-multiply-add forms of
+// CorrectlyRounded-inl.h (same bits, faster where the divider is narrow).
+// Every kernel hands them several vectors at once, stage by stage.
+//
 // A pull that Attract skips (two bodies on one point) enters as +0.0. A force
 // sum starts at +0.0 and a sum of two numbers is -0.0 only if both are, so no
 // sum is ever -0.0 and adding +0.0 leaves every sum, NaN included, unchanged.
@@ -48,6 +53,7 @@
 
 #include <hwy/highway.h>
 
+#include "CorrectlyRounded-inl.h"
 #include "GSystem.h"
 #include "GravityKernels.h"
 
@@ -61,36 +67,90 @@ namespace kelvara {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-template <std::size_t MaxLanes>
+// The instructions: one pair's square root and divisions at a time is what
+// the divider serves best here (staging the one-sided loops measured slower).
+struct THardwareForm {
+    static constexpr std::int32_t Columns = 1; // other bodies per stage in the one-sided loops
+    static constexpr std::int32_t Streams = 4; // independent vectors in the bare limit
+
+    template <class D>
+    static HWY_INLINE void Sqrt(D, hn::Vec<D>* X, std::int32_t Count)
+    {
+        for (std::int32_t K = 0; K < Count; ++K)
+            X[K] = hn::Sqrt(X[K]);
+    }
+    template <class D>
+    static HWY_INLINE void Divide(D, hn::Vec<D>* Quot, const hn::Vec<D>* Num, const hn::Vec<D>* Den,
+                                  std::int32_t Count)
+    {
+        for (std::int32_t K = 0; K < Count; ++K)
+            Quot[K] = Num[K] / Den[K];
+    }
+};
+
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+// The fused forms: a call per stage, so each takes several columns' vectors.
+struct TFusedForm {
+    static constexpr std::int32_t Columns = 4;
+    static constexpr std::int32_t Streams = 8;
+
+    template <class D>
+    static HWY_INLINE void Sqrt(D d, hn::Vec<D>* X, std::int32_t Count)
+    {
+        CorrectlyRoundedSqrt(d, X, Count);
+    }
+    template <class D>
+    static HWY_INLINE void Divide(D d, hn::Vec<D>* Quot, const hn::Vec<D>* Num, const hn::Vec<D>* Den,
+                                  std::int32_t Count)
+    {
+        CorrectlyRoundedDivide(d, Quot, Num, Den, Count);
+    }
+};
+#else
+using TFusedForm = THardwareForm; // never chosen: HasFused() is false
+#endif
+
+template <std::size_t MaxLanes, class Form>
 struct TKernels {
     using D = hn::CappedTag<double, MaxLanes>;
     using V = hn::Vec<D>;
     using M = hn::Mask<D>;
     static constexpr std::int32_t W = static_cast<std::int32_t>(hn::MaxLanes(D()));
 
-    struct TPull {
-        V Fx, Fy;
-        M HasForce; // false where Attract adds no force (distance squared is 0)
-        M Touch;    // the two discs overlap
-    };
-
-    static HWY_INLINE TPull Pull(V Xa, V Ya, V Ma, V Da, V Xb, V Yb, V Mb, V Db)
+    // For Count pairs with differences Dx, Dy and mass products Mab, Attract's
+    // distance R := sqrt(Dy*Dy + Dx*Dx) and factor K := ((Mab / (R*R)) * G) / R,
+    // stage by stage: every square root, then every first division, then
+    // every second. A pair's three depend on each other, and one pair at a
+    // time leaves the divider waiting.
+    template <std::int32_t Max>
+    static HWY_INLINE void Factors(const V* Dx, const V* Dy, const V* Mab, V* R, V* K, std::int32_t Count)
     {
         const D d;
-        const V Dx = Xa - Xb;
-        const V Dy = Ya - Yb;
-        const V R = hn::Sqrt(Dy * Dy + Dx * Dx);
-        const V R2 = R * R;
-        const V F = ((Ma * Mb) / R2) * hn::Set(d, GravityConstant);
-        const V K = F / R;
-        TPull P;
-        P.Fx = Dx * K;
-        P.Fy = Dy * K;
-        // Attract tests R2 != 0, which holds for NaN; the vector "not equal"
-        // is an ordered compare, so spell it as "not (equal)".
-        P.HasForce = hn::Not(hn::Eq(R2, hn::Zero(d)));
-        P.Touch = hn::Lt(R * hn::Set(d, 2.0), Da + Db);
-        return P;
+        V R2[Max];
+        for (std::int32_t T = 0; T < Count; ++T)
+            R[T] = Dy[T] * Dy[T] + Dx[T] * Dx[T];
+        Form::Sqrt(d, R, Count);
+        for (std::int32_t T = 0; T < Count; ++T)
+            R2[T] = R[T] * R[T];
+        Form::Divide(d, K, Mab, R2, Count);
+        for (std::int32_t T = 0; T < Count; ++T)
+            K[T] = K[T] * hn::Set(d, GravityConstant);
+        Form::Divide(d, K, K, R, Count);
+    }
+
+    // Attract tests R2 != 0, which holds for NaN; the vector "not equal" is
+    // an ordered compare, so spell it as "not (equal)".
+    static HWY_INLINE M HasForce(V R)
+    {
+        const D d;
+        return hn::Not(hn::Eq(R * R, hn::Zero(d)));
+    }
+
+    // The two discs overlap.
+    static HWY_INLINE M Touches(V R, V Da, V Db)
+    {
+        const D d;
+        return hn::Lt(R * hn::Set(d, 2.0), Da + Db);
     }
 
     // Rows[l] lane t -> Rows[t] lane l, for a W x W block.
@@ -188,38 +248,31 @@ struct TKernels {
                                    V Mi, V Di, V& AccX, V& AccY)
     {
         const D d;
-        V Cx[W];
+        const std::int32_t Count = Full ? W : Cols;
+        V Cx[W]; // dx, until it becomes the pull
         V Cy[W];
-        M AnyTouch = hn::FirstN(d, 0);
-        // Stage by stage over the tile's columns: every square root, then
-        // every first division, then every second one. A pair's three depend
-        // on each other, and one column at a time leaves the divider waiting.
+        V Mab[W];
         V R[W];
-        V Q[W];
-        for (std::int32_t T = 0; T < W; ++T) {
-            if (!Full && T >= Cols) {
-                Cx[T] = hn::Zero(d);
-                Cy[T] = hn::Zero(d);
-                continue;
-            }
+        V K[W];
+        for (std::int32_t T = 0; T < Count; ++T) {
             const std::int32_t J = J0 + T;
-            Cx[T] = Xi - hn::Set(d, C.PosX[J]); // dx, until it becomes the pull
+            Cx[T] = Xi - hn::Set(d, C.PosX[J]);
             Cy[T] = Yi - hn::Set(d, C.PosY[J]);
-            R[T] = hn::Sqrt(Cy[T] * Cy[T] + Cx[T] * Cx[T]);
+            Mab[T] = Mi * hn::Set(d, C.Mass[J]);
         }
-        for (std::int32_t T = 0; T < W && (Full || T < Cols); ++T) {
-            const std::int32_t J = J0 + T;
-            Q[T] = ((Mi * hn::Set(d, C.Mass[J])) / (R[T] * R[T])) * hn::Set(d, GravityConstant);
-            AnyTouch = hn::Or(AnyTouch, hn::Lt(R[T] * hn::Set(d, 2.0), Di + hn::Set(d, C.Diameter[J])));
-        }
-        for (std::int32_t T = 0; T < W && (Full || T < Cols); ++T) {
-            const V K = Q[T] / R[T];
-            // As Pull: no force where the distance squared is 0.
-            const M HasForce = hn::Not(hn::Eq(R[T] * R[T], hn::Zero(d)));
-            Cx[T] = hn::IfThenElseZero(HasForce, Cx[T] * K);
-            Cy[T] = hn::IfThenElseZero(HasForce, Cy[T] * K);
+        Factors<W>(Cx, Cy, Mab, R, K, Count);
+        M AnyTouch = hn::FirstN(d, 0);
+        for (std::int32_t T = 0; T < Count; ++T) {
+            AnyTouch = hn::Or(AnyTouch, Touches(R[T], Di, hn::Set(d, C.Diameter[J0 + T])));
+            const M Force = HasForce(R[T]);
+            Cx[T] = hn::IfThenElseZero(Force, Cx[T] * K[T]);
+            Cy[T] = hn::IfThenElseZero(Force, Cy[T] * K[T]);
             AccX = AccX - Cx[T];
             AccY = AccY - Cy[T];
+        }
+        for (std::int32_t T = Count; T < W; ++T) {
+            Cx[T] = hn::Zero(d);
+            Cy[T] = hn::Zero(d);
         }
         if (!hn::AllFalse(d, AnyTouch)) {
             if constexpr (!Phased)
@@ -265,15 +318,21 @@ struct TKernels {
             // rows) and then its own row, all in index order.
             const M Present = hn::FirstN(d, static_cast<std::size_t>(Rows));
             M Touch = hn::FirstN(d, 0);
+            V Dx[W], Dy[W], Mab[W], R[W], K[W];
             for (std::int32_t T = 0; T < Rows; ++T) {
                 const std::int32_t J = I0 + T;
-                const TPull P = Pull(Xi, Yi, Mi, Di, hn::Set(d, C.PosX[J]), hn::Set(d, C.PosY[J]),
-                                     hn::Set(d, C.Mass[J]), hn::Set(d, C.Diameter[J]));
+                Dx[T] = Xi - hn::Set(d, C.PosX[J]);
+                Dy[T] = Yi - hn::Set(d, C.PosY[J]);
+                Mab[T] = Mi * hn::Set(d, C.Mass[J]);
+            }
+            Factors<W>(Dx, Dy, Mab, R, K, Rows);
+            for (std::int32_t T = 0; T < Rows; ++T) {
+                const std::int32_t J = I0 + T;
                 const M Other = hn::Ne(LaneIndex, hn::Set(d, static_cast<double>(T)));
-                const M Apply = hn::And(Other, P.HasForce);
-                AccX = hn::IfThenElse(Apply, AccX - P.Fx, AccX);
-                AccY = hn::IfThenElse(Apply, AccY - P.Fy, AccY);
-                const M Touching = hn::And(hn::And(Other, Present), P.Touch);
+                const M Apply = hn::And(Other, HasForce(R[T]));
+                AccX = hn::IfThenElse(Apply, AccX - Dx[T] * K[T], AccX);
+                AccY = hn::IfThenElse(Apply, AccY - Dy[T] * K[T], AccY);
+                const M Touching = hn::And(hn::And(Other, Present), Touches(R[T], Di, hn::Set(d, C.Diameter[J])));
                 if constexpr (Phased) {
                     if (!hn::AllFalse(d, Touching))
                         NoteTouches(C, Touching, I0, J, false);
@@ -313,6 +372,7 @@ struct TKernels {
                          bool Begin)
     {
         constexpr std::int32_t U = 2; // vectors of range bodies per pass over the others
+        constexpr std::int32_t Cols = Form::Columns;
         const D d;
         const V One = hn::Set(d, 1.0);
         for (std::int32_t B = Start; B < End; B += U * W) {
@@ -330,19 +390,31 @@ struct TKernels {
                 Partner[Q] = Fresh ? hn::Set(d, -1.0) : hn::LoadU(d, C.Partner + I);
             }
             V Other = hn::Set(d, static_cast<double>(From));
-            for (std::int32_t J = From; J < To; ++J) {
-                const V Xb = hn::Set(d, C.PosX[J]);
-                const V Yb = hn::Set(d, C.PosY[J]);
-                const V Mb = hn::Set(d, C.Mass[J]);
-                const V Db = hn::Set(d, C.Diameter[J]);
-                for (std::int32_t Q = 0; Q < U; ++Q) {
-                    const TPull P = Pull(Xa[Q], Ya[Q], Ma[Q], Da[Q], Xb, Yb, Mb, Db);
-                    AccX[Q] = hn::IfThenElse(P.HasForce, AccX[Q] - P.Fx, AccX[Q]);
-                    AccY[Q] = hn::IfThenElse(P.HasForce, AccY[Q] - P.Fy, AccY[Q]);
-                    // Later contacts overwrite earlier ones: the highest index stays.
-                    Partner[Q] = hn::IfThenElse(P.Touch, Other, Partner[Q]);
+            for (std::int32_t J0 = From; J0 < To; J0 += Cols) {
+                // Cols other bodies a stage; their pulls are added in index order.
+                const std::int32_t Take = std::min(Cols, To - J0);
+                V Dx[U * Cols], Dy[U * Cols], Mab[U * Cols], R[U * Cols], K[U * Cols];
+                for (std::int32_t T = 0; T < Take; ++T) {
+                    const std::int32_t J = J0 + T;
+                    for (std::int32_t Q = 0; Q < U; ++Q) {
+                        Dx[T * U + Q] = Xa[Q] - hn::Set(d, C.PosX[J]);
+                        Dy[T * U + Q] = Ya[Q] - hn::Set(d, C.PosY[J]);
+                        Mab[T * U + Q] = Ma[Q] * hn::Set(d, C.Mass[J]);
+                    }
                 }
-                Other = Other + One;
+                Factors<U * Cols>(Dx, Dy, Mab, R, K, Take * U);
+                for (std::int32_t T = 0; T < Take; ++T) {
+                    const V Db = hn::Set(d, C.Diameter[J0 + T]);
+                    for (std::int32_t Q = 0; Q < U; ++Q) {
+                        const std::int32_t P = T * U + Q;
+                        const M Force = HasForce(R[P]);
+                        AccX[Q] = hn::IfThenElse(Force, AccX[Q] - Dx[P] * K[P], AccX[Q]);
+                        AccY[Q] = hn::IfThenElse(Force, AccY[Q] - Dy[P] * K[P], AccY[Q]);
+                        // Later contacts overwrite earlier ones: the highest index stays.
+                        Partner[Q] = hn::IfThenElse(Touches(R[P], Da[Q], Db), Other, Partner[Q]);
+                    }
+                    Other = Other + One;
+                }
             }
             // Range ends are multiples of the widest vector or the body count,
             // so a vector that starts inside the range ends inside it or in
@@ -433,19 +505,32 @@ struct TKernels {
             }
             const V One = hn::Set(d, 1.0);
             V Other = hn::Zero(d); // the index I as a vector
-            for (std::int32_t I = 0; I < N; ++I) {
-                V Xb, Yb, Mb, Db;
-                From.Get(I, Xb, Yb, Mb, Db);
-                for (std::int32_t Q = 0; Q < U; ++Q) {
-                    const TPull P = Pull(Xa[Q], Ya[Q], Ma[Q], Da[Q], Xb, Yb, Mb, Db);
-                    const M NotSelf = hn::Ne(Index[Q], Other);
-                    const M Apply = hn::And(NotSelf, P.HasForce);
-                    AccX[Q] = hn::IfThenElse(Apply, AccX[Q] - P.Fx, AccX[Q]);
-                    AccY[Q] = hn::IfThenElse(Apply, AccY[Q] - P.Fy, AccY[Q]);
-                    // Each later contact overwrites the earlier one.
-                    Partner[Q] = hn::IfThenElse(hn::And(NotSelf, P.Touch), Other, Partner[Q]);
+            constexpr std::int32_t Cols = Form::Columns;
+            for (std::int32_t I0 = 0; I0 < N; I0 += Cols) {
+                const std::int32_t Take = std::min(Cols, N - I0);
+                V Dx[U * Cols], Dy[U * Cols], Mab[U * Cols], R[U * Cols], K[U * Cols], Db[Cols];
+                for (std::int32_t T = 0; T < Take; ++T) {
+                    V Xb, Yb, Mb;
+                    From.Get(I0 + T, Xb, Yb, Mb, Db[T]);
+                    for (std::int32_t Q = 0; Q < U; ++Q) {
+                        Dx[T * U + Q] = Xa[Q] - Xb;
+                        Dy[T * U + Q] = Ya[Q] - Yb;
+                        Mab[T * U + Q] = Ma[Q] * Mb;
+                    }
                 }
-                Other = Other + One;
+                Factors<U * Cols>(Dx, Dy, Mab, R, K, Take * U);
+                for (std::int32_t T = 0; T < Take; ++T) {
+                    for (std::int32_t Q = 0; Q < U; ++Q) {
+                        const std::int32_t P = T * U + Q;
+                        const M NotSelf = hn::Ne(Index[Q], Other);
+                        const M Apply = hn::And(NotSelf, HasForce(R[P]));
+                        AccX[Q] = hn::IfThenElse(Apply, AccX[Q] - Dx[P] * K[P], AccX[Q]);
+                        AccY[Q] = hn::IfThenElse(Apply, AccY[Q] - Dy[P] * K[P], AccY[Q]);
+                        // Each later contact overwrites the earlier one.
+                        Partner[Q] = hn::IfThenElse(hn::And(NotSelf, Touches(R[P], Da[Q], Db[T])), Other, Partner[Q]);
+                    }
+                    Other = Other + One;
+                }
             }
             for (std::int32_t Q = 0; Q < U; ++Q) {
                 hn::Store(AccX[Q], d, Own[0] + Q * W);
@@ -467,21 +552,28 @@ struct TKernels {
 
     // What bounds every kernel here: one square root and two divisions per
     // pair, in independent streams so that only the units' throughput counts.
+    // Pairs it stands for: Rounds * BareStreams * W.
+    static constexpr std::int32_t BareStreams = Form::Streams;
     static double BareLimit(std::int64_t Rounds)
     {
-        constexpr int Streams = 4;
+        constexpr int Streams = BareStreams;
         const D d;
         const V Step = hn::Set(d, 0.25);
-        const V Numerator = hn::Set(d, 3.0);
-        V X[Streams], Acc[Streams];
+        V X[Streams], Acc[Streams], Numerator[Streams];
         for (int S = 0; S < Streams; ++S) {
             X[S] = hn::Iota(d, 1.5 + static_cast<double>(S * W));
             Acc[S] = hn::Zero(d);
+            Numerator[S] = hn::Set(d, 3.0);
         }
         for (std::int64_t R = 0; R < Rounds; ++R) {
+            V Root[Streams], Q[Streams];
+            for (int S = 0; S < Streams; ++S)
+                Root[S] = X[S];
+            Form::Sqrt(d, Root, Streams);
+            Form::Divide(d, Q, Numerator, X, Streams);
+            Form::Divide(d, Q, Q, Root, Streams);
             for (int S = 0; S < Streams; ++S) {
-                const V Root = hn::Sqrt(X[S]);
-                Acc[S] = Acc[S] + (Numerator / X[S]) / Root;
+                Acc[S] = Acc[S] + Q[S];
                 X[S] = X[S] + Step;
             }
         }
@@ -492,51 +584,57 @@ struct TKernels {
     }
 };
 
-// Narrow: at most four doubles a vector; wide: at most eight (the same where
-// the unit holds four or fewer).
-using TNarrow = TKernels<4>;
-using TWide = TKernels<8>;
-
-std::int32_t PairRows(TGravityCopies* Copies, std::int32_t First, std::int32_t* BlockEnd, bool Wide)
-{
-    return Wide ? TWide::RowBlocks<false>(*Copies, First, Copies->Count, BlockEnd)
-                : TNarrow::RowBlocks<false>(*Copies, First, Copies->Count, BlockEnd);
-}
-
-void ForcesRange(TGravityCopies* Copies, std::int32_t Start, std::int32_t End, bool Wide)
+// The kernels at a width (at most four or at most eight doubles a vector;
+// the same where the unit holds four or fewer) and a form.
+template <class Fn>
+HWY_INLINE auto WithKernels(bool Wide, bool Fused, const Fn& F)
 {
     if (Wide)
-        TWide::ForcesRange(*Copies, Start, End);
-    else
-        TNarrow::ForcesRange(*Copies, Start, End);
+        return Fused ? F(TKernels<8, TFusedForm>()) : F(TKernels<8, THardwareForm>());
+    return Fused ? F(TKernels<4, TFusedForm>()) : F(TKernels<4, THardwareForm>());
 }
 
-template <class K>
-void SliceAt(const TBodyList& Objects, const TGravityCopies* Copies, std::int32_t Start, std::int32_t Stride)
+std::int32_t PairRows(TGravityCopies* Copies, std::int32_t First, std::int32_t* BlockEnd, bool Wide, bool Fused)
 {
-    if (Copies != nullptr)
-        K::SliceBlocks(Objects, typename K::TFromCopies{*Copies}, Start, Stride);
-    else
-        K::SliceBlocks(Objects, typename K::TFromRecords{Objects.Data()}, Start, Stride);
+    return WithKernels(Wide, Fused, [&](auto K) {
+        return decltype(K)::template RowBlocks<false>(*Copies, First, Copies->Count, BlockEnd);
+    });
+}
+
+void ForcesRange(TGravityCopies* Copies, std::int32_t Start, std::int32_t End, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused, [&](auto K) { decltype(K)::ForcesRange(*Copies, Start, End); });
 }
 
 void ForcesSlice(const TBodyList* Objects, const TGravityCopies* Copies, std::int32_t Start, std::int32_t Stride,
-                 bool Wide)
+                 bool Wide, bool Fused)
 {
-    if (Wide)
-        SliceAt<TWide>(*Objects, Copies, Start, Stride);
-    else
-        SliceAt<TNarrow>(*Objects, Copies, Start, Stride);
+    WithKernels(Wide, Fused, [&](auto K) {
+        using K_ = decltype(K);
+        if (Copies != nullptr)
+            K_::SliceBlocks(*Objects, typename K_::TFromCopies{*Copies}, Start, Stride);
+        else
+            K_::SliceBlocks(*Objects, typename K_::TFromRecords{Objects->Data()}, Start, Stride);
+    });
 }
 
-double BareLimit(std::int64_t Rounds, bool Wide)
+double BareLimit(std::int64_t Rounds, bool Wide, bool Fused, std::int64_t* Pairs)
 {
-    return Wide ? TWide::BareLimit(Rounds) : TNarrow::BareLimit(Rounds);
+    return WithKernels(Wide, Fused, [&](auto K) {
+        using K_ = decltype(K);
+        *Pairs = Rounds * K_::BareStreams * K_::W;
+        return K_::BareLimit(Rounds);
+    });
 }
 
 std::int32_t Lanes(bool Wide)
 {
-    return Wide ? TWide::W : TNarrow::W;
+    return Wide ? TKernels<8, THardwareForm>::W : TKernels<4, THardwareForm>::W;
+}
+
+bool HasFused()
+{
+    return HasFusedForms;
 }
 
 std::int64_t ChosenTarget()
@@ -555,22 +653,27 @@ HWY_EXPORT(ForcesRange);
 HWY_EXPORT(ForcesSlice);
 HWY_EXPORT(BareLimit);
 HWY_EXPORT(Lanes);
+HWY_EXPORT(HasFused);
 HWY_EXPORT(ChosenTarget);
 
 namespace {
 
 std::atomic<std::int32_t> RequestedLanes{0};
+std::atomic<TKernelDivision> RequestedDivision{TKernelDivision::Measured};
 
-// Pairs per second of the bare limit at one width, the best of a few short runs.
-double BareRate(bool Wide)
+// Pairs per second of the bare limit at one width and form, the best of a
+// few short runs.
+double BareRate(bool Wide, bool Fused)
 {
-    constexpr std::int64_t Rounds = 4096;
+    // The fused forms take several times longer per round: fewer rounds
+    // keep the whole measurement at a few milliseconds.
+    const std::int64_t Rounds = Fused ? 1024 : 4096;
     double Best = 0.0;
     volatile double Sink = 0.0;
     for (int Run = 0; Run < 5; ++Run) {
         std::int64_t Pairs = 0;
         const auto Begin = std::chrono::steady_clock::now();
-        Sink = Sink + KernelBareLimit(Wide ? 8 : 4, Rounds, Pairs);
+        Sink = Sink + HWY_DYNAMIC_DISPATCH(BareLimit)(Rounds, Wide, Fused, &Pairs);
         const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count();
         if (Seconds > 0.0)
             Best = std::max(Best, static_cast<double>(Pairs) / Seconds);
@@ -578,28 +681,38 @@ double BareRate(bool Wide)
     return Best;
 }
 
-// Eight doubles a vector only where the divider takes them clearly faster
-// per lane than four: some 512-bit units divide at the 256-bit rate per lane,
-// and the wider tiles and transposes then only cost. Measured once (about a
-// millisecond), on the unit the process runs on; the width changes no bit of
-// a result.
-bool MeasuredWide()
+// The bare limit at every width and form the unit has, measured once (about
+// 3 ms here) on the unit the process runs on. 0 where there is no such
+// combination. The width and the form change no bit of a result.
+struct TRates {
+    double Rate[2][2]; // [wide][fused]
+};
+
+const TRates& MeasuredRates()
 {
-    static const bool Wide = [] {
-        if (HWY_DYNAMIC_DISPATCH(Lanes)(true) <= HWY_DYNAMIC_DISPATCH(Lanes)(false))
-            return false;
-        BareRate(false); // wakes the vector unit and the clock up
-        return BareRate(true) > 1.3 * BareRate(false);
+    static const TRates Rates = [] {
+        TRates R{};
+        const bool HasWide = HWY_DYNAMIC_DISPATCH(Lanes)(true) > HWY_DYNAMIC_DISPATCH(Lanes)(false);
+        const bool HasFusedForms = HWY_DYNAMIC_DISPATCH(HasFused)();
+        BareRate(false, false); // wakes the vector unit and the clock up
+        for (const bool Wide : {false, true})
+            for (const bool Fused : {false, true})
+                if ((HasWide || !Wide) && (HasFusedForms || !Fused))
+                    R.Rate[Wide][Fused] = BareRate(Wide, Fused);
+        return R;
     }();
-    return Wide;
+    return Rates;
 }
 
-bool Wide()
+// A width or form set by SetKernelLanes or SetKernelDivision is kept; only
+// what is left to choose is measured.
+TKernelChoice Choice()
 {
-    const std::int32_t Requested = RequestedLanes.load(std::memory_order_relaxed);
-    if (Requested != 0)
-        return Requested >= 8;
-    return MeasuredWide();
+    const std::int32_t Lanes = RequestedLanes.load(std::memory_order_relaxed);
+    const TKernelDivision Division = RequestedDivision.load(std::memory_order_relaxed);
+    if (Lanes != 0 && Division != TKernelDivision::Measured)
+        return {Lanes >= 8, Division == TKernelDivision::Fused && HWY_DYNAMIC_DISPATCH(HasFused)()};
+    return ChooseKernels(MeasuredRates().Rate, Lanes, Division);
 }
 
 } // namespace
@@ -607,18 +720,21 @@ bool Wide()
 
 std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int32_t& BlockEnd)
 {
-    return HWY_DYNAMIC_DISPATCH(kelvara::PairRows)(&Copies, First, &BlockEnd, kelvara::Wide());
+    const TKernelChoice C = kelvara::Choice();
+    return HWY_DYNAMIC_DISPATCH(kelvara::PairRows)(&Copies, First, &BlockEnd, C.Wide, C.Fused);
 }
 
 void KernelForcesSlice(const TBodyList& Objects, const TGravityCopies* Copies, std::int32_t Start,
                        std::int32_t Stride)
 {
-    HWY_DYNAMIC_DISPATCH(kelvara::ForcesSlice)(&Objects, Copies, Start, Stride, kelvara::Wide());
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::ForcesSlice)(&Objects, Copies, Start, Stride, C.Wide, C.Fused);
 }
 
 void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End)
 {
-    HWY_DYNAMIC_DISPATCH(kelvara::ForcesRange)(&Copies, Start, End, kelvara::Wide());
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::ForcesRange)(&Copies, Start, End, C.Wide, C.Fused);
     const PMasseObjekt* Bodies = Objects.Data();
     for (std::int32_t I = Start; I < End; ++I) {
         TMasseObjekt& A = *Bodies[I];
@@ -641,13 +757,48 @@ void SetKernelLanes(std::int32_t MaxLanes)
 
 std::int32_t KernelLanes()
 {
-    return HWY_DYNAMIC_DISPATCH(kelvara::Lanes)(kelvara::Wide());
+    return HWY_DYNAMIC_DISPATCH(kelvara::Lanes)(kelvara::Choice().Wide);
 }
 
-double KernelBareLimit(std::int32_t MaxLanes, std::int64_t Rounds, std::int64_t& Pairs)
+void SetKernelDivision(TKernelDivision Division)
 {
-    const bool Wide = MaxLanes >= 8;
-    Pairs = Rounds * 4 * HWY_DYNAMIC_DISPATCH(kelvara::Lanes)(Wide);
-    return HWY_DYNAMIC_DISPATCH(kelvara::BareLimit)(Rounds, Wide);
+    kelvara::RequestedDivision.store(Division, std::memory_order_relaxed);
+}
+
+// Eight doubles a vector only where the divider takes them clearly faster
+// per lane than four: some 512-bit units divide at the 256-bit rate per lane,
+// and the wider tiles and transposes then only cost. The fused forms only
+// where they are clearly faster than the instructions: the bare limit does
+// not see what they add in the kernels (the calls, the fallback test).
+TKernelChoice ChooseKernels(const double (&Rates)[2][2], std::int32_t Lanes, TKernelDivision Division)
+{
+    TKernelChoice Best{false, false};
+    double BestScore = -1.0;
+    for (const bool Wide : {false, true}) {
+        for (const bool Fused : {false, true}) {
+            if (Lanes != 0 && Wide != (Lanes >= 8))
+                continue;
+            if (Division != TKernelDivision::Measured && Fused != (Division == TKernelDivision::Fused))
+                continue;
+            const double Rate = Rates[Wide][Fused];
+            const double Score = Rate / (Wide ? 1.3 : 1.0) / (Fused ? 1.15 : 1.0);
+            if (Score > BestScore) {
+                BestScore = Score;
+                Best = {Wide, Fused && Rate > 0.0};
+            }
+        }
+    }
+    return Best;
+}
+
+TKernelDivision KernelDivision()
+{
+    return kelvara::Choice().Fused ? TKernelDivision::Fused : TKernelDivision::Hardware;
+}
+
+double KernelBareLimit(std::int32_t MaxLanes, TKernelDivision Division, std::int64_t Rounds, std::int64_t& Pairs)
+{
+    const bool Fused = Division == TKernelDivision::Fused && HWY_DYNAMIC_DISPATCH(kelvara::HasFused)();
+    return HWY_DYNAMIC_DISPATCH(kelvara::BareLimit)(Rounds, MaxLanes >= 8, Fused, &Pairs);
 }
 #endif

@@ -5,8 +5,10 @@
 // Each keeps the plain loops' order of operations for every body: a body's
 // force starts at 0 and receives the other bodies' contributions in the order
 // of their list indexes, each computed with the same operations as Attract
-// (no fused multiply-add, no reassociation). The results are therefore bit
-// for bit those of GravityReference.cpp on any unit.
+// (no fused multiply-add, no reassociation; square roots and divisions
+// correctly rounded, by the instructions or by the fused forms of
+// CorrectlyRounded-inl.h). The results are therefore bit for bit those of
+// GravityReference.cpp on any unit.
 #pragma once
 
 #include "BodyList.h"
@@ -43,13 +45,35 @@ const char* KernelTargetName();
 
 // The most doubles a vector holds: 8 or 4 (fewer where the unit has fewer
 // lanes); 0, the default, chooses by a short measurement of the divider once
-// per process. The width changes no bit of any result, only the speed.
+// per process (with the form below). The width changes no bit of any result,
+// only the speed.
 void SetKernelLanes(std::int32_t MaxLanes);
 // The lanes of a vector the kernels use now, on the current unit.
 std::int32_t KernelLanes();
 
+// How the kernels take square roots and divide: with the instructions, or
+// with the correctly rounded fused-multiply-add forms (CorrectlyRounded-inl.h;
+// only on units with fused multiply-add, elsewhere the instructions). Both
+// give the same bits. Measured, the default, chooses by a short measurement
+// once per process, with the width.
+enum class TKernelDivision : std::int32_t { Measured, Hardware, Fused };
+void SetKernelDivision(TKernelDivision Division);
+// The form the kernels use now, on the current unit: Hardware or Fused.
+TKernelDivision KernelDivision();
+
+// What the kernels run with, and how it is chosen from the bare limit's pairs
+// per second at each combination, Rates[wide][fused] (0 where the unit has no
+// such combination; narrow is four doubles, wide eight), and from what
+// SetKernelLanes and SetKernelDivision ask for (0 and Measured: choose).
+struct TKernelChoice {
+    bool Wide;
+    bool Fused;
+};
+TKernelChoice ChooseKernels(const double (&Rates)[2][2], std::int32_t Lanes, TKernelDivision Division);
+
 // The bare limit of every kernel here: one square root and two divisions per
-// pair in independent streams, at most MaxLanes doubles a vector. Runs Rounds
+// pair in independent streams, at most MaxLanes doubles a vector, in the form
+// Division (Fused where the unit has none: the instructions). Runs Rounds
 // rounds, sets Pairs to the pairs they stand for, and returns a sum that the
 // caller must use (so that the work is not optimised away).
-double KernelBareLimit(std::int32_t MaxLanes, std::int64_t Rounds, std::int64_t& Pairs);
+double KernelBareLimit(std::int32_t MaxLanes, TKernelDivision Division, std::int64_t Rounds, std::int64_t& Pairs);

@@ -4,8 +4,10 @@
 //
 //   BareLimit    what bounds every kernel: one square root and two divisions
 //                per pair in independent streams, on each unit and width
-//                (/x4, /x8: at most that many doubles a vector); L, the best
-//                of these on one core, is the yardstick of the rates below
+//                (/x4, /x8: at most that many doubles a vector) and form
+//                (/Hardware: the instructions, /Fused: the fused-multiply-add
+//                forms, on units that have them); L, the best of these on one
+//                core, is the yardstick of the rates below
 //   SingleStep   CalcStep, every pair once (N(N-1)/2 pairs a step)
 //   ForceSlice   CalcForcesSlice(0, 1) over the whole system, every pair from
 //                both sides (N(N-1) pairs); "Records" reads the bodies from
@@ -21,8 +23,10 @@
 //
 // Every pairs/s counts a step's pairs once (N(N-1)/2), whatever the kernel
 // evaluates, so the rates compare with each other and with L directly. The
-// kernels run at the width they choose (context "kernel lanes") unless a
-// benchmark name says otherwise.
+// kernels run at the width and in the form they choose (context "kernel
+// lanes", "kernel division") unless a benchmark name says otherwise: on units
+// with fused forms, SingleStep and ForceHalves also run forced to each form
+// (/Hardware, /Fused) at the chosen width.
 #include <benchmark/benchmark.h>
 
 #include "BenchProtocol.h"
@@ -53,29 +57,31 @@ std::unique_ptr<TGSystem> Lattice(std::int64_t Count)
 }
 
 // Chooses the plain loops (Target 0) or forces the vector code onto one unit
-// for the lifetime of a benchmark.
+// (and, if given, one form of division) for the lifetime of a benchmark.
 class TUnitChoice {
 public:
-    explicit TUnitChoice(std::int64_t Target)
+    explicit TUnitChoice(std::int64_t Target, TKernelDivision Division = TKernelDivision::Measured)
     {
         SetGravityReference(Target == 0);
         hwy::SetSupportedTargetsForTest(Target);
+        SetKernelDivision(Division);
     }
     ~TUnitChoice()
     {
         SetGravityReference(false);
         hwy::SetSupportedTargetsForTest(0);
+        SetKernelDivision(TKernelDivision::Measured);
     }
 };
 
-void BareLimit(benchmark::State& State, std::int64_t Target, std::int32_t Lanes)
+void BareLimit(benchmark::State& State, std::int64_t Target, std::int32_t Lanes, TKernelDivision Division)
 {
     TUnitChoice Unit(Target);
     constexpr std::int64_t Rounds = 1 << 16;
     std::int64_t Pairs = 0;
     double Sum = 0.0;
     for (auto _ : State)
-        benchmark::DoNotOptimize(Sum += KernelBareLimit(Lanes, Rounds, Pairs));
+        benchmark::DoNotOptimize(Sum += KernelBareLimit(Lanes, Division, Rounds, Pairs));
     State.counters["pairs/s"] =
         benchmark::Counter(static_cast<double>(Pairs) * static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
 }
@@ -87,9 +93,9 @@ void SetPairRate(benchmark::State& State, double PairsPerIteration)
     State.counters["steps/s"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-void SingleStep(benchmark::State& State, std::int64_t Target)
+void SingleStep(benchmark::State& State, std::int64_t Target, TKernelDivision Division)
 {
-    TUnitChoice Unit(Target);
+    TUnitChoice Unit(Target, Division);
     const std::int64_t N = State.range(0);
     auto System = Lattice(N);
     for (auto _ : State)
@@ -115,9 +121,9 @@ void ForceSlice(benchmark::State& State, std::int64_t Target, bool Prepare)
 
 // The phased step's force phase on one thread: the whole system as one
 // range, or (Halves) the two ranges of a two-thread step one after the other.
-void ForceRange(benchmark::State& State, std::int64_t Target, bool Halves)
+void ForceRange(benchmark::State& State, std::int64_t Target, bool Halves, TKernelDivision Division)
 {
-    TUnitChoice Unit(Target);
+    TUnitChoice Unit(Target, Division);
     const std::int64_t N = State.range(0);
     auto System = Lattice(N);
     const auto End = static_cast<std::int32_t>(N);
@@ -155,6 +161,19 @@ void DriverSteps(benchmark::State& State, std::int64_t Target)
     State.counters["steps/s"] = benchmark::Counter(Steps, benchmark::Counter::kIsRate);
 }
 
+// The forms of division the unit Target has.
+std::vector<TKernelDivision> Divisions(std::int64_t Target)
+{
+    if (Target == HWY_AVX3 || Target == HWY_AVX3_DL || Target == HWY_AVX2)
+        return {TKernelDivision::Hardware, TKernelDivision::Fused};
+    return {TKernelDivision::Hardware};
+}
+
+std::string Named(TKernelDivision Division)
+{
+    return Division == TKernelDivision::Fused ? "Fused" : "Hardware";
+}
+
 void Register()
 {
     hwy::SetSupportedTargetsForTest(0);
@@ -172,20 +191,36 @@ void Register()
     for (const TUnit& U : Units) {
         if (U.Target == 0)
             continue;
-        for (const std::int32_t Lanes : {4, 8}) {
-            if (Lanes == 8 && U.Target != HWY_AVX3 && U.Target != HWY_AVX3_DL)
-                continue;
-            const std::string Name = "BareLimit/" + U.Name + "/x" + std::to_string(Lanes);
-            benchmark::RegisterBenchmark(Name.c_str(), BareLimit, U.Target, Lanes)->UseRealTime();
+        for (const TKernelDivision Division : Divisions(U.Target)) {
+            for (const std::int32_t Lanes : {4, 8}) {
+                if (Lanes == 8 && U.Target != HWY_AVX3 && U.Target != HWY_AVX3_DL)
+                    continue;
+                const std::string Name = "BareLimit/" + U.Name + "/x" + std::to_string(Lanes) + "/" + Named(Division);
+                benchmark::RegisterBenchmark(Name.c_str(), BareLimit, U.Target, Lanes, Division)->UseRealTime();
+            }
         }
     }
 
     const std::vector<std::int64_t> Sizes = {25, 400, 1600, 6400};
     for (const TUnit& U : Units) {
-        auto* B = benchmark::RegisterBenchmark(("SingleStep/" + U.Name).c_str(), SingleStep, U.Target);
+        auto* B = benchmark::RegisterBenchmark(("SingleStep/" + U.Name).c_str(), SingleStep, U.Target,
+                                               TKernelDivision::Measured);
         for (std::int64_t N : Sizes)
             B->Arg(N);
         B->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    // Each form forced on the best unit, at the width the kernels choose.
+    if (Divisions(Units[1].Target).size() > 1) {
+        for (const TKernelDivision Division : Divisions(Units[1].Target)) {
+            for (const bool Halves : {false, true}) {
+                const std::string Name = (Halves ? "ForceHalves/" : "SingleStep/") + Units[1].Name + "/" + Named(Division);
+                auto* B = Halves ? benchmark::RegisterBenchmark(Name.c_str(), ForceRange, Units[1].Target, true, Division)
+                                 : benchmark::RegisterBenchmark(Name.c_str(), SingleStep, Units[1].Target, Division);
+                for (std::int64_t N : Sizes)
+                    B->Arg(N);
+                B->Unit(benchmark::kMillisecond)->UseRealTime();
+            }
+        }
     }
     for (const TUnit& U : Units) {
         for (bool Prepare : {false, true}) {
@@ -203,7 +238,7 @@ void Register()
             continue;
         for (bool Halves : {false, true}) {
             const std::string Name = (Halves ? "ForceHalves/" : "ForceRange/") + U.Name;
-            auto* B = benchmark::RegisterBenchmark(Name.c_str(), ForceRange, U.Target, Halves);
+            auto* B = benchmark::RegisterBenchmark(Name.c_str(), ForceRange, U.Target, Halves, TKernelDivision::Measured);
             for (std::int64_t N : Sizes)
                 B->Arg(N);
             B->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -230,6 +265,7 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("best unit", KernelTargetName());
     // Chosen here, on the best unit, before any benchmark forces another.
     benchmark::AddCustomContext("kernel lanes", std::to_string(KernelLanes()));
+    benchmark::AddCustomContext("kernel division", Named(KernelDivision()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -72,9 +72,20 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
             continue;
         hwy::SetSupportedTargetsForTest(U.Target);
         ASSERT_EQ(std::string(KernelTargetName()), U.Name);
-        for (const std::int32_t Lanes : {4, 8}) {
+        const struct {
+            std::int32_t Lanes;
+            TKernelDivision Division;
+        } Kernels[] = {{4, TKernelDivision::Hardware}, {8, TKernelDivision::Hardware},
+                       {4, TKernelDivision::Fused}, {8, TKernelDivision::Fused}};
+        for (const auto& [Lanes, Division] : Kernels) {
             SetKernelLanes(Lanes);
+            SetKernelDivision(Division);
             if (Lanes == 8 && KernelLanes() < 8)
+                continue;
+            if (KernelDivision() != Division)
+                continue; // no fused forms on this unit
+            // Sanitizer builds: the fused forms at the widest width only.
+            if (SlowBuild && Division == TKernelDivision::Fused && (U.Target != HWY_AVX3 || Lanes != 8))
                 continue;
             for (const bool OfferAll : {false, true}) {
                 Hooks.OfferEverything = OfferAll;
@@ -82,7 +93,9 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
                     if (OfferAll && Threads < 2)
                         continue;
                     const ::testing::Message Where = ::testing::Message()
-                                                     << U.Name << " x" << Lanes << ", " << Threads << " threads"
+                                                     << U.Name << " x" << Lanes
+                                                     << (Division == TKernelDivision::Fused ? " fused" : "") << ", "
+                                                     << Threads << " threads"
                                                      << (OfferAll ? ", every range offered" : "");
                     EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0, &Hooks)) << "lattice, " << Where;
                     EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0, &Hooks)) << "spiral, " << Where;
@@ -92,6 +105,7 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
         }
     }
     SetKernelLanes(0);
+    SetKernelDivision(TKernelDivision::Measured);
     hwy::SetSupportedTargetsForTest(0);
     ASSERT_LT(PlainLoops(WindowSpiral(90), 2, 40, 200.0)->GetCount(), 90) << "the spiral must merge within the test";
     ASSERT_LT(PlainLoops(WindowSpiral(90), 0, 40, 200.0)->GetCount(), 90);

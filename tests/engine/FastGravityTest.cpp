@@ -1,6 +1,8 @@
 // The vector step and the vector force slices against the plain loops, bit for
 // bit, on every vector unit this machine has (AVX-512, AVX2, SSE4, SSSE3 and
-// scalar code, forced one after another through Highway's target mask).
+// scalar code, forced one after another through Highway's target mask), at
+// every width, with the instructions' and the fused forms' square roots and
+// divisions.
 #include <gtest/gtest.h>
 
 #include "GravityKernels.h"
@@ -33,7 +35,7 @@ using TMaker = std::function<std::unique_ptr<TGSystem>()>;
 
 // One of the shared scenes (TestScenes.h) of Count bodies. Sanitizer builds
 // (SlowBuild) check the vector code on the best unit and on scalar code only,
-// with fewer slice layouts.
+// at one width and form, with fewer slice layouts.
 TMaker Scene(std::unique_ptr<TGSystem> (*Make)(std::uint16_t), std::uint16_t Count)
 {
     return [Make, Count] { return Make(Count); };
@@ -118,12 +120,26 @@ struct TCase {
     std::int64_t Target;
     std::string UnitName;
     std::int32_t Lanes; // the most doubles a vector holds
+    TKernelDivision Division;
     TScenario Scenario;
 };
 
+const char* DivisionName(TKernelDivision Division)
+{
+    return Division == TKernelDivision::Fused ? "Fused" : "Hardware";
+}
+
 void PrintTo(const TCase& C, std::ostream* Out)
 {
-    *Out << C.UnitName << " x" << C.Lanes << " " << C.Scenario.Label;
+    *Out << C.UnitName << " x" << C.Lanes << " " << DivisionName(C.Division) << " " << C.Scenario.Label;
+}
+
+// The forms of the unit Target: the fused ones only with fused multiply-add.
+std::vector<TKernelDivision> Divisions(std::int64_t Target)
+{
+    if (Target == HWY_AVX3 || Target == HWY_AVX3_DL || Target == HWY_AVX2)
+        return {TKernelDivision::Hardware, TKernelDivision::Fused};
+    return {TKernelDivision::Hardware};
 }
 
 // Every width the unit Target has: 8 doubles only on the 512-bit units.
@@ -149,8 +165,14 @@ std::vector<TCase> Cases()
         for (const std::int32_t Lanes : Widths(U.Target)) {
             if (SlowBuild && Lanes != Widths(U.Target).back())
                 continue;
-            for (const TScenario& S : Scenarios())
-                List.push_back({U.Target, U.Name, Lanes, S});
+            for (const TKernelDivision Division : Divisions(U.Target)) {
+                // Sanitizer builds: one form a unit, the fused one where there
+                // is one (the staging around it is the same for both forms).
+                if (SlowBuild && Division != Divisions(U.Target).back())
+                    continue;
+                for (const TScenario& S : Scenarios())
+                    List.push_back({U.Target, U.Name, Lanes, Division, S});
+            }
         }
     }
     return List;
@@ -164,12 +186,15 @@ protected:
         hwy::SetSupportedTargetsForTest(GetParam().Target);
         ASSERT_EQ(std::string(KernelTargetName()), GetParam().UnitName) << "the unit could not be forced";
         SetKernelLanes(GetParam().Lanes);
+        SetKernelDivision(GetParam().Division);
         ASSERT_EQ(KernelLanes(), std::min(GetParam().Lanes, UnitLanes(GetParam().Target)));
+        ASSERT_EQ(KernelDivision(), GetParam().Division);
     }
     void TearDown() override
     {
         hwy::SetSupportedTargetsForTest(0);
         SetKernelLanes(0);
+        SetKernelDivision(TKernelDivision::Measured);
     }
     static std::int32_t UnitLanes(std::int64_t Target)
     {
@@ -264,7 +289,8 @@ TEST_P(FastGravity, ForceRangesMatchThePlainSlices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, FastGravity, ::testing::ValuesIn(Cases()), [](const auto& Info) {
-    return Info.param.UnitName + "_x" + std::to_string(Info.param.Lanes) + "_" + Info.param.Scenario.Label;
+    return Info.param.UnitName + "_x" + std::to_string(Info.param.Lanes) + "_" + DivisionName(Info.param.Division) +
+           "_" + Info.param.Scenario.Label;
 });
 
 // The cases above must really run into contacts in the middle of a vector
@@ -342,6 +368,41 @@ TEST(FastGravityPrepared, StaleCopyIsIgnored)
     ReferenceCalcForcesSlice(*Plain, 0, 1);
     EXPECT_TRUE(SameBodies(*Plain, *Fast));
     EXPECT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast));
+}
+
+
+// How the width and the form of division follow from the bare limit's rates
+// (pairs/s at [wide][fused]) and from what is forced.
+TEST(KernelChoice, FollowsTheMeasurementAndWhatIsForced)
+{
+    using enum TKernelDivision;
+    const struct {
+        const char* Label;
+        double Rates[2][2];
+        std::int32_t Lanes;
+        TKernelDivision Division;
+        bool Wide, Fused;
+    } Cases[] = {
+        // A wide divider (AMD Zen 5 here): eight lanes, the instructions.
+        {"wide divider", {{7.4e8, 2.1e8}, {1.63e9, 3.9e8}}, 0, Measured, true, false},
+        // A narrow one, the same speed per second at every width: the fused forms.
+        {"narrow divider", {{3.3e8, 5.0e8}, {2.5e8, 9.0e8}}, 0, Measured, true, true},
+        {"fused barely faster", {{3.3e8, 3.6e8}, {2.5e8, 2.6e8}}, 0, Measured, false, false},
+        {"fused clearly faster", {{3.3e8, 4.0e8}, {2.5e8, 2.6e8}}, 0, Measured, false, true},
+        {"wide barely faster", {{7.4e8, 0.0}, {9.0e8, 0.0}}, 0, Measured, false, false},
+        {"no fused forms", {{3.3e8, 0.0}, {6.0e8, 0.0}}, 0, Measured, true, false},
+        {"no wide unit", {{3.3e8, 5.0e8}, {0.0, 0.0}}, 0, Measured, false, true},
+        {"width forced", {{7.4e8, 2.1e8}, {1.63e9, 3.9e8}}, 4, Measured, false, false},
+        {"width forced, fused wins there", {{3.3e8, 5.0e8}, {2.5e8, 9.0e8}}, 4, Measured, false, true},
+        {"form forced", {{7.4e8, 2.1e8}, {1.63e9, 3.9e8}}, 0, Fused, true, true},
+        {"form forced, narrow best", {{3.3e8, 5.0e8}, {2.5e8, 5.5e8}}, 0, Fused, false, true},
+        {"fused forced, none there", {{3.3e8, 0.0}, {6.0e8, 0.0}}, 0, Fused, false, false},
+    };
+    for (const auto& C : Cases) {
+        const TKernelChoice Chosen = ChooseKernels(C.Rates, C.Lanes, C.Division);
+        EXPECT_EQ(Chosen.Wide, C.Wide) << C.Label;
+        EXPECT_EQ(Chosen.Fused, C.Fused) << C.Label;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "GSystem.h"
 #include "GaussRadau15.h"
+#include "GravityKernels.h"
 #include "GravityReference.h"
 #include "MakeBody.h"
 #include "SingleThreadForces.h"
@@ -99,15 +100,20 @@ void BothKindsOfStep(TGSystem& System)
 
 TEST(NoAllocation, StepsWithoutMergesAllocateNothing)
 {
-    const auto Owned = WindowCube(200);
-    TGSystem& System = *Owned;
-    // The first step sizes the copies the vector code works on.
-    BothKindsOfStep(System);
-    const long Before = Allocations.load();
-    for (int Step = 0; Step < 3; ++Step)
+    // With either form of division (the fused one where the unit has it).
+    for (const TKernelDivision Division : {TKernelDivision::Hardware, TKernelDivision::Fused}) {
+        SetKernelDivision(Division);
+        const auto Owned = WindowCube(200);
+        TGSystem& System = *Owned;
+        // The first step sizes the copies the vector code works on.
         BothKindsOfStep(System);
-    EXPECT_EQ(System.GetCount(), 200);
-    EXPECT_EQ(Allocations.load(), Before);
+        const long Before = Allocations.load();
+        for (int Step = 0; Step < 3; ++Step)
+            BothKindsOfStep(System);
+        EXPECT_EQ(System.GetCount(), 200);
+        EXPECT_EQ(Allocations.load(), Before);
+    }
+    SetKernelDivision(TKernelDivision::Measured);
 }
 
 TEST(NoAllocation, CopiesGrowOnlyWithTheBodyCount)

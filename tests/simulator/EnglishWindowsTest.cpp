@@ -158,20 +158,30 @@ private slots:
         QVERIFY(File.open(QIODevice::WriteOnly));
         File.write("<gsystem>");
         File.close();
-        for (const QString& Name : {Broken, Folder.filePath(QStringLiteral("fehlt.xgs"))}) {
-            TModalCatcher Catcher;
-            Catcher.FileName = Name;
-            Form1->BitBtn6->click();
-            QCOMPARE(Catcher.Messages.size(), 1);
-            QString Expected;
+        const auto EngineText = [](const QString& Name) {
             try {
                 TGSystem System;
                 System.LoadFromXML(QFile::encodeName(Name).toStdString());
             } catch (const std::exception& Error) {
-                Expected = QString::fromUtf8(Error.what());
+                return QString::fromUtf8(Error.what());
             }
-            QVERIFY(Expected.startsWith(QStringLiteral("Cannot ")));
-            QCOMPARE(Catcher.Messages.first(), Expected);
+            return QString();
+        };
+        {
+            TModalCatcher Catcher;
+            Catcher.FileName = Broken;
+            Form1->BitBtn6->click();
+            QCOMPARE(Catcher.Messages, QStringList{EngineText(Broken)});
+            QVERIFY(Catcher.Messages.first().startsWith(QStringLiteral("Cannot read file ")));
+        }
+        {
+            // One file dialog a test: a second one in a row may still hold
+            // the first answer.
+            const QString Missing = Folder.filePath(QStringLiteral("fehlt.xgs"));
+            TModalCatcher Catcher;
+            Form1->OpenFromCommandLine(Missing);
+            QCOMPARE(Catcher.Messages, QStringList{EngineText(Missing)});
+            QVERIFY(Catcher.Messages.first().startsWith(QStringLiteral("Cannot open file ")));
         }
         Form1->RunSimulation();
     }

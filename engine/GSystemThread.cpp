@@ -345,6 +345,11 @@ double TGSystemThread::GetTimeStep() const
     return TimeStep.load();
 }
 
+void TGSystemThread::SetElapsedTime(double Value)
+{
+    ElapsedTime.store(Value);
+}
+
 double TGSystemThread::GetElapsedTime() const
 {
     return ElapsedTime.load();

@@ -105,6 +105,9 @@ public:
     // The time step of the step in progress, or of the last one; 0.0 before the first.
     double GetTimeStep() const;
     double GetElapsedTime() const;
+    // Where the elapsed time goes on from, for a run continued from a
+    // checkpoint; call while the driver is parked or not started.
+    void SetElapsedTime(double Value);
     TGSystem* System() const;
     void LockSystem();
     void UnlockSystem();

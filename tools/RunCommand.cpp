@@ -1,12 +1,14 @@
-// kelvara-cli run: builds or reads a start scenario, lets a driver take an
-// exact number of steps with the chosen thread count, and writes the result.
+// kelvara-cli run: builds or reads a start scenario (or a checkpoint), lets a
+// driver take an exact number of steps with the chosen thread count, and
+// writes the result.
 #include "Commands.h"
 
+#include "ChunkedRun.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
 #include "RunOptions.h"
+#include "StopSignals.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -23,24 +25,29 @@ int RunCommand(TCliArgs& Args)
                           "(install libopenmpi-dev, then configure and build again)");
 #endif
     }
-    std::unique_ptr<TGSystem> Start = BuildStart(Options);
-    const std::int32_t StartCount = Start->GetCount();
+    TStartPoint Start = StartOfRun(Options);
+    const std::int32_t StartCount = Start.System->GetCount();
 
-    TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start)));
-    Driver->SetTimeStep(Options.TimeStep);
-    const auto Begin = std::chrono::steady_clock::now();
-    Driver->RunSteps(Options.Steps);
-    const std::chrono::duration<double> Wall = std::chrono::steady_clock::now() - Begin;
+    TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+    Driver->SetTimeStep(Start.State.TimeStep);
+    Driver->SetElapsedTime(Start.State.ElapsedTime);
+    if (Options.Control.CheckpointPath)
+        CatchStopSignals();
+    const TRunOutcome Outcome = RunInChunks(*Driver, Options, Start.State, nullptr, true);
 
     // The driver is parked now: the bodies are ours to read.
+    if (Outcome.WriteError)
+        throw std::runtime_error(*Outcome.WriteError);
     const std::string Error = Driver->LastError();
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
+    if (Outcome.Stopped)
+        return ReportStop(Outcome, Options);
     const TGSystem& System = *Driver->System();
     WriteResults(System, Options);
 
     std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),
-                static_cast<unsigned long long>(Options.Steps), Driver->GetElapsedTime(),
-                StepRate(Options.Steps, Wall.count()));
+                static_cast<unsigned long long>(Outcome.Steps), Driver->GetElapsedTime(),
+                StepRate(Outcome.StepsHere, Outcome.Seconds));
     return 0;
 }

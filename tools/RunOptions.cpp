@@ -51,6 +51,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
         } else if (Arg == "--diameter") {
             Options.Generator.DiameterMin = Args.TakeNumber(Arg);
             Options.Generator.DiameterMax = Args.TakeNumber(Arg);
+        } else if (TakeRunControlOption(Arg, Args, Options.Control)) {
         } else if (Arg.size() > 1 && Arg[0] == '-') {
             throw TUsageError("unknown option '" + Arg + "'");
         } else {
@@ -58,8 +59,11 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             Options.File = Arg;
         }
     }
-    if (Options.Source == TSource::None)
+    // A resumed run starts from its checkpoint; a scenario given as well is
+    // not read, so that the interrupted command line can be run again as it was.
+    if (Options.Source == TSource::None && !Options.Control.ResumePath)
         throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
+    CheckRunControl(Options.Control);
     return Options;
 }
 

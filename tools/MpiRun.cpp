@@ -22,6 +22,7 @@
 
 #include <mpi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -34,6 +35,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,9 +50,17 @@ void LingerForOutput()
     ::nanosleep(&Linger, nullptr);
 }
 
-// How long a rank may take from a stop signal to its end, within the second
-// that mpirun gives it.
-constexpr std::chrono::milliseconds StopDeadline(600);
+// After a stop signal a rank looks every StopDeadline whether steps are
+// still being exchanged; the first look only notes the count. mpirun kills
+// the ranks a second after its SIGTERM, and a rank whose exchange waits for
+// a dead rank should say why the job ended before that: at the second look.
+constexpr std::chrono::milliseconds StopDeadline(300);
+
+// Steps exchanged so far, read by the deadline's handler: a run that still
+// exchanges steps will reach its boundary; one that does not waits for a
+// dead rank.
+std::atomic<std::uint32_t> StepsExchanged{0};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "read in a signal handler");
 
 // Set once rank 0 has said why the run failed.
 volatile std::sig_atomic_t FailureReported = 0;
@@ -67,6 +77,25 @@ extern "C" void JobEnded(int)
         LingerForOutput();
     }
     ::_exit(1);
+}
+
+// The stop deadline has passed: while steps are still being exchanged (a
+// batch system's SIGTERM with time to spare, a slow machine), wait another
+// deadline; otherwise end as without checkpoints.
+extern "C" void StopDeadlinePassed(int)
+{
+    static bool Looked = false;
+    static std::uint32_t Seen = 0;
+    const std::uint32_t Now = StepsExchanged.load(std::memory_order_relaxed);
+    if (!Looked || Now != Seen) {
+        Looked = true;
+        Seen = Now;
+        itimerval Timer = {};
+        Timer.it_value.tv_usec = static_cast<long>(std::chrono::microseconds(StopDeadline).count());
+        ::setitimer(ITIMER_REAL, &Timer, nullptr);
+        return;
+    }
+    JobEnded(SIGALRM);
 }
 
 // An exchange failed, mostly because a rank died and the others noticed
@@ -168,6 +197,7 @@ public:
 protected:
     void GatherCounts(int Value, std::span<int> Counts) override
     {
+        StepsExchanged.fetch_add(1, std::memory_order_relaxed);
         MPI_Allgather(&Value, 1, MPI_INT, Counts.data(), 1, MPI_INT, MPI_COMM_WORLD);
     }
     void GatherInts(std::span<const int> Mine, std::span<int> All, std::span<const int> Counts,
@@ -317,12 +347,11 @@ int MpiRun(const TRunOptions& Options)
     TMpiSession Mpi;
     if (Options.Control.CheckpointPath) {
         // A signal now asks every rank to stop at the next step boundary,
-        // where rank 0 writes a last checkpoint. mpirun kills the ranks a
-        // second after its SIGTERM, and a step whose exchange waits for a
-        // dead rank never ends: past the deadline a rank ends as it would
-        // without checkpoints.
+        // where rank 0 writes a last checkpoint. A step whose exchange waits
+        // for a dead rank never ends: past the deadline without a step
+        // exchanged, a rank ends as it would without checkpoints.
         struct sigaction Action = {};
-        Action.sa_handler = JobEnded;
+        Action.sa_handler = StopDeadlinePassed;
         sigemptyset(&Action.sa_mask);
         sigaction(SIGALRM, &Action, nullptr);
         CatchStopSignals(StopDeadline);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Wall-clock length a chunk aims at.
-inline constexpr double ChunkSeconds = 0.1;
+inline constexpr double ChunkSeconds = 0.05;
 
 // The next chunk's step count, at least 1 while steps are left (0 when
 // Done == Total): about ChunkSeconds at StepsPerSecond (0 when not yet

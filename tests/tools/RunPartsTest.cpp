@@ -5,7 +5,7 @@
 #include "ProgressLine.h"
 #include "StepChunks.h"
 
-TEST(StepChunks, AimAtATenthOfASecondWithinTheirBounds)
+TEST(StepChunks, AimAtAFewHundredthsOfASecondWithinTheirBounds)
 {
     const struct {
         std::uint64_t Done, Total, Every;
@@ -15,10 +15,10 @@ TEST(StepChunks, AimAtATenthOfASecondWithinTheirBounds)
         {0, 100, 0, 0.0, 0, 1},             // rate unknown: one step to measure
         {5, 5, 0, 1e6, 100, 0},             // at the end
         {0, 1'000'000, 0, 1e5, 1000, 4000}, // at most four times the last chunk
-        {0, 1'000'000, 0, 1e5, 5000, 10000},
+        {0, 1'000'000, 0, 1e5, 5000, 5000},
         {0, 1'000'000, 0, 5.0, 10, 1},      // slow steps: one at a time
-        {0, 1'000'000, 0, 19.9, 10, 1},
-        {0, 1'000'000, 0, 25.0, 10, 2},
+        {0, 1'000'000, 0, 39.9, 10, 1},
+        {0, 1'000'000, 0, 50.0, 10, 2},
         {999'990, 1'000'000, 0, 1e5, 5000, 10}, // never past the end
         {95, 1000, 50, 1e5, 5000, 5},           // stops where a checkpoint is due
         {100, 1000, 50, 1e5, 5000, 50},         // and goes on from there

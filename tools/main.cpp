@@ -22,10 +22,16 @@ namespace {
 const TCliCommand Commands[] = {
     {"run",
      "[FILE.xgs | --cube N | --spiral N] [--steps K] [--threads T] [--dt SECONDS] [--save OUT.xgs] "
-     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]" MPI_OPTION,
+     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX] "
+     "[--checkpoint FILE [--every SECONDS] [--every-steps K]] [--resume FILE] [--progress | --quiet]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
      "    as hexadecimal floating-point literals, separated by tabs. In the name, a tab, line feed,\n"
-     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n" MPI_NOTES,
+     "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n"
+     "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"
+     "    of wall clock or every K steps, at the end, and at the next step after SIGINT or SIGTERM.\n"
+     "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
+     "    stopped; a start scenario given as well is not read. The progress line on standard error\n"
+     "    shows on a terminal, elsewhere with --progress, never with --quiet.\n" MPI_NOTES,
      RunCommand},
     {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference]", "", BenchCommand},
 };

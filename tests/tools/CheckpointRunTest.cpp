@@ -93,19 +93,17 @@ protected:
     }
 };
 
-// A lattice that merges over the run (400 -> 343 bodies), long enough that
-// a kill lands in the middle of it.
+// A lattice that merges over the run, and how often to kill it.
 struct TScene {
     std::string Args;
     int Kills;
-    int MaxDelayMs;
 };
 
 TScene KillScene()
 {
     if (SlowBuild)
-        return {"--cube 64 --spacing 1e11 --dt 200000 --steps 400", 6, 400};
-    return {"--cube 400 --spacing 1e11 --dt 20000 --steps 6000", 20, 60};
+        return {"--cube 64 --spacing 1e11 --dt 200000 --steps 2000", 6};
+    return {"--cube 400 --spacing 1e11 --dt 20000 --steps 3000", 20};
 }
 
 } // namespace
@@ -125,11 +123,15 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
         {"2 threads, every 20 ms", "--threads 2 --every 0.02"},
     };
     std::mt19937 Random(20261216);
-    std::uniform_int_distribution<int> Delay(0, Scene.MaxDelayMs);
     for (const auto& Case : Cases) {
         const std::string Threads = std::string(Case.Args).substr(0, std::string(Case.Args).find(" --every"));
+        const auto Begin = std::chrono::steady_clock::now();
         const TCliResult Whole = Cli("run " + Scene.Args + " " + Threads + " --dump-exact whole.txt");
         ASSERT_EQ(Whole.Status, 0) << Whole.Err;
+        // Moments spread so that the kills together cover about the whole
+        // run, however fast this machine and build step.
+        const auto Span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
+        std::uniform_int_distribution<int> Delay(0, static_cast<int>(2 * Span.count() / Scene.Kills));
         const std::string Expected = ReadText(In("whole.txt"));
 
         fs::remove(In("run.ckpt"));

@@ -218,10 +218,19 @@ TEST_F(MpiRun, ACheckpointOfThreeRanksResumesOnAnyRankCount)
     const std::string Resume = Spiral + " --steps 100 --resume mid.ckpt --dump-exact resumed.txt";
     for (const int Ranks : {1, 2}) {
         fs::remove(In("resumed.txt"));
-        const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI "' run --mpi --threads 2 " + Resume);
+        const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI "' run --mpi --threads 2 --progress " + Resume);
         ASSERT_EQ(R.Status, 0) << Ranks << " ranks: " << R.Err;
         EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), Expected), "") << Ranks << " ranks";
         EXPECT_NE(R.Out.find("steps 100, simulated time 2000000 s"), std::string::npos) << R.Out;
+        // Rank 0 alone shows progress, from where the checkpoint left off.
+        const auto Starts = [&](const std::string& Text) {
+            std::size_t Count = 0;
+            for (std::size_t At = R.Err.find(Text); At != std::string::npos; At = R.Err.find(Text, At + 1))
+                ++Count;
+            return Count;
+        };
+        EXPECT_EQ(Starts("step 60 of 100 (60.0 %), simulated time 1.2e+06 s"), 1u) << R.Err;
+        EXPECT_EQ(Starts("step 100 of 100 (100.0 %)"), 1u) << R.Err;
     }
     const TRunResult Alone = Cli("run --threads 2 " + Resume);
     ASSERT_EQ(Alone.Status, 0) << Alone.Err;

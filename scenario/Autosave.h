@@ -33,6 +33,7 @@ enum class TLastSession {
 
 class TAutosave {
 public:
+    // Folder: StateFolder() for the window, a folder of their own for tests.
     explicit TAutosave(std::filesystem::path Folder);
     ~TAutosave();
     TAutosave(const TAutosave&) = delete;

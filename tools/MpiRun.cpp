@@ -221,7 +221,8 @@ public:
     TChunkDecision Agree(const TChunkDecision& Mine) override
     {
         const bool First = Mpi.Rank == 0;
-        unsigned long long Values[3] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0, Mine.Stop ? 1ull : 0};
+        unsigned long long Values[3] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0,
+                                        Mine.Stop ? 1ull : 0};
         MPI_Allreduce(MPI_IN_PLACE, Values, 3, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
         return {Values[0], Values[1] != 0, Values[2] != 0};
     }
@@ -334,8 +335,8 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
         std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s, ranks %d, threads per rank %d, "
                     "exchange %.3f s, %.0f bytes/step\n",
                     StartCount, EndCount, static_cast<unsigned long long>(Outcome.Steps), Elapsed,
-                    StepRate(Outcome.StepsHere, Outcome.Seconds), Mpi.Ranks, Options.Threads > 0 ? Options.Threads : 1, Exchange,
-                    PerStep);
+                    StepRate(Outcome.StepsHere, Outcome.Seconds), Mpi.Ranks, Options.Threads > 0 ? Options.Threads : 1,
+                    Exchange, PerStep);
     }
     return 0;
 }

@@ -32,8 +32,8 @@ std::string ProgressText(const TProgress& P)
                             ? static_cast<double>(P.TotalSteps - std::min(P.Steps, P.TotalSteps)) / P.StepsPerSecond
                             : -1.0;
     char Text[256];
-    std::snprintf(Text, sizeof Text, "step %llu of %llu (%.1f %%), simulated time %.6g s, %.1f steps/s, %d bodies, %s left",
-                  static_cast<unsigned long long>(P.Steps), static_cast<unsigned long long>(P.TotalSteps), Share,
+    std::snprintf(Text, sizeof Text,
+                  "step %llu of %llu (%.1f %%), simulated time %.6g s, %.1f steps/s, %d bodies, %s left", static_cast<unsigned long long>(P.Steps), static_cast<unsigned long long>(P.TotalSteps), Share,
                   P.SimulatedTime, P.StepsPerSecond, P.Bodies, DurationText(Left).c_str());
     return Text;
 }

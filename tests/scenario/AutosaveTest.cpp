@@ -150,9 +150,10 @@ TEST_F(TempFolder, AnUncleanEndLeavesTheLastSaveToRestore)
         ASSERT_EQ(Restored.System->GetCount(), 2);
         for (std::int32_t I = 0; I < 2; ++I) {
             const TMasseObjekt& B = *Restored.System->GetObject(I);
-            EXPECT_EQ(B.Name, Bodies[static_cast<std::size_t>(I)].Name);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(B.PosX), std::bit_cast<std::uint64_t>(Bodies[static_cast<std::size_t>(I)].PosX));
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(B.SpeedY), std::bit_cast<std::uint64_t>(Bodies[static_cast<std::size_t>(I)].SpeedY));
+            const TMasseObjekt& Saved = Bodies[static_cast<std::size_t>(I)];
+            EXPECT_EQ(B.Name, Saved.Name);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(B.PosX), std::bit_cast<std::uint64_t>(Saved.PosX));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(B.SpeedY), std::bit_cast<std::uint64_t>(Saved.SpeedY));
         }
         Again.EndSession();
     }

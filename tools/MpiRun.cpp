@@ -54,7 +54,7 @@ void LingerForOutput()
 // still being exchanged; the first look only notes the count. mpirun kills
 // the ranks a second after its SIGTERM, and a rank whose exchange waits for
 // a dead rank should say why the job ended before that: at the second look.
-constexpr std::chrono::milliseconds StopDeadline(300);
+constexpr std::chrono::milliseconds StopDeadline(200);
 
 // Steps exchanged so far, read by the deadline's handler: a run that still
 // exchanges steps will reach its boundary; one that does not waits for a

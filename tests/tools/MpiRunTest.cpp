@@ -158,6 +158,7 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
         {"broken.xgs" + Long, "kelvara-cli run: "},
         {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: cannot write no/such/dir/out.xgs: "},
         {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: cannot write no/such/dir/out.txt: "},
+        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: cannot write no/such/dir/run.ckpt: "},
     };
     for (const auto& Case : Cases) {
         const TRunResult R = Mpirun(3, "'" KELVARA_CLI "' run --mpi " + Case.Args);

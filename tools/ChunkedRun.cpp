@@ -77,13 +77,12 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         TChunkDecision Mine;
         Mine.Stop = StopSignal() != 0 || Outcome.WriteError.has_value();
         Mine.Steps = NextChunk(Outcome.Steps, Options.Steps, Control.EverySteps, Rate, Chunk);
-        Mine.Checkpoint = Checkpoints && Outcome.Steps != LastWritten &&
-                          ((Control.EverySteps > 0 && Outcome.Steps % Control.EverySteps == 0) ||
-                           (Control.EverySeconds > 0.0 && SecondsSince(LastCheckpoint) >= Control.EverySeconds) ||
-                           Mine.Stop || Mine.Steps == 0);
+        Mine.Checkpoint = (Control.EverySteps > 0 && Outcome.Steps % Control.EverySteps == 0) ||
+                          (Control.EverySeconds > 0.0 && SecondsSince(LastCheckpoint) >= Control.EverySeconds);
         const TChunkDecision Agreed = Ranks != nullptr ? Ranks->Agree(Mine) : Mine;
-        if (Checkpoints && Writes && Outcome.Steps != LastWritten &&
-            (Agreed.Checkpoint || Agreed.Stop || Agreed.Steps == 0) && !Outcome.WriteError) {
+        // Due by the schedule, or the last one: at the end or at a stop.
+        if (Checkpoints && Writes && Outcome.Steps != LastWritten && !Outcome.WriteError &&
+            (Agreed.Checkpoint || Agreed.Stop || Agreed.Steps == 0)) {
             Checkpoint();
             LastWritten = Outcome.Steps;
             LastCheckpoint = TClock::now();
@@ -96,12 +95,12 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         Chunk = Agreed.Steps;
         const auto ChunkBegin = TClock::now();
         Driver.RunSteps(Chunk);
-        const double ChunkSeconds = SecondsSince(ChunkBegin);
+        const double Took = SecondsSince(ChunkBegin);
         if (!Driver.LastError().empty())
             break;
         Outcome.Steps += Chunk;
         Outcome.StepsHere += Chunk;
-        Rate = ChunkSeconds > 0.0 ? static_cast<double>(Chunk) / ChunkSeconds : 0.0;
+        Rate = Took > 0.0 ? static_cast<double>(Chunk) / Took : 0.0;
         Outcome.Seconds = SecondsSince(Begin);
         Show(false);
     }

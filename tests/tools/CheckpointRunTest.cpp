@@ -122,6 +122,7 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
         {"1 thread, every 40 steps", "--threads 1 --every-steps 40"},
         {"2 threads, every 20 ms", "--threads 2 --every 0.02"},
     };
+    const std::uint64_t Total = std::stoull(Scene.Args.substr(Scene.Args.find("--steps ") + 8));
     std::mt19937 Random(20261216);
     for (const auto& Case : Cases) {
         // A sanitizer build watches the threads and the files; one case
@@ -139,7 +140,7 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
         const std::string Expected = ReadText(In("whole.txt"));
 
         fs::remove(In("run.ckpt"));
-        std::uint64_t Total = 0, Middle = 0;
+        int Middle = 0;
         for (int Kill = 0; Kill < Scene.Kills; ++Kill) {
             const std::string Resume = fs::exists(In("run.ckpt")) ? " --resume run.ckpt" : "";
             const ino_t Before = FileId(In("run.ckpt"));
@@ -155,14 +156,13 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
                 continue;
             // Whole and valid, whatever moment the kill hit.
             const TCheckpoint Left = ReadCheckpoint(In("run.ckpt"));
-            Total = std::stoull(Scene.Args.substr(Scene.Args.find("--steps ") + 8));
             if (Left.State.Steps > 0 && Left.State.Steps < Total)
                 ++Middle;
             if (Status != 128 + SIGKILL) {
                 ASSERT_EQ(Left.State.Steps, Total) << Case.Name << ": only a finished run ends by itself";
             }
         }
-        EXPECT_GT(Middle, 0u) << Case.Name << ": no kill landed in the middle of the run";
+        EXPECT_GT(Middle, 0) << Case.Name << ": no kill landed in the middle of the run";
         const TCliResult Last =
             Cli("run " + Scene.Args + " " + Case.Args + " --checkpoint run.ckpt --resume run.ckpt --dump-exact final.txt");
         ASSERT_EQ(Last.Status, 0) << Case.Name << ": " << Last.Err;

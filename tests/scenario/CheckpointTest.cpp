@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -218,4 +219,53 @@ TEST(Checkpoint, ReadingAFileNamesItWhenItIsMissing)
     } catch (const std::runtime_error& E) {
         EXPECT_NE(std::string(E.what()).find("/no/such/folder/state.ckpt"), std::string::npos) << E.what();
     }
+}
+
+// Damage that a checksum cannot see, because the file was sealed after it:
+// the section reader must refuse it with the file's name or read bodies,
+// never read past its bytes (the sanitizer builds watch), and what it read
+// must write and read back to the same bytes.
+TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
+{
+    std::vector<TMasseObjekt> Bodies = AwkwardBodies();
+    Bodies[2].Name = "mid";
+    TRunState State = SomeState();
+    State.Integrator = "x";
+    State.IntegratorState = {1.0, 2.0};
+    const std::string Good = CheckpointBytes(Bodies, State);
+    std::mt19937 Random(7);
+    int Read = 0;
+    for (int Trial = 0; Trial < 4000; ++Trial) {
+        std::string Bad = Good.substr(0, Good.size() - 4);
+        std::uniform_int_distribution<std::size_t> At(24, Bad.size() - 1);
+        switch (Trial % 4) {
+        case 0: // a few bytes anywhere past the header
+            for (int K = 0; K < 3; ++K)
+                Bad[At(Random)] = static_cast<char>(Random());
+            break;
+        case 1: // a length or count field made huge or small
+            std::memset(Bad.data() + At(Random), Trial % 8 == 1 ? 0xFF : 0x00, 4);
+            break;
+        case 2: // cut inside the sections
+            Bad.resize(At(Random));
+            break;
+        case 3: // bytes inserted inside the sections
+            Bad.insert(At(Random), std::string(1 + Random() % 20, static_cast<char>(Random())));
+            break;
+        }
+        Bad += "CRC!";
+        const std::uint64_t Length = Bad.size();
+        std::memcpy(Bad.data() + 16, &Length, 8);
+        Reseal(Bad);
+        try {
+            const TCheckpoint Parsed = ParseCheckpoint(Bad, "run/state.ckpt");
+            const std::string Again = CheckpointBytes(*Parsed.System, Parsed.State);
+            EXPECT_EQ(CheckpointBytes(*ParseCheckpoint(Again, "again").System, Parsed.State), Again) << Trial;
+            ++Read;
+        } catch (const std::runtime_error& E) {
+            ASSERT_EQ(std::string(E.what()).rfind("Cannot read checkpoint \"run/state.ckpt\": ", 0), 0u)
+                << Trial << ": " << E.what();
+        }
+    }
+    EXPECT_GT(Read, 0) << "some damage (inside a name or a number) leaves a readable file";
 }

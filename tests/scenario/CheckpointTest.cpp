@@ -6,6 +6,7 @@
 #include "Crc32.h"
 #include "MakeBody.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -244,7 +245,7 @@ TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
                 Bad[At(Random)] = static_cast<char>(Random());
             break;
         case 1: // a length or count field made huge or small
-            std::memset(Bad.data() + At(Random), Trial % 8 == 1 ? 0xFF : 0x00, 4);
+            std::memset(Bad.data() + std::min(At(Random), Bad.size() - 4), Trial % 8 == 1 ? 0xFF : 0x00, 4);
             break;
         case 2: // cut inside the sections
             Bad.resize(At(Random));

@@ -19,6 +19,7 @@ public:
     TDriverGuard(const TDriverGuard&) = delete;
     TDriverGuard& operator=(const TDriverGuard&) = delete;
     TGSystemThread* operator->() const { return Driver; }
+    TGSystemThread& operator*() const { return *Driver; }
 
 private:
     TGSystemThread* Driver;

@@ -14,12 +14,15 @@
 #include "RunOptions.h"
 
 #include "BodyPacket.h"
+#include "ChunkedRun.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
 #include "RangeShare.h"
+#include "StopSignals.h"
 
 #include <mpi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -32,12 +35,11 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // mpirun forwards what a rank has written only while the job lives; a rank
 // that ends the job right after its last line loses it now and then.
@@ -47,6 +49,18 @@ void LingerForOutput()
     const timespec Linger = {0, 200'000'000};
     ::nanosleep(&Linger, nullptr);
 }
+
+// After a stop signal a rank looks every StopDeadline whether steps are
+// still being exchanged; the first look only notes the count. mpirun kills
+// the ranks a second after its SIGTERM, and a rank whose exchange waits for
+// a dead rank should say why the job ended before that: at the second look.
+constexpr std::chrono::milliseconds StopDeadline(200);
+
+// Steps exchanged so far, read by the deadline's handler: a run that still
+// exchanges steps will reach its boundary; one that does not waits for a
+// dead rank.
+std::atomic<std::uint32_t> StepsExchanged{0};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "read in a signal handler");
 
 // Set once rank 0 has said why the run failed.
 volatile std::sig_atomic_t FailureReported = 0;
@@ -63,6 +77,25 @@ extern "C" void JobEnded(int)
         LingerForOutput();
     }
     ::_exit(1);
+}
+
+// The stop deadline has passed: while steps are still being exchanged (a
+// batch system's SIGTERM with time to spare, a slow machine), wait another
+// deadline; otherwise end as without checkpoints.
+extern "C" void StopDeadlinePassed(int)
+{
+    static bool Looked = false;
+    static std::uint32_t Seen = 0;
+    const std::uint32_t Now = StepsExchanged.load(std::memory_order_relaxed);
+    if (!Looked || Now != Seen) {
+        Looked = true;
+        Seen = Now;
+        itimerval Timer = {};
+        Timer.it_value.tv_usec = static_cast<long>(std::chrono::microseconds(StopDeadline).count());
+        ::setitimer(ITIMER_REAL, &Timer, nullptr);
+        return;
+    }
+    JobEnded(SIGALRM);
 }
 
 // An exchange failed, mostly because a rank died and the others noticed
@@ -164,6 +197,7 @@ public:
 protected:
     void GatherCounts(int Value, std::span<int> Counts) override
     {
+        StepsExchanged.fetch_add(1, std::memory_order_relaxed);
         MPI_Allgather(&Value, 1, MPI_INT, Counts.data(), 1, MPI_INT, MPI_COMM_WORLD);
     }
     void GatherInts(std::span<const int> Mine, std::span<int> All, std::span<const int> Counts,
@@ -179,18 +213,37 @@ protected:
     }
 };
 
+// The chunk decisions of all ranks in one reduction: the others send zeros
+// where rank 0's choice holds, so the maximum is rank 0's choice.
+class TMpiAgreement final : public TChunkAgreement {
+public:
+    explicit TMpiAgreement(const TMpiSession& Mpi) : Mpi(Mpi) {}
+    TChunkDecision Agree(const TChunkDecision& Mine) override
+    {
+        const bool First = Mpi.Rank == 0;
+        unsigned long long Values[3] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0,
+                                        Mine.Stop ? 1ull : 0};
+        MPI_Allreduce(MPI_IN_PLACE, Values, 3, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
+        return {Values[0], Values[1] != 0, Values[2] != 0};
+    }
+
+private:
+    const TMpiSession& Mpi;
+};
+
 // Rank 0's start, on every rank.
-std::unique_ptr<TGSystem> ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
+TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
 {
-    std::unique_ptr<TGSystem> Start;
+    TStartPoint Start;
     std::vector<char> Packet;
     std::optional<std::string> Error;
     if (Mpi.Rank == 0)
         Error = Failure([&] {
             CheckWritable(Options.SavePath);
             CheckWritable(Options.DumpPath);
-            Start = BuildStart(Options);
-            Packet = PackBodies(*Start);
+            CheckWritable(Options.Control.CheckpointPath);
+            Start = StartOfRun(Options);
+            Packet = PackBodies(*Start.System);
             if (Packet.size() > static_cast<std::size_t>(INT_MAX))
                 throw std::runtime_error("the bodies are too many to send to the other ranks at once");
         });
@@ -203,8 +256,17 @@ std::unique_ptr<TGSystem> ShareStart(const TMpiSession& Mpi, const TRunOptions& 
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
     MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
+    // Where the run stands; a checkpoint's integrator state is refused on
+    // rank 0 before this point, so these three numbers are all of it.
+    unsigned long long Steps = Start.State.Steps;
+    double Times[2] = {Start.State.ElapsedTime, Start.State.TimeStep};
+    MPI_Bcast(&Steps, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+    MPI_Bcast(Times, 2, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    Start.State.Steps = Steps;
+    Start.State.ElapsedTime = Times[0];
+    Start.State.TimeStep = Times[1];
     if (Mpi.Rank != 0)
-        Error = Failure([&] { Start = UnpackBodies(Packet); });
+        Error = Failure([&] { Start.System = UnpackBodies(Packet); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
     return Start;
@@ -212,21 +274,21 @@ std::unique_ptr<TGSystem> ShareStart(const TMpiSession& Mpi, const TRunOptions& 
 
 int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
 {
-    std::unique_ptr<TGSystem> Start = ShareStart(Mpi, Options);
-    const std::int32_t StartCount = Start->GetCount();
+    TStartPoint Start = ShareStart(Mpi, Options);
+    const std::int32_t StartCount = Start.System->GetCount();
     TMpiShare Share(Mpi);
+    TMpiAgreement Agreement(Mpi);
     std::optional<std::string> Error;
-    double Seconds = 0.0;
+    TRunOutcome Outcome;
     double Elapsed = 0.0;
     std::int32_t EndCount = 0;
     {
-        TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start)));
-        Driver->SetTimeStep(Options.TimeStep);
+        TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+        Driver->SetTimeStep(Start.State.TimeStep);
+        Driver->SetElapsedTime(Start.State.ElapsedTime);
         Driver->SetStepShare(&Share);
         MPI_Barrier(MPI_COMM_WORLD);
-        const auto Begin = TClock::now();
-        Driver->RunSteps(Options.Steps);
-        Seconds = std::chrono::duration<double>(TClock::now() - Begin).count();
+        Outcome = RunInChunks(*Driver, Options, Start.State, &Agreement, Mpi.Rank == 0);
 
         // The driver is parked now: the bodies are ours to read.
         const std::string StepError = Driver->LastError();
@@ -240,8 +302,21 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
         }
         if (Share.FailedHere())
             Error = "a calculation step failed: " + StepError;
+        else if (Outcome.WriteError)
+            Error = Outcome.WriteError;
         if (const auto Agreed = AgreeOnFailure(Mpi, Error))
             throw std::runtime_error(*Agreed);
+        if (Outcome.Stopped) {
+            // Every rank stopped at the same step, whichever caught the
+            // signal; rank 0 has written the checkpoint.
+            if (Outcome.Signal == 0)
+                Outcome.Signal = SIGTERM;
+            if (Mpi.Rank == 0) {
+                ReportStop(Outcome, Options);
+                FailureReported = 1;
+            }
+            return 128 + Outcome.Signal;
+        }
         const TGSystem& System = *Driver->System();
         EndCount = System.GetCount();
         Elapsed = Driver->GetElapsedTime();
@@ -254,14 +329,14 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
     double Exchange = Share.ExchangeSeconds();
     MPI_Reduce(Mpi.Rank == 0 ? MPI_IN_PLACE : &Exchange, &Exchange, 1, MPI_DOUBLE, MPI_MAX, 0, MPI_COMM_WORLD);
     if (Mpi.Rank == 0) {
-        const double PerStep = Options.Steps > 0 ? static_cast<double>(Share.ExchangedBytes()) /
-                                                       static_cast<double>(Options.Steps)
-                                                 : 0.0;
+        const double PerStep = Outcome.StepsHere > 0 ? static_cast<double>(Share.ExchangedBytes()) /
+                                                           static_cast<double>(Outcome.StepsHere)
+                                                     : 0.0;
         std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s, ranks %d, threads per rank %d, "
                     "exchange %.3f s, %.0f bytes/step\n",
-                    StartCount, EndCount, static_cast<unsigned long long>(Options.Steps), Elapsed,
-                    StepRate(Options.Steps, Seconds), Mpi.Ranks, Options.Threads > 0 ? Options.Threads : 1, Exchange,
-                    PerStep);
+                    StartCount, EndCount, static_cast<unsigned long long>(Outcome.Steps), Elapsed,
+                    StepRate(Outcome.StepsHere, Outcome.Seconds), Mpi.Ranks, Options.Threads > 0 ? Options.Threads : 1,
+                    Exchange, PerStep);
     }
     return 0;
 }
@@ -271,6 +346,17 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
 int MpiRun(const TRunOptions& Options)
 {
     TMpiSession Mpi;
+    if (Options.Control.CheckpointPath) {
+        // A signal now asks every rank to stop at the next step boundary,
+        // where rank 0 writes a last checkpoint. A step whose exchange waits
+        // for a dead rank never ends: past the deadline without a step
+        // exchanged, a rank ends as it would without checkpoints.
+        struct sigaction Action = {};
+        Action.sa_handler = StopDeadlinePassed;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGALRM, &Action, nullptr);
+        CatchStopSignals(StopDeadline);
+    }
     try {
         return RunOnRanks(Mpi, Options);
     } catch (const std::exception& E) {

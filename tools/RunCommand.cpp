@@ -1,13 +1,15 @@
-// kelvara-cli run: builds or reads a start scenario, lets a driver take an
-// exact number of steps (or step up to a simulated time) with the chosen
-// method and thread count, and writes the result and how well the energy
-// was kept.
+// kelvara-cli run: builds or reads a start scenario (or a checkpoint), lets a
+// driver take an exact number of steps (or step up to a simulated time) with
+// the chosen method and thread count, and writes the result and how well the
+// energy was kept.
 #include "Commands.h"
 
+#include "ChunkedRun.h"
 #include "Conservation.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
 #include "RunOptions.h"
+#include "StopSignals.h"
 
 #include <chrono>
 #include <cmath>
@@ -36,32 +38,51 @@ int RunCommand(TCliArgs& Args)
                           "(Debian package kelvara-mpi), started by mpirun");
 #endif
     }
-    std::unique_ptr<TGSystem> Start = BuildStart(Options);
-    TakeFileSettings(Options, Start->Settings);
-    const std::int32_t StartCount = Start->GetCount();
-    const double StartEnergy = TotalEnergy(*Start);
+    TStartPoint Start = StartOfRun(Options);
+    if (!Options.Control.ResumePath) {
+        TakeFileSettings(Options, Start.System->Settings);
+        Start.State.TimeStep = Options.TimeStep;
+    }
+    // A checkpoint keeps the default method's state only; a file's method
+    // counts as much as one given here.
+    if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Integrator != TIntegratorKind::Euler)
+        throw TUsageError("--checkpoint and --resume run with the default method only; this run would use " +
+                          std::string(IntegratorName(Options.Integrator)) + " (give --integrator euler)");
+    const std::int32_t StartCount = Start.System->GetCount();
+    const double StartEnergy = TotalEnergy(*Start.System);
 
-    TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start)));
-    Driver->SetTimeStep(Options.TimeStep);
+    TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+    Driver->SetTimeStep(Start.State.TimeStep);
+    Driver->SetElapsedTime(Start.State.ElapsedTime);
     Driver->SetIntegrator(Options.Integrator);
     Driver->SetTolerance(Options.Tolerance);
-    const auto Begin = std::chrono::steady_clock::now();
-    if (Options.Until)
+    TRunOutcome Outcome;
+    if (Options.Until) {
+        const auto Begin = std::chrono::steady_clock::now();
         Driver->RunUntil(*Options.Until);
-    else
-        Driver->RunSteps(Options.Steps);
-    const std::chrono::duration<double> Wall = std::chrono::steady_clock::now() - Begin;
+        const std::chrono::duration<double> Wall = std::chrono::steady_clock::now() - Begin;
+        Outcome.Steps = Outcome.StepsHere = Driver->GetStepCount();
+        Outcome.Seconds = Wall.count();
+    } else {
+        if (Options.Control.CheckpointPath)
+            CatchStopSignals();
+        Outcome = RunInChunks(*Driver, Options, Start.State, nullptr, true);
+    }
 
     // The driver is parked now: the bodies are ours to read.
+    if (Outcome.WriteError)
+        throw std::runtime_error(*Outcome.WriteError);
     const std::string Error = Driver->LastError();
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
+    if (Outcome.Stopped)
+        return ReportStop(Outcome, Options);
     const TGSystem& System = *Driver->System();
     WriteResults(System, Options);
 
-    const std::uint64_t Steps = Driver->GetStepCount();
     std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),
-                static_cast<unsigned long long>(Steps), Driver->GetElapsedTime(), StepRate(Steps, Wall.count()));
+                static_cast<unsigned long long>(Outcome.Steps), Driver->GetElapsedTime(),
+                StepRate(Outcome.StepsHere, Outcome.Seconds));
     // Relative to the start's energy; merges lose energy by nature.
     const double EndEnergy = TotalEnergy(System);
     std::printf("relative energy error %.3e, energy %.17g J -> %.17g J, method %s, force evaluations %llu\n",

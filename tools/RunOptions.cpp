@@ -71,6 +71,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
         } else if (Arg == "--diameter") {
             Options.Generator.DiameterMin = Args.TakeNumber(Arg);
             Options.Generator.DiameterMax = Args.TakeNumber(Arg);
+        } else if (TakeRunControlOption(Arg, Args, Options.Control)) {
         } else if (Arg.size() > 1 && Arg[0] == '-') {
             throw TUsageError("unknown option '" + Arg + "'");
         } else {
@@ -78,7 +79,9 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             Options.File = Arg;
         }
     }
-    if (Options.Source == TSource::None)
+    // A resumed run starts from its checkpoint; a scenario given as well is
+    // not read, so that the interrupted command line can be run again as it was.
+    if (Options.Source == TSource::None && !Options.Control.ResumePath)
         throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
     if (StepsGiven && Options.Until)
         throw TUsageError("give only one of --steps and --until");
@@ -88,6 +91,10 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
     if (Options.Mpi && (Options.Until || Options.ToleranceGiven))
         throw TUsageError("--mpi runs a number of steps with the default method: --until and --tolerance "
                           "are not available with it");
+    CheckRunControl(Options.Control);
+    // A checkpoint counts steps; a run up to a time has none to resume to.
+    if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Until)
+        throw TUsageError("--checkpoint and --resume run a number of steps: give --steps, not --until");
     return Options;
 }
 

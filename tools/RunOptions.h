@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliArgs.h"
+#include "RunControl.h"
 #include "GSystem.h"
 #include "IntegratorKind.h"
 
@@ -42,6 +43,7 @@ struct TRunOptions {
     std::optional<std::string> SavePath;
     std::optional<std::string> DumpPath;
     bool Mpi = false;
+    TRunControl Control; // checkpoints, resuming, progress
 };
 
 TRunOptions ParseRunOptions(TCliArgs& Args);

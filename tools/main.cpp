@@ -29,7 +29,8 @@ const TCliCommand Commands[] = {
     {"run",
      "[FILE.xgs | --cube N | --spiral N] [--steps K | --until SECONDS] [--threads T] [--dt SECONDS] "
      "[--integrator NAME] [--tolerance X] [--save OUT.xgs] "
-     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX]" MPI_OPTION,
+     "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX] "
+     "[--checkpoint FILE [--every SECONDS] [--every-steps K]] [--resume FILE] [--progress | --quiet]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
      "    as hexadecimal floating-point literals, separated by tabs. In the name, a tab, line feed,\n"
      "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n"
@@ -37,7 +38,13 @@ const TCliCommand Commands[] = {
      "    order), ias15 (adaptive, 15th order: --dt is its first and largest step, --tolerance its\n"
      "    accuracy, 1e-9 by default). --until runs up to that simulated time, the last step shortened\n"
      "    to land on it. A scenario file's method, time step and tolerance apply unless given here.\n"
-     "    After the summary: the relative energy error since the start and the force evaluations.\n" MPI_NOTES,
+     "    After the summary: the relative energy error since the start and the force evaluations.\n"
+     "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"
+     "    of wall clock or every K steps, at the end, and at the next step after SIGINT or SIGTERM.\n"
+     "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
+     "    stopped; a start scenario given as well is not read. Both with the default method only.\n"
+     "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
+     "    with --quiet.\n" MPI_NOTES,
      RunCommand},
     {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME]",
      "    --integrator steps with that method; the JSON lines then add the force evaluations and the\n"

@@ -166,6 +166,7 @@ TEST_F(CliRun, FailedRunsGiveStatusOneAndOneLine)
         "broken.xgs",
         "--cube 4 --save no/such/dir/out.xgs",
         "--cube 4 --dump-exact no/such/dir/out.txt",
+        "--cube 4 --steps 100000000 --checkpoint no/such/dir/run.ckpt",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Cli(std::string("run ") + Args);

@@ -3,6 +3,8 @@
 // kelvara-cli's run on one machine, and failures that end every rank.
 #include <gtest/gtest.h>
 
+#include "Checkpoint.h"
+#include "ChildProcess.h"
 #include "ReadText.h"
 
 #include <algorithm>
@@ -10,9 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,13 @@ protected:
     }
 
     TRunResult Cli(const std::string& Args) const { return Shell("'" KELVARA_CLI "' " + Args); }
+
+    // mpirun's arguments up to the program, for Ranks processes.
+    static std::vector<std::string> MpirunArgs(int Ranks)
+    {
+        return {KELVARA_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--bind-to", "none", "-np",
+                std::to_string(Ranks)};
+    }
 
     // Ranks processes on this machine's cores however many there are, and as
     // root too (CI runs as root); -q keeps mpirun's own notices out of
@@ -145,6 +158,7 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
         {"broken.xgs" + Long, "kelvara-cli run: "},
         {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: cannot write no/such/dir/out.xgs: "},
         {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: cannot write no/such/dir/out.txt: "},
+        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: cannot write no/such/dir/run.ckpt: "},
     };
     for (const auto& Case : Cases) {
         const TRunResult R = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Case.Args);
@@ -162,13 +176,140 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
 // start all ranks pass together), however slowly the job starts.
 TEST_F(MpiRun, AKilledRankEndsEveryRank)
 {
-    const std::string Rank =
-        "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ("
-        "while m=$(sed -n \"s/^SigCgt:[[:space:]]*//p\" /proc/$$/status) && [ $((0x$m & 0x4000)) = 0 ]; do sleep 0.1; done; "
-        "sleep 1; kill -9 $$) & fi; "
-        "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000' '" KELVARA_CLI_MPI "'";
-    const TRunResult R = Mpirun(3, "sh -c " + Rank);
-    EXPECT_NE(R.Status, 0);
-    EXPECT_NE(R.Status, TimedOut);
-    EXPECT_NE(R.Err.find("kelvara-cli run: the MPI job was ended: "), std::string::npos) << R.Err;
+    // With checkpoints the others first wait for the next step boundary,
+    // which the dead rank never reaches.
+    for (const std::string Checkpoints : {"", " --checkpoint k.ckpt --every 1"}) {
+        const std::string Rank =
+            "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ("
+            "while m=$(sed -n \"s/^SigCgt:[[:space:]]*//p\" /proc/$$/status) && [ $((0x$m & 0x4000)) = 0 ]; do sleep 0.1; done; "
+            "sleep 1; kill -9 $$) & fi; "
+            "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000" + Checkpoints + "' '" KELVARA_CLI_MPI "'";
+        const TRunResult R = Mpirun(3, "sh -c " + Rank);
+        EXPECT_NE(R.Status, 0) << Checkpoints;
+        EXPECT_NE(R.Status, TimedOut) << Checkpoints;
+        EXPECT_NE(R.Err.find("kelvara-cli run: the MPI job was ended: "), std::string::npos) << Checkpoints << ": " << R.Err;
+    }
+}
+
+namespace {
+
+// The spiral of the scenes above: it merges from 64 bodies to 11 over its
+// 100 steps, so the ranks' ranges move and empty on the way.
+const std::string Spiral = "--spiral 64 --diameter 2e9 2e10 --dt 20000";
+
+ino_t FileId(const std::string& Path)
+{
+    struct stat Info;
+    return ::stat(Path.c_str(), &Info) == 0 ? Info.st_ino : 0;
+}
+
+} // namespace
+
+// A checkpoint is the bodies, not the ranks that wrote it: written by three
+// ranks at step 60, it resumes on one or two ranks and on one machine to the
+// bodies of the run without interruption.
+TEST_F(MpiRun, ACheckpointOfThreeRanksResumesOnAnyRankCount)
+{
+    ASSERT_EQ(Cli("run " + Spiral + " --steps 100 --threads 1 --dump-exact single.txt").Status, 0);
+    const std::string Expected = ReadText(In("single.txt"));
+    const TRunResult Written =
+        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Spiral + " --steps 60 --threads 1 --checkpoint mid.ckpt");
+    ASSERT_EQ(Written.Status, 0) << Written.Err;
+    ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Steps, 60u);
+    const std::string Resume = Spiral + " --steps 100 --resume mid.ckpt --dump-exact resumed.txt";
+    for (const int Ranks : {1, 2}) {
+        fs::remove(In("resumed.txt"));
+        const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI_MPI "' run --mpi --threads 2 --progress " + Resume);
+        ASSERT_EQ(R.Status, 0) << Ranks << " ranks: " << R.Err;
+        EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), Expected), "") << Ranks << " ranks";
+        EXPECT_NE(R.Out.find("steps 100, simulated time 2000000 s"), std::string::npos) << R.Out;
+        // Rank 0 alone shows progress, from where the checkpoint left off.
+        const auto Starts = [&](const std::string& Text) {
+            std::size_t Count = 0;
+            for (std::size_t At = R.Err.find(Text); At != std::string::npos; At = R.Err.find(Text, At + 1))
+                ++Count;
+            return Count;
+        };
+        EXPECT_EQ(Starts("step 60 of 100 (60.0 %), simulated time 1.2e+06 s"), 1u) << R.Err;
+        EXPECT_EQ(Starts("step 100 of 100 (100.0 %)"), 1u) << R.Err;
+    }
+    const TRunResult Alone = Cli("run --threads 2 " + Resume);
+    ASSERT_EQ(Alone.Status, 0) << Alone.Err;
+    EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), Expected), "") << "one machine";
+}
+
+// Every rank killed with kill -9 at once at random moments, as a machine
+// that loses power, and the job started again from what was left: the
+// checkpoint is whole every time, and the end is the uninterrupted run's.
+TEST_F(MpiRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
+{
+    const std::string Scene = "--cube 400 --spacing 1e11 --dt 20000 --steps 1500 --threads 1";
+    ASSERT_EQ(Cli("run " + Scene + " --dump-exact whole.txt").Status, 0);
+    const std::string Expected = ReadText(In("whole.txt"));
+    // Each rank notes its process id, then becomes kelvara-cli.
+    const std::string Rank = "echo $$ > pid.$OMPI_COMM_WORLD_RANK; exec \"$0\" \"$@\"";
+    std::mt19937 Random(20261216);
+    std::uniform_int_distribution<int> Delay(0, 150);
+    int Middle = 0;
+    // A slow start of the job can let every kill miss the middle: then a
+    // few more, from the start again.
+    for (int Kill = 0; Kill < 20 || (Middle == 0 && Kill < 40); ++Kill) {
+        if (Kill >= 20 && fs::exists(In("run.ckpt")) && ReadCheckpoint(In("run.ckpt")).State.Steps == 1500)
+            fs::remove(In("run.ckpt"));
+        std::vector<std::string> Args = MpirunArgs(2);
+        for (const char* Word : {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--checkpoint", "run.ckpt",
+                                 "--every-steps", "20"})
+            Args.push_back(Word);
+        for (const char* Word : {"--cube", "400", "--spacing", "1e11", "--dt", "20000", "--steps", "1500",
+                                 "--threads", "1"})
+            Args.push_back(Word);
+        if (fs::exists(In("run.ckpt"))) {
+            Args.push_back("--resume");
+            Args.push_back("run.ckpt");
+        }
+        fs::remove(In("pid.0"));
+        fs::remove(In("pid.1"));
+        const ino_t Before = FileId(In("run.ckpt"));
+        TChildProcess Job(Args, Dir.string(), "out.txt", "err.txt");
+        for (int Wait = 0; Wait < 20000 && (FileId(In("run.ckpt")) == Before || !fs::exists(In("pid.1"))); ++Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(Delay(Random)));
+        for (const char* File : {"pid.0", "pid.1"})
+            ::kill(std::stoi(ReadText(In(File))), SIGKILL);
+        Job.Signal(SIGKILL);
+        Job.Wait();
+        const TCheckpoint Left = ReadCheckpoint(In("run.ckpt"));
+        if (Left.State.Steps > 0 && Left.State.Steps < 1500)
+            ++Middle;
+    }
+    EXPECT_GT(Middle, 0) << "no kill landed in the middle of the run";
+    const TRunResult Last = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Scene +
+                                          " --checkpoint run.ckpt --every-steps 20 --resume run.ckpt --dump-exact final.txt");
+    ASSERT_EQ(Last.Status, 0) << Last.Err;
+    EXPECT_EQ(FirstDifference(ReadText(In("final.txt")), Expected), "");
+}
+
+// A batch system ends a job by sending SIGTERM to every rank: the ranks stop
+// together at the next step boundary, rank 0 writes the last checkpoint and
+// says where the run stopped.
+TEST_F(MpiRun, SigtermToEveryRankLeavesALastCheckpoint)
+{
+    const std::string Rank = "echo $$ > pid.$OMPI_COMM_WORLD_RANK; exec \"$0\" \"$@\"";
+    std::vector<std::string> Args = MpirunArgs(2);
+    for (const char* Word : {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--cube", "400", "--spacing",
+                             "1e11", "--dt", "20000", "--steps", "100000000", "--checkpoint", "int.ckpt"})
+        Args.push_back(Word);
+    TChildProcess Job(Args, Dir.string(), "out.txt", "err.txt");
+    for (int Wait = 0; Wait < 20000 && (!fs::exists(In("int.ckpt")) || !fs::exists(In("pid.1"))); ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const char* File : {"pid.0", "pid.1"})
+        ::kill(std::stoi(ReadText(In(File))), SIGTERM);
+    EXPECT_NE(Job.Wait(), 0);
+    const std::string Err = ReadText(In("err.txt"));
+    ASSERT_EQ(Err.rfind("kelvara-cli run: stopped by SIGTERM at step ", 0), 0u) << Err;
+    EXPECT_EQ(Lines(Err), 1u) << Err;
+    const std::uint64_t At = std::stoull(Err.substr(Err.find(" at step ") + 9));
+    EXPECT_EQ(ReadCheckpoint(In("int.ckpt")).State.Steps, At);
+    EXPECT_GT(At, 0u);
 }

@@ -1,0 +1,321 @@
+// kelvara-cli run with checkpoints, driven as a user would from a shell: a
+// run killed at any moment and resumed from its checkpoint ends with the
+// bodies of the run that was never stopped; a damaged checkpoint is refused
+// before any step; a signal leaves a last checkpoint.
+#include <gtest/gtest.h>
+
+#include "Checkpoint.h"
+#include "ChildProcess.h"
+#include "Crc32.h"
+#include "ReadText.h"
+#include "TestScenes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCliResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::vector<std::string> Words(const std::string& Text)
+{
+    std::istringstream In(Text);
+    std::vector<std::string> Result;
+    for (std::string Word; In >> Word;)
+        Result.push_back(Word);
+    return Result;
+}
+
+// The file's inode, which every atomic replacement changes; 0 for none.
+ino_t FileId(const std::string& Path)
+{
+    struct stat Info;
+    return ::stat(Path.c_str(), &Info) == 0 ? Info.st_ino : 0;
+}
+
+// The summary line without its steps per second, which differ from run to
+// run. The energy line after it is measured from where this process started.
+std::string WithoutRate(const std::string& Out)
+{
+    const std::string Summary = Out.substr(0, Out.find('\n'));
+    return Summary.substr(0, Summary.rfind(", "));
+}
+
+std::size_t Lines(const std::string& Text)
+{
+    return static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n'));
+}
+
+class CheckpointRun : public ::testing::Test {
+protected:
+    fs::path Dir;
+
+    void SetUp() override
+    {
+        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string Name = Info->name();
+        std::replace(Name.begin(), Name.end(), '/', '-');
+        Dir = fs::temp_directory_path() / ("kelvara-checkpoint-" + std::to_string(::getpid()) + "-" + Name);
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::string In(const std::string& Name) const { return (Dir / Name).string(); }
+
+    // Starts kelvara-cli with Args (split at spaces) in Dir.
+    std::unique_ptr<TChildProcess> Start(const std::string& Args) const
+    {
+        std::vector<std::string> Argv = {KELVARA_CLI};
+        for (std::string& Word : Words(Args))
+            Argv.push_back(std::move(Word));
+        return std::make_unique<TChildProcess>(Argv, Dir.string(), "out.txt", "err.txt");
+    }
+    TCliResult Cli(const std::string& Args) const
+    {
+        const int Status = Start(Args)->Wait();
+        return {Status, ReadText(In("out.txt")), ReadText(In("err.txt"))};
+    }
+};
+
+// A lattice that merges over the run, and how often to kill it.
+struct TScene {
+    std::string Args;
+    int Kills;
+};
+
+TScene KillScene()
+{
+    if (SlowBuild)
+        return {"--cube 64 --spacing 1e11 --dt 200000 --steps 2000", 4};
+    return {"--cube 400 --spacing 1e11 --dt 20000 --steps 3000", 20};
+}
+
+} // namespace
+
+// kill -9 at random moments, each time resumed from whatever the last run
+// left: the checkpoint is always whole (it is read after every kill), and
+// the final bodies are those of the run without interruption. One case
+// checkpoints by steps, the other by the clock, at steps nobody chose.
+TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
+{
+    const TScene Scene = KillScene();
+    const struct {
+        const char* Name;
+        const char* Args;
+    } Cases[] = {
+        {"1 thread, every 40 steps", "--threads 1 --every-steps 40"},
+        {"2 threads, every 20 ms", "--threads 2 --every 0.02"},
+    };
+    const std::uint64_t Total = std::stoull(Scene.Args.substr(Scene.Args.find("--steps ") + 8));
+    std::mt19937 Random(20261216);
+    for (const auto& Case : Cases) {
+        // A sanitizer build watches the threads and the files; one case
+        // shows it those, and each of its processes takes half a second to start.
+        if (SlowBuild && &Case == &Cases[0])
+            continue;
+        const std::string Threads = std::string(Case.Args).substr(0, std::string(Case.Args).find(" --every"));
+        const auto Begin = std::chrono::steady_clock::now();
+        const TCliResult Whole = Cli("run " + Scene.Args + " " + Threads + " --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Whole.Err;
+        // Moments spread so that the kills together cover about the whole
+        // run, however fast this machine and build step.
+        const auto Span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
+        // At least a few of the driver's chunks (about 50 ms each), after
+        // which the clock's checkpoints are written.
+        std::uniform_int_distribution<int> Delay(0, std::max(150, static_cast<int>(2 * Span.count() / Scene.Kills)));
+        const std::string Expected = ReadText(In("whole.txt"));
+
+        fs::remove(In("run.ckpt"));
+        int Middle = 0;
+        // A machine whose speed changed since the measurement can let every
+        // kill miss the middle: then a few more, from the start again.
+        for (int Kill = 0; Kill < Scene.Kills || (Middle == 0 && Kill < 3 * Scene.Kills); ++Kill) {
+            if (Kill >= Scene.Kills && fs::exists(In("run.ckpt")) && ReadCheckpoint(In("run.ckpt")).State.Steps == Total)
+                fs::remove(In("run.ckpt"));
+            const std::string Resume = fs::exists(In("run.ckpt")) ? " --resume run.ckpt" : "";
+            const ino_t Before = FileId(In("run.ckpt"));
+            auto Child = Start("run " + Scene.Args + " " + Case.Args + " --checkpoint run.ckpt" + Resume);
+            // The moment is random within the stepping: on a loaded machine a
+            // moment counted from the launch would often fall before it.
+            for (int Wait = 0; Wait < 5000 && FileId(In("run.ckpt")) == Before; ++Wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(Delay(Random)));
+            Child->Signal(SIGKILL);
+            const int Status = Child->Wait();
+            if (!fs::exists(In("run.ckpt")))
+                continue;
+            // Whole and valid, whatever moment the kill hit.
+            const TCheckpoint Left = ReadCheckpoint(In("run.ckpt"));
+            if (Left.State.Steps > 0 && Left.State.Steps < Total)
+                ++Middle;
+            if (Status != 128 + SIGKILL) {
+                ASSERT_EQ(Left.State.Steps, Total) << Case.Name << ": only a finished run ends by itself";
+            }
+        }
+        EXPECT_GT(Middle, 0) << Case.Name << ": no kill landed in the middle of the run";
+        const TCliResult Last =
+            Cli("run " + Scene.Args + " " + Case.Args + " --checkpoint run.ckpt --resume run.ckpt --dump-exact final.txt");
+        ASSERT_EQ(Last.Status, 0) << Case.Name << ": " << Last.Err;
+        EXPECT_EQ(ReadText(In("final.txt")), Expected) << Case.Name;
+        EXPECT_EQ(WithoutRate(Last.Out).substr(Last.Out.find(" -> ")),
+                  WithoutRate(Whole.Out).substr(Whole.Out.find(" -> ")))
+            << Case.Name;
+    }
+}
+
+// Every way a checkpoint can be wrong: refused with one line that names the
+// file and the reason, and no step taken (no result written).
+TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
+{
+    ASSERT_EQ(Cli("run --cube 9 --dt 100 --steps 5 --checkpoint good.ckpt").Status, 0);
+    const std::string Good = ReadText(In("good.ckpt"));
+    const auto Write = [&](const std::string& Name, const std::string& Bytes) {
+        std::ofstream(In(Name), std::ios::binary) << Bytes;
+    };
+    Write("cut.ckpt", Good.substr(0, Good.size() / 2));
+    std::string Flipped = Good;
+    Flipped[Flipped.size() / 2] = static_cast<char>(Flipped[Flipped.size() / 2] ^ 0x10);
+    Write("flipped.ckpt", Flipped);
+    std::string Later = Good;
+    const std::uint32_t Version = CheckpointVersion + 1;
+    std::memcpy(Later.data() + 8, &Version, 4);
+    const std::uint32_t Sum = Crc32(std::string_view(Later).substr(0, Later.size() - 4));
+    std::memcpy(Later.data() + Later.size() - 4, &Sum, 4);
+    Write("later.ckpt", Later);
+    Write("scene.ckpt", "<gsystem></gsystem>");
+    TRunState Integrated;
+    Integrated.Integrator = "leapfrog";
+    Integrated.IntegratorState = {1.0};
+    Write("integrated.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Integrated));
+
+    const struct {
+        const char* File;
+        const char* Reason;
+    } Cases[] = {
+        {"cut.ckpt", "it is truncated"},
+        {"flipped.ckpt", "checksum does not match"},
+        {"later.ckpt", "format version 2"},
+        {"scene.ckpt", "not a checkpoint"},
+        {"missing.ckpt", "missing.ckpt"},
+        {"integrated.ckpt", "integrator 'leapfrog'"},
+        {"good.ckpt", "at step 5, past --steps 3"},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Steps = std::string(Case.File) == "good.ckpt" ? "3" : "10";
+        const TCliResult R = Cli(std::string("run --cube 9 --steps ") + Steps + " --resume " + Case.File +
+                                 " --dump-exact result.txt --checkpoint out.ckpt");
+        EXPECT_EQ(R.Status, 1) << Case.File;
+        EXPECT_EQ(Lines(R.Err), 1u) << Case.File << ": " << R.Err;
+        EXPECT_NE(R.Err.find(std::string("\"") + Case.File + "\""), std::string::npos) << R.Err;
+        EXPECT_NE(R.Err.find(Case.Reason), std::string::npos) << Case.File << ": " << R.Err;
+        EXPECT_FALSE(fs::exists(In("result.txt"))) << Case.File;
+        EXPECT_FALSE(fs::exists(In("out.ckpt"))) << Case.File;
+    }
+}
+
+// SIGINT and SIGTERM stop the run at a step boundary with a last
+// checkpoint, which resumes to the bodies of a run that was never stopped.
+TEST_F(CheckpointRun, ASignalLeavesALastCheckpoint)
+{
+    const std::string Scene = "--cube 200 --spacing 1e11 --dt 20000 --threads 2";
+    for (const int Number : {SIGINT, SIGTERM}) {
+        fs::remove(In("sig.ckpt"));
+        auto Child = Start("run " + Scene + " --steps 100000000 --checkpoint sig.ckpt --dump-exact never.txt");
+        // The first checkpoint is written before the first step.
+        for (int Wait = 0; Wait < 3000 && !fs::exists(In("sig.ckpt")); ++Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(SlowBuild ? 500 : 150));
+        Child->Signal(Number);
+        EXPECT_EQ(Child->Wait(), 128 + Number);
+        const std::string Err = ReadText(In("err.txt"));
+        const std::string Name = Number == SIGINT ? "SIGINT" : "SIGTERM";
+        ASSERT_EQ(Err.rfind("kelvara-cli run: stopped by " + Name + " at step ", 0), 0u) << Err;
+        EXPECT_NE(Err.find("continue with --resume sig.ckpt"), std::string::npos) << Err;
+        EXPECT_EQ(Lines(Err), 1u) << Err;
+        EXPECT_EQ(ReadText(In("out.txt")), "") << "a stopped run has no summary";
+        EXPECT_FALSE(fs::exists(In("never.txt"))) << "a stopped run writes no results";
+        const std::uint64_t At = std::stoull(Err.substr(Err.find(" at step ") + 9));
+        ASSERT_GT(At, 0u);
+        EXPECT_EQ(ReadCheckpoint(In("sig.ckpt")).State.Steps, At);
+
+        const std::string Steps = " --steps " + std::to_string(At + 20);
+        ASSERT_EQ(Cli("run " + Scene + Steps + " --dump-exact whole.txt").Status, 0);
+        const TCliResult Resumed = Cli("run " + Scene + Steps + " --resume sig.ckpt --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Name;
+    }
+}
+
+TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)
+{
+    const char* Cases[] = {
+        "run --cube 5 --every 10",
+        "run --cube 5 --every-steps 10",
+        "run --cube 5 --checkpoint c.ckpt --every 0",
+        "run --cube 5 --checkpoint c.ckpt --every -1",
+        "run --cube 5 --checkpoint c.ckpt --every-steps 0",
+        "run --cube 5 --progress --quiet",
+        "run --cube 5 --resume",
+        "run --steps 5",
+    };
+    for (const char* Args : Cases) {
+        const TCliResult R = Cli(Args);
+        EXPECT_EQ(R.Status, 2) << Args;
+        EXPECT_EQ(Lines(R.Err), 1u) << Args << ": " << R.Err;
+    }
+}
+
+// On a pipe (as here) nothing unless --progress asks: then one line per
+// update on standard error, standard output unchanged.
+TEST_F(CheckpointRun, ProgressOnAPipeOnlyWhenAsked)
+{
+    const std::string Scene = "run --cube 100 --spacing 1e11 --dt 100 --steps 300";
+    const TCliResult Plain = Cli(Scene);
+    ASSERT_EQ(Plain.Status, 0);
+    EXPECT_EQ(Plain.Err, "");
+    const TCliResult Quiet = Cli(Scene + " --quiet");
+    EXPECT_EQ(Quiet.Err, "");
+    const TCliResult Shown = Cli(Scene + " --progress");
+    ASSERT_EQ(Shown.Status, 0);
+    EXPECT_EQ(WithoutRate(Shown.Out), WithoutRate(Plain.Out));
+    EXPECT_EQ(Shown.Err.find('\r'), std::string::npos) << "no carriage return in a log";
+    EXPECT_EQ(Shown.Err.rfind("step 0 of 300 (0.0 %), simulated time 0 s, ", 0), 0u) << Shown.Err;
+    EXPECT_NE(Shown.Err.find("step 300 of 300 (100.0 %), simulated time 30000 s, "), std::string::npos) << Shown.Err;
+    EXPECT_NE(Shown.Err.find(", 100 bodies, 0 s left\n"), std::string::npos) << Shown.Err;
+}
+
+// On a terminal (script gives the run one) the line is rewritten in place.
+TEST_F(CheckpointRun, ProgressOnATerminalIsOneUpdatingLine)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    const auto OnATerminal = [&](const std::string& Options) {
+        const std::string Command = "cd '" + Dir.string() + "' && script -qec \"'" KELVARA_CLI
+                                    "' run --cube 100 --spacing 1e11 --dt 100 --steps 300" + Options + "\" /dev/null >tty.txt 2>&1";
+        EXPECT_EQ(std::system(Command.c_str()), 0) << Options;
+        return ReadText(In("tty.txt"));
+    };
+    const std::string Tty = OnATerminal("");
+    EXPECT_NE(Tty.find("\rstep 300 of 300 (100.0 %)"), std::string::npos) << Tty;
+    EXPECT_NE(Tty.find("\033[K"), std::string::npos) << Tty;
+    EXPECT_NE(Tty.find("bodies 100 -> 100, steps 300"), std::string::npos) << Tty;
+    EXPECT_EQ(OnATerminal(" --quiet").find("step 0 of"), std::string::npos);
+}

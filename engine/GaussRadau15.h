@@ -51,6 +51,7 @@ private:
     std::vector<double> CompX, CompV; // compensation of X0 and V0
     std::vector<double> At;           // at the spacing being evaluated
     TCoefficients B, G, E, LastB, LastE;
+    TCoefficients CompB; // compensation of B over the iterations
 
     double Proposal = 0.0;  // the next step, signed
     double LastDone = 0.0;  // the last accepted step, 0 after a start

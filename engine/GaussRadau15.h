@@ -11,8 +11,9 @@
 // change: the smallest timescale over the bodies, times (7! Tolerance)^(1/7).
 // A step whose successor would be less than a quarter of it is done again
 // with the smaller one; a step grows at most fourfold, and never beyond the
-// step a person set. Positions and speeds are summed with compensation
-// (Kahan), which keeps the round-off of millions of steps from adding up.
+// step a person set. Positions, speeds and the b values are summed with
+// compensation (Kahan), which keeps the round-off of millions of steps from
+// adding up: the energy error then grows like the square root of time.
 //
 // A step costs one evaluation at its end (whose merge partners the contact
 // pass uses, and whose forces start the next step) and seven for each

@@ -23,8 +23,9 @@ class TGSystem {
 public:
     TBodyList Objects; // the live list
     TBodyList Backup;  // deep copies of the live list at the last SaveBackup
-    // What the last file read said about running it (LoadFromXML), and what
-    // SaveToXML writes; the physics never looks at it.
+    // What the last file read said about running it (LoadFromXML; a
+    // generator clears it), and what SaveToXML writes; the physics never
+    // looks at it.
     TScenarioSettings Settings;
 
     TGSystem() = default;

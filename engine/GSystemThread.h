@@ -43,7 +43,7 @@
 // - Replacing the whole system (loading a file, a generator, RestoreBackup)
 //   needs the driver parked: call Pause first; it returns once the driver has
 //   finished its step and parked (or at once when the loop is not running).
-// - Do not call Pause, SetThreadCount or RunSteps while holding StepLock: the
+// - Do not call Pause, SetThreadCount, RunSteps or RunUntil while holding StepLock: the
 //   driver can only park after a step, and it needs the lock for that step.
 // - Pause, Run, SetThreadCount and Terminate share one mutex and condition
 //   variable with the driver's park point; a Run that meets a driver about to
@@ -136,8 +136,8 @@ public:
     // The simulated time the driver steps up to and no further: the last
     // step before it is shortened to land on it, and then the driver waits,
     // running, until the limit moves on (pacing by simulated time per second)
-    // or it is paused. Infinity, the default, for none. Only forward steps
-    // are held back.
+    // or it is paused; a RunSteps ends there. Infinity, the default, for
+    // none. Only forward steps are held back.
     void SetTimeLimit(double Time);
     double GetTimeLimit() const;
     TGSystem* System() const;

@@ -59,7 +59,7 @@ void TGaussRadau15::Begin(const TBodyList& Objects, TForceField& Forces)
     Coordinates = 2 * static_cast<std::size_t>(Objects.Count());
     for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At})
         Array->resize(Coordinates);
-    for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE})
+    for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE, &CompB})
         Resize(*Set, Coordinates);
     Zero(B);
     Zero(E);
@@ -152,6 +152,7 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
         }
     }
 
+    Zero(CompB);
     double Error = std::numeric_limits<double>::max();
     double LastError = 2.0;
     Iterations = 0;
@@ -202,8 +203,8 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
                 const double Change = Gk - G[M][K];
                 G[M][K] = Gk;
                 for (std::size_t J = 0; J < M; ++J)
-                    B[J][K] += Change * C[J];
-                B[M][K] += Change;
+                    AddCompensated(B[J][K], CompB[J][K], Change * C[J]);
+                AddCompensated(B[M][K], CompB[M][K], Change);
                 if (N == 7) {
                     const double Acceleration = std::abs(At[K]);
                     if (std::isnormal(Acceleration) && Acceleration > MostAcceleration)

@@ -11,8 +11,9 @@
 // change: the smallest timescale over the bodies, times (7! Tolerance)^(1/7).
 // A step whose successor would be less than a quarter of it is done again
 // with the smaller one; a step grows at most fourfold, and never beyond the
-// step a person set. Positions and speeds are summed with compensation
-// (Kahan), which keeps the round-off of millions of steps from adding up.
+// step a person set. Positions, speeds and the b values are summed with
+// compensation (Kahan), which keeps the round-off of millions of steps from
+// adding up: the energy error then grows like the square root of time.
 //
 // A step costs one evaluation at its end (whose merge partners the contact
 // pass uses, and whose forces start the next step) and seven for each
@@ -51,6 +52,7 @@ private:
     std::vector<double> CompX, CompV; // compensation of X0 and V0
     std::vector<double> At;           // at the spacing being evaluated
     TCoefficients B, G, E, LastB, LastE;
+    TCoefficients CompB; // compensation of B over the iterations
 
     double Proposal = 0.0;  // the next step, signed
     double LastDone = 0.0;  // the last accepted step, 0 after a start

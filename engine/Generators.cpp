@@ -56,6 +56,8 @@ void PairFromIndex(std::int32_t Index, std::int32_t& A, std::int32_t& B)
 void TGSystem::CreateCube(std::uint16_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
                           double DiameterMax)
 {
+    // A generated scenario says nothing about how to run it.
+    Settings = {};
     Generate(Objects, Count, MassMin, MassMax, DiameterMin, DiameterMax, [&](std::int32_t I, TMasseObjekt& Body) {
         std::int32_t A = 0;
         std::int32_t B = 0;
@@ -72,6 +74,7 @@ void TGSystem::CreateSpiral(std::uint16_t Count, double Impulse, double Spacing,
 {
     // Body i at angle i radians and distance i * Spacing, moving a quarter
     // turn ahead of its radius with speed i * Impulse.
+    Settings = {};
     Generate(Objects, Count, MassMin, MassMax, DiameterMin, DiameterMax, [&](std::int32_t I, TMasseObjekt& Body) {
         const double X = static_cast<double>(I);
         Body.SpeedX = (X * (-1.0 * Impulse)) * std::sin(X);

@@ -316,7 +316,7 @@ const TExample Examples[] = {
     // The stars' period (41 days) in 3.5 seconds, the planet's in 20.
     {"Doppelstern", Binary, {Ias15, 3600.0, 1e6, 0.0}},
     // 70 time units (G = 1) in 37 seconds; the close encounters need a tight tolerance.
-    {"Pythagoras", Pythagorean, {Ias15, 1e9, 3e11, 1e-11}},
+    {"Pythagoras", Pythagorean, {Ias15, 1e9, 3e11, 2e-11}},
     // The satellite's day in 10 seconds.
     {"Erde-Mond-Satellit", EarthMoon, {Ias15, 600.0, 8640.0, 0.0}},
     // 100 million years a second: one force evaluation a step for 2002 bodies.

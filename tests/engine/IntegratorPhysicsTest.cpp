@@ -52,7 +52,8 @@ constexpr double EarthMass = 5.9722e24;
 
 // Eccentricity 0.9: the step shrinks twentyfold at pericentre. The energy
 // error stays at round-off, within 5e-15 times the square root of the
-// orbits (10,000 orbits, measured: 1e-15 after 10, 7e-15 after 100).
+// orbits (measured: 1.6e-15 after 10 orbits, 9.4e-15 after 100, 1.7e-14
+// after 1,000, 1.0e-13 after 10,000).
 TEST(IntegratorPhysics, AdaptiveKeepsAnEccentricOrbitsEnergyToRoundOff)
 {
     TTwoBodies Orbit(SolarMass, 1.0, 0.9);

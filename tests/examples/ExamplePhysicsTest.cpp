@@ -346,7 +346,7 @@ TEST(ExamplePhysics, GalaxyCoresPassOnAParabola)
 // star thrown out for good and the other two bound in a pair, about 60 time
 // units (G = 1, solar masses, here 1000 AU) after the start. The close
 // approaches on the way come down to a ten-thousandth of the triangle; the
-// adaptive method the file recommends follows them (about 10,000 steps, a
+// adaptive method the file recommends follows them (about 17,000 steps, a
 // tenth of a second) and keeps the energy to 1e-10. Bodies so close, far
 // from the origin, are placed to about 1e-12 of their distance by a double,
 // which leaves the energy uncertain to a few 1e-11 whatever the method.

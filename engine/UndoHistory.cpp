@@ -60,12 +60,6 @@ void TUndoHistory::Record(TBodySnapshot Before)
     Trim();
 }
 
-void TUndoHistory::DropLast()
-{
-    if (!UndoSteps.empty())
-        Pop(UndoSteps, false);
-}
-
 bool TUndoHistory::Undo(TGSystem& System, double& ElapsedTime)
 {
     return Move(System, ElapsedTime, UndoSteps, RedoSteps);

@@ -38,8 +38,6 @@ public:
     // Before is the state just before an action; a new action makes the
     // steps that were undone unreachable, so they are dropped.
     void Record(TBodySnapshot Before);
-    // The action recorded last did not happen after all (it failed).
-    void DropLast();
 
     bool CanUndo() const { return !UndoSteps.empty(); }
     bool CanRedo() const { return !RedoSteps.empty(); }

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
 #ifndef KELVARA_VERSION
@@ -65,21 +66,11 @@ constexpr const char* QtOptionsWithValue[] = {
 };
 constexpr const char* QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
-bool OneOf(const std::string& Name, std::initializer_list<const char*> Names)
-{
-    for (const char* Candidate : Names)
-        if (Name == Candidate)
-            return true;
-    return false;
-}
+constexpr const char* HelpNames[] = {"help", "h"};
 
-template <std::size_t N>
-bool OneOf(const std::string& Name, const char* const (&Names)[N])
+bool OneOf(const std::string& Name, std::span<const char* const> Names)
 {
-    for (const char* Candidate : Names)
-        if (Name == Candidate)
-            return true;
-    return false;
+    return std::find(Names.begin(), Names.end(), Name) != Names.end();
 }
 
 } // namespace
@@ -123,7 +114,7 @@ TCommandLine ReadCommandLine(int argc, char** argv, const char* Program, bool Ta
         const std::size_t Equals = Spelled.find('=');
         const std::string Name = Spelled.substr(0, Equals);
         const bool Inline = Equals != std::string::npos;
-        if (!Inline && OneOf(Name, {"help", "h"})) {
+        if (!Inline && OneOf(Name, HelpNames)) {
             Ask(TAction::Help);
         } else if (!Inline && Name == "version") {
             Ask(TAction::Version);

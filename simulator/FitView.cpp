@@ -92,7 +92,7 @@ double StepAtOrBelow(double Limit)
 
 } // namespace
 
-void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins Margins)
+void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
 {
     const TViewCentre Followed = ViewCentre(System, View);
     const TBounds B = BoundsOf(System);
@@ -101,7 +101,6 @@ void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32
         View.OffsetY = 0;
         return;
     }
-    TFitMargins& M = Margins;
     Shrink(M.Left, M.Right, Width);
     Shrink(M.Top, M.Bottom, Height);
     const double UsableWidth = std::max(1, Width - M.Left - M.Right - 1);

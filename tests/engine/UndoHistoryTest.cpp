@@ -88,8 +88,6 @@ TEST(UndoHistory, NothingToTakeBackLeavesTheSystemAlone)
     TUndoHistory History;
     EXPECT_FALSE(History.Undo(System, Time));
     EXPECT_FALSE(History.Redo(System, Time));
-    History.Record(TakeSnapshot(System));
-    History.DropLast(); // the action failed
     EXPECT_FALSE(History.Undo(System, Time));
     EXPECT_TRUE(SameBits(System, Now));
     EXPECT_EQ(History.Bytes(), 0u);

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -195,6 +196,11 @@ std::exception_ptr TGSystemThread::MethodStep(TIntegratorKind Next, double Reque
 }
 
 TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind)
+{
+    return const_cast<TIntegrator&>(std::as_const(*this).IntegratorFor(Kind));
+}
+
+const TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind) const
 {
     switch (Kind) {
     case TIntegratorKind::Leapfrog: return Leapfrog;
@@ -544,6 +550,35 @@ void TGSystemThread::SetTolerance(double Value)
 double TGSystemThread::GetTolerance() const
 {
     return Tolerance.load();
+}
+
+std::vector<double> TGSystemThread::IntegratorState() const
+{
+    const TIntegratorKind Current = RequestedMethod.load();
+    if (Current == TIntegratorKind::Euler)
+        return {};
+    std::vector<double> State{Tolerance.load()};
+    // A method chosen but not stepped with yet starts afresh anyway.
+    if (Current == Method) {
+        const std::vector<double> Own = IntegratorFor(Current).SavedState(SystemOwner->Objects);
+        State.insert(State.end(), Own.begin(), Own.end());
+    }
+    return State;
+}
+
+void TGSystemThread::ResumeIntegrator(TIntegratorKind Next, std::span<const double> State)
+{
+    if (Next == TIntegratorKind::Euler) {
+        if (!State.empty())
+            throw std::invalid_argument("the default step carries no state from one step to the next");
+    } else {
+        if (State.empty())
+            throw std::invalid_argument("the method's state lacks its tolerance");
+        IntegratorFor(Next).Resume(SystemOwner->Objects, State.subspan(1));
+        Tolerance.store(State[0]);
+    }
+    RequestedMethod.store(Next);
+    Method = Next;
 }
 
 std::uint64_t TGSystemThread::GetStepCount() const

@@ -79,6 +79,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,15 @@ public:
     TIntegratorKind GetIntegrator() const;
     void SetTolerance(double Value);
     double GetTolerance() const;
+    // What a checkpoint needs to go on with the method exactly: empty for
+    // the default step; else the tolerance (the adaptive method's steps
+    // depend on it), then what the method carries into its next step
+    // (TIntegrator::SavedState). ResumeIntegrator takes such a state back
+    // for the same bodies and makes Method the method of the next step.
+    // Both only while the driver is parked (or not started); Resume throws
+    // std::invalid_argument for a state that does not fit.
+    std::vector<double> IntegratorState() const;
+    void ResumeIntegrator(TIntegratorKind Method, std::span<const double> State);
 
     // Steps completed and force evaluations made since creation (an
     // evaluation: the forces of every body once).
@@ -188,6 +198,7 @@ private:
     std::exception_ptr MethodStep(TIntegratorKind Method, double Requested, double Room, double& Taken);
     void EvaluateForces() override;
     TIntegrator& IntegratorFor(TIntegratorKind Method);
+    const TIntegrator& IntegratorFor(TIntegratorKind Method) const;
     bool AtTimeLimit() const;
     void WaitForTimeLimit();
     // Bodies: the part to cut into ranges; End < 0 for all of them.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,11 @@ void Zero(TArrays& Arrays)
     for (auto& Array : Arrays)
         std::fill(Array.begin(), Array.end(), 0.0);
 }
+
+// Per coordinate: the compensations of position and speed, the
+// acceleration, and seven each of b, e, last b and last e.
+constexpr std::size_t StatePerCoordinate = 3 + 4 * 7;
+constexpr std::size_t StateHead = 2; // the proposal and the last step done
 
 template <typename TArrays>
 void Resize(TArrays& Arrays, std::size_t Size)
@@ -311,4 +318,65 @@ void TGaussRadau15::Predict(double Ratio)
         for (std::size_t J = 0; J < 7; ++J)
             B[J][K] = E[J][K] + Correction[J];
     }
+}
+
+std::vector<double> TGaussRadau15::SavedState(const TBodyList& Objects) const
+{
+    if (!Left.Match(Objects))
+        return {};
+    std::vector<double> State;
+    State.reserve(StateHead + StatePerCoordinate * Coordinates);
+    State.push_back(Proposal);
+    State.push_back(LastDone);
+    const auto Append = [&State](const std::vector<double>& Values) {
+        State.insert(State.end(), Values.begin(), Values.end());
+    };
+    Append(CompX);
+    Append(CompV);
+    Append(A0);
+    for (const TCoefficients* Set : {&B, &E, &LastB, &LastE})
+        for (const std::vector<double>& Values : *Set)
+            Append(Values);
+    return State;
+}
+
+void TGaussRadau15::Resume(const TBodyList& Objects, std::span<const double> State)
+{
+    Left.Forget();
+    if (State.empty())
+        return;
+    const std::size_t Count = 2 * static_cast<std::size_t>(Objects.Count());
+    if (State.size() != StateHead + StatePerCoordinate * Count)
+        throw std::invalid_argument("the adaptive method's state holds " + std::to_string(State.size()) +
+                                    " numbers, not the " + std::to_string(StateHead + StatePerCoordinate * Count) +
+                                    " of " + std::to_string(Objects.Count()) + " bodies");
+    Coordinates = Count;
+    for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At})
+        Array->resize(Coordinates);
+    for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE, &CompB})
+        Resize(*Set, Coordinates);
+    // After an accepted step the next one starts where the records are.
+    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
+        const TMasseObjekt& Body = *Objects[I];
+        const std::size_t K = 2 * static_cast<std::size_t>(I);
+        X0[K] = Body.PosX;
+        X0[K + 1] = Body.PosY;
+        V0[K] = Body.SpeedX;
+        V0[K + 1] = Body.SpeedY;
+    }
+    Proposal = State[0];
+    LastDone = State[1];
+    std::size_t Next = StateHead;
+    const auto Take = [&](std::vector<double>& Values) {
+        const auto From = State.begin() + static_cast<std::ptrdiff_t>(Next);
+        std::copy(From, From + static_cast<std::ptrdiff_t>(Coordinates), Values.begin());
+        Next += Coordinates;
+    };
+    Take(CompX);
+    Take(CompV);
+    Take(A0);
+    for (TCoefficients* Set : {&B, &E, &LastB, &LastE})
+        for (std::vector<double>& Values : *Set)
+            Take(Values);
+    Left.Remember(Objects);
 }

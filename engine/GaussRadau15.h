@@ -29,6 +29,12 @@ class TGaussRadau15 final : public TIntegrator {
 public:
     double Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance) override;
     void Restart() override { Left.Forget(); }
+    // The step it will propose, the last one done, the compensations of the
+    // positions and speeds, the accelerations at the start, the predicted b
+    // and e values and those of the last step: all of them shape the bits
+    // of the steps to come.
+    std::vector<double> SavedState(const TBodyList& Objects) const override;
+    void Resume(const TBodyList& Objects, std::span<const double> State) override;
 
     // Predictor-corrector iterations of the last accepted step, and steps
     // done again with a smaller step since the start (tests and figures).

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -59,4 +60,16 @@ void TLeftBodies::Remember(const TBodyList& Objects)
         Items[static_cast<std::size_t>(I)] = {Objects[I], Body.Mass, Body.PosX, Body.PosY, Body.SpeedX, Body.SpeedY};
     }
     Valid = true;
+}
+
+std::vector<double> TIntegrator::SavedState(const TBodyList&) const
+{
+    return {};
+}
+
+void TIntegrator::Resume(const TBodyList&, std::span<const double> State)
+{
+    if (!State.empty())
+        throw std::invalid_argument("this method carries no state from one step to the next");
+    Restart();
 }

@@ -20,6 +20,7 @@
 #include "IntegratorKind.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 
@@ -68,4 +69,13 @@ public:
     virtual double Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance) = 0;
     // Forgets cached forces and predictions; the next step starts afresh.
     virtual void Restart() = 0;
+
+    // What the method carries from its last step into the next one beyond
+    // the records (their positions, speeds and forces), for a checkpoint:
+    // empty when the next step starts afresh anyway, as after a merge, or
+    // when a fresh start gives the same bits. Resume takes it back for the
+    // same bodies in another process; an empty state restarts. Throws
+    // std::invalid_argument for a state that does not fit the bodies.
+    virtual std::vector<double> SavedState(const TBodyList& Objects) const;
+    virtual void Resume(const TBodyList& Objects, std::span<const double> State);
 };

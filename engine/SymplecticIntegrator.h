@@ -10,6 +10,10 @@
 // also serves the first kick of the next step, so a step costs S
 // evaluations. Speeds and positions belong to the same time at the end of
 // every step, so energy read between steps is the method's own.
+//
+// What it carries between steps, the accelerations at the positions the
+// records hold, a fresh start evaluates again at the same positions to the
+// same bits; so a checkpoint needs no state of its own for it.
 #pragma once
 
 #include "Integrator.h"

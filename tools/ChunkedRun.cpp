@@ -50,6 +50,9 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
     const auto Checkpoint = [&] {
         State.Steps = Outcome.Steps;
         State.ElapsedTime = Driver.GetElapsedTime();
+        const TIntegratorKind Method = Driver.GetIntegrator();
+        State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
+        State.IntegratorState = Driver.IntegratorState();
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };

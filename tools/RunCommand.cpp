@@ -43,19 +43,25 @@ int RunCommand(TCliArgs& Args)
         TakeFileSettings(Options, Start.System->Settings);
         Start.State.TimeStep = Options.TimeStep;
     }
-    // A checkpoint keeps the default method's state only; a file's method
-    // counts as much as one given here.
-    if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Integrator != TIntegratorKind::Euler)
-        throw TUsageError("--checkpoint and --resume run with the default method only; this run would use " +
-                          std::string(IntegratorName(Options.Integrator)) + " (give --integrator euler)");
+    else
+        Options.Integrator = CheckpointIntegrator(Start.State);
     const std::int32_t StartCount = Start.System->GetCount();
     const double StartEnergy = TotalEnergy(*Start.System);
 
     TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
     Driver->SetTimeStep(Start.State.TimeStep);
     Driver->SetElapsedTime(Start.State.ElapsedTime);
-    Driver->SetIntegrator(Options.Integrator);
-    Driver->SetTolerance(Options.Tolerance);
+    if (Options.Control.ResumePath) {
+        try {
+            Driver->ResumeIntegrator(Options.Integrator, Start.State.IntegratorState);
+        } catch (const std::invalid_argument& Error) {
+            throw std::runtime_error("Cannot resume from checkpoint \"" + *Options.Control.ResumePath +
+                                     "\": " + Error.what());
+        }
+    } else {
+        Driver->SetIntegrator(Options.Integrator);
+        Driver->SetTolerance(Options.Tolerance);
+    }
     TRunOutcome Outcome;
     if (Options.Until) {
         const auto Begin = std::chrono::steady_clock::now();

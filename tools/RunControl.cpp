@@ -1,5 +1,6 @@
 #include "RunControl.h"
 
+#include "NumberText.h"
 #include "RunOptions.h"
 
 #include <limits>
@@ -47,13 +48,32 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     TCheckpoint Checkpoint = ReadCheckpoint(Path);
     const TRunState& State = Checkpoint.State;
     const std::string Refused = "Cannot resume from checkpoint \"" + Path + "\": ";
-    // The driver's own step keeps nothing between steps; a checkpoint that
-    // carries an integrator's state needs that integrator to go on exactly.
-    if (!State.Integrator.empty())
-        throw std::runtime_error(Refused + "it was written with the integrator '" + State.Integrator +
-                                 "', which this kelvara-cli does not have");
+    // The method goes on from its own state; no other method can.
+    if (!State.Integrator.empty()) {
+        const std::optional<TIntegratorKind> Kind = IntegratorFromName(State.Integrator);
+        if (!Kind || *Kind == TIntegratorKind::Euler)
+            throw std::runtime_error(Refused + "it was written with the integrator '" + State.Integrator +
+                                     "', which this kelvara-cli does not have");
+        if (Options.Mpi)
+            throw std::runtime_error(Refused + "it was written with the integrator '" + State.Integrator +
+                                     "', and --mpi steps only with the default method");
+    }
+    const TIntegratorKind Written = CheckpointIntegrator(State);
+    if (Options.IntegratorGiven && Options.Integrator != Written)
+        throw std::runtime_error(Refused + "it goes on with the method it was written with, " +
+                                 std::string(IntegratorName(Written)) + ", not " +
+                                 std::string(IntegratorName(Options.Integrator)));
+    if (Options.ToleranceGiven && !State.IntegratorState.empty() && State.IntegratorState[0] != Options.Tolerance)
+        throw std::runtime_error(Refused + "it goes on with the tolerance it was written with, " +
+                                 FormatGeneral(State.IntegratorState[0]) + ", not " + FormatGeneral(Options.Tolerance));
     if (State.Steps > Options.Steps)
         throw std::runtime_error(Refused + "it is at step " + std::to_string(State.Steps) + ", past --steps " +
                                  std::to_string(Options.Steps));
     return {std::move(Checkpoint.System), State};
+}
+
+TIntegratorKind CheckpointIntegrator(const TRunState& State)
+{
+    return State.Integrator.empty() ? TIntegratorKind::Euler
+                                    : IntegratorFromName(State.Integrator).value_or(TIntegratorKind::Euler);
 }

@@ -4,6 +4,7 @@
 
 #include "CliArgs.h"
 #include "Checkpoint.h"
+#include "IntegratorKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,3 +39,5 @@ struct TStartPoint {
 // their time step. Throws std::runtime_error naming the file when the
 // checkpoint is refused or does not fit the run.
 TStartPoint StartOfRun(const TRunOptions& Options);
+// The method a checkpoint's run goes on with (an empty name: the default).
+TIntegratorKind CheckpointIntegrator(const TRunState& State);

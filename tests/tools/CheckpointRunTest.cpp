@@ -201,10 +201,14 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     std::memcpy(Later.data() + Later.size() - 4, &Sum, 4);
     Write("later.ckpt", Later);
     Write("scene.ckpt", "<gsystem></gsystem>");
-    TRunState Integrated;
-    Integrated.Integrator = "leapfrog";
-    Integrated.IntegratorState = {1.0};
-    Write("integrated.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Integrated));
+    TRunState Unknown;
+    Unknown.Integrator = "rk4";
+    Write("unknown.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Unknown));
+    // One number short of the adaptive method's state for no bodies.
+    TRunState Short;
+    Short.Integrator = "ias15";
+    Short.IntegratorState = {1e-9, 1.0};
+    Write("short.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Short));
 
     const struct {
         const char* File;
@@ -215,12 +219,16 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
         {"later.ckpt", "format version 2"},
         {"scene.ckpt", "not a checkpoint"},
         {"missing.ckpt", "missing.ckpt"},
-        {"integrated.ckpt", "integrator 'leapfrog'"},
+        {"unknown.ckpt", "integrator 'rk4'"},
+        {"short.ckpt", "holds 1 numbers, not the 2 of 0 bodies"},
         {"good.ckpt", "at step 5, past --steps 3"},
+        {"good.ckpt", "method it was written with, euler, not ias15"},
     };
     for (const auto& Case : Cases) {
-        const std::string Steps = std::string(Case.File) == "good.ckpt" ? "3" : "10";
-        const TCliResult R = Cli(std::string("run --cube 9 --steps ") + Steps + " --resume " + Case.File +
+        const bool Good = std::string(Case.File) == "good.ckpt";
+        const std::string Steps = Good && &Case == &Cases[7] ? "3" : "10";
+        const std::string Method = Good && &Case == &Cases[8] ? " --integrator ias15" : "";
+        const TCliResult R = Cli(std::string("run --cube 9 --steps ") + Steps + " --resume " + Case.File + Method +
                                  " --dump-exact result.txt --checkpoint out.ckpt");
         EXPECT_EQ(R.Status, 1) << Case.File;
         EXPECT_EQ(Lines(R.Err), 1u) << Case.File << ": " << R.Err;
@@ -262,6 +270,37 @@ TEST_F(CheckpointRun, ASignalLeavesALastCheckpoint)
         ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
         EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Name;
     }
+}
+
+// Every method goes on from a checkpoint to the bodies of the run that was
+// never stopped: the adaptive one with its predictions, its compensations
+// and the step it was about to try, over merges in the lattice.
+TEST_F(CheckpointRun, EveryMethodResumesBitForBit)
+{
+    const std::string Scene = "--cube 64 --spacing 1e11 --dt 200000 --threads 2";
+    for (const char* Method : {"leapfrog", "yoshida4", "ias15"}) {
+        const std::string Run = "run " + Scene + " --integrator " + std::string(Method);
+        const TCliResult Whole = Cli(Run + " --steps 60 --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Method << ": " << Whole.Err;
+        fs::remove(In("part.ckpt"));
+        ASSERT_EQ(Cli(Run + " --steps 25 --checkpoint part.ckpt").Status, 0) << Method;
+        EXPECT_EQ(ReadCheckpoint(In("part.ckpt")).State.Integrator, Method);
+        const TCliResult Resumed = Cli("run " + Scene + " --steps 60 --resume part.ckpt --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Method << ": " << Resumed.Err;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Method;
+        EXPECT_EQ(WithoutRate(Resumed.Out).substr(Resumed.Out.find(" -> ")),
+                  WithoutRate(Whole.Out).substr(Whole.Out.find(" -> ")))
+            << Method;
+    }
+    // The adaptive method's steps depend on its tolerance, which the
+    // checkpoint carries: another one is refused, the same one is welcome.
+    ASSERT_EQ(Cli("run " + Scene + " --integrator ias15 --tolerance 1e-8 --steps 5 --checkpoint tol.ckpt").Status, 0);
+    TCliResult R = Cli("run " + Scene + " --steps 10 --tolerance 1e-7 --resume tol.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("tolerance it was written with, 1E-8, not 1E-7"), std::string::npos) << R.Err;
+    R = Cli("run " + Scene + " --steps 10 --tolerance 1e-8 --resume tol.ckpt");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(R.Out.find("method ias15"), std::string::npos) << R.Out;
 }
 
 TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)

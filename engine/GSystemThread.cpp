@@ -177,9 +177,6 @@ std::exception_ptr TGSystemThread::Step()
 // found. A method that was not the last one's starts afresh.
 std::exception_ptr TGSystemThread::MethodStep(TIntegratorKind Next, double Requested, double Room, double& Taken)
 {
-    if (Share != nullptr)
-        return std::make_exception_ptr(
-            std::runtime_error("only the default step can be shared with other processes"));
     TIntegrator& Integrator = IntegratorFor(Next);
     if (Next != Method) {
         Integrator.Restart();
@@ -209,11 +206,17 @@ const TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind) const
     }
 }
 
-// The force phase of the phased step alone, over every body.
+// The force phase of the phased step alone, over every body; with a step
+// share over this process's own, and then every body's force from its owner.
 void TGSystemThread::EvaluateForces()
 {
-    SystemOwner->PrepareStep();
-    if (std::exception_ptr Error = RunPhase(TCalcPhase::Forces, 0.0))
+    constexpr TBodyRange Everything{0, -1};
+    std::exception_ptr Error = Captured([&] { SystemOwner->PrepareStep(); });
+    if (!Error)
+        Error = RunPhase(TCalcPhase::Forces, 0.0, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
+    if (Share != nullptr)
+        Error = Captured([&] { Share->ShareForces(*SystemOwner, Error); });
+    if (Error)
         std::rethrow_exception(Error);
     Evaluations.fetch_add(1, std::memory_order_relaxed);
 }

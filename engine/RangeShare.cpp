@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int MovedFields = 4; // position and speed, x and y
+constexpr int ForceFields = 2; // force, x and y
 
 } // namespace
 
@@ -132,5 +133,28 @@ void TRangeShare::ShareMoves(TGSystem& System)
         B.PosY = From[1];
         B.SpeedX = From[2];
         B.SpeedY = From[3];
+    }
+}
+
+void TRangeShare::ShareForces(TGSystem& System, std::exception_ptr Failure)
+{
+    ShareContacts(System, Failure);
+    const TBodyList& Objects = System.Objects;
+    const TBodyRange Mine = Own();
+    Moved.resize(static_cast<std::size_t>(Objects.Count()) * ForceFields);
+    for (std::int32_t I = Mine.Start; I < Mine.End; ++I) {
+        Moved[static_cast<std::size_t>(I) * ForceFields] = Objects[I]->ForceX;
+        Moved[static_cast<std::size_t>(I) * ForceFields + 1] = Objects[I]->ForceY;
+    }
+    for (std::size_t K = 0; K < Counts.size(); ++K)
+        Counts[K] = Cuts[K + 1] - Cuts[K];
+    Lay(ForceFields);
+    Timed([&] { GatherDoubles(Moved, Counts, Offsets); });
+    Bytes += Moved.size() * sizeof(double);
+    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
+        if (I >= Mine.Start && I < Mine.End)
+            continue;
+        Objects[I]->ForceX = Moved[static_cast<std::size_t>(I) * ForceFields];
+        Objects[I]->ForceY = Moved[static_cast<std::size_t>(I) * ForceFields + 1];
     }
 }

@@ -22,6 +22,7 @@ public:
     void ShareContacts(TGSystem& System, std::exception_ptr Failure) override;
     TBodyRange MoveRange(const TGSystem& System) override;
     void ShareMoves(TGSystem& System) override;
+    void ShareForces(TGSystem& System, std::exception_ptr Failure) override;
 
     // Time spent in the gathers, waiting for the other processes included.
     double ExchangeSeconds() const { return std::chrono::duration<double>(Exchanging).count(); }
@@ -58,7 +59,7 @@ private:
     std::vector<int> Pairs;           // own bodies that touch another: body, partner
     std::vector<int> AllPairs;        // every process's, process by process
     std::vector<PMasseObjekt> Before; // the list before a contact pass that merges
-    std::vector<double> Moved;
+    std::vector<double> Moved; // also the forces of ShareForces
     bool Merged = false;
     bool Shared = false;
     bool Here = false;

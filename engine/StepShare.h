@@ -7,7 +7,8 @@
 // bit for bit those of the phased step on one machine.
 //
 // The driver (TGSystemThread::SetStepShare) calls these on its own thread,
-// in this order, once per step. They may block until the other processes
+// in this order, once per step (ShareForces instead of the last three for
+// each force evaluation of another method). They may block until the other processes
 // have reached the same point.
 #pragma once
 
@@ -38,4 +39,11 @@ public:
     virtual TBodyRange MoveRange(const TGSystem& System) = 0;
     // After the move phase: every body as its owner moved it.
     virtual void ShareMoves(TGSystem& System) = 0;
+
+    // The other methods than the phased step evaluate forces alone, at
+    // positions of their choosing, and every process then does the method's
+    // arithmetic on every body, in the same order: after a force phase over
+    // ForceRange, like ShareContacts, and besides gives every body the force
+    // its owner computed.
+    virtual void ShareForces(TGSystem& System, std::exception_ptr Failure) = 0;
 };

@@ -231,8 +231,15 @@ private:
     const TMpiSession& Mpi;
 };
 
+// The method of a run and its tolerance, as rank 0 found them: the options,
+// the start file's settings where the options say nothing, or the checkpoint's.
+struct TRunMethod {
+    TIntegratorKind Kind = TIntegratorKind::Euler;
+    double Tolerance = DefaultTolerance;
+};
+
 // Rank 0's start, on every rank.
-TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
+TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunMethod& Method)
 {
     TStartPoint Start;
     std::vector<char> Packet;
@@ -243,6 +250,14 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
             CheckWritable(Options.DumpPath);
             CheckWritable(Options.Control.CheckpointPath);
             Start = StartOfRun(Options);
+            if (Options.Control.ResumePath) {
+                Method.Kind = CheckpointIntegrator(Start.State);
+            } else {
+                TRunOptions Settled = Options;
+                TakeFileSettings(Settled, Start.System->Settings);
+                Start.State.TimeStep = Settled.TimeStep;
+                Method = {Settled.Integrator, Settled.Tolerance};
+            }
             Packet = PackBodies(*Start.System);
             if (Packet.size() > static_cast<std::size_t>(INT_MAX))
                 throw std::runtime_error("the bodies are too many to send to the other ranks at once");
@@ -256,15 +271,24 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
     MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
-    // Where the run stands; a checkpoint's integrator state is refused on
-    // rank 0 before this point, so these three numbers are all of it.
-    unsigned long long Steps = Start.State.Steps;
-    double Times[2] = {Start.State.ElapsedTime, Start.State.TimeStep};
-    MPI_Bcast(&Steps, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    MPI_Bcast(Times, 2, MPI_DOUBLE, 0, MPI_COMM_WORLD);
-    Start.State.Steps = Steps;
-    Start.State.ElapsedTime = Times[0];
-    Start.State.TimeStep = Times[1];
+    // Where the run stands and how it steps: the step count, the method and
+    // the length of its state, then the times, the tolerance and the state.
+    unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Method.Kind),
+                                    Start.State.IntegratorState.size()};
+    MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+    double Numbers[3] = {Start.State.ElapsedTime, Start.State.TimeStep, Method.Tolerance};
+    MPI_Bcast(Numbers, 3, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    Error = Failure([&] { Start.State.IntegratorState.resize(Counts[2]); });
+    if (const auto Agreed = AgreeOnFailure(Mpi, Error))
+        throw std::runtime_error(*Agreed);
+    if (Counts[2] > static_cast<unsigned long long>(INT_MAX))
+        throw std::runtime_error("the method's state is too large to send to the other ranks at once");
+    MPI_Bcast(Start.State.IntegratorState.data(), static_cast<int>(Counts[2]), MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    Start.State.Steps = Counts[0];
+    Method.Kind = static_cast<TIntegratorKind>(Counts[1]);
+    Start.State.ElapsedTime = Numbers[0];
+    Start.State.TimeStep = Numbers[1];
+    Method.Tolerance = Numbers[2];
     if (Mpi.Rank != 0)
         Error = Failure([&] { Start.System = UnpackBodies(Packet); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
@@ -274,7 +298,8 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options)
 
 int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
 {
-    TStartPoint Start = ShareStart(Mpi, Options);
+    TRunMethod Method;
+    TStartPoint Start = ShareStart(Mpi, Options, Method);
     const std::int32_t StartCount = Start.System->GetCount();
     TMpiShare Share(Mpi);
     TMpiAgreement Agreement(Mpi);
@@ -287,6 +312,18 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
         Driver->SetTimeStep(Start.State.TimeStep);
         Driver->SetElapsedTime(Start.State.ElapsedTime);
         Driver->SetStepShare(&Share);
+        if (Options.Control.ResumePath) {
+            // The same state on every rank: each fails alike or not at all.
+            try {
+                Driver->ResumeIntegrator(Method.Kind, Start.State.IntegratorState);
+            } catch (const std::invalid_argument& Error) {
+                throw std::runtime_error("Cannot resume from checkpoint \"" + *Options.Control.ResumePath +
+                                         "\": " + Error.what());
+            }
+        } else {
+            Driver->SetIntegrator(Method.Kind);
+            Driver->SetTolerance(Method.Tolerance);
+        }
         MPI_Barrier(MPI_COMM_WORLD);
         Outcome = RunInChunks(*Driver, Options, Start.State, &Agreement, Mpi.Rank == 0);
 

@@ -54,9 +54,6 @@ TStartPoint StartOfRun(const TRunOptions& Options)
         if (!Kind || *Kind == TIntegratorKind::Euler)
             throw std::runtime_error(Refused + "it was written with the integrator '" + State.Integrator +
                                      "', which this kelvara-cli does not have");
-        if (Options.Mpi)
-            throw std::runtime_error(Refused + "it was written with the integrator '" + State.Integrator +
-                                     "', and --mpi steps only with the default method");
     }
     const TIntegratorKind Written = CheckpointIntegrator(State);
     if (Options.IntegratorGiven && Options.Integrator != Written)

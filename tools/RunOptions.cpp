@@ -85,12 +85,8 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
         throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
     if (StepsGiven && Options.Until)
         throw TUsageError("give only one of --steps and --until");
-    if (Options.Mpi && (Options.IntegratorGiven && Options.Integrator != TIntegratorKind::Euler))
-        throw TUsageError("--mpi steps only with the default method: leave out --integrator or give "
-                          "--integrator euler");
-    if (Options.Mpi && (Options.Until || Options.ToleranceGiven))
-        throw TUsageError("--mpi runs a number of steps with the default method: --until and --tolerance "
-                          "are not available with it");
+    if (Options.Mpi && Options.Until)
+        throw TUsageError("--mpi runs a number of steps: give --steps, not --until");
     CheckRunControl(Options.Control);
     // A checkpoint counts steps; a run up to a time has none to resume to.
     if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Until)

@@ -18,8 +18,8 @@ namespace {
 #define MPI_OPTION " [--mpi]"
 #define MPI_NOTES                                                                                         \
     "    --mpi, under mpirun: every rank steps its share of the bodies with T threads (0 counts as 1),\n" \
-    "    bit for bit the run on one machine with --threads 1. Rank 0 reads, writes and reports.\n" \
-    "    Only the default method steps over ranks, and a file's run settings do not apply.\n"
+    "    bit for bit the run on one machine with --threads 1, with every method. Rank 0 reads,\n"   \
+    "    writes and reports. --until is not available with it.\n"
 #else
 #define MPI_OPTION ""
 #define MPI_NOTES ""
@@ -42,7 +42,8 @@ const TCliCommand Commands[] = {
      "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"
      "    of wall clock or every K steps, at the end, and at the next step after SIGINT or SIGTERM.\n"
      "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
-     "    stopped; a start scenario given as well is not read. Both with the default method only.\n"
+     "    stopped, with the method and tolerance it was written with; a start scenario given as\n"
+     "    well is not read.\n"
      "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
      "    with --quiet.\n" MPI_NOTES,
      RunCommand},

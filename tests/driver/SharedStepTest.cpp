@@ -89,12 +89,15 @@ private:
 // Processes drivers, each with its own copy of Start and Threads threads,
 // take Steps shared steps together.
 struct TSharedRun {
-    TSharedRun(const TGSystem& Start, int Processes, std::int32_t Threads, double TimeStep) : Group(Processes)
+    TSharedRun(const TGSystem& Start, int Processes, std::int32_t Threads, double TimeStep,
+               TIntegratorKind Method = TIntegratorKind::Euler)
+        : Group(Processes)
     {
         for (int K = 0; K < Processes; ++K) {
             Shares.push_back(std::make_unique<TThreadShare>(Group, K));
             Drivers.push_back(new TGSystemThread(true, Threads, CopyOf(Start)));
             Drivers.back()->SetTimeStep(TimeStep);
+            Drivers.back()->SetIntegrator(Method);
             Drivers.back()->SetStepShare(Shares.back().get());
         }
     }
@@ -163,6 +166,43 @@ TEST(SharedStep, EveryProcessHoldsThePhasedStepsBodies)
                     ASSERT_EQ(Driver.LastError(), "");
                     EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
                         << Scene.Name << ", " << Processes << " processes, " << Threads << " threads, process " << K;
+                }
+            }
+    }
+}
+
+// The other methods share each force evaluation and do their own arithmetic
+// on every process: the bodies of the method on one machine, also where the
+// adaptive method's steps and the merges differ from the phased step's.
+TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
+{
+    TWatchdog Watchdog(300s);
+    const TScene& Spiral = Scenes[1];
+    const int Steps = std::max(1, 40 / SlowBuildDivisor);
+    const auto Start = Spiral.Make();
+    for (const TIntegratorKind Method :
+         {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15}) {
+        TGSystemThread* Alone = new TGSystemThread(true, 1, CopyOf(*Start));
+        Alone->SetTimeStep(Spiral.TimeStep);
+        Alone->SetIntegrator(Method);
+        Alone->RunSteps(static_cast<std::uint64_t>(Steps));
+        ASSERT_EQ(Alone->LastError(), "");
+        const auto Reference = CopyOf(*Alone->System());
+        const std::uint64_t Evaluations = Alone->GetForceEvaluations();
+        Alone->Terminate();
+        ASSERT_TRUE(TGSystemThread::WaitAllReleased(20s));
+        ASSERT_LT(Reference->GetCount(), Start->GetCount()) << "the run should see merges";
+        for (const int Processes : {2, 3})
+            for (const std::int32_t Threads : {0, 2}) {
+                TSharedRun Run(*Start, Processes, Threads, Spiral.TimeStep, Method);
+                Run.Steps(static_cast<std::uint64_t>(Steps));
+                for (int K = 0; K < Processes; ++K) {
+                    const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
+                    ASSERT_EQ(Driver.LastError(), "");
+                    EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
+                        << IntegratorName(Method) << ", " << Processes << " processes, " << Threads
+                        << " threads, process " << K;
+                    EXPECT_EQ(Driver.GetForceEvaluations(), Evaluations) << IntegratorName(Method);
                 }
             }
     }

@@ -111,7 +111,6 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
         "run --cube 5 --until -1",
         "run --cube 5 --until x",
         "run --cube 5 --steps 3 --until 10",
-        "run --cube 5 --mpi --integrator ias15",
         "run --cube 5 --mpi --until 10",
     };
     for (const char* Args : Cases) {

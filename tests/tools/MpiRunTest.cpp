@@ -144,6 +144,52 @@ TEST_F(MpiRun, DumpsAreTheRunOnOneMachineForEveryRankAndThreadCount)
     }
 }
 
+// The other methods on ranks: each force evaluation shared, the method's
+// arithmetic on every rank; the bodies those of kelvara-cli on one machine.
+// The start file's method and time step count under mpirun as on one machine.
+TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
+{
+    std::ofstream(In("pair.xgs"))
+        << "<gsystem integrator=\"yoshida4\" timestep=\"5000\" name=\"S\">"
+           "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
+           "<masseobj name=\"B\"><mainattr m=\"6E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
+           "<speed kY=\"29780\"/></masseobj>"
+           "<masseobj name=\"C\"><mainattr m=\"7E22\" d=\"3E6\"/><position kX=\"1.504E11\"/>"
+           "<speed kY=\"30800\"/></masseobj></gsystem>";
+    const struct {
+        const char* Name;
+        std::string Args;
+    } Cases[] = {
+        {"ias15 spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 30 --integrator ias15 --tolerance 1e-8"},
+        {"leapfrog spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog"},
+        {"file's method and step", "pair.xgs --steps 200"},
+    };
+    for (const auto& Case : Cases) {
+        const TRunResult Single = Cli("run " + Case.Args + " --threads 1 --dump-exact single.txt");
+        ASSERT_EQ(Single.Status, 0) << Case.Name << ": " << Single.Err;
+        const std::string Expected = ReadText(In("single.txt"));
+        for (const auto& [Ranks, Threads] : {std::pair{2, 1}, std::pair{3, 2}}) {
+            fs::remove(In("mpi.txt"));
+            const TRunResult R = Mpirun(Ranks, "'" KELVARA_CLI_MPI "' run --mpi " + Case.Args + " --threads " +
+                                                   std::to_string(Threads) + " --dump-exact mpi.txt");
+            ASSERT_EQ(R.Status, 0) << Case.Name << ", " << Ranks << " ranks: " << R.Err;
+            EXPECT_EQ(FirstDifference(ReadText(In("mpi.txt")), Expected), "") << Case.Name << ", " << Ranks << " ranks";
+        }
+    }
+    // The adaptive method's state goes from a checkpoint of three ranks to two.
+    const std::string Adaptive = std::string(Cases[0].Args);
+    const std::string Whole = Adaptive.substr(0, Adaptive.find(" --steps")) + " --integrator ias15 --tolerance 1e-8";
+    ASSERT_EQ(Cli("run " + Whole + " --steps 30 --threads 1 --dump-exact single.txt").Status, 0);
+    const TRunResult Written =
+        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Whole + " --steps 12 --threads 1 --checkpoint mid.ckpt");
+    ASSERT_EQ(Written.Status, 0) << Written.Err;
+    ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Integrator, "ias15");
+    const TRunResult Resumed = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Whole +
+                                             " --steps 30 --threads 1 --resume mid.ckpt --dump-exact resumed.txt");
+    ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
+    EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), ReadText(In("single.txt"))), "");
+}
+
 // Files are found wrong on rank 0 before any step: the run would otherwise
 // take far longer than the hang limit.
 TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)

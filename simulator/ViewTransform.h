@@ -10,6 +10,7 @@
 #include "GSystem.h"
 #include "View.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Screen results are 64-bit and never wrap around: a point however far off
@@ -19,7 +20,28 @@ inline constexpr std::int64_t FarPixel = std::int64_t{1} << 60;
 
 // Delta / UnitLength * Scale rounded half to even, plus Offset. Non-finite and
 // huge values come out as +-FarPixel (NaN as +FarPixel: never on screen).
-std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset);
+// Inline: a picture with trails runs it for every sample of every body.
+inline std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset)
+{
+    const double Exact = Delta / UnitLength * Scale;
+    // Below 2^52 in magnitude, adding 2^52 and taking it away again rounds to
+    // an integer half to even in the default rounding mode, as nearbyint
+    // does, without a library call.
+    constexpr double Shift = 4503599627370496.0; // 2^52
+    double Pixels = 0.0;
+    if (Exact >= 0.0 && Exact < Shift)
+        Pixels = (Exact + Shift) - Shift;
+    else if (Exact < 0.0 && Exact > -Shift)
+        Pixels = (Exact - Shift) + Shift;
+    else
+        Pixels = std::nearbyint(Exact); // integers already, infinities and NaN
+    constexpr double Far = static_cast<double>(FarPixel);
+    if (std::isnan(Pixels) || Pixels >= Far)
+        return FarPixel + Offset;
+    if (Pixels <= -Far)
+        return -FarPixel + Offset;
+    return static_cast<std::int64_t>(Pixels) + Offset;
+}
 
 // (Pixel - Offset) / Scale * UnitLength: the inverse of WorldToScreen up to
 // its rounding.
@@ -40,8 +62,12 @@ struct TScreenPoint {
     std::int64_t Y = 0;
 };
 // Where the world point (X, Y), in metres, is drawn in a box of Width x Height.
-TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View, std::int32_t Width,
-                           std::int32_t Height);
+inline TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View,
+                                  std::int32_t Width, std::int32_t Height)
+{
+    return {Width / 2 + WorldToScreen(X - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
+            Height / 2 + WorldToScreen(Y - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
+}
 TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
                           std::int32_t Width, std::int32_t Height);
 

@@ -263,10 +263,10 @@ private slots:
         QCOMPARE(Picture.Bodies[1].X, qint64(Width - 1));
         const TPicture Shown = TakePicture(System, Width, Height, TView{}, true);
         QCOMPARE(Shown.Bodies.size(), std::size_t(2));
-        QVERIFY(Shown.Bodies[0].ShowName);
-        QCOMPARE(Shown.Bodies[0].Name, QStringLiteral("innen"));
-        QVERIFY(!Shown.Bodies[1].ShowName);
-        QVERIFY(!TakePicture(System, Width, Height, TView{}, false).Bodies[0].ShowName);
+        QVERIFY(Shown.Bodies[0].ShowName());
+        QCOMPARE(Shown.Name(Shown.Bodies[0]), std::string_view("innen"));
+        QVERIFY(!Shown.Bodies[1].ShowName());
+        QVERIFY(!TakePicture(System, Width, Height, TView{}, false).Bodies[0].ShowName());
         QVERIFY(!Shown.HasMarker);
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -78,26 +79,32 @@ void DrawTrails(TRaster& Raster, const TView& View, const TViewCentre& Centre, c
         return;
     const std::int32_t Width = Raster.Width();
     const std::int32_t Height = Raster.Height();
+    // The opacity of a segment by its age in samples (0 .. Capacity), and
+    // one trail's points on screen: the transform runs over a trail in a
+    // loop of its own, without the drawing's branches in between.
+    std::vector<int> AlphaOfAge(static_cast<std::size_t>(Trails.Capacity) + 1);
+    for (std::int32_t Age = 0; Age <= Trails.Capacity; ++Age) {
+        const int Level = std::max(FadeLevels - 1 - Age * FadeLevels / Trails.Capacity, 0);
+        AlphaOfAge[static_cast<std::size_t>(Age)] = 255 * (Level + 1) / FadeLevels;
+    }
+    std::vector<TScreenPoint> Screen;
     std::int32_t Begin = 0;
     for (std::size_t K = 0; K < Trails.Ends.size(); ++K) {
         const std::int32_t End = Trails.Ends[K];
         const std::int32_t C = Trails.Colors[K];
         const QRgb Color = qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+        Screen.resize(static_cast<std::size_t>(End - Begin));
+        for (std::int32_t J = Begin; J < End; ++J) {
+            const TTrailPoint& Point = Trails.Points[static_cast<std::size_t>(J)];
+            Screen[static_cast<std::size_t>(J - Begin)] = PointToScreen(Point.X, Point.Y, Centre, View, Width, Height);
+        }
         // End - Begin points: the samples and the body's position now. The
         // segment from sample J on is as old as the samples after it.
         const std::int32_t Samples = End - Begin - 1;
-        std::int64_t Px = 0;
-        std::int64_t Py = 0;
-        for (std::int32_t J = 0; J <= Samples; ++J) {
-            const TTrailPoint& Point = Trails.Points[static_cast<std::size_t>(Begin + J)];
-            const auto [X, Y] = PointToScreen(Point.X, Point.Y, Centre, View, Width, Height);
-            if (J > 0) {
-                const std::int32_t Age = Samples - J;
-                const int Level = std::max(FadeLevels - 1 - Age * FadeLevels / Trails.Capacity, 0);
-                Segment(Raster, Px, Py, X, Y, Color, 255 * (Level + 1) / FadeLevels);
-            }
-            Px = X;
-            Py = Y;
+        for (std::int32_t J = 1; J <= Samples; ++J) {
+            const TScreenPoint& A = Screen[static_cast<std::size_t>(J - 1)];
+            const TScreenPoint& B = Screen[static_cast<std::size_t>(J)];
+            Segment(Raster, A.X, A.Y, B.X, B.Y, Color, AlphaOfAge[static_cast<std::size_t>(std::min(Samples - J, Trails.Capacity))]);
         }
         Begin = End;
     }

@@ -55,14 +55,16 @@ TBox Normalised(TBox B)
     return B;
 }
 
-// Color over Under with opacity Alpha, per channel rounded.
-QRgb Over(QRgb Under, QRgb Color, int Alpha)
+// Color over Under with opacity Alpha, each channel rounded: red and blue
+// in one word, green in another, each channel's product kept in 16 bits.
+QRgb Over(QRgb Under, QRgb Color, std::uint32_t Alpha)
 {
-    const auto Mix = [Alpha](int Top, int Bottom) {
-        const int T = Top * Alpha + Bottom * (255 - Alpha) + 128;
-        return (T + (T >> 8)) >> 8;
-    };
-    return qRgb(Mix(qRed(Color), qRed(Under)), Mix(qGreen(Color), qGreen(Under)), Mix(qBlue(Color), qBlue(Under)));
+    const std::uint32_t Beta = 255 - Alpha;
+    std::uint32_t RedBlue = (Color & 0xFF00FFu) * Alpha + (Under & 0xFF00FFu) * Beta + 0x800080u;
+    RedBlue = ((RedBlue + ((RedBlue >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    std::uint32_t Green = ((Color >> 8) & 0xFFu) * Alpha + ((Under >> 8) & 0xFFu) * Beta + 0x80u;
+    Green = ((Green + (Green >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | RedBlue | (Green << 8);
 }
 
 } // namespace
@@ -177,24 +179,44 @@ void TRaster::Blend(std::int32_t X, std::int32_t Y, QRgb Color, int Alpha)
 {
     if (X < 0 || Y < 0 || X >= BoxWidth || Y >= BoxHeight)
         return;
-    if (Unscaled) {
-        auto* Pixel = reinterpret_cast<QRgb*>(Bits + Stride * Y) + X;
-        *Pixel = Over(*Pixel, Color, Alpha);
-        return;
-    }
     const auto Scaled = [this](std::int64_t V, std::int32_t Limit) {
         return std::clamp<std::int64_t>(std::llround(static_cast<double>(V) * Ratio), 0, Limit);
     };
     for (std::int64_t IY = Scaled(Y, ImageHeight); IY < Scaled(Y + 1, ImageHeight); ++IY) {
         auto* Row = reinterpret_cast<QRgb*>(Bits + Stride * IY);
         for (std::int64_t IX = Scaled(X, ImageWidth); IX < Scaled(X + 1, ImageWidth); ++IX)
-            Row[IX] = Over(Row[IX], Color, Alpha);
+            Row[IX] = Over(Row[IX], Color, static_cast<std::uint32_t>(Alpha));
     }
 }
 
 void TRaster::Line(std::int32_t Ax, std::int32_t Ay, std::int32_t Bx, std::int32_t By, QRgb Color, int Alpha)
 {
     // Bresenham's walk along the longer axis, one pixel per step.
+    if (Unscaled && std::min(Ax, Bx) >= 0 && std::min(Ay, By) >= 0 && std::max(Ax, Bx) < BoxWidth &&
+        std::max(Ay, By) < BoxHeight) {
+        // Wholly inside, as most are: no test per pixel.
+        const std::int32_t Dx = std::abs(Bx - Ax);
+        const std::int32_t Dy = -std::abs(By - Ay);
+        const std::int32_t Sx = Ax < Bx ? 1 : -1;
+        const qsizetype Sy = Ay < By ? Stride : -Stride;
+        std::int32_t Error = Dx + Dy;
+        uchar* Row = Bits + Stride * Ay;
+        std::int32_t X = Ax;
+        for (std::int32_t Left = std::max(Dx, -Dy); Left > 0; --Left) {
+            auto* Pixel = reinterpret_cast<QRgb*>(Row) + X;
+            *Pixel = Over(*Pixel, Color, static_cast<std::uint32_t>(Alpha));
+            const std::int32_t Twice = 2 * Error;
+            if (Twice >= Dy) {
+                Error += Dy;
+                X += Sx;
+            }
+            if (Twice <= Dx) {
+                Error += Dx;
+                Row += Sy;
+            }
+        }
+        return;
+    }
     const std::int32_t Dx = std::abs(Bx - Ax);
     const std::int32_t Dy = -std::abs(By - Ay);
     const std::int32_t Sx = Ax < Bx ? 1 : -1;

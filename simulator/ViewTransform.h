@@ -24,23 +24,20 @@ inline constexpr std::int64_t FarPixel = std::int64_t{1} << 60;
 inline std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset)
 {
     const double Exact = Delta / UnitLength * Scale;
-    // Below 2^52 in magnitude, adding 2^52 and taking it away again rounds to
-    // an integer half to even in the default rounding mode, as nearbyint
-    // does, without a library call.
+    // Rounding half to even is symmetric, so the magnitude is rounded and
+    // the sign put back. Below 2^52, adding 2^52 and taking it away again
+    // rounds to an integer in the default rounding mode, as nearbyint does,
+    // without a library call or a branch; from 2^52 on every double is an
+    // integer already, and infinities and NaN pass unchanged.
     constexpr double Shift = 4503599627370496.0; // 2^52
-    double Pixels = 0.0;
-    if (Exact >= 0.0 && Exact < Shift)
-        Pixels = (Exact + Shift) - Shift;
-    else if (Exact < 0.0 && Exact > -Shift)
-        Pixels = (Exact - Shift) + Shift;
-    else
-        Pixels = std::nearbyint(Exact); // integers already, infinities and NaN
+    const double Magnitude = std::fabs(Exact);
+    const double Pixels = std::copysign(Magnitude < Shift ? (Magnitude + Shift) - Shift : Magnitude, Exact);
+    // Clamped to +-FarPixel, NaN to +FarPixel: the comparisons are false for
+    // NaN, and written as selects they need no branch either.
     constexpr double Far = static_cast<double>(FarPixel);
-    if (std::isnan(Pixels) || Pixels >= Far)
-        return FarPixel + Offset;
-    if (Pixels <= -Far)
-        return -FarPixel + Offset;
-    return static_cast<std::int64_t>(Pixels) + Offset;
+    const double Below = Pixels < Far ? Pixels : Far;
+    const double Clamped = Below > -Far ? Below : -Far;
+    return static_cast<std::int64_t>(Clamped) + Offset;
 }
 
 // (Pixel - Offset) / Scale * UnitLength: the inverse of WorldToScreen up to

@@ -125,15 +125,22 @@ void Paints(benchmark::State& State, bool Moving)
     TPicture Picture;
     QFont Font;
     Font.setPointSize(8);
-    const std::uint64_t RendersBefore = Kept.Renders();
-    std::int64_t Paints = 0;
-    for (auto _ : State) {
+    const auto PaintOnce = [&] {
         if (Moving)
             Scene->View.OffsetX ^= 1;
         TakeLocked(*Scene, Trails, Picture);
         QPainter Canvas(&Image);
         Canvas.setFont(Font);
         Kept.Draw(Canvas, Width, Height, Picture, Trails ? &Scene->Copy : nullptr);
+    };
+    // A window that has painted before: the memory of the picture, the
+    // trails' copy and the kept pixels is laid out.
+    PaintOnce();
+    PaintOnce();
+    const std::uint64_t RendersBefore = Kept.Renders();
+    std::int64_t Paints = 0;
+    for (auto _ : State) {
+        PaintOnce();
         ++Paints;
     }
     State.counters["drawn"] = static_cast<double>(Kept.Renders() - RendersBefore) / static_cast<double>(Paints);

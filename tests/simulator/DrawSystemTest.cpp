@@ -287,6 +287,33 @@ private slots:
         QCOMPARE(Wrong, 0);
     }
 
+    // On a screen of twice the pixels, each pixel of the picture covers a
+    // square of four: the same picture, twice as fine.
+    void TwiceThePixelsOnADenserScreen()
+    {
+        TGSystem System;
+        AddBody(System, "A", PixelsToWorld(10), PixelsToWorld(-5), DiameterForRadius(7), RedColor);
+        AddBody(System, "B", PixelsToWorld(-40), PixelsToWorld(20), 1.0, 0x00FF00);
+        TView View;
+        View.Selected = 0;
+        TTrailCopy Trails;
+        Trails.Capacity = 2;
+        Trails.Points = {{PixelsToWorld(-80), PixelsToWorld(-30)}, {PixelsToWorld(-60), PixelsToWorld(-20)},
+                         {PixelsToWorld(-40), PixelsToWorld(20)}};
+        Trails.Ends = {3};
+        Trails.Colors = {0x00FF00};
+        const TPicture Picture = TakePicture(System, Width, Height, View, false);
+        QImage Plain(Width, Height, QImage::Format_RGB32);
+        QImage Dense(2 * Width, 2 * Height, QImage::Format_RGB32);
+        Dense.setDevicePixelRatio(2.0);
+        for (QImage* Image : {&Plain, &Dense}) {
+            QPainter Canvas(Image);
+            DrawPicture(Canvas, Width, Height, Picture, &Trails);
+        }
+        Dense.setDevicePixelRatio(1.0);
+        QCOMPARE(Dense, Plain.scaled(2 * Width, 2 * Height));
+    }
+
     // A few names over each other are drawn as the platform draws text, in
     // list order, each under the discs that follow it.
     void OverlappingNamesAsTextInListOrder()

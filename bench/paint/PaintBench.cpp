@@ -165,6 +165,8 @@ void Arguments(benchmark::internal::Benchmark* Bench)
     for (std::int64_t Bodies : {1000, 65535})
         for (std::int64_t Trails : {0, 1})
             Bench->Args({Bodies, Trails});
+    // The paused lattice a person watches with names on.
+    Bench->Args({6400, 0});
     Bench->Args({1000000, 0});
     Bench->Unit(benchmark::kMillisecond);
 }

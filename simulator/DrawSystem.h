@@ -31,8 +31,8 @@ class QPaintDevice;
 // What one picture shows, taken from the bodies in one go so that the drawing
 // itself can run after the driver's lock has been released: the transformed
 // discs that reach into the paint box, in list order, with their names. It
-// holds plain values only, so two pictures compare equal exactly when they
-// draw the same pixels (a paint can keep the last one's).
+// holds plain values only: a picture equal to the last one draws the same
+// pixels, so a paint can keep those.
 struct TDrawnBody {
     std::int64_t X = 0;      // centre, paint box pixels
     std::int64_t Y = 0;
@@ -72,10 +72,10 @@ void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height
 void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
                  const TTrailCopy* Trails = nullptr);
 // The same into Image, an RGB32 image made by PictureImage. Where names pile
-// up, the ones underneath are left out: a name whose first pixel already
-// lies under two names drawn after it is not drawn, since three names on
-// top of each other read as none, and so the names of a crowd cost what
-// fits on the screen, not what the crowd holds.
+// up, the ones underneath are left out: a name is not drawn where its text
+// would cover a spot that three names drawn after it cover already. More
+// names on top of each other read as none, and so the names of a crowd cost
+// what fits on the screen, not what the crowd holds.
 void RenderPicture(QImage& Image, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
                    const TTrailCopy* Trails, const QFont& Font);
 // What an image to render a Width x Height picture into for Device must be

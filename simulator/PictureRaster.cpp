@@ -79,7 +79,6 @@ TRaster::TRaster(QImage& Image, std::int32_t Width, std::int32_t Height)
     , Ratio(Image.devicePixelRatio())
     , Unscaled(Image.width() == Width && Image.height() == Height)
 {
-    SmallDiscs();
 }
 
 void TRaster::Span(std::int64_t X1, std::int64_t X2, std::int64_t Y, QRgb Color)

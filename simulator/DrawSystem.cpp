@@ -1,112 +1,135 @@
 #include "DrawSystem.h"
 
 #include "DrawTrails.h"
+#include "PictureRaster.h"
 #include "NumberFormat.h"
 #include "ViewTransform.h"
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-const QColor Black(0, 0, 0);
 const QColor White(255, 255, 255);
+constexpr QRgb WhitePixel = 0xFFFFFFFFu;
+constexpr QRgb BlackPixel = 0xFF000000u;
 
 // Margin of the corner brackets outside the drawn disc.
 constexpr std::int64_t MarkerGap = 3;
 
-struct TBox {
-    std::int64_t X1, Y1, X2, Y2; // right and bottom excluded
-};
-
-TBox Normalised(TBox B)
-{
-    if (B.X2 < B.X1)
-        std::swap(B.X1, B.X2);
-    if (B.Y2 < B.Y1)
-        std::swap(B.Y1, B.Y2);
-    return B;
-}
-
-// Fills the pixels X1..X2-1, Y1..Y2-1 that lie inside the canvas.
-void FillClipped(QPainter& Canvas, std::int32_t Width, std::int32_t Height, TBox B, const QColor& Color)
-{
-    B = Normalised(B);
-    const std::int64_t X1 = std::max<std::int64_t>(B.X1, 0);
-    const std::int64_t Y1 = std::max<std::int64_t>(B.Y1, 0);
-    const std::int64_t X2 = std::min<std::int64_t>(B.X2, Width);
-    const std::int64_t Y2 = std::min<std::int64_t>(B.Y2, Height);
-    if (X1 >= X2 || Y1 >= Y2)
-        return;
-    Canvas.fillRect(QRect(int(X1), int(Y1), int(X2 - X1), int(Y2 - Y1)), Color);
-}
-
-// A rectangle outlined in Pen and filled with Brush.
-void Rectangle(QPainter& Canvas, std::int32_t Width, std::int32_t Height, TBox B, const QColor& Pen,
-               const QColor& Brush)
-{
-    B = Normalised(B);
-    if (B.X1 == B.X2 || B.Y1 == B.Y2)
-        return;
-    FillClipped(Canvas, Width, Height, {B.X1 + 1, B.Y1 + 1, B.X2 - 1, B.Y2 - 1}, Brush);
-    FillClipped(Canvas, Width, Height, {B.X1, B.Y1, B.X2, B.Y1 + 1}, Pen);     // top
-    FillClipped(Canvas, Width, Height, {B.X1, B.Y2 - 1, B.X2, B.Y2}, Pen);     // bottom
-    FillClipped(Canvas, Width, Height, {B.X1, B.Y1, B.X1 + 1, B.Y2}, Pen);     // left
-    FillClipped(Canvas, Width, Height, {B.X2 - 1, B.Y1, B.X2, B.Y2}, Pen);     // right
-}
-
-// A disc inscribed in the box, outline and inside in one colour: a pixel
-// belongs to it when its centre lies inside the ellipse. Only the rows on
-// the canvas are visited, one span each.
-void Disc(QPainter& Canvas, std::int32_t Width, std::int32_t Height, TBox B, const QColor& Color)
-{
-    B = Normalised(B);
-    if (B.X1 == B.X2 || B.Y1 == B.Y2)
-        return;
-    const double Cx = (static_cast<double>(B.X1) + static_cast<double>(B.X2)) / 2.0;
-    const double Cy = (static_cast<double>(B.Y1) + static_cast<double>(B.Y2)) / 2.0;
-    const double Rx = (static_cast<double>(B.X2) - static_cast<double>(B.X1)) / 2.0;
-    const double Ry = (static_cast<double>(B.Y2) - static_cast<double>(B.Y1)) / 2.0;
-    const std::int64_t Top = std::max<std::int64_t>(B.Y1, 0);
-    const std::int64_t Bottom = std::min<std::int64_t>(B.Y2, Height);
-    for (std::int64_t Y = Top; Y < Bottom; ++Y) {
-        const double Dy = (static_cast<double>(Y) + 0.5 - Cy) / Ry;
-        const double Rest = 1.0 - Dy * Dy;
-        if (Rest < 0.0)
-            continue;
-        const double HalfSpan = Rx * std::sqrt(Rest);
-        // Pixels x with x + 0.5 inside [Cx - HalfSpan, Cx + HalfSpan].
-        const double First = std::ceil(Cx - HalfSpan - 0.5);
-        const double Last = std::floor(Cx + HalfSpan - 0.5);
-        if (Last < First || Last < 0.0 || First >= Width)
-            continue;
-        const auto X1 = static_cast<std::int64_t>(std::max(First, 0.0));
-        const auto X2 = static_cast<std::int64_t>(std::min(Last, static_cast<double>(Width) - 1.0)) + 1;
-        FillClipped(Canvas, Width, Height, {X1, Y, X2, Y + 1}, Color);
-    }
-}
+// Names are counted on a grid of cells this many pixels square; a name is
+// left out when any cell under it already lies under this many names drawn
+// after it.
+constexpr std::int64_t NameCell = 4;
+constexpr std::uint8_t CrowdedName = 3;
 
 // The corner brackets around the body drawn at the view's centre point,
 // whose drawn radius less the added pixel is E.
-void DrawMarker(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TView& View, std::int64_t E)
+void DrawMarker(TRaster& Raster, const TView& View, std::int64_t E)
 {
-    const std::int64_t X = Width / 2 + View.OffsetX;
-    const std::int64_t Y = Height / 2 + View.OffsetY;
+    const std::int64_t X = Raster.Width() / 2 + View.OffsetX;
+    const std::int64_t Y = Raster.Height() / 2 + View.OffsetY;
     const std::int64_t G = E + MarkerGap;
     // A white square, then the middle of each side erased: four corner brackets remain.
-    Rectangle(Canvas, Width, Height, {X - G, Y - G, X + G, Y + G}, White, Black);
-    Rectangle(Canvas, Width, Height, {X - G, Y - G / 2, X + G, Y + G / 2}, Black, Black);
-    Rectangle(Canvas, Width, Height, {X - G / 2, Y - G, X + G / 2, Y + G}, Black, Black);
+    Raster.Rectangle({X - G, Y - G, X + G, Y + G}, WhitePixel, BlackPixel);
+    Raster.Rectangle({X - G, Y - G / 2, X + G, Y + G / 2}, BlackPixel, BlackPixel);
+    Raster.Rectangle({X - G / 2, Y - G, X + G / 2, Y + G}, BlackPixel, BlackPixel);
 }
 
 void DrawText(QPainter& Canvas, std::int64_t X, std::int64_t Y, const QString& Text)
 {
     Canvas.setPen(White);
     Canvas.drawText(QPointF(double(X), double(Y) + Canvas.fontMetrics().ascent()), Text);
+}
+
+QRgb BodyPixel(std::int32_t Color)
+{
+    return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+struct TShownName {
+    std::size_t Body; // index in the picture's bodies
+    QString Text;
+};
+
+// The width of a name, close enough to count the cells it covers without
+// laying it out: printable ASCII by the font's advances, anything else as
+// the widest character.
+class TNameWidths {
+public:
+    explicit TNameWidths(const QFontMetrics& Metrics)
+        : Widest(Metrics.maxWidth())
+    {
+        for (int C = 0; C < 128; ++C)
+            Ascii[static_cast<std::size_t>(C)] = C >= 32 ? Metrics.horizontalAdvance(QChar(C)) : Widest;
+    }
+    std::int64_t operator()(std::string_view Name) const
+    {
+        std::int64_t Width = 0;
+        for (const char Byte : Name) {
+            const auto Code = static_cast<unsigned char>(Byte);
+            if (Code < 128)
+                Width += Ascii[Code];
+            else if ((Code & 0xC0) != 0x80) // the first byte of a longer character
+                Width += Widest;
+        }
+        return Width;
+    }
+
+private:
+    std::array<std::int64_t, 128> Ascii{};
+    std::int64_t Widest;
+};
+
+// The names to draw, in list order. Walks the bodies from the last drawn
+// (the topmost) down, counting per cell how many kept names cover it, so no
+// cell ends up under more than CrowdedName of them.
+std::vector<TShownName> NamesToDraw(const TPicture& Picture, std::int32_t Width, std::int32_t Height,
+                                    const QFontMetrics& Metrics)
+{
+    std::vector<TShownName> Shown;
+    const TNameWidths NameWidth(Metrics);
+    const std::int64_t LineHeight = Metrics.height();
+    const std::int64_t Columns = (Width + NameCell - 1) / NameCell;
+    const std::int64_t Rows = (Height + NameCell - 1) / NameCell;
+    std::vector<std::uint8_t> Cover(static_cast<std::size_t>(Columns * Rows), 0);
+    for (std::size_t I = Picture.Bodies.size(); I-- > 0;) {
+        const TDrawnBody& Body = Picture.Bodies[I];
+        if (!Body.ShowName() || Body.NameLength == 0)
+            continue;
+        // The name's corner lies inside the box (the picture keeps no other names).
+        const std::int64_t X = Body.X + Body.Radius;
+        const std::int64_t Y = Body.Y + Body.Radius;
+        // Most names of a crowd end here, before their width is counted.
+        if (Cover[static_cast<std::size_t>((Y / NameCell) * Columns + X / NameCell)] >= CrowdedName)
+            continue;
+        const std::string_view Name = Picture.Name(Body);
+        const std::int64_t Right = std::min<std::int64_t>(X + std::max<std::int64_t>(NameWidth(Name), 1), Width);
+        const std::int64_t Bottom = std::min<std::int64_t>(Y + LineHeight, Height);
+        const std::int64_t C1 = X / NameCell;
+        const std::int64_t C2 = (Right - 1) / NameCell + 1;
+        const std::int64_t R1 = Y / NameCell;
+        const std::int64_t R2 = (Bottom - 1) / NameCell + 1;
+        bool Crowded = false;
+        for (std::int64_t Row = R1; Row < R2 && !Crowded; ++Row)
+            for (std::int64_t Column = C1; Column < C2 && !Crowded; ++Column)
+                Crowded = Cover[static_cast<std::size_t>(Row * Columns + Column)] >= CrowdedName;
+        if (Crowded)
+            continue;
+        for (std::int64_t Row = R1; Row < R2; ++Row)
+            for (std::int64_t Column = C1; Column < C2; ++Column)
+                ++Cover[static_cast<std::size_t>(Row * Columns + Column)];
+        Shown.push_back({I, QString::fromUtf8(Name.data(), static_cast<qsizetype>(Name.size()))});
+    }
+    std::reverse(Shown.begin(), Shown.end());
+    return Shown;
 }
 
 } // namespace
@@ -116,21 +139,27 @@ QColor BodyColor(std::int32_t Color)
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
-TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
-                     bool ShowNames)
+void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Picture)
 {
-    TPicture Picture;
     Picture.View = View;
     const TViewCentre Centre = ViewCentre(System, View);
     Picture.Centre = Centre;
     Picture.HasMarker = HasSelection(System, View);
-    if (Picture.HasMarker)
-        Picture.MarkerRadius = DrawnRadius(*System.GetObject(View.Selected), View) - 1;
+    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(*System.GetObject(View.Selected), View) - 1 : 0;
+    Picture.Bodies.clear();
+    Picture.Names.clear();
     const std::int32_t Count = System.GetCount();
+    // Generated systems have runs of equal diameters: one radius for each run.
+    double RunDiameter = std::numeric_limits<double>::quiet_NaN();
+    std::int64_t R = 0;
     for (std::int32_t i = 0; i < Count; ++i) {
         const TMasseObjekt& Body = *System.GetObject(i);
         const TScreenPoint P = BodyToScreen(Body, Centre, View, Width, Height);
-        const std::int64_t R = DrawnRadius(Body, View);
+        if (!(Body.Diameter == RunDiameter)) {
+            RunDiameter = Body.Diameter;
+            R = DrawnRadius(Body, View);
+        }
         if (!(P.X + R > 0 && P.Y + R > 0 && P.X - R < Width && P.Y - R < Height))
             continue;
         TDrawnBody& Drawn = Picture.Bodies.emplace_back();
@@ -139,27 +168,84 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
         Drawn.Radius = R;
         Drawn.Color = Body.Color;
         // The name starts at the disc's lower right corner; past the canvas it cannot show.
-        Drawn.ShowName = ShowNames && P.X + R < Width && P.Y + R < Height;
-        if (Drawn.ShowName)
-            Drawn.Name = QString::fromStdString(Body.Name);
+        if (ShowNames && P.X + R < Width && P.Y + R < Height) {
+            Drawn.NameBegin = static_cast<std::int64_t>(Picture.Names.size());
+            Drawn.NameLength = static_cast<std::int32_t>(Body.Name.size());
+            Picture.Names += Body.Name;
+        }
     }
+}
+
+TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                     bool ShowNames)
+{
+    TPicture Picture;
+    TakePicture(System, Width, Height, View, ShowNames, Picture);
     return Picture;
+}
+
+TPictureFormat PictureFormat(const QPaintDevice* Device, std::int32_t Width, std::int32_t Height)
+{
+    TPictureFormat Format;
+    Format.Ratio = Device ? Device->devicePixelRatioF() : 1.0;
+    Format.Pixels = QSize(static_cast<int>(std::ceil(Width * Format.Ratio)),
+                          static_cast<int>(std::ceil(Height * Format.Ratio)));
+    // Point sizes of the names turn into pixels at the device's resolution.
+    if (Device) {
+        Format.DotsPerMeterX = qRound(Device->logicalDpiX() / 0.0254);
+        Format.DotsPerMeterY = qRound(Device->logicalDpiY() / 0.0254);
+    } else {
+        const QImage Plain(1, 1, QImage::Format_RGB32);
+        Format.DotsPerMeterX = Plain.dotsPerMeterX();
+        Format.DotsPerMeterY = Plain.dotsPerMeterY();
+    }
+    return Format;
+}
+
+QImage PictureImage(const TPictureFormat& Format)
+{
+    QImage Image(Format.Pixels, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Format.Ratio);
+    Image.setDotsPerMeterX(Format.DotsPerMeterX);
+    Image.setDotsPerMeterY(Format.DotsPerMeterY);
+    return Image;
+}
+
+void RenderPicture(QImage& Image, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
+                   const TTrailCopy* Trails, const QFont& Font)
+{
+    TRaster Raster(Image, Width, Height);
+    Raster.Rectangle({0, 0, Width, Height}, WhitePixel, BlackPixel);
+    if (Picture.HasMarker)
+        DrawMarker(Raster, Picture.View, Picture.MarkerRadius);
+    if (Trails)
+        DrawTrails(Raster, Picture.View, Picture.Centre, *Trails);
+    std::vector<TShownName> Names;
+    QPainter Text;
+    if (!Picture.Names.empty()) {
+        // The painter writes into the same pixels as the raster, in turn with it.
+        Text.begin(&Image);
+        Text.setFont(Font);
+        Names = NamesToDraw(Picture, Width, Height, Text.fontMetrics());
+    }
+    auto Name = Names.begin();
+    for (std::size_t I = 0; I < Picture.Bodies.size(); ++I) {
+        const TDrawnBody& Body = Picture.Bodies[I];
+        const std::int64_t R = Body.Radius;
+        Raster.Disc({Body.X - R, Body.Y - R, Body.X + R, Body.Y + R}, BodyPixel(Body.Color));
+        if (Name != Names.end() && Name->Body == I) {
+            DrawText(Text, Body.X + R, Body.Y + R, Name->Text);
+            ++Name;
+        }
+    }
 }
 
 void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
                  const TTrailCopy* Trails)
 {
-    Rectangle(Canvas, Width, Height, {0, 0, Width, Height}, White, Black);
-    if (Picture.HasMarker)
-        DrawMarker(Canvas, Width, Height, Picture.View, Picture.MarkerRadius);
-    if (Trails)
-        DrawTrails(Canvas, Width, Height, Picture.View, Picture.Centre, *Trails);
-    for (const TDrawnBody& Body : Picture.Bodies) {
-        const std::int64_t R = Body.Radius;
-        Disc(Canvas, Width, Height, {Body.X - R, Body.Y - R, Body.X + R, Body.Y + R}, BodyColor(Body.Color));
-        if (Body.ShowName)
-            DrawText(Canvas, Body.X + R, Body.Y + R, Body.Name);
-    }
+    QImage Image = PictureImage(PictureFormat(Canvas.device(), Width, Height));
+    RenderPicture(Image, Width, Height, Picture, Trails, Canvas.font());
+    Canvas.drawImage(QPointF(0.0, 0.0), Image);
 }
 
 void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,

@@ -14,25 +14,35 @@
 #include "ViewTransform.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QStringList>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QPainter;
+class QPaintDevice;
 
 // What one picture shows, taken from the bodies in one go so that the drawing
 // itself can run after the driver's lock has been released: the transformed
-// discs that reach into the paint box, in list order, with their names.
+// discs that reach into the paint box, in list order, with their names. It
+// holds plain values only: a picture equal to the last one draws the same
+// pixels, so a paint can keep those.
 struct TDrawnBody {
     std::int64_t X = 0;      // centre, paint box pixels
     std::int64_t Y = 0;
     std::int64_t Radius = 1; // drawn radius, at least 1 for any positive diameter
+    std::int64_t NameBegin = 0;   // its name in TPicture::Names ...
+    std::int32_t NameLength = -1; // ... this many bytes; -1: no name shows
     std::int32_t Color = 0;  // $00BBGGRR
-    bool ShowName = false;   // the name's corner lies inside the box and names are on
-    QString Name;
+    // The name's corner lies inside the box and names are on.
+    bool ShowName() const { return NameLength >= 0; }
+    bool operator==(const TDrawnBody&) const = default;
 };
 struct TPicture {
     TView View;
@@ -40,16 +50,46 @@ struct TPicture {
     bool HasMarker = false;       // a body is selected
     std::int64_t MarkerRadius = 0; // its drawn radius less the added pixel
     std::vector<TDrawnBody> Bodies;
+    std::string Names;            // the shown names one after another, UTF-8
+
+    std::string_view Name(const TDrawnBody& Body) const
+    {
+        return Body.ShowName() ? std::string_view(Names).substr(static_cast<std::size_t>(Body.NameBegin),
+                                                                static_cast<std::size_t>(Body.NameLength))
+                               : std::string_view();
+    }
 };
 
 // Reads the bodies (the caller holds the driver's lock, or the driver is
-// parked); bodies outside the paint box cost only the transform.
+// parked); bodies outside the paint box cost only the transform. The second
+// form reuses Into's memory.
 TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
                      bool ShowNames);
-// Background, marker, the trails if given (under the bodies), and bodies;
-// needs no lock.
+void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Into);
+// Background, marker, the trails if given (under the bodies), and bodies
+// with their names in the canvas's font; needs no lock.
 void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
                  const TTrailCopy* Trails = nullptr);
+// The same into Image, an RGB32 image made by PictureImage. Where names pile
+// up, the ones underneath are left out: a name is not drawn where its text
+// would cover a spot that three names drawn after it cover already. More
+// names on top of each other read as none, and so the names of a crowd cost
+// what fits on the screen, not what the crowd holds.
+void RenderPicture(QImage& Image, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
+                   const TTrailCopy* Trails, const QFont& Font);
+// What an image to render a Width x Height picture into for Device must be
+// like: its pixels at Device's pixel ratio, and its resolution, so that
+// names come out as they would on Device.
+struct TPictureFormat {
+    QSize Pixels;
+    double Ratio = 1.0;
+    int DotsPerMeterX = 0;
+    int DotsPerMeterY = 0;
+    bool operator==(const TPictureFormat&) const = default;
+};
+TPictureFormat PictureFormat(const QPaintDevice* Device, std::int32_t Width, std::int32_t Height);
+QImage PictureImage(const TPictureFormat& Format);
 
 // Draws background, selection marker and bodies into a Width x Height canvas.
 // Reads the view and the bodies, changes neither; the caller holds the

@@ -1,32 +1,24 @@
 #include "DrawTrails.h"
 
 #include <QColor>
-#include <QLine>
-#include <QPainter>
-#include <QPen>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-// Steps of transparency from the newest segment to the oldest. Segments of
-// one colour and one step are drawn in one call, so bodies of one colour
-// (a generated lattice) cost a handful of calls however many there are.
+// Steps of transparency from the newest segment to the oldest.
 constexpr int FadeLevels = 8;
 
-// Segments that stay this close to the box are drawn as they are; farther
-// ones are cut at its edges first, so no coordinate leaves the painter's range.
-constexpr std::int64_t NearMargin = 1 << 14;
-
-using TLevelLines = std::array<std::vector<QLine>, FadeLevels>;
+struct TEnds {
+    std::int32_t Ax, Ay, Bx, By;
+};
 
 // The part of A-B inside the box [-1, Width] x [-1, Height], if any
 // (Liang-Barsky).
 bool ClipFar(std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By, std::int32_t Width,
-             std::int32_t Height, QLine& Out)
+             std::int32_t Height, TEnds& Out)
 {
     const double X0 = static_cast<double>(Ax);
     const double Y0 = static_cast<double>(Ay);
@@ -50,82 +42,70 @@ bool ClipFar(std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By,
     }
     if (T0 > T1)
         return false;
-    Out = QLine(static_cast<int>(std::lround(X0 + T0 * Dx)), static_cast<int>(std::lround(Y0 + T0 * Dy)),
-                static_cast<int>(std::lround(X0 + T1 * Dx)), static_cast<int>(std::lround(Y0 + T1 * Dy)));
+    // Rounding may land a half pixel outside; the raster takes [-1, Width] only.
+    const auto Along = [](double V, std::int32_t Limit) {
+        return static_cast<std::int32_t>(std::clamp(std::lround(V), -1L, static_cast<long>(Limit)));
+    };
+    Out = {Along(X0 + T0 * Dx, Width), Along(Y0 + T0 * Dy, Height), Along(X0 + T1 * Dx, Width),
+           Along(Y0 + T1 * Dy, Height)};
     return true;
 }
 
-// Adds the segment A-B to Lines unless it lies wholly outside the box or
-// within one pixel.
-void AddSegment(std::vector<QLine>& Lines, std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By,
-                std::int32_t Width, std::int32_t Height)
+// Draws the segment A-B unless it lies wholly outside the box or within one pixel.
+void Segment(TRaster& Raster, std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By, QRgb Color,
+             int Alpha)
 {
+    const std::int32_t Width = Raster.Width();
+    const std::int32_t Height = Raster.Height();
     if (Ax == Bx && Ay == By)
         return;
     if ((Ax < 0 && Bx < 0) || (Ay < 0 && By < 0) || (Ax >= Width && Bx >= Width) || (Ay >= Height && By >= Height))
         return;
-    const auto Near = [&](std::int64_t X, std::int64_t Y) {
-        return X > -NearMargin && X < Width + NearMargin && Y > -NearMargin && Y < Height + NearMargin;
-    };
+    const auto Near = [&](std::int64_t X, std::int64_t Y) { return X >= -1 && X <= Width && Y >= -1 && Y <= Height; };
     if (Near(Ax, Ay) && Near(Bx, By)) {
-        Lines.emplace_back(int(Ax), int(Ay), int(Bx), int(By));
+        Raster.Line(int(Ax), int(Ay), int(Bx), int(By), Color, Alpha);
         return;
     }
-    QLine Clipped;
+    TEnds Clipped;
     if (ClipFar(Ax, Ay, Bx, By, Width, Height, Clipped))
-        Lines.push_back(Clipped);
-}
-
-void Flush(QPainter& Canvas, std::int32_t Color, TLevelLines& Batch)
-{
-    for (int Level = 0; Level < FadeLevels; ++Level) {
-        std::vector<QLine>& Lines = Batch[static_cast<std::size_t>(Level)];
-        if (Lines.empty())
-            continue;
-        const int Alpha = 255 * (Level + 1) / FadeLevels;
-        Canvas.setPen(QPen(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, Alpha), 0));
-        Canvas.drawLines(Lines.data(), static_cast<int>(Lines.size()));
-        Lines.clear();
-    }
+        Raster.Line(Clipped.Ax, Clipped.Ay, Clipped.Bx, Clipped.By, Color, Alpha);
 }
 
 } // namespace
 
-void DrawTrails(QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TView& View,
-                const TViewCentre& Centre, const TTrailCopy& Trails)
+void DrawTrails(TRaster& Raster, const TView& View, const TViewCentre& Centre, const TTrailCopy& Trails)
 {
     if (Trails.Capacity <= 0 || Trails.Ends.empty())
         return;
-    Canvas.save();
-    Canvas.setRenderHint(QPainter::Antialiasing, false);
-    Canvas.setBrush(Qt::NoBrush);
-    TLevelLines Batch;
-    std::int32_t BatchColor = Trails.Colors.front();
+    const std::int32_t Width = Raster.Width();
+    const std::int32_t Height = Raster.Height();
+    // The opacity of a segment by its age in samples (0 .. Capacity), and
+    // one trail's points on screen: the transform runs over a trail in a
+    // loop of its own, without the drawing's branches in between.
+    std::vector<int> AlphaOfAge(static_cast<std::size_t>(Trails.Capacity) + 1);
+    for (std::int32_t Age = 0; Age <= Trails.Capacity; ++Age) {
+        const int Level = std::max(FadeLevels - 1 - Age * FadeLevels / Trails.Capacity, 0);
+        AlphaOfAge[static_cast<std::size_t>(Age)] = 255 * (Level + 1) / FadeLevels;
+    }
+    std::vector<TScreenPoint> Screen;
     std::int32_t Begin = 0;
     for (std::size_t K = 0; K < Trails.Ends.size(); ++K) {
         const std::int32_t End = Trails.Ends[K];
-        if (Trails.Colors[K] != BatchColor) {
-            Flush(Canvas, BatchColor, Batch);
-            BatchColor = Trails.Colors[K];
+        const std::int32_t C = Trails.Colors[K];
+        const QRgb Color = qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+        Screen.resize(static_cast<std::size_t>(End - Begin));
+        for (std::int32_t J = Begin; J < End; ++J) {
+            const TTrailPoint& Point = Trails.Points[static_cast<std::size_t>(J)];
+            Screen[static_cast<std::size_t>(J - Begin)] = PointToScreen(Point.X, Point.Y, Centre, View, Width, Height);
         }
         // End - Begin points: the samples and the body's position now. The
         // segment from sample J on is as old as the samples after it.
         const std::int32_t Samples = End - Begin - 1;
-        std::int64_t Px = 0;
-        std::int64_t Py = 0;
-        for (std::int32_t J = 0; J <= Samples; ++J) {
-            const TTrailPoint& Point = Trails.Points[static_cast<std::size_t>(Begin + J)];
-            const auto [X, Y] = PointToScreen(Point.X, Point.Y, Centre, View, Width, Height);
-            if (J > 0) {
-                const std::int32_t Age = Samples - J;
-                const int Level = FadeLevels - 1 - Age * FadeLevels / Trails.Capacity;
-                AddSegment(Batch[static_cast<std::size_t>(std::max(Level, 0))], Px, Py, X, Y, Width, Height);
-            }
-            Px = X;
-            Py = Y;
+        for (std::int32_t J = 1; J <= Samples; ++J) {
+            const TScreenPoint& A = Screen[static_cast<std::size_t>(J - 1)];
+            const TScreenPoint& B = Screen[static_cast<std::size_t>(J)];
+            Segment(Raster, A.X, A.Y, B.X, B.Y, Color, AlphaOfAge[static_cast<std::size_t>(std::min(Samples - J, Trails.Capacity))]);
         }
         Begin = End;
     }
-    Flush(Canvas, BatchColor, Batch);
-    Canvas.restore();
 }

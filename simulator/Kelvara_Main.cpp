@@ -596,7 +596,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
     Form2->Button5->setEnabled(Picture.HasMarker);
     if (Show.Conservation)
         Lines << ConservationStatusLines();
-    DrawPicture(Canvas, Width, Height, Picture, Show.Trails ? &TrailCopy : nullptr);
+    PaintBox1->KeptPicture().Draw(Canvas, Width, Height, Picture, Show.Trails ? &TrailCopy : nullptr);
     DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Form2->ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);

@@ -2,6 +2,8 @@
 // mouse and wheel events to whoever listens, as an owner-drawn control does.
 #pragma once
 
+#include "KeptPicture.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -13,6 +15,9 @@ class TPaintBox : public QWidget {
     Q_OBJECT
 public:
     explicit TPaintBox(QWidget* Parent = nullptr);
+
+    // The last picture of the bodies, for paints that would draw it again.
+    TKeptPicture& KeptPicture() { return Kept; }
 
 signals:
     void OnPaint(QPainter& Canvas);
@@ -36,4 +41,5 @@ private:
     // Wheel movement not yet worth a whole notch (fine-grained wheels and
     // touchpads send fractions of one).
     int WheelRemainder = 0;
+    TKeptPicture Kept;
 };

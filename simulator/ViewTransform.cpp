@@ -3,17 +3,6 @@
 #include <cmath>
 #include <limits>
 
-std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset)
-{
-    const double Pixels = std::nearbyint(Delta / UnitLength * Scale); // half to even in the default mode
-    constexpr double Far = static_cast<double>(FarPixel);
-    if (std::isnan(Pixels) || Pixels >= Far)
-        return FarPixel + Offset;
-    if (Pixels <= -Far)
-        return -FarPixel + Offset;
-    return static_cast<std::int64_t>(Pixels) + Offset;
-}
-
 double ScreenToWorld(double UnitLength, double Scale, std::int32_t Pixel, std::int32_t Offset)
 {
     const auto Pixels = static_cast<std::int64_t>(Pixel) - Offset;
@@ -31,13 +20,6 @@ TViewCentre ViewCentre(const TGSystem& System, const TView& View)
         return {};
     const PMasseObjekt Body = System.GetObject(View.Selected);
     return {Body->PosX, Body->PosY};
-}
-
-TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View, std::int32_t Width,
-                           std::int32_t Height)
-{
-    return {Width / 2 + WorldToScreen(X - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
-            Height / 2 + WorldToScreen(Y - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
 }
 
 TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,

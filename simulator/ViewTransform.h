@@ -10,6 +10,7 @@
 #include "GSystem.h"
 #include "View.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Screen results are 64-bit and never wrap around: a point however far off
@@ -19,7 +20,25 @@ inline constexpr std::int64_t FarPixel = std::int64_t{1} << 60;
 
 // Delta / UnitLength * Scale rounded half to even, plus Offset. Non-finite and
 // huge values come out as +-FarPixel (NaN as +FarPixel: never on screen).
-std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset);
+// Inline: a picture with trails runs it for every sample of every body.
+inline std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale, std::int32_t Offset)
+{
+    const double Exact = Delta / UnitLength * Scale;
+    // Rounding half to even is symmetric, so the magnitude is rounded and
+    // the sign put back. Below 2^52, adding 2^52 and taking it away again
+    // rounds to an integer in the default rounding mode, as nearbyint does,
+    // without a library call or a branch; from 2^52 on every double is an
+    // integer already, and infinities and NaN pass unchanged.
+    constexpr double Shift = 4503599627370496.0; // 2^52
+    const double Magnitude = std::fabs(Exact);
+    const double Pixels = std::copysign(Magnitude < Shift ? (Magnitude + Shift) - Shift : Magnitude, Exact);
+    // Clamped to +-FarPixel, NaN to +FarPixel: the comparisons are false for
+    // NaN, and written as selects they need no branch either.
+    constexpr double Far = static_cast<double>(FarPixel);
+    const double Below = Pixels < Far ? Pixels : Far;
+    const double Clamped = Below > -Far ? Below : -Far;
+    return static_cast<std::int64_t>(Clamped) + Offset;
+}
 
 // (Pixel - Offset) / Scale * UnitLength: the inverse of WorldToScreen up to
 // its rounding.
@@ -40,8 +59,12 @@ struct TScreenPoint {
     std::int64_t Y = 0;
 };
 // Where the world point (X, Y), in metres, is drawn in a box of Width x Height.
-TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View, std::int32_t Width,
-                           std::int32_t Height);
+inline TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View,
+                                  std::int32_t Width, std::int32_t Height)
+{
+    return {Width / 2 + WorldToScreen(X - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
+            Height / 2 + WorldToScreen(Y - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
+}
 TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
                           std::int32_t Width, std::int32_t Height);
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPainter>
 
+#include <string>
+
 namespace {
 
 constexpr int Width = 200;
@@ -247,6 +249,117 @@ private slots:
                  (Width / 2 - 5) * (Height / 2 - 5));
     }
 
+    // Discs of radii up to well past those drawn from a table, whole and cut
+    // by each edge of the box, against the rule itself: a pixel is the
+    // body's when its centre lies inside the circle.
+    void DiscsArePixelCentresInsideTheCircle_data()
+    {
+        QTest::addColumn<int>("R");
+        QTest::addColumn<int>("X");
+        QTest::addColumn<int>("Y");
+        for (int R : {1, 2, 3, 4, 7, 12, 31, 32, 33, 45}) {
+            const QByteArray Radius = QByteArray::number(R);
+            QTest::newRow("whole, radius " + Radius) << R << Width / 2 + 3 << Height / 2 - 2;
+            QTest::newRow("cut left, radius " + Radius) << R << 1 << 40;
+            QTest::newRow("cut top, radius " + Radius) << R << 70 << 0;
+            QTest::newRow("cut right, radius " + Radius) << R << Width - 2 << 60;
+            QTest::newRow("cut bottom, radius " + Radius) << R << 30 << Height + R / 2;
+        }
+    }
+    void DiscsArePixelCentresInsideTheCircle()
+    {
+        QFETCH(int, R);
+        QFETCH(int, X);
+        QFETCH(int, Y);
+        TGSystem System;
+        // A body needs a positive diameter; any below a pixel is drawn at radius 1.
+        AddBody(System, "disc", PixelsToWorld(X - Width / 2), PixelsToWorld(Y - Height / 2),
+                R == 1 ? 1.0 : DiameterForRadius(R), RedColor);
+        const QImage Image = Draw(System, TView{});
+        int Wrong = 0;
+        for (int Py = 0; Py < Height; ++Py)
+            for (int Px = 0; Px < Width; ++Px) {
+                const double Dx = Px + 0.5 - X;
+                const double Dy = Py + 0.5 - Y;
+                const bool Inside = Dx * Dx + Dy * Dy < double(R) * R;
+                Wrong += (Image.pixel(Px, Py) == Red) != Inside;
+            }
+        QCOMPARE(Wrong, 0);
+    }
+
+    // On a screen of twice the pixels, each pixel of the picture covers a
+    // square of four: the same picture, twice as fine.
+    void TwiceThePixelsOnADenserScreen()
+    {
+        TGSystem System;
+        AddBody(System, "A", PixelsToWorld(10), PixelsToWorld(-5), DiameterForRadius(7), RedColor);
+        AddBody(System, "B", PixelsToWorld(-40), PixelsToWorld(20), 1.0, 0x00FF00);
+        TView View;
+        View.Selected = 0;
+        TTrailCopy Trails;
+        Trails.Capacity = 2;
+        Trails.Points = {{PixelsToWorld(-80), PixelsToWorld(-30)}, {PixelsToWorld(-60), PixelsToWorld(-20)},
+                         {PixelsToWorld(-40), PixelsToWorld(20)}};
+        Trails.Ends = {3};
+        Trails.Colors = {0x00FF00};
+        const TPicture Picture = TakePicture(System, Width, Height, View, false);
+        QImage Plain(Width, Height, QImage::Format_RGB32);
+        QImage Dense(2 * Width, 2 * Height, QImage::Format_RGB32);
+        Dense.setDevicePixelRatio(2.0);
+        for (QImage* Image : {&Plain, &Dense}) {
+            QPainter Canvas(Image);
+            DrawPicture(Canvas, Width, Height, Picture, &Trails);
+        }
+        Dense.setDevicePixelRatio(1.0);
+        QCOMPARE(Dense, Plain.scaled(2 * Width, 2 * Height));
+    }
+
+    // A few names over each other are drawn as the platform draws text, in
+    // list order, each under the discs that follow it.
+    void OverlappingNamesAsTextInListOrder()
+    {
+        TGSystem System;
+        const QPoint At[] = {{60, 40}, {64, 43}, {69, 46}};
+        const char* Names[] = {"Merkur", "Venus", "Erde"};
+        for (int I = 0; I < 3; ++I)
+            AddBody(System, Names[I], PixelsToWorld(At[I].x() - Width / 2), PixelsToWorld(At[I].y() - Height / 2),
+                    1.0, RedColor);
+        QImage Expected(Width, Height, QImage::Format_RGB32);
+        Expected.fill(White);
+        {
+            QPainter Canvas(&Expected);
+            Canvas.fillRect(QRect(1, 1, Width - 2, Height - 2), QColor(Black));
+            Canvas.setPen(QColor(White));
+            for (int I = 0; I < 3; ++I) {
+                Canvas.fillRect(QRect(At[I] - QPoint(1, 1), QSize(2, 2)), QColor(Red));
+                Canvas.drawText(QPointF(At[I].x() + 1, At[I].y() + 1 + Canvas.fontMetrics().ascent()),
+                                QString::fromLatin1(Names[I]));
+            }
+        }
+        QCOMPARE(Draw(System, TView{}, true), Expected);
+    }
+
+    // Hundreds of names on one spot show as the topmost three alone would:
+    // what lies under them cannot be read, and costs nothing.
+    void PiledNamesShowTheTopmostThree()
+    {
+        TGSystem Pile;
+        TGSystem Top;
+        TGSystem TopTwo;
+        for (int I = 0; I < 500; ++I) {
+            std::string Name = "N";
+            Name += std::to_string(100 + I);
+            AddBody(Pile, Name, 0, 0, 1.0, RedColor);
+            if (I >= 497)
+                AddBody(Top, Name, 0, 0, 1.0, RedColor);
+            if (I >= 498)
+                AddBody(TopTwo, Name, 0, 0, 1.0, RedColor);
+        }
+        const QImage Piled = Draw(Pile, TView{}, true);
+        QCOMPARE(Piled, Draw(Top, TView{}, true));
+        QVERIFY(Piled != Draw(TopTwo, TView{}, true));
+    }
+
     // The picture taken under the driver's lock keeps only what can show.
     void PictureHoldsWhatShows()
     {
@@ -263,10 +376,10 @@ private slots:
         QCOMPARE(Picture.Bodies[1].X, qint64(Width - 1));
         const TPicture Shown = TakePicture(System, Width, Height, TView{}, true);
         QCOMPARE(Shown.Bodies.size(), std::size_t(2));
-        QVERIFY(Shown.Bodies[0].ShowName);
-        QCOMPARE(Shown.Bodies[0].Name, QStringLiteral("innen"));
-        QVERIFY(!Shown.Bodies[1].ShowName);
-        QVERIFY(!TakePicture(System, Width, Height, TView{}, false).Bodies[0].ShowName);
+        QVERIFY(Shown.Bodies[0].ShowName());
+        QCOMPARE(Shown.Name(Shown.Bodies[0]), std::string_view("innen"));
+        QVERIFY(!Shown.Bodies[1].ShowName());
+        QVERIFY(!TakePicture(System, Width, Height, TView{}, false).Bodies[0].ShowName());
         QVERIFY(!Shown.HasMarker);
     }
 

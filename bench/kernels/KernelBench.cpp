@@ -29,12 +29,12 @@
 // (/Hardware, /Fused) at the chosen width.
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
 #include "GSystem.h"
 #include "GSystemThread.h"
 #include "GravityKernels.h"
 #include "GravityReference.h"
 #include "PhasePlan.h"
+#include "Scenes.h"
 
 #include <hwy/targets.h>
 
@@ -51,9 +51,7 @@ constexpr double TimeStep = 1.0;
 // The benchmark program's own lattice, so that both measure the same bodies.
 std::unique_ptr<TGSystem> Lattice(std::int64_t Count)
 {
-    auto System = std::make_unique<TGSystem>();
-    CreateBenchCube(*System, static_cast<std::uint16_t>(Count));
-    return System;
+    return BenchCube(static_cast<std::uint16_t>(Count));
 }
 
 // Chooses the plain loops (Target 0) or forces the vector code onto one unit

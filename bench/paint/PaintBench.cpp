@@ -10,10 +10,10 @@
 // at a time, as many samples as the recorder keeps at that body count.
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
 #include "DrawSystem.h"
 #include "FitView.h"
 #include "GSystem.h"
+#include "Scenes.h"
 #include "TrailRecorder.h"
 #include "View.h"
 

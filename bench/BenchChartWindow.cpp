@@ -76,7 +76,7 @@ TBenchChartWindow::TBenchChartWindow(QWidget* Parent)
     // One text for both kinds, as the dialog shows them one below the other.
     SaveDialog = NewSaveDialog(this, tr("Diagramm speichern"), tr("PNG-Bild (*.png);;SVG-Grafik (*.svg)"));
 
-    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::SaveButtonClick);
+    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::OnSaveClicked);
     Refresh();
 }
 
@@ -128,7 +128,7 @@ void TBenchChartWindow::Refresh()
     RateAxis->setLabelFormat(QStringLiteral("%.%1f").arg(LabelDecimals(Rates)));
 }
 
-void TBenchChartWindow::SaveButtonClick()
+void TBenchChartWindow::OnSaveClicked()
 {
     const std::optional<QString> File = ChosenFile(SaveDialog);
     if (!File)

@@ -22,7 +22,7 @@ bench: build
 package: build
 	@cd build/release && cpack -B package
 
-# Adds new and changed window texts to simulator/translations/kelvara_en.ts
+# Adds new and changed window texts to translations/kelvara_en.ts
 # (lupdate over the sources of both programs); translate them there.
 translations: deps
 	@cmake --preset release >/dev/null

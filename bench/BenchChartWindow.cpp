@@ -1,10 +1,9 @@
 #include "BenchChartWindow.h"
 
-#include "BenchProtocol.h"
-#include "FileBytes.h"
+#include "BenchTexts.h"
 #include "KelvaraApplication.h"
-#include "KelvaraBench_Main.h"
 #include "ResultFile.h"
+#include "SaveDialog.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -74,15 +73,10 @@ TBenchChartWindow::TBenchChartWindow(QWidget* Parent)
     Layout->addWidget(ChartView, 1);
     Layout->addLayout(Buttons);
 
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setWindowTitle(tr("Diagramm speichern"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
     // One text for both kinds, as the dialog shows them one below the other.
-    SaveDialog->setNameFilter(tr("PNG-Bild (*.png);;SVG-Grafik (*.svg)"));
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // as the result list's dialog
+    SaveDialog = NewSaveDialog(this, tr("Diagramm speichern"), tr("PNG-Bild (*.png);;SVG-Grafik (*.svg)"));
 
-    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::SaveButtonClick);
+    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TBenchChartWindow::OnSaveClicked);
     Refresh();
 }
 
@@ -134,16 +128,14 @@ void TBenchChartWindow::Refresh()
     RateAxis->setLabelFormat(QStringLiteral("%.%1f").arg(LabelDecimals(Rates)));
 }
 
-void TBenchChartWindow::SaveButtonClick()
+void TBenchChartWindow::OnSaveClicked()
 {
-    if (SaveDialog->exec() != QDialog::Accepted)
-        return;
-    const QStringList Files = SaveDialog->selectedFiles();
-    if (Files.isEmpty())
+    const std::optional<QString> File = ChosenFile(SaveDialog);
+    if (!File)
         return;
     // A name typed without an ending gets the ending of the kind chosen in
     // the dialog.
-    QString FileName = Files.first();
+    QString FileName = *File;
     if (QFileInfo(FileName).suffix().isEmpty())
         FileName += SaveDialog->selectedNameFilter().contains(QStringLiteral("*.svg")) ? QStringLiteral(".svg")
                                                                                        : QStringLiteral(".png");

@@ -33,7 +33,7 @@ public:
 
     void AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate);
     void Clear();
-    void SaveButtonClick();
+    void OnSaveClicked();
 
     // Writes the chart as it is shown in the format FileName's ending names:
     // SVG for ".svg", else any image format Qt writes (".png", ".jpg",

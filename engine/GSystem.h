@@ -23,8 +23,9 @@ class TGSystem {
 public:
     TBodyList Objects; // the live list
     TBodyList Backup;  // deep copies of the live list at the last SaveBackup
-    // What the last file read said about running it (LoadFromXML; a
-    // generator clears it), and what SaveToXML writes; the physics never
+    // What the last file read said about running it (LoadFromXML in the
+    // scenario library; a generator clears it), and what SaveToXML writes;
+    // the physics never
     // looks at it.
     TScenarioSettings Settings;
 
@@ -72,12 +73,6 @@ public:
                     double DiameterMax);
     void CreateSpiral(std::uint16_t Count, double Impulse, double Spacing, double MassMin, double MassMax,
                       double DiameterMin, double DiameterMax);
-
-    // Scenario files, defined in the scenario library. LoadFromXML throws
-    // std::runtime_error naming the file when it cannot be read or is not
-    // well-formed XML, and then leaves the system unchanged.
-    void LoadFromXML(const std::string& FileName);
-    void SaveToXML(const std::string& FileName, const std::string& SystemName) const;
 
 private:
     // The step's structure-of-arrays copy of the bodies for the vector code.

@@ -2,6 +2,7 @@
 
 #include "CalcThread.h"
 #include "DefaultScenario.h"
+#include "ScenarioReader.h"
 
 #include <stdexcept>
 #include <thread>
@@ -12,7 +13,7 @@ namespace {
 std::unique_ptr<TGSystem> LoadDefaultScenario()
 {
     auto System = std::make_unique<TGSystem>();
-    System->LoadFromXML(DefaultScenarioPath());
+    LoadFromXML(*System, DefaultScenarioPath());
     return System;
 }
 

@@ -136,18 +136,11 @@ void TGSystem::CalcStep(double TimeStep)
         MoveBody(*Objects[I], TimeStep);
 }
 
+// The phased step runs by ranges (CalcForcesRange); slices are the plain
+// loop, kept as the yardstick of that operation.
 void TGSystem::CalcForcesSlice(std::int32_t Start, std::int32_t Stride)
 {
-    if (GravityReference()) {
-        ReferenceCalcForcesSlice(*this, Start, Stride);
-        return;
-    }
-    const std::int32_t Count = Objects.Count();
-    if (Count < 2 || Start >= Stride || Start < 0)
-        return;
-    // Only reads here: several slices run at once on the one copy.
-    const bool Fresh = Copies.Prepared && Copies.Count == Count;
-    KernelForcesSlice(Objects, Fresh ? &Copies : nullptr, Start, Stride);
+    ReferenceCalcForcesSlice(*this, Start, Stride);
 }
 
 void TGSystem::CalcForcesRange(std::int32_t Start, std::int32_t End)

@@ -14,9 +14,6 @@
 // number gives the bits of adding its negation. So a pair evaluated once can
 // serve both bodies, as long as each receives it in its place in the order.
 //
-// Force slice (each pair from both sides): each lane owns one body of the
-// slice and runs over all bodies in index order, skipping itself.
-//
 // Row blocks (each pair once, both bodies written): a block of W rows
 // (W = lanes of a vector) is paired with a tile of W columns at a time:
 //
@@ -28,16 +25,16 @@
 // The W x W contributions are then transposed, so that lane t of vector l
 // holds the pull of row i0+l on column body j0+t; adding vector l = 0, 1, ...
 // gives every column body its rows in index order as well. The block of rows
-// against itself is evaluated from both sides (like a slice), which gives a
-// row body its earlier rows in order, then its later ones. The single-thread
-// step runs the row blocks over all bodies.
+// against itself is evaluated from both sides, which gives a row body its
+// earlier rows in order, then its later ones. The single-thread step runs the
+// row blocks over all bodies.
 //
 // Force range (the phased step): a thread owns the bodies [s, e) and alone
 // writes them. Each takes the pulls of [0, s) one-sided, then those of its own
 // range from the row blocks over [s, e) (each pair inside once), then those of
 // [e, n) one-sided: index order again, with no thread waiting for another.
 // Instead of the single-thread step's merging, a body notes the highest index
-// it touches, as the force slices do.
+// it touches, as the force slices of the plain loops do.
 //
 // Square roots and divisions come in one of two forms, chosen like the width:
 // the instructions, or the correctly rounded fused-multiply-add forms of
@@ -438,118 +435,6 @@ struct TKernels {
         OneSided(C, Start, End, End, C.Count, false);
     }
 
-    // Where a slice reads the other bodies from: the gathered copies or the records.
-    struct TFromCopies {
-        const TGravityCopies& C;
-        HWY_INLINE void Get(std::int32_t I, V& X, V& Y, V& Mass, V& Diameter) const
-        {
-            const D d;
-            X = hn::Set(d, C.PosX[I]);
-            Y = hn::Set(d, C.PosY[I]);
-            Mass = hn::Set(d, C.Mass[I]);
-            Diameter = hn::Set(d, C.Diameter[I]);
-        }
-    };
-
-    struct TFromRecords {
-        const PMasseObjekt* Objects;
-        HWY_INLINE void Get(std::int32_t I, V& X, V& Y, V& Mass, V& Diameter) const
-        {
-            const D d;
-            const TMasseObjekt& B = *Objects[I];
-            X = hn::Set(d, B.PosX);
-            Y = hn::Set(d, B.PosY);
-            Mass = hn::Set(d, B.Mass);
-            Diameter = hn::Set(d, B.Diameter);
-        }
-    };
-
-    // Vectors of slice bodies handled together, so that each body read from
-    // the source serves U * W lanes.
-    static constexpr std::int32_t SliceVectors = 2;
-
-    template <class Source>
-    static void SliceBlocks(const TBodyList& Objects, const Source& From, std::int32_t Start, std::int32_t Stride)
-    {
-        constexpr std::int32_t U = SliceVectors;
-        constexpr std::int32_t Lanes = U * W;
-        const D d;
-        const std::int32_t N = Objects.Count();
-        const PMasseObjekt* Bodies = Objects.Data();
-        for (std::int32_t C0 = Start; C0 < N; C0 += Lanes * Stride) {
-            HWY_ALIGN double Own[5][Lanes];
-            for (std::int32_t K = 0; K < Lanes; ++K) {
-                const std::int32_t C = C0 + K * Stride;
-                if (C < N) {
-                    const TMasseObjekt& A = *Bodies[C];
-                    Own[0][K] = A.PosX;
-                    Own[1][K] = A.PosY;
-                    Own[2][K] = A.Mass;
-                    Own[3][K] = A.Diameter;
-                    Own[4][K] = static_cast<double>(C);
-                } else {
-                    Own[0][K] = Own[1][K] = Own[2][K] = Own[3][K] = 0.0;
-                    Own[4][K] = -1.0; // no body: never equal to an index
-                }
-            }
-            V Xa[U], Ya[U], Ma[U], Da[U], Index[U], AccX[U], AccY[U], Partner[U];
-            for (std::int32_t Q = 0; Q < U; ++Q) {
-                Xa[Q] = hn::Load(d, Own[0] + Q * W);
-                Ya[Q] = hn::Load(d, Own[1] + Q * W);
-                Ma[Q] = hn::Load(d, Own[2] + Q * W);
-                Da[Q] = hn::Load(d, Own[3] + Q * W);
-                Index[Q] = hn::Load(d, Own[4] + Q * W);
-                AccX[Q] = hn::Zero(d);
-                AccY[Q] = hn::Zero(d);
-                Partner[Q] = hn::Set(d, -1.0);
-            }
-            const V One = hn::Set(d, 1.0);
-            V Other = hn::Zero(d); // the index I as a vector
-            constexpr std::int32_t Cols = Form::Columns;
-            for (std::int32_t I0 = 0; I0 < N; I0 += Cols) {
-                const std::int32_t Take = std::min(Cols, N - I0);
-                V Dx[U * Cols], Dy[U * Cols], Mab[U * Cols], R[U * Cols], K[U * Cols], Db[Cols];
-                for (std::int32_t T = 0; T < Take; ++T) {
-                    V Xb, Yb, Mb;
-                    From.Get(I0 + T, Xb, Yb, Mb, Db[T]);
-                    for (std::int32_t Q = 0; Q < U; ++Q) {
-                        Dx[T * U + Q] = Xa[Q] - Xb;
-                        Dy[T * U + Q] = Ya[Q] - Yb;
-                        Mab[T * U + Q] = Ma[Q] * Mb;
-                    }
-                }
-                Factors<U * Cols>(Dx, Dy, Mab, R, K, Take * U);
-                for (std::int32_t T = 0; T < Take; ++T) {
-                    for (std::int32_t Q = 0; Q < U; ++Q) {
-                        const std::int32_t P = T * U + Q;
-                        const M NotSelf = hn::Ne(Index[Q], Other);
-                        const M Apply = hn::And(NotSelf, HasForce(R[P]));
-                        AccX[Q] = hn::IfThenElse(Apply, AccX[Q] - Dx[P] * K[P], AccX[Q]);
-                        AccY[Q] = hn::IfThenElse(Apply, AccY[Q] - Dy[P] * K[P], AccY[Q]);
-                        // Each later contact overwrites the earlier one.
-                        Partner[Q] = hn::IfThenElse(hn::And(NotSelf, Touches(R[P], Da[Q], Db[T])), Other, Partner[Q]);
-                    }
-                    Other = Other + One;
-                }
-            }
-            for (std::int32_t Q = 0; Q < U; ++Q) {
-                hn::Store(AccX[Q], d, Own[0] + Q * W);
-                hn::Store(AccY[Q], d, Own[1] + Q * W);
-                hn::Store(Partner[Q], d, Own[2] + Q * W);
-            }
-            for (std::int32_t K = 0; K < Lanes; ++K) {
-                const std::int32_t C = C0 + K * Stride;
-                if (C >= N)
-                    break;
-                TMasseObjekt& A = *Bodies[C];
-                A.ForceX = Own[0][K];
-                A.ForceY = Own[1][K];
-                const std::int32_t P = static_cast<std::int32_t>(Own[2][K]);
-                A.MergePartner = P >= 0 ? Bodies[P] : nullptr;
-            }
-        }
-    }
-
     // What bounds every kernel here: one square root and two divisions per
     // pair, in independent streams so that only the units' throughput counts.
     // Pairs it stands for: Rounds * BareStreams * W.
@@ -606,18 +491,6 @@ void ForcesRange(TGravityCopies* Copies, std::int32_t Start, std::int32_t End, b
     WithKernels(Wide, Fused, [&](auto K) { decltype(K)::ForcesRange(*Copies, Start, End); });
 }
 
-void ForcesSlice(const TBodyList* Objects, const TGravityCopies* Copies, std::int32_t Start, std::int32_t Stride,
-                 bool Wide, bool Fused)
-{
-    WithKernels(Wide, Fused, [&](auto K) {
-        using K_ = decltype(K);
-        if (Copies != nullptr)
-            K_::SliceBlocks(*Objects, typename K_::TFromCopies{*Copies}, Start, Stride);
-        else
-            K_::SliceBlocks(*Objects, typename K_::TFromRecords{Objects->Data()}, Start, Stride);
-    });
-}
-
 double BareLimit(std::int64_t Rounds, bool Wide, bool Fused, std::int64_t* Pairs)
 {
     return WithKernels(Wide, Fused, [&](auto K) {
@@ -650,7 +523,6 @@ HWY_AFTER_NAMESPACE();
 namespace kelvara {
 HWY_EXPORT(PairRows);
 HWY_EXPORT(ForcesRange);
-HWY_EXPORT(ForcesSlice);
 HWY_EXPORT(BareLimit);
 HWY_EXPORT(Lanes);
 HWY_EXPORT(HasFused);
@@ -722,13 +594,6 @@ std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int
 {
     const TKernelChoice C = kelvara::Choice();
     return HWY_DYNAMIC_DISPATCH(kelvara::PairRows)(&Copies, First, &BlockEnd, C.Wide, C.Fused);
-}
-
-void KernelForcesSlice(const TBodyList& Objects, const TGravityCopies* Copies, std::int32_t Start,
-                       std::int32_t Stride)
-{
-    const TKernelChoice C = kelvara::Choice();
-    HWY_DYNAMIC_DISPATCH(kelvara::ForcesSlice)(&Objects, Copies, Start, Stride, C.Wide, C.Fused);
 }
 
 void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End)

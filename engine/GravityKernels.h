@@ -23,13 +23,6 @@
 // leaves the forces in the copies exactly as they were before the block.
 std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int32_t& BlockEnd);
 
-// The force slice Start, Start + Stride, ... (Start and Stride already
-// checked): ForceX, ForceY and MergePartner of the slice's records. Reads the
-// other bodies from Copies if given (gathered from this list), else from the
-// records themselves.
-void KernelForcesSlice(const TBodyList& Objects, const TGravityCopies* Copies, std::int32_t Start,
-                       std::int32_t Stride);
-
 // Range ends of the phased step's force phase are multiples of this (or the
 // body count): the widest vector of bodies never straddles two ranges.
 inline constexpr std::int32_t KernelRangeAlignment = 8;

@@ -3,9 +3,10 @@
 // Every fast path (the steps in Gravity.cpp, which run the vector kernels)
 // must leave the bodies bit for bit as these loops do. They walk the pointer
 // list and call Attract per pair, exactly in the written order, so that anyone
-// can read off the order of operations that the vector code has to keep. SetGravityReference(true) makes the system's
-// own CalcStep and CalcForcesSlice run these loops instead (tests and the
-// side-by-side benchmark use it).
+// can read off the order of operations that the vector code has to keep.
+// SetGravityReference(true) makes the system's own CalcStep and force ranges run
+// these loops instead (tests and the side-by-side benchmark use it); its force
+// slices always run them.
 #pragma once
 
 #include "GSystem.h"

@@ -274,7 +274,7 @@ void LoadScenarioText(TGSystem& System, std::string_view Text, const std::string
         System.RestoreBackup();
 }
 
-void TGSystem::LoadFromXML(const std::string& FileName)
+void LoadFromXML(TGSystem& System, const std::string& FileName)
 {
-    LoadScenarioText(*this, ReadFileLimited(FileName, MaxScenarioBytes), FileName);
+    LoadScenarioText(System, ReadFileLimited(FileName, MaxScenarioBytes), FileName);
 }

@@ -1,5 +1,5 @@
-// The scenario reader behind TGSystem::LoadFromXML, open to tests and the
-// fuzzer, which hand it text instead of a file.
+// Reading scenario files into a system, and the reader behind it, open to
+// tests and the fuzzer, which hand it text instead of a file.
 #pragma once
 
 #include "GSystem.h"
@@ -21,3 +21,8 @@ inline constexpr std::size_t MaxScenarioBytes = std::size_t{64} << 20;
 // too deeply, or declares entities: scenario files have no use for them, and
 // refusing them rules out expansion bombs and external entities.
 void LoadScenarioText(TGSystem& System, std::string_view Text, const std::string& FileName);
+
+// Replaces the live list of System by the bodies of the scenario file
+// FileName. Throws std::runtime_error naming the file when it cannot be read
+// or is not well-formed XML, and then leaves System unchanged.
+void LoadFromXML(TGSystem& System, const std::string& FileName);

@@ -76,7 +76,7 @@ std::string ScenarioText(const TGSystem& System, const std::string& SystemName)
     return Out;
 }
 
-void TGSystem::SaveToXML(const std::string& FileName, const std::string& SystemName) const
+void SaveToXML(const TGSystem& System, const std::string& FileName, const std::string& SystemName)
 {
-    WriteFileAtomically(FileName, ScenarioText(*this, SystemName));
+    WriteFileAtomically(FileName, ScenarioText(System, SystemName));
 }

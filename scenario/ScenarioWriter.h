@@ -1,4 +1,5 @@
-// The scenario writer behind TGSystem::SaveToXML, open to tests and the fuzzer.
+// Writing a system as a scenario file, and the document behind it, open to
+// tests and the fuzzer.
 #pragma once
 
 #include "GSystem.h"
@@ -12,3 +13,7 @@
 // NaN or an infinity is written as "NaN", "INF" or "-INF", which the reader
 // does not take for a number: such a field reads back as 0.
 std::string ScenarioText(const TGSystem& System, const std::string& SystemName);
+
+// Writes that document to FileName, replacing an existing file only once the
+// whole document is written (WriteFileAtomically).
+void SaveToXML(const TGSystem& System, const std::string& FileName, const std::string& SystemName);

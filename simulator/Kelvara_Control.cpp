@@ -7,6 +7,7 @@
 #include "KelvaraApplication.h"
 #include "Kelvara_Main.h"
 #include "NumberParse.h"
+#include "ScenarioReader.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 
@@ -634,7 +635,7 @@ void TForm2::LoadAsResetPoint(const std::function<std::string()>& FileName)
     // Recorded only once the file has loaded: a file that cannot be read
     // changes nothing, the redo steps included.
     TBodySnapshot Before = Form1->UndoSnapshot();
-    System.LoadFromXML(Name);
+    LoadFromXML(System, Name);
     System.SaveBackup();
     Form1->RecordUndoStep(std::move(Before));
     Form1->ForgetRates();

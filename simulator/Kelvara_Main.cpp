@@ -11,6 +11,8 @@
 #include "NumberParse.h"
 #include "PaintBox.h"
 #include "Picking.h"
+#include "ScenarioReader.h"
+#include "ScenarioWriter.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
@@ -359,7 +361,7 @@ void TForm1::BitBtn6Click()
     // Recorded only once the file has loaded: a file that cannot be read
     // changes nothing, the redo steps included.
     TBodySnapshot Before = SnapshotWithTime(SystemThread);
-    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+    LoadFromXML(*SystemThread->System(), FileNameOf(OpenDialog1->selectedFiles().constFirst()));
     RecordUndoStep(std::move(Before));
     ForgetRates();
 }
@@ -368,7 +370,7 @@ void TForm1::OpenFromCommandLine(const QString& FileName)
 {
     PauseSimulation(false, false);
     try {
-        SystemThread->System()->LoadFromXML(FileNameOf(FileName));
+        LoadFromXML(*SystemThread->System(), FileNameOf(FileName));
         ForgetRates();
         MarkConservationReference();
     } catch (const std::exception& Error) {
@@ -382,7 +384,7 @@ void TForm1::BitBtn7Click()
     PauseSimulation(false, false);
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
-    SystemThread->System()->SaveToXML(FileNameOf(SaveDialog1->selectedFiles().constFirst()), "GSystem");
+    SaveToXML(*SystemThread->System(), FileNameOf(SaveDialog1->selectedFiles().constFirst()), "GSystem");
 }
 
 QString AboutText()

@@ -1,11 +1,10 @@
 // Kelvara: the interactive gravity simulator.
-#include "CommandLine.h"
 #include "ErrorText.h"
 #include "KelvaraApplication.h"
-#include "Language.h"
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
+#include "ProgramStart.h"
 #include "ToolbarIcons.h"
 
 #include <QFile>
@@ -16,19 +15,11 @@
 
 int main(int argc, char** argv)
 {
-    const TCommandLine CommandLine = ReadCommandLine(argc, argv, "Kelvara", true);
-    if (CommandLine.Exit)
-        return CommandLine.ExitCode;
-
-    KelvaraApplication Application(argc, argv);
-    Application.setApplicationName(QStringLiteral("Kelvara"));
-    // Docks and task bars match the window to its menu entry by this name
-    // (the Wayland app id; under X11 the window class, the application name,
-    // is what the entry's StartupWMClass names).
-    Application.setDesktopFileName(QStringLiteral("org.kelvara.Kelvara"));
-    Application.setWindowIcon(KelvaraWindowIcon()); // every window of the program
-    if (!InstallLanguage(CommandLine.Language))
-        qWarning("Kelvara: the built-in English texts cannot be loaded; the windows stay German");
+    const TProgramStart Start = StartProgram(argc, argv, {"Kelvara", true, true});
+    if (!Start.Application)
+        return Start.CommandLine.ExitCode;
+    Start.Application->setWindowIcon(KelvaraWindowIcon()); // every window of the program
+    const TCommandLine& CommandLine = Start.CommandLine;
 
     // The main window first: its driver reads "solsys.xgs" from the current
     // folder. Without it there is nothing to simulate, so the program ends.
@@ -48,7 +39,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, Form1, [File] { Form1->OpenFromCommandLine(File); });
     }
 
-    const int ExitCode = Application.exec();
+    const int ExitCode = Start.Application->exec();
 
     // The main window goes first, so its timers and paint have stopped (and
     // its driver is told to end) before the other windows disappear.

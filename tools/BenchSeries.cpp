@@ -1,8 +1,8 @@
 #include "BenchSeries.h"
 
-#include "BenchProtocol.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
+#include "Scenes.h"
 
 #include <chrono>
 #include <memory>

@@ -8,6 +8,7 @@
 // galaxies' cores, the size of a bulge), so bodies merge only where the real
 // ones would collide.
 #include "GSystem.h"
+#include "ScenarioWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -344,7 +345,7 @@ void Write(const TExample& Example, const std::filesystem::path& Folder)
         }
     }
     System.Settings = Example.Settings;
-    System.SaveToXML((Folder / (std::string(Example.File) + ".xgs")).string(), Example.File);
+    SaveToXML(System, (Folder / (std::string(Example.File) + ".xgs")).string(), Example.File);
 }
 
 } // namespace

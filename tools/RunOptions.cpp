@@ -1,6 +1,9 @@
 // The options of kelvara-cli run, the start scenario and the result files.
 #include "RunOptions.h"
 
+#include "ScenarioReader.h"
+#include "ScenarioWriter.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +103,7 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
     const TGeneratorSettings& G = Options.Generator;
     switch (Options.Source) {
     case TSource::File:
-        System->LoadFromXML(Options.File);
+        LoadFromXML(*System, Options.File);
         break;
     case TSource::Cube:
         System->CreateCube(Options.Count, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin, G.DiameterMax);
@@ -168,7 +171,7 @@ void DumpExact(const TGSystem& System, const std::string& Path)
 void WriteResults(const TGSystem& System, const TRunOptions& Options)
 {
     if (Options.SavePath)
-        System.SaveToXML(*Options.SavePath, "GSystem");
+        SaveToXML(System, *Options.SavePath, "GSystem");
     if (Options.DumpPath)
         DumpExact(System, *Options.DumpPath);
 }

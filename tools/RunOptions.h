@@ -6,20 +6,21 @@
 #include "RunControl.h"
 #include "GSystem.h"
 #include "IntegratorKind.h"
+#include "Scenes.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-// Defaults of the settings window's generators.
+// The generators' fields, at the settings window's defaults.
 struct TGeneratorSettings {
-    double Spacing = 1e9;  // m
-    double Impulse = 1e3;  // m/s, spiral only
-    double MassMin = 1e25; // kg
-    double MassMax = 1e29;
-    double DiameterMin = 1e8; // m
-    double DiameterMax = 1e9;
+    double Spacing = WindowDefaults::Spacing;
+    double Impulse = WindowDefaults::Impulse; // spiral only
+    double MassMin = WindowDefaults::MassMin;
+    double MassMax = WindowDefaults::MassMax;
+    double DiameterMin = WindowDefaults::DiameterMin;
+    double DiameterMax = WindowDefaults::DiameterMax;
 };
 
 enum class TSource { None, File, Cube, Spiral };

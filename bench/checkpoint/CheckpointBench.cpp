@@ -13,10 +13,10 @@
 // The files go to $KELVARA_BENCH_DIR, or the temporary folder.
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
 #include "Checkpoint.h"
 #include "FileBytes.h"
 #include "GSystem.h"
+#include "Scenes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,9 +29,7 @@ namespace {
 
 std::unique_ptr<TGSystem> Lattice(std::int64_t Count)
 {
-    auto System = std::make_unique<TGSystem>();
-    CreateBenchCube(*System, static_cast<std::uint16_t>(Count));
-    return System;
+    return BenchCube(static_cast<std::uint16_t>(Count));
 }
 
 TRunState SomeState()

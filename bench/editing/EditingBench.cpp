@@ -9,9 +9,9 @@
 //                 process really holds for them (peak resident growth)
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
 #include "Conservation.h"
 #include "GSystem.h"
+#include "Scenes.h"
 #include "UndoHistory.h"
 
 #include <sys/resource.h>

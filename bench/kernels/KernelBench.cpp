@@ -10,8 +10,8 @@
 //                core, is the yardstick of the rates below
 //   SingleStep   CalcStep, every pair once (N(N-1)/2 pairs a step)
 //   ForceSlice   CalcForcesSlice(0, 1) over the whole system, every pair from
-//                both sides (N(N-1) pairs); "Records" reads the bodies from
-//                their records, "Prepared" from the copy PrepareStep gathers
+//                both sides (N(N-1) pairs): the plain loop only, the yardstick
+//                of the phased step's force phase
 //   ForceRange   CalcForcesRange(0, N) after PrepareStep: the phased step's
 //                force phase on one thread, every pair once
 //   ForceHalves  CalcForcesRange(0, N/2) and then (N/2, N) on one core: the
@@ -29,12 +29,12 @@
 // (/Hardware, /Fused) at the chosen width.
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
 #include "GSystem.h"
 #include "GSystemThread.h"
 #include "GravityKernels.h"
 #include "GravityReference.h"
 #include "PhasePlan.h"
+#include "Scenes.h"
 
 #include <hwy/targets.h>
 
@@ -51,9 +51,7 @@ constexpr double TimeStep = 1.0;
 // The benchmark program's own lattice, so that both measure the same bodies.
 std::unique_ptr<TGSystem> Lattice(std::int64_t Count)
 {
-    auto System = std::make_unique<TGSystem>();
-    CreateBenchCube(*System, static_cast<std::uint16_t>(Count));
-    return System;
+    return BenchCube(static_cast<std::uint16_t>(Count));
 }
 
 // Chooses the plain loops (Target 0) or forces the vector code onto one unit
@@ -105,14 +103,11 @@ void SingleStep(benchmark::State& State, std::int64_t Target, TKernelDivision Di
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
 }
 
-void ForceSlice(benchmark::State& State, std::int64_t Target, bool Prepare)
+void ForceSlice(benchmark::State& State)
 {
-    TUnitChoice Unit(Target);
     const std::int64_t N = State.range(0);
     auto System = Lattice(N);
     for (auto _ : State) {
-        if (Prepare)
-            System->PrepareStep();
         System->CalcForcesSlice(0, 1);
         System->ResolveContacts();
     }
@@ -222,16 +217,11 @@ void Register()
             }
         }
     }
-    for (const TUnit& U : Units) {
-        for (bool Prepare : {false, true}) {
-            if (U.Target == 0 && Prepare)
-                continue;
-            const std::string Name = "ForceSlice/" + U.Name + (U.Target == 0 ? "" : Prepare ? "/Prepared" : "/Records");
-            auto* B = benchmark::RegisterBenchmark(Name.c_str(), ForceSlice, U.Target, Prepare);
-            for (std::int64_t N : Sizes)
-                B->Arg(N);
-            B->Unit(benchmark::kMillisecond)->UseRealTime();
-        }
+    {
+        auto* B = benchmark::RegisterBenchmark("ForceSlice/Reference", ForceSlice);
+        for (std::int64_t N : Sizes)
+            B->Arg(N);
+        B->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     for (const TUnit& U : Units) {
         if (U.Target == 0)

@@ -16,11 +16,11 @@
 // above half a million bodies).
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
 #include "DrawSystem.h"
 #include "FitView.h"
 #include "GSystem.h"
 #include "KeptPicture.h"
+#include "Scenes.h"
 #include "TrailRecorder.h"
 #include "View.h"
 

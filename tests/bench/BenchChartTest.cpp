@@ -6,8 +6,8 @@
 #include "BenchChartWindow.h"
 #include "BenchProtocol.h"
 #include "BenchSeries.h"
+#include "BenchWindow.h"
 #include "KelvaraApplication.h"
-#include "KelvaraBench_Main.h"
 
 #include "NextModal.h"
 
@@ -81,7 +81,7 @@ class TestBenchChart : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TBenchWindow> Form;
     std::unique_ptr<QObject> Pollers;
     QString ErrorText;
 
@@ -117,7 +117,7 @@ class TestBenchChart : public QObject {
         });
     }
 
-    TBenchChartWindow& Chart() { return *Form->ChartForm; }
+    TBenchChartWindow& Chart() { return *Form->ChartWindow; }
 
     void FillChart()
     {
@@ -136,8 +136,8 @@ private slots:
         QLocale::setDefault(QLocale::c());
         Pollers = std::make_unique<QObject>();
         ErrorText.clear();
-        Form = std::make_unique<TForm1>();
-        Form->ChartForm->SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        Form = std::make_unique<TBenchWindow>();
+        Form->ChartWindow->SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
         Form->show();
     }
 
@@ -207,12 +207,12 @@ private slots:
     // test fixes how many steps the measurement made, so every rate is known.
     void chartFollowsTheRun()
     {
-        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QTest::mouseClick(Form->ChartButton, Qt::LeftButton);
         QVERIFY(Chart().isVisible());
         QVERIFY(Chart().isWindow());
-        Form->ComboBox1->setCurrentIndex(2); // thread settings 0, 1, 2
-        Form->ComboBox2->setCurrentIndex(1); // 25 and 100 bodies
-        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        Form->ThreadBox->setCurrentIndex(2); // thread settings 0, 1, 2
+        Form->BodyBox->setCurrentIndex(1);   // 25 and 100 bodies
+        QTest::mouseClick(Form->StartButton, Qt::LeftButton);
         QVERIFY(Chart().Chart->series().isEmpty());
 
         QList<TExpectedPoint> Expected;
@@ -224,11 +224,11 @@ private slots:
                 Form->SystemThread->RunSteps(10 * static_cast<std::uint64_t>(M) + 3); // rate M + 0.3
                 Expected.append({ThreadSettings[(M - 1) % 3], static_cast<double>(BodyCounts[(M - 1) / 3]), M + 0.3});
             }
-            Form->Timer1Timer();
-            QCOMPARE(Form->ListBox1->count(), Expected.size());
+            Form->OnRunTimer();
+            QCOMPARE(Form->ResultList->count(), Expected.size());
             QCOMPARE(ShownSeries(Chart()), ExpectedSeries(Expected));
         }
-        QVERIFY(!Form->Timer1->isActive());
+        QVERIFY(!Form->RunTimer->isActive());
         QCOMPARE(Chart().Chart->series().size(), 3);
 
         // Both axes logarithmic to base 10, every line on both, ranges in decades.
@@ -252,13 +252,13 @@ private slots:
         }
 
         // A new run starts an empty chart.
-        Form->ComboBox1->setCurrentIndex(0);
-        Form->ComboBox2->setCurrentIndex(0);
-        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        Form->ThreadBox->setCurrentIndex(0);
+        Form->BodyBox->setCurrentIndex(0);
+        QTest::mouseClick(Form->StartButton, Qt::LeftButton);
         QVERIFY(Chart().Chart->series().isEmpty());
         QCOMPARE(Bodies->min(), 10.0);
         QCOMPARE(Bodies->max(), 10000.0);
-        Form->Button2Click();
+        Form->OnStopClicked();
     }
 
     void savePicture_data()
@@ -286,7 +286,7 @@ private slots:
         QFETCH(bool, Svg);
         QFETCH(QByteArray, Format);
         FillChart();
-        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QTest::mouseClick(Form->ChartButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&Chart()));
         QCOMPARE(Chart().SaveDialog->nameFilters(),
                  (QStringList{QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)")}));
@@ -331,7 +331,7 @@ private slots:
     void unknownEndingIsRefused()
     {
         FillChart();
-        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QTest::mouseClick(Form->ChartButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&Chart()));
         AnswerSaveDialog(QDir::current().filePath(QStringLiteral("chart.xyz")), 0);
         CatchErrorBox();
@@ -346,7 +346,7 @@ private slots:
     void saveIntoMissingFolderShowsError()
     {
         FillChart();
-        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QTest::mouseClick(Form->ChartButton, Qt::LeftButton);
         const QString Missing = QDir::current().filePath(QStringLiteral("gone"));
         QVERIFY(QDir().mkdir(Missing));
         const QString FileName = Missing + QStringLiteral("/chart.svg");
@@ -365,46 +365,46 @@ private slots:
     // new button sits in the button row and covers none of them.
     void diagrammButtonCoversNothing()
     {
-        TForm1& W = *Form;
+        TBenchWindow& W = *Form;
         QCOMPARE(W.size(), QSize(336, 308));
-        QCOMPARE(InWindow(W.ProgressBar1, &W), QRect(0, 0, 336, 30));
-        QCOMPARE(InWindow(W.ProgressBar2, &W), QRect(0, 30, 336, 10));
-        QCOMPARE(InWindow(W.Panel1, &W), QRect(0, 40, 336, 64));
-        QCOMPARE(InWindow(W.ListBox1, &W), QRect(0, 104, 336, 204));
-        QCOMPARE(InWindow(W.ComboBox1, &W).topLeft(), QPoint(0, 42));
-        QCOMPARE(W.ComboBox1->width(), 168);
-        QCOMPARE(InWindow(W.ComboBox2, &W).topLeft(), QPoint(168, 42));
-        QCOMPARE(W.ComboBox2->width(), 168);
-        const int BelowCombos = InWindow(W.ComboBox1, &W).bottom();
+        QCOMPARE(InWindow(W.RunProgress, &W), QRect(0, 0, 336, 30));
+        QCOMPARE(InWindow(W.MeasurementProgress, &W), QRect(0, 30, 336, 10));
+        QCOMPARE(InWindow(W.ControlPanel, &W), QRect(0, 40, 336, 64));
+        QCOMPARE(InWindow(W.ResultList, &W), QRect(0, 104, 336, 204));
+        QCOMPARE(InWindow(W.ThreadBox, &W).topLeft(), QPoint(0, 42));
+        QCOMPARE(W.ThreadBox->width(), 168);
+        QCOMPARE(InWindow(W.BodyBox, &W).topLeft(), QPoint(168, 42));
+        QCOMPARE(W.BodyBox->width(), 168);
+        const int BelowCombos = InWindow(W.ThreadBox, &W).bottom();
         int LeftEdge = -1;
-        for (QPushButton* Button : {W.Button1, W.Button2, W.Button3, W.Button4}) {
+        for (QPushButton* Button : {W.StartButton, W.StopButton, W.SaveButton, W.ChartButton}) {
             const QRect Place = InWindow(Button, &W);
             QVERIFY(Place.top() > BelowCombos);
-            QVERIFY(InWindow(W.Panel1, &W).contains(Place));
+            QVERIFY(InWindow(W.ControlPanel, &W).contains(Place));
             QVERIFY(Place.left() > LeftEdge); // Start, Stop, Save, Diagramm from left to right
             LeftEdge = Place.right();
         }
 
-        QCOMPARE(W.Button4->text(), QStringLiteral("Diagramm"));
-        QVERIFY(W.Button4->isVisible());
-        QVERIFY(W.Button4->isEnabled());
-        const QRect Button = InWindow(W.Button4, &W);
+        QCOMPARE(W.ChartButton->text(), QStringLiteral("Diagramm"));
+        QVERIFY(W.ChartButton->isVisible());
+        QVERIFY(W.ChartButton->isEnabled());
+        const QRect Button = InWindow(W.ChartButton, &W);
         QVERIFY(W.rect().contains(Button));
-        const QList<QWidget*> Others{W.ProgressBar1, W.ProgressBar2, W.ComboBox1, W.ComboBox2,
-                                        W.Button1,      W.Button2,      W.Button3,   W.ListBox1};
+        const QList<QWidget*> Others{W.RunProgress, W.MeasurementProgress, W.ThreadBox,  W.BodyBox,
+                                     W.StartButton, W.StopButton,          W.SaveButton, W.ResultList};
         for (QWidget* Control : Others) {
             QVERIFY2(!InWindow(Control, &W).intersects(Button), Control->metaObject()->className());
             // ... and nothing covers another control's centre.
             QWidget* Top = W.childAt(InWindow(Control, &W).center());
             QVERIFY(Top == Control || Control->isAncestorOf(Top));
         }
-        QCOMPARE(W.childAt(Button.center()), W.Button4);
+        QCOMPARE(W.childAt(Button.center()), W.ChartButton);
     }
 
     // Closing the benchmark window ends the program with the chart still open.
     void closingTheWindowLeavesNoChartBehind()
     {
-        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QTest::mouseClick(Form->ChartButton, Qt::LeftButton);
         QVERIFY(Chart().isVisible());
         // The program's own loop, which ends when its last window closes.
         QTimer::singleShot(0, Form.get(), [this] { Form->close(); });
@@ -420,7 +420,7 @@ private slots:
     // ten timer ticks, drawn for a person to look at.
     void pictureAfterDefaultSeries()
     {
-        QTest::mouseClick(Form->Button4, Qt::LeftButton);
+        QTest::mouseClick(Form->ChartButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&Chart()));
         TBenchPlan Plan;
         Plan.Seconds = 0.5;

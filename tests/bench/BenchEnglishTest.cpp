@@ -2,8 +2,9 @@
 // translation of the German one in the same place, no German is left in the
 // items and result lines, and the German window keeps the protocol's bytes.
 #include "BenchProtocol.h"
+#include "BenchTexts.h"
+#include "BenchWindow.h"
 #include "KelvaraApplication.h"
-#include "KelvaraBench_Main.h"
 #include "Language.h"
 #include "ShownTexts.h"
 
@@ -19,9 +20,9 @@ namespace {
 using TTexts = QMap<QString, QString>;
 
 // The window's texts with one result line in the list.
-TTexts WindowTexts(TForm1& Window)
+TTexts WindowTexts(TBenchWindow& Window)
 {
-    Window.ListBox1->addItem(ResultLineText(4, 400, 97.0));
+    Window.ResultList->addItem(ResultLineText(4, 400, 97.0));
     TTexts Texts;
     for (const TShownText& Shown : ShownTexts(&Window))
         Texts.insert(Shown.Where, Shown.Text);
@@ -45,16 +46,16 @@ private slots:
     {
         TTexts German;
         {
-            TForm1 Window;
+            TBenchWindow Window;
             German = WindowTexts(Window);
             // Without --lang the items and lines are the protocol's own bytes.
-            QCOMPARE(Window.ComboBox1->itemText(0), QString::fromStdString(ThreadSettingText(0)));
-            QCOMPARE(Window.ComboBox2->itemText(4), QString::fromStdString(BodyCountText(6400)));
-            QCOMPARE(Window.ListBox1->item(0)->text(), QString::fromStdString(FormatResultLine(4, 400, "97.0")));
+            QCOMPARE(Window.ThreadBox->itemText(0), QString::fromStdString(ThreadSettingText(0)));
+            QCOMPARE(Window.BodyBox->itemText(4), QString::fromStdString(BodyCountText(6400)));
+            QCOMPARE(Window.ResultList->item(0)->text(), QString::fromStdString(FormatResultLine(4, 400, "97.0")));
         }
 
         QVERIFY(InstallLanguage(TLanguage::English));
-        TForm1 Window;
+        TBenchWindow Window;
         const TTexts English = WindowTexts(Window);
         QCOMPARE(English.keys(), German.keys());
         QStringList Faults;
@@ -69,11 +70,11 @@ private slots:
                 Faults << QStringLiteral("%1: \"%2\" for \"%3\"").arg(It.key(), It.value(), Source);
         }
         QVERIFY2(Faults.isEmpty(), qPrintable(Faults.join(QLatin1Char('\n'))));
-        QCOMPARE(Window.ComboBox1->itemText(0), QStringLiteral("1 thread opt."));
-        QCOMPARE(Window.ComboBox1->currentText(), QStringLiteral("4 threads"));
-        QCOMPARE(Window.ComboBox2->currentText(), QStringLiteral("400 bodies"));
-        QCOMPARE(Window.ListBox1->item(0)->text(), QStringLiteral("400 bodies: 97.0 steps/s (4 threads)"));
-        QCOMPARE(Window.SaveDialog1->nameFilters(), QStringList{QStringLiteral("Text document (*.txt)")});
+        QCOMPARE(Window.ThreadBox->itemText(0), QStringLiteral("1 thread opt."));
+        QCOMPARE(Window.ThreadBox->currentText(), QStringLiteral("4 threads"));
+        QCOMPARE(Window.BodyBox->currentText(), QStringLiteral("400 bodies"));
+        QCOMPARE(Window.ResultList->item(0)->text(), QStringLiteral("400 bodies: 97.0 steps/s (4 threads)"));
+        QCOMPARE(Window.SaveDialog->nameFilters(), QStringList{QStringLiteral("Text document (*.txt)")});
 
         // For a person to look at.
         Window.show();

@@ -1,11 +1,12 @@
 // The benchmark window: its controls, the tick sequence of a run, Stop, Save
-// and the failures a user can meet. Ticks are driven by calling Timer1Timer
+// and the failures a user can meet. Ticks are driven by calling OnRunTimer
 // directly (the driver runs in between, briefly), except in the one case that
 // lets the real timer run, with a shorter interval set by the test.
 #include "BenchProtocol.h"
+#include "BenchTexts.h"
+#include "BenchWindow.h"
 #include "CalcThread.h"
 #include "KelvaraApplication.h"
-#include "KelvaraBench_Main.h"
 
 #include "NextModal.h"
 
@@ -29,14 +30,15 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
-QStringList Lines(const TForm1& Form)
+QStringList Lines(const TBenchWindow& Form)
 {
     QStringList Result;
-    for (int Row = 0; Row < Form.ListBox1->count(); ++Row)
-        Result.append(Form.ListBox1->item(Row)->text());
+    for (int Row = 0; Row < Form.ResultList->count(); ++Row)
+        Result.append(Form.ResultList->item(Row)->text());
     return Result;
 }
 
@@ -62,11 +64,11 @@ QStringList ExpectedLines(int ThreadItem, int BodyItem)
 }
 
 // Ticks until the run ends; returns the number of ticks, or -1 past Limit.
-int TickUntilIdle(TForm1& Form, int Limit)
+int TickUntilIdle(TBenchWindow& Form, int Limit)
 {
     for (int Tick = 1; Tick <= Limit; ++Tick) {
-        Form.Timer1Timer();
-        if (!Form.Timer1->isActive())
+        Form.OnRunTimer();
+        if (!Form.RunTimer->isActive())
             return Tick;
     }
     return -1;
@@ -102,7 +104,7 @@ class TestBenchWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TBenchWindow> Form;
     // Parent of the pollers that wait for dialogs; a case that fails early
     // must not leave one behind for the next case.
     std::unique_ptr<QObject> Pollers;
@@ -134,16 +136,16 @@ class TestBenchWindow : public QObject {
 
     void Select(int ThreadItem, int BodyItem)
     {
-        Form->ComboBox1->setCurrentIndex(ThreadItem);
-        Form->ComboBox2->setCurrentIndex(BodyItem);
+        Form->ThreadBox->setCurrentIndex(ThreadItem);
+        Form->BodyBox->setCurrentIndex(BodyItem);
     }
 
     void VerifyIdle(bool SaveEnabled)
     {
-        QVERIFY(!Form->Timer1->isActive());
-        QVERIFY(Form->Button1->isEnabled());
-        QVERIFY(!Form->Button2->isEnabled());
-        QCOMPARE(Form->Button3->isEnabled(), SaveEnabled);
+        QVERIFY(!Form->RunTimer->isActive());
+        QVERIFY(Form->StartButton->isEnabled());
+        QVERIFY(!Form->StopButton->isEnabled());
+        QCOMPARE(Form->SaveButton->isEnabled(), SaveEnabled);
         QVERIFY(Form->SystemThread == nullptr);
     }
 
@@ -157,8 +159,8 @@ private slots:
         QLocale::setDefault(QLocale::c());
         Pollers = std::make_unique<QObject>();
         ErrorText.clear();
-        Form = std::make_unique<TForm1>();
-        Form->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        Form = std::make_unique<TBenchWindow>();
+        Form->SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
         Form->show();
     }
 
@@ -174,44 +176,60 @@ private slots:
     {
         QCOMPARE(Form->windowTitle(), QStringLiteral("KelvaraBench"));
         QCOMPARE(Form->size(), QSize(336, 308));
-        QCOMPARE(Form->ProgressBar1->maximum(), 500);
-        QCOMPARE(Form->ProgressBar1->height(), 30);
-        QVERIFY(Form->ProgressBar1->isTextVisible());
-        QCOMPARE(Form->ProgressBar2->maximum(), 10);
-        QCOMPARE(Form->ProgressBar2->height(), 10);
-        QCOMPARE(Form->Panel1->height(), 64);
-        QCOMPARE(Form->Panel1->frameShape(), QFrame::NoFrame);
-        QCOMPARE(Form->ComboBox1->width(), 168);
-        QCOMPARE(Form->ComboBox2->width(), 168);
-        QVERIFY(Form->ComboBox2->x() >= Form->ComboBox1->x() + 168);
-        QVERIFY(Form->Button1->y() > Form->ComboBox1->y());
-        QCOMPARE(Form->ListBox1->geometry().bottom(), Form->height() - 1);
+        QCOMPARE(Form->RunProgress->maximum(), 500);
+        QCOMPARE(Form->RunProgress->height(), 30);
+        QVERIFY(Form->RunProgress->isTextVisible());
+        QCOMPARE(Form->MeasurementProgress->maximum(), 10);
+        QCOMPARE(Form->MeasurementProgress->height(), 10);
+        QCOMPARE(Form->ControlPanel->height(), 64);
+        QCOMPARE(Form->ControlPanel->frameShape(), QFrame::NoFrame);
+        QCOMPARE(Form->ThreadBox->width(), 168);
+        QCOMPARE(Form->BodyBox->width(), 168);
+        QVERIFY(Form->BodyBox->x() >= Form->ThreadBox->x() + 168);
+        QVERIFY(Form->StartButton->y() > Form->ThreadBox->y());
+        QCOMPARE(Form->ResultList->geometry().bottom(), Form->height() - 1);
 
         const QStringList ThreadItems{"1 Thread opt.", "1 Thread",   "2 Threads",  "3 Threads",  "4 Threads",
                                       "6 Threads",     "8 Threads",  "10 Threads", "12 Threads", "16 Threads"};
         const QStringList BodyItems{"25 MasseObjekte", "100 MasseObjekte", "400 MasseObjekte", "1600 MasseObjekte",
                                     "6400 MasseObjekte"};
         QStringList Items;
-        for (int Row = 0; Row < Form->ComboBox1->count(); ++Row)
-            Items.append(Form->ComboBox1->itemText(Row));
+        for (int Row = 0; Row < Form->ThreadBox->count(); ++Row)
+            Items.append(Form->ThreadBox->itemText(Row));
         QCOMPARE(Items, ThreadItems);
         Items.clear();
-        for (int Row = 0; Row < Form->ComboBox2->count(); ++Row)
-            Items.append(Form->ComboBox2->itemText(Row));
+        for (int Row = 0; Row < Form->BodyBox->count(); ++Row)
+            Items.append(Form->BodyBox->itemText(Row));
         QCOMPARE(Items, BodyItems);
-        QCOMPARE(Form->ComboBox1->currentIndex(), 4);
-        QCOMPARE(Form->ComboBox2->currentIndex(), 2);
+        QCOMPARE(Form->ThreadBox->currentIndex(), 4);
+        QCOMPARE(Form->BodyBox->currentIndex(), 2);
 
-        QCOMPARE(Form->Button1->text(), QStringLiteral("Start"));
-        QCOMPARE(Form->Button2->text(), QStringLiteral("Stop"));
-        QCOMPARE(Form->Button3->text(), QStringLiteral("Save"));
-        QCOMPARE(Form->ListBox1->count(), 0);
-        QCOMPARE(Form->Timer1->interval(), 1000);
+        QCOMPARE(Form->StartButton->text(), QStringLiteral("Start"));
+        QCOMPARE(Form->StopButton->text(), QStringLiteral("Stop"));
+        QCOMPARE(Form->SaveButton->text(), QStringLiteral("Save"));
+        QCOMPARE(Form->ResultList->count(), 0);
+        QCOMPARE(Form->RunTimer->interval(), 1000);
         VerifyIdle(true);
 
-        QCOMPARE(Form->SaveDialog1->defaultSuffix(), QStringLiteral("txt"));
-        QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{QStringLiteral("Textdokument (*.txt)")});
-        QCOMPARE(Form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(Form->SaveDialog->defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(Form->SaveDialog->nameFilters(), QStringList{QStringLiteral("Textdokument (*.txt)")});
+        QCOMPARE(Form->SaveDialog->acceptMode(), QFileDialog::AcceptSave);
+    }
+
+    // Each control answers to its designer name, as the header's table says.
+    void designerNamesFindTheControls()
+    {
+        const std::pair<const char*, QObject*> Controls[] = {
+            {"ProgressBar1", Form->RunProgress}, {"ProgressBar2", Form->MeasurementProgress},
+            {"Panel1", Form->ControlPanel},      {"ComboBox1", Form->ThreadBox},
+            {"ComboBox2", Form->BodyBox},        {"Button1", Form->StartButton},
+            {"Button2", Form->StopButton},       {"Button3", Form->SaveButton},
+            {"Button4", Form->ChartButton},      {"ListBox1", Form->ResultList},
+            {"Timer1", Form->RunTimer},          {"SaveDialog1", Form->SaveDialog}};
+        for (const auto& [Name, Control] : Controls) {
+            const QList<QObject*> Found = Form->findChildren<QObject*>(QLatin1String(Name));
+            QVERIFY2(Found == QList<QObject*>{Control}, Name);
+        }
     }
 
     void completeRun_data()
@@ -231,12 +249,12 @@ private slots:
         QFETCH(int, BodyItem);
         QFETCH(int, Max);
         Select(ThreadItem, BodyItem);
-        QTest::mouseClick(Form->Button1, Qt::LeftButton);
-        QCOMPARE(Form->ProgressBar1->maximum(), Max);
-        QVERIFY(Form->Timer1->isActive());
-        QVERIFY(!Form->Button1->isEnabled());
-        QVERIFY(Form->Button2->isEnabled());
-        QVERIFY(!Form->Button3->isEnabled());
+        QTest::mouseClick(Form->StartButton, Qt::LeftButton);
+        QCOMPARE(Form->RunProgress->maximum(), Max);
+        QVERIFY(Form->RunTimer->isActive());
+        QVERIFY(!Form->StartButton->isEnabled());
+        QVERIFY(Form->StopButton->isEnabled());
+        QVERIFY(!Form->SaveButton->isEnabled());
         QVERIFY(Form->SystemThread != nullptr);
 
         // Before the tick that ends a measurement, the test decides how many
@@ -251,15 +269,15 @@ private slots:
         // A line appears exactly at each tenth tick after the first.
         for (int Tick = 1; Tick <= Max; ++Tick) {
             FixSteps(Tick);
-            Form->Timer1Timer();
-            QCOMPARE(Form->ListBox1->count(), (Tick - 1) / 10);
-            QCOMPARE(Form->ProgressBar1->value(), Tick);
-            QCOMPARE(Form->ProgressBar2->value(), (Tick - 1) % 10 + 1);
-            QVERIFY(Form->Timer1->isActive());
+            Form->OnRunTimer();
+            QCOMPARE(Form->ResultList->count(), (Tick - 1) / 10);
+            QCOMPARE(Form->RunProgress->value(), Tick);
+            QCOMPARE(Form->MeasurementProgress->value(), (Tick - 1) % 10 + 1);
+            QVERIFY(Form->RunTimer->isActive());
         }
         FixSteps(Max + 1);
-        Form->Timer1Timer(); // tick Max + 1 ends the run
-        QCOMPARE(Form->ProgressBar2->value(), 0);
+        Form->OnRunTimer(); // tick Max + 1 ends the run
+        QCOMPARE(Form->MeasurementProgress->value(), 0);
         VerifyIdle(true);
         QCOMPARE(Lines(*Form), ExpectedLines(ThreadItem, BodyItem));
     }
@@ -278,51 +296,51 @@ private slots:
         QFETCH(int, ThreadItem);
         QFETCH(int, BodyItem);
         Select(ThreadItem, BodyItem);
-        Form->Button1Click();
-        QCOMPARE(Form->ProgressBar1->maximum(), 0);
+        Form->OnStartClicked();
+        QCOMPARE(Form->RunProgress->maximum(), 0);
         QCOMPARE(TickUntilIdle(*Form, 5), 1);
-        QCOMPARE(Form->ListBox1->count(), 0);
+        QCOMPARE(Form->ResultList->count(), 0);
         VerifyIdle(true);
     }
 
     void stopBeforeFirstResult()
     {
-        Form->Button1Click();
+        Form->OnStartClicked();
         for (int Tick = 0; Tick < 10; ++Tick)
-            Form->Timer1Timer();
-        QTest::mouseClick(Form->Button2, Qt::LeftButton);
-        QCOMPARE(Form->ListBox1->count(), 0);
+            Form->OnRunTimer();
+        QTest::mouseClick(Form->StopButton, Qt::LeftButton);
+        QCOMPARE(Form->ResultList->count(), 0);
         VerifyIdle(false);
-        QCOMPARE(Form->ProgressBar1->value(), 10);
+        QCOMPARE(Form->RunProgress->value(), 10);
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
     void stopKeepsMeasuredLines()
     {
-        Form->Button1Click();
+        Form->OnStartClicked();
         for (int Tick = 0; Tick < 25; ++Tick)
-            Form->Timer1Timer();
-        QTest::mouseClick(Form->Button2, Qt::LeftButton);
-        QCOMPARE(Form->ListBox1->count(), 2);
+            Form->OnRunTimer();
+        QTest::mouseClick(Form->StopButton, Qt::LeftButton);
+        QCOMPARE(Form->ResultList->count(), 2);
         VerifyIdle(true);
     }
 
     void failedStepEndsTheRun()
     {
         Select(2, 0); // thread counts 0, 1, 2 on 25 bodies
-        Form->Button1Click();
+        Form->OnStartClicked();
         for (int Tick = 0; Tick <= 20; ++Tick)
-            Form->Timer1Timer();
-        QCOMPARE(Form->ListBox1->count(), 2);
+            Form->OnRunTimer();
+        QCOMPARE(Form->ResultList->count(), 2);
         static TDriverTestHooks Hooks; // outlives the run's driver
         Hooks.FailWorker = 1;          // the worker of the 2-thread measurement fails
         Form->SystemThread->SetTestHooks(&Hooks);
         QTRY_VERIFY(!Form->SystemThread->LastError().empty());
         const QString Error = QString::fromStdString(Form->SystemThread->LastError());
         CatchErrorBox();
-        Form->Timer1Timer();
+        Form->OnRunTimer();
         QCOMPARE(ErrorText, Error);
-        QCOMPARE(Form->ListBox1->count(), 2);
+        QCOMPARE(Form->ResultList->count(), 2);
         VerifyIdle(true);
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
@@ -330,23 +348,23 @@ private slots:
     void startAgainClearsListAndUsesNewDriver()
     {
         Select(1, 0);
-        Form->Button1Click();
+        Form->OnStartClicked();
         QCOMPARE(TickUntilIdle(*Form, 100), 21);
-        QCOMPARE(Form->ListBox1->count(), 2);
+        QCOMPARE(Form->ResultList->count(), 2);
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10))); // the run's driver is gone
 
         Select(0, 0);
-        Form->Button1Click();
-        QCOMPARE(Form->ListBox1->count(), 0);
-        QCOMPARE(Form->ProgressBar1->value(), 0);
-        QCOMPARE(Form->ProgressBar1->maximum(), 10);
+        Form->OnStartClicked();
+        QCOMPARE(Form->ResultList->count(), 0);
+        QCOMPARE(Form->RunProgress->value(), 0);
+        QCOMPARE(Form->RunProgress->maximum(), 10);
         QVERIFY(Form->SystemThread != nullptr);
         QCOMPARE(TGSystemThread::LiveCount(), 1);
         // The new driver warms up on a lattice of 25 bodies and is stepping.
         QCOMPARE(Form->SystemThread->System()->GetCount(), 25);
         QTRY_VERIFY(Form->SystemThread->GetElapsedTime() > 0.0);
         QCOMPARE(TickUntilIdle(*Form, 100), 11);
-        QCOMPARE(Form->ListBox1->count(), 1);
+        QCOMPARE(Form->ResultList->count(), 1);
     }
 
     // The default scenario is read whenever Start creates a driver.
@@ -364,7 +382,7 @@ private slots:
         QFETCH(bool, Present);
         // Results of an earlier run stay, and so does Save.
         Select(0, 0);
-        Form->Button1Click();
+        Form->OnStartClicked();
         QCOMPARE(TickUntilIdle(*Form, 20), 11);
 
         QFile::remove(QStringLiteral("solsys.xgs"));
@@ -373,15 +391,15 @@ private slots:
         CatchErrorBox();
         // The handler reports its error itself: the signal's other receivers still run.
         int OtherReceivers = 0;
-        QObject::connect(Form->Button1, &QPushButton::clicked, Form.get(), [&] { ++OtherReceivers; });
-        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QObject::connect(Form->StartButton, &QPushButton::clicked, Form.get(), [&] { ++OtherReceivers; });
+        QTest::mouseClick(Form->StartButton, Qt::LeftButton);
         QCOMPARE(OtherReceivers, 1);
         QVERIFY2(ErrorText.contains(QStringLiteral("solsys.xgs")), qPrintable(ErrorText));
-        QCOMPARE(Form->ListBox1->count(), 1);
+        QCOMPARE(Form->ResultList->count(), 1);
         VerifyIdle(true);
-        QCOMPARE(Form->ProgressBar1->value(), 10);
+        QCOMPARE(Form->RunProgress->value(), 10);
 
-        Form->Button2Click(); // must not reach for a driver
+        Form->OnStopClicked(); // must not reach for a driver
         VerifyIdle(true);
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
@@ -401,15 +419,15 @@ private slots:
         QFETCH(int, Count);
         if (ThreadItem >= 0) {
             Select(ThreadItem, 0);
-            Form->Button1Click();
+            Form->OnStartClicked();
             QVERIFY(TickUntilIdle(*Form, 100) > 0);
         }
-        QCOMPARE(Form->ListBox1->count(), Count);
+        QCOMPARE(Form->ResultList->count(), Count);
         const QString FileName = QDir::current().filePath(QStringLiteral("results.txt"));
         WriteAll(FileName, "an older, longer file that the save replaces\r\n\r\n\r\n\r\n");
 
         AnswerSaveDialog(FileName);
-        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QTest::mouseClick(Form->SaveButton, Qt::LeftButton);
 
         QByteArray Expected;
         for (const QString& Line : Lines(*Form))
@@ -422,7 +440,7 @@ private slots:
     void saveDefaultsToTxt()
     {
         AnswerSaveDialog(QDir::current().filePath(QStringLiteral("ergebnis")));
-        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QTest::mouseClick(Form->SaveButton, Qt::LeftButton);
         QVERIFY(QFile::exists(QStringLiteral("ergebnis.txt")));
     }
 
@@ -438,7 +456,7 @@ private slots:
             CatchErrorBox();
             static_cast<QDialog*>(Dialog)->accept(); // QFileDialog::accept is protected
         });
-        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QTest::mouseClick(Form->SaveButton, Qt::LeftButton);
         QVERIFY2(ErrorText.isEmpty(), qPrintable(ErrorText));
         QByteArray Expected;
         for (const QString& Line : Lines(*Form))
@@ -461,7 +479,7 @@ private slots:
             CatchErrorBox();
             static_cast<QDialog*>(Dialog)->accept(); // QFileDialog::accept is protected
         });
-        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QTest::mouseClick(Form->SaveButton, Qt::LeftButton);
         QTRY_VERIFY(!ErrorText.isEmpty());
         QVERIFY2(ErrorText.contains(FileName), qPrintable(ErrorText));
         QVERIFY(!QFile::exists(FileName));
@@ -472,7 +490,7 @@ private slots:
     void saveCancelledWritesNothing()
     {
         OnNextModal([](QWidget* Modal) { qobject_cast<QDialog*>(Modal)->reject(); });
-        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QTest::mouseClick(Form->SaveButton, Qt::LeftButton);
         QCOMPARE(QDir::current().entryList(QDir::Files).size(), 1);
     }
 
@@ -511,11 +529,11 @@ private slots:
     // person to look at.
     void runOnTimerAndRender()
     {
-        Form->Timer1->setInterval(20);
+        Form->RunTimer->setInterval(20);
         Select(2, 0);
-        QTest::mouseClick(Form->Button1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!Form->Timer1->isActive(), 20000);
-        QCOMPARE(Form->ListBox1->count(), 3);
+        QTest::mouseClick(Form->StartButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->RunTimer->isActive(), 20000);
+        QCOMPARE(Form->ResultList->count(), 3);
         VerifyIdle(true);
         // Each measurement ran for about ten intervals: its rate is positive.
         for (const QString& Line : Lines(*Form))
@@ -526,12 +544,12 @@ private slots:
 
     void closeDuringRun()
     {
-        Form->Timer1->setInterval(20);
+        Form->RunTimer->setInterval(20);
         Select(9, 1);
-        Form->Button1Click();
+        Form->OnStartClicked();
         // Close while the driver has its fifteen workers: "16 Threads" on 25 bodies.
-        QTRY_VERIFY_WITH_TIMEOUT(Form->ListBox1->count() >= 9, 30000);
-        QVERIFY(Form->Timer1->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(Form->ResultList->count() >= 9, 30000);
+        QVERIFY(Form->RunTimer->isActive());
         Form->close();
         Form.reset();
         // The driver and its workers end and release themselves.

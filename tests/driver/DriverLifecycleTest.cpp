@@ -1,6 +1,7 @@
 // The driver's states and handshakes: start, pause, run, reset, time values,
 // StepLock, and the release after Terminate from every state.
 #include "DriverTestSupport.h"
+#include "ScenarioReader.h"
 
 #include <atomic>
 #include <filesystem>
@@ -73,7 +74,7 @@ TEST_F(DriverLifecycle, DefaultScenarioIsReadFromTheCurrentDirectoryAndStepped)
     TScratchDirectory Scratch;
     std::filesystem::copy_file(KELVARA_SOLSYS_FILE, "solsys.xgs");
     TGSystem Expected;
-    Expected.LoadFromXML("solsys.xgs");
+    LoadFromXML(Expected, "solsys.xgs");
     ASSERT_GT(Expected.GetCount(), 1);
     auto* Driver = new TGSystemThread(false, 0);
     ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() >= 3.0; }));

@@ -1,4 +1,4 @@
-// The vector step and the vector force slices against the plain loops, bit for
+// The vector step and the vector force ranges against the plain loops, bit for
 // bit, on every vector unit this machine has (AVX-512, AVX2, SSE4, SSSE3 and
 // scalar code, forced one after another through Highway's target mask), at
 // every width, with the instructions' and the fused forms' square roots and
@@ -231,31 +231,30 @@ TEST_P(FastGravity, SingleThreadStepMatchesThePlainLoop)
     }
 }
 
-TEST_P(FastGravity, ForceSlicesMatchThePlainLoop)
+// The force slices are the plain loop on every unit; what the phased step
+// needs of them is that any stride gives every body the forces and the merge
+// partner of one slice over all bodies, on every scene, contacts included.
+TEST(PlainSlices, EveryStrideMatchesOneSlice)
 {
-    const TScenario& C = GetParam().Scenario;
-    const std::vector<std::int32_t> ThreadCounts = SlowBuild ? std::vector<std::int32_t>{1, 3} : std::vector<std::int32_t>{1, 2, 3};
-    for (std::int32_t Threads : ThreadCounts) {
-        for (bool Prepared : {false, true}) {
-            auto Fast = C.Make();
-            auto Plain = C.Make();
+    const std::vector<std::int32_t> Strides = SlowBuild ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{2, 3, 7};
+    for (const TScenario& C : Scenarios()) {
+        for (std::int32_t Threads : Strides) {
+            auto Sliced = C.Make();
+            auto Whole = C.Make();
             for (int Step = 0; Step < C.Steps; ++Step) {
-                if (Prepared)
-                    Fast->PrepareStep();
-                for (std::int32_t K = 0; K < Threads; ++K) {
-                    Fast->CalcForcesSlice(K, Threads);
-                    ReferenceCalcForcesSlice(*Plain, K, Threads);
-                }
-                ASSERT_TRUE(SameBodies(*Plain, *Fast)) << Threads << " threads, step " << Step;
-                ASSERT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast)) << Threads << " threads, step " << Step;
-                Fast->ResolveContacts();
-                ReferenceResolveContacts(*Plain);
-                for (std::int32_t K = 0; K < Threads; ++K) {
-                    Fast->MoveSlice(K, Threads, C.TimeStep);
-                    ReferenceMoveSlice(*Plain, K, Threads, C.TimeStep);
-                }
+                for (std::int32_t K = 0; K < Threads; ++K)
+                    Sliced->CalcForcesSlice(K, Threads);
+                ReferenceCalcForcesSlice(*Whole, 0, 1);
+                ASSERT_TRUE(SameBodies(*Whole, *Sliced)) << C.Label << ", " << Threads << " threads, step " << Step;
+                ASSERT_EQ(PartnerIndexes(*Whole), PartnerIndexes(*Sliced))
+                    << C.Label << ", " << Threads << " threads, step " << Step;
+                Sliced->ResolveContacts();
+                ReferenceResolveContacts(*Whole);
+                for (std::int32_t K = 0; K < Threads; ++K)
+                    Sliced->MoveSlice(K, Threads, C.TimeStep);
+                ReferenceMoveSlice(*Whole, 0, 1, C.TimeStep);
             }
-            ASSERT_TRUE(SameBodies(*Plain, *Fast)) << Threads << " threads";
+            ASSERT_TRUE(SameBodies(*Whole, *Sliced)) << C.Label << ", " << Threads << " threads";
         }
     }
 }
@@ -323,8 +322,8 @@ TEST(FastGravitySwitch, ReferenceSwitchIsProcessWide)
     EXPECT_TRUE(SameBodies(*Plain, *Switched));
 }
 
-// Slices of one step on several threads at once, reading one shared copy
-// (and, in the other half, the records): the results are those of one thread.
+// Slices of one step on several threads at once, with and without a copy
+// prepared for the force ranges: the results are those of one thread.
 TEST(FastGravityThreads, ConcurrentSlicesOnASharedCopy)
 {
     for (bool Prepared : {true, false}) {
@@ -356,7 +355,7 @@ TEST(FastGravityThreads, ConcurrentSlicesOnASharedCopy)
 }
 
 // A copy prepared for a list that has changed since (a body added) is not
-// used: the slice reads the records.
+// used: the force range runs the plain loop on the records.
 TEST(FastGravityPrepared, StaleCopyIsIgnored)
 {
     auto Fast = WindowCube(30);
@@ -364,12 +363,11 @@ TEST(FastGravityPrepared, StaleCopyIsIgnored)
     Fast->PrepareStep();
     Fast->AddObject(MakeBody("late", 1e27, 1e8, 5e9, 5e9));
     Plain->AddObject(MakeBody("late", 1e27, 1e8, 5e9, 5e9));
-    Fast->CalcForcesSlice(0, 1);
+    Fast->CalcForcesRange(0, Fast->GetCount());
     ReferenceCalcForcesSlice(*Plain, 0, 1);
     EXPECT_TRUE(SameBodies(*Plain, *Fast));
     EXPECT_EQ(PartnerIndexes(*Plain), PartnerIndexes(*Fast));
 }
-
 
 // How the width and the form of division follow from the bare limit's rates
 // (pairs/s at [wide][fused]) and from what is forced.

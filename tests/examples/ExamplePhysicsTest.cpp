@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GSystem.h"
+#include "ScenarioReader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -96,7 +97,7 @@ void Follow(const std::string& Name, long Steps, double TimeStep, long Every,
             const std::function<void(double, const TBodies&)>& Look)
 {
     TGSystem System;
-    System.LoadFromXML(Scenario(Name));
+    LoadFromXML(System, Scenario(Name));
     for (long Step = 0; Step <= Steps; ++Step) {
         if (Step % Every == 0)
             Look(Step * TimeStep, StatesOf(System));
@@ -301,7 +302,7 @@ TEST(ExamplePhysics, RingClumpsSpreadInsideTheRocheLimit)
 TEST(ExamplePhysics, GalaxyCoresPassOnAParabola)
 {
     TGSystem Full;
-    Full.LoadFromXML(Scenario("Galaxienkollision"));
+    LoadFromXML(Full, Scenario("Galaxienkollision"));
     TGSystem Cores;
     for (std::int32_t I = 0; I < Full.GetCount(); ++I) {
         if (Full.GetObject(I)->Name.rfind("Kern", 0) == 0) {

@@ -52,7 +52,7 @@ TEST_P(HostileDocument, FailsWithAnErrorAndChangesNothing)
     WriteText(File, GetParam().Xml);
     TGSystem System;
     FillLiveAndBackup(System);
-    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { System.LoadFromXML(File); }), "");
+    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { LoadFromXML(System, File); }), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +87,7 @@ TEST(HostileDocument, ExternalDtdIsNotLoaded)
     WriteText(Dir.File("mit-dtd.xgs"), "<!DOCTYPE gsystem SYSTEM \"vorgabe.dtd\"><gsystem><masseobj><mainattr d=\"1\" "
                                        "m=\"1\"/></masseobj></gsystem>");
     TGSystem System;
-    System.LoadFromXML(Dir.File("mit-dtd.xgs"));
+    LoadFromXML(System, Dir.File("mit-dtd.xgs"));
     EXPECT_EQ(LiveNames(System), "M0");
 }
 
@@ -109,7 +109,7 @@ TEST(HostileFile, BeyondTheSizeLimitIsRefusedBeforeParsing)
     std::filesystem::resize_file(File, MaxScenarioBytes + 1); // sparse: costs no disk
     TGSystem System;
     FillLiveAndBackup(System);
-    EXPECT_EQ(LoadingRefused(System, File, "\"" + File + "\": larger than 64 MiB", [&] { System.LoadFromXML(File); }),
+    EXPECT_EQ(LoadingRefused(System, File, "\"" + File + "\": larger than 64 MiB", [&] { LoadFromXML(System, File); }),
               "");
 }
 
@@ -117,7 +117,7 @@ TEST(HostileFile, EndlessDeviceIsRefused)
 {
     TGSystem System;
     FillLiveAndBackup(System);
-    EXPECT_EQ(LoadingRefused(System, "/dev/zero", "larger than 64 MiB", [&] { System.LoadFromXML("/dev/zero"); }), "");
+    EXPECT_EQ(LoadingRefused(System, "/dev/zero", "larger than 64 MiB", [&] { LoadFromXML(System, "/dev/zero"); }), "");
 }
 
 } // namespace

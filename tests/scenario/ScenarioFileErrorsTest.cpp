@@ -2,7 +2,9 @@
 // reason, the system stays as it was, and a failed save never harms the
 // file it was meant to replace.
 #include "LoadRefused.h"
+#include "ScenarioReader.h"
 #include "ScenarioTestFiles.h"
+#include "ScenarioWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ TEST_P(LoadingABadFile, FailsNamingFileAndReasonAndChangesNothing)
         WriteText(File, GetParam().Content);
     TGSystem System;
     FillLiveAndBackup(System);
-    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { System.LoadFromXML(File); }), "");
+    EXPECT_EQ(LoadingRefused(System, File, GetParam().Reason, [&] { LoadFromXML(System, File); }), "");
     System.RestoreBackup();
     EXPECT_EQ(LiveNames(System), "Sicherung");
 }
@@ -74,7 +76,7 @@ TEST(Saving, ReplacesTheWholeContentAndKeepsThePermissions)
     fs::permissions(File, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1, 1));
-    System.SaveToXML(File, "GSystem");
+    SaveToXML(System, File, "GSystem");
     EXPECT_EQ(ReadText(File).substr(0, 5), "<?xml");
     EXPECT_EQ(ReadText(File).find('x', 6), std::string::npos);
     EXPECT_EQ(fs::status(File).permissions(),
@@ -92,7 +94,7 @@ TEST(Saving, ThroughASymbolicLinkUpdatesTheLinkedFile)
     fs::create_symlink(Target, Dir.File("link.xgs"));
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1, 1));
-    System.SaveToXML(Dir.File("link.xgs"), "GSystem");
+    SaveToXML(System, Dir.File("link.xgs"), "GSystem");
     EXPECT_TRUE(fs::is_symlink(Dir.File("link.xgs")));
     EXPECT_EQ(ReadText(Target), OneBody);
 }
@@ -104,10 +106,10 @@ TEST(Saving, TheLongestNameIsCreatedAndReplaced)
     const std::string File = Dir.File(std::string(255 - 4, 'n') + ".xgs");
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1, 1));
-    System.SaveToXML(File, "GSystem");
+    SaveToXML(System, File, "GSystem");
     EXPECT_EQ(ReadText(File), OneBody);
     WriteText(File, "alt");
-    System.SaveToXML(File, "GSystem");
+    SaveToXML(System, File, "GSystem");
     EXPECT_EQ(ReadText(File), OneBody);
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 1);
 }
@@ -127,7 +129,7 @@ TEST_P(SavingToABadPlace, FailsNamingTheFile)
     const std::string File = Dir.File(GetParam().Target);
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1, 1));
-    const std::string Message = ErrorOf([&] { System.SaveToXML(File, "GSystem"); });
+    const std::string Message = ErrorOf([&] { SaveToXML(System, File, "GSystem"); });
     EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
     EXPECT_NE(Message.find(GetParam().Reason), std::string::npos) << Message;
     EXPECT_EQ(LiveNames(System), "Neu");
@@ -151,7 +153,7 @@ TEST(Saving, WithoutPermissionFailsAndKeepsTheFile)
     WriteText(File, Scenario);
     fs::permissions(Dir.Root(), fs::perms::owner_read | fs::perms::owner_exec);
     TGSystem System;
-    const std::string Message = ErrorOf([&] { System.SaveToXML(File, "GSystem"); });
+    const std::string Message = ErrorOf([&] { SaveToXML(System, File, "GSystem"); });
     EXPECT_NE(Message.find("Permission denied"), std::string::npos) << Message;
     EXPECT_EQ(ReadText(File), Scenario);
 }
@@ -175,7 +177,7 @@ TEST(Saving, AWriteThatFailsHalfWayKeepsTheOldFile)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
     std::string Message;
     try {
-        System.SaveToXML(File, "GSystem");
+        SaveToXML(System, File, "GSystem");
     } catch (const std::runtime_error& Error) {
         Message = Error.what();
     }

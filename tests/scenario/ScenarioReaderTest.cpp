@@ -54,7 +54,7 @@ TEST_P(Reading, GivesTheExpectedLiveList)
     WriteText(File, GetParam().Xml);
     TGSystem System;
     FillLiveAndBackup(System);
-    System.LoadFromXML(File);
+    LoadFromXML(System, File);
     EXPECT_EQ(Dump(System), GetParam().Expected);
     // Reading never touches the backup.
     System.RestoreBackup();
@@ -141,7 +141,7 @@ TEST(ReadingIntoAFreshSystem, NoUsableBodyLeavesItEmpty)
     WriteText(Dir.File("a.xgs"), G("<masseobj name=\"a\"/>"));
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1.0, 1.0));
-    System.LoadFromXML(Dir.File("a.xgs"));
+    LoadFromXML(System, Dir.File("a.xgs"));
     EXPECT_EQ(System.GetCount(), 0);
 }
 
@@ -150,7 +150,7 @@ TEST(ReadingIntoAFreshSystem, DoesNotSaveTheBackup)
     TScratchDir Dir;
     WriteText(Dir.File("a.xgs"), G("<masseobj name=\"a\">" + Unit + "</masseobj>"));
     TGSystem System;
-    System.LoadFromXML(Dir.File("a.xgs"));
+    LoadFromXML(System, Dir.File("a.xgs"));
     ASSERT_EQ(LiveNames(System), "a");
     EXPECT_FALSE(System.Backup.EverHeld());
 }

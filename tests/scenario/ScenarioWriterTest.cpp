@@ -23,7 +23,7 @@ TEST(Writing, TwoBodiesGiveTheDocumentedThirteenLines)
     System.Objects.Add(Second);
 
     TScratchDir Dir;
-    System.SaveToXML(Dir.File("zwei.xgs"), "GSystem");
+    SaveToXML(System, Dir.File("zwei.xgs"), "GSystem");
     EXPECT_EQ(ReadText(Dir.File("zwei.xgs")),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<gsystem name=\"GSystem\">\r\n"
@@ -41,7 +41,7 @@ TEST(Writing, TwoBodiesGiveTheDocumentedThirteenLines)
 
     // Read back, and with the second name missing it is still "M1".
     TGSystem Read;
-    Read.LoadFromXML(Dir.File("zwei.xgs"));
+    LoadFromXML(Read, Dir.File("zwei.xgs"));
     EXPECT_EQ(ScenarioText(Read, "GSystem"), ScenarioText(System, "GSystem"));
     std::string Text = ReadText(Dir.File("zwei.xgs"));
     Text.erase(Text.find(" name=\"M1\""), 10);
@@ -176,7 +176,7 @@ TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
     System.Objects.Add(MakeBody("", 1.0, 1.0)); // an empty name survives too
 
     TScratchDir Dir;
-    System.SaveToXML(Dir.File("rund.xgs"), "GSystem");
+    SaveToXML(System, Dir.File("rund.xgs"), "GSystem");
     const std::string Text = ReadText(Dir.File("rund.xgs"));
     EXPECT_NE(Text.find("<gsystem name=\"GSystem\">\r\n" + Expected + "  <masseobj color=\"00FFFFFF\" id=\"10\" "
                         "name=\"\">\r\n    <mainattr d=\"1\" m=\"1\"/>\r\n"),
@@ -184,7 +184,7 @@ TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
         << Text;
 
     TGSystem Read;
-    Read.LoadFromXML(Dir.File("rund.xgs"));
+    LoadFromXML(Read, Dir.File("rund.xgs"));
     ASSERT_EQ(Read.GetCount(), System.GetCount());
     for (std::int32_t I = 0; I < System.GetCount() - 1; ++I) {
         const TMasseObjekt& A = *System.GetObject(I);
@@ -210,7 +210,7 @@ TEST(RoundTrip, DefaultScenarioIsInTheWrittenForm)
 {
     const std::string Original = ReadText(KELVARA_SOLSYS_FILE);
     TGSystem System;
-    System.LoadFromXML(KELVARA_SOLSYS_FILE);
+    LoadFromXML(System, KELVARA_SOLSYS_FILE);
     EXPECT_EQ(ScenarioText(System, "Sonnensystem"), Original);
 }
 
@@ -228,9 +228,9 @@ TEST(RoundTrip, InSeveralThreadsAtOnce)
     for (int T = 0; T < 4; ++T)
         Threads.emplace_back([&, T] {
             TGSystem System;
-            System.LoadFromXML(KELVARA_SOLSYS_FILE);
+            LoadFromXML(System, KELVARA_SOLSYS_FILE);
             const std::string File = Dir.File("copy" + std::to_string(T) + ".xgs");
-            System.SaveToXML(File, "Sonnensystem");
+            SaveToXML(System, File, "Sonnensystem");
             Texts[static_cast<std::size_t>(T)] = ReadText(File);
         });
     for (std::thread& Thread : Threads)

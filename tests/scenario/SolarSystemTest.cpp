@@ -1,4 +1,5 @@
 // The default scenario as a physical system: one simulated year of it.
+#include "ScenarioReader.h"
 #include "ScenarioTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 TEST(DefaultScenario, HoldsTheSunTheEightPlanetsAndTheMoon)
 {
     TGSystem System;
-    System.LoadFromXML(KELVARA_SOLSYS_FILE);
+    LoadFromXML(System, KELVARA_SOLSYS_FILE);
     EXPECT_EQ(LiveNames(System), "Sonne,Merkur,Venus,Erde,Mond,Mars,Jupiter,Saturn,Uranus,Neptun");
     EXPECT_NEAR(System.GetObject(0)->Mass, 1.989e30, 0.01e30);
     EXPECT_NEAR(System.GetObject(3)->Mass, 5.97e24, 0.01e24);
@@ -24,7 +25,7 @@ TEST(DefaultScenario, HoldsTheSunTheEightPlanetsAndTheMoon)
 TEST(DefaultScenario, RunsOneYearOnStableOrbits)
 {
     TGSystem System;
-    System.LoadFromXML(KELVARA_SOLSYS_FILE);
+    LoadFromXML(System, KELVARA_SOLSYS_FILE);
     ASSERT_EQ(System.GetCount(), 10);
     const auto Sun = [&] { return System.GetObject(0); };
     const auto Earth = [&] { return System.GetObject(3); };

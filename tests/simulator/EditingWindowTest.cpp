@@ -7,6 +7,7 @@
 #include "ModalCatcher.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
+#include "ScenarioWriter.h"
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -234,7 +235,7 @@ private slots:
         TGSystem Two;
         AddBody(Two, "Eins", 0, 0);
         AddBody(Two, "Zwei", AstronomicalUnit, 0);
-        Two.SaveToXML(TwoPath().toStdString(), "Zwei");
+        SaveToXML(Two, TwoPath().toStdString(), "Zwei");
     }
     void init()
     {

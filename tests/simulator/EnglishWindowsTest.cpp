@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "ModalCatcher.h"
 #include "ProgramWindows.h"
+#include "ScenarioReader.h"
 #include "ShownTexts.h"
 #include "TestMain.h"
 
@@ -161,7 +162,7 @@ private slots:
         const auto EngineText = [](const QString& Name) {
             try {
                 TGSystem System;
-                System.LoadFromXML(QFile::encodeName(Name).toStdString());
+                LoadFromXML(System, QFile::encodeName(Name).toStdString());
             } catch (const std::exception& Error) {
                 return QString::fromUtf8(Error.what());
             }

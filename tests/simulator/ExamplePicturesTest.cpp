@@ -3,6 +3,7 @@
 // to look at (build/release/tests/simulator/example-*.png).
 #include "DrawSystem.h"
 #include "GSystem.h"
+#include "ScenarioReader.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ private slots:
         QFETCH(double, Scale);
         QFETCH(bool, Names);
         TGSystem System;
-        System.LoadFromXML(QStringLiteral(KELVARA_DATA_DIR "/scenarios/%1.xgs").arg(Name).toStdString());
+        LoadFromXML(System, QStringLiteral(KELVARA_DATA_DIR "/scenarios/%1.xgs").arg(Name).toStdString());
         const std::int32_t Bodies = System.GetCount();
         for (int Step = 0; Step < Steps; ++Step)
             System.CalcStep(TimeStep);

@@ -2,6 +2,7 @@
 // wheel step, the selection untouched, for lattices, the solar system, a
 // system far from the origin, and no or one body.
 #include "FitView.h"
+#include "ScenarioReader.h"
 #include "TestBodies.h"
 #include "TestMain.h"
 #include "TestScenes.h"
@@ -35,7 +36,7 @@ bool IsWheelStep(double Scale)
 
 void FillSolarSystem(TGSystem& System)
 {
-    System.LoadFromXML(KELVARA_DATA_DIR "/solsys.xgs");
+    LoadFromXML(System, KELVARA_DATA_DIR "/solsys.xgs");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ModalCatcher.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
+#include "ScenarioWriter.h"
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -438,7 +439,7 @@ private slots:
             TGSystem Two;
             AddBody(Two, "Eins", 0, 0);
             AddBody(Two, "Zwei", AstronomicalUnit, 0);
-            Two.SaveToXML(Folder.filePath("two.xgs").toStdString(), "Zwei");
+            SaveToXML(Two, Folder.filePath("two.xgs").toStdString(), "Zwei");
         }
         Form1->View.OffsetX = 12;
         Form1->View.Scale = 50.0;

@@ -4,6 +4,7 @@
 #include "Kelvara_Control.h"
 #include "Kelvara_Main.h"
 #include "Kelvara_Table.h"
+#include "ScenarioReader.h"
 
 #include "GSystem.h"
 #include "GSystemThread.h"
@@ -938,7 +939,7 @@ private slots:
     void ChosenExampleBecomesTheResetPoint()
     {
         TGSystem Expected;
-        Expected.LoadFromXML("scenarios/Doppelstern.xgs");
+        LoadFromXML(Expected, "scenarios/Doppelstern.xgs");
         QCOMPARE(Expected.GetCount(), 3);
         SetBodies({{"Alt", 1e20, 1e6}});
         Form1->RunSimulation();
@@ -989,7 +990,7 @@ private slots:
     void SolarSystemBecomesTheResetPoint()
     {
         TGSystem Expected;
-        Expected.LoadFromXML("solsys.xgs");
+        LoadFromXML(Expected, "solsys.xgs");
         QVERIFY(Expected.GetCount() > 0);
         SetBodies({{"Alt", 1e20, 1e6}});
         Driver()->Run();

@@ -3,7 +3,6 @@
 // measurement left, step for step.
 #include <gtest/gtest.h>
 
-#include "BenchProtocol.h"
 #include "BenchSeries.h"
 #include "GSystem.h"
 #include "TestScenes.h"

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>BenchProtocol</name>
+    <message>
+        <source>1 Thread opt.</source>
+        <translation>1 thread opt.</translation>
+    </message>
+    <message>
+        <source>1 Thread</source>
+        <translation>1 thread</translation>
+    </message>
+    <message>
+        <source>%1 Threads</source>
+        <translation>%1 threads</translation>
+    </message>
+    <message>
+        <source>%1 MasseObjekte</source>
+        <translation>%1 bodies</translation>
+    </message>
+    <message>
+        <source>%1: %2 Calcs/s (%3)</source>
+        <translation>%1: %2 steps/s (%3)</translation>
+    </message>
+</context>
+<context>
     <name>ConservationLines</name>
     <message>
         <source> (Verschmelzung)</source>
@@ -223,6 +246,33 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TBenchWindow</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Diagramm</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Ergebnisse speichern</source>
+        <translation>Save results</translation>
+    </message>
+    <message>
+        <source>Textdokument (*.txt)</source>
+        <translation>Text document (*.txt)</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Start</source>
@@ -303,46 +353,6 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Neue Masse konnte nicht hinzugefügt werden!</source>
         <translation>The new body could not be added!</translation>
-    </message>
-    <message>
-        <source>1 Thread opt.</source>
-        <translation>1 thread opt.</translation>
-    </message>
-    <message>
-        <source>1 Thread</source>
-        <translation>1 thread</translation>
-    </message>
-    <message>
-        <source>%1 Threads</source>
-        <translation>%1 threads</translation>
-    </message>
-    <message>
-        <source>%1 MasseObjekte</source>
-        <translation>%1 bodies</translation>
-    </message>
-    <message>
-        <source>%1: %2 Calcs/s (%3)</source>
-        <translation>%1: %2 steps/s (%3)</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Ergebnisse speichern</source>
-        <translation>Save results</translation>
-    </message>
-    <message>
-        <source>Textdokument (*.txt)</source>
-        <translation>Text document (*.txt)</translation>
-    </message>
-    <message>
-        <source>Diagramm</source>
-        <translation>Chart</translation>
     </message>
 </context>
 <context>

@@ -137,8 +137,8 @@ inline QStringList EnglishFor(const QString& Source)
     }();
     const QByteArray Bytes = Source.toUtf8();
     QStringList Found;
-    for (const char* Context : {"TForm1", "TForm2", "TForm3", "StatusLines", "ConservationLines",
-                                "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass", "SaveResultFile",
+    for (const char* Context : {"TForm1", "TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines",
+                                "ConservationLines", "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass", "SaveResultFile",
                                 "TBenchChartWindow"}) {
         for (const char* Comment : {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
             const QString Text = English->translate(Context, Bytes.constData(), Comment);

@@ -44,7 +44,7 @@ QString RunWithoutDisplay(const QString& Program, const QStringList& Args, int& 
 double ElapsedAfterAWhile()
 {
     QTest::qWait(150);
-    return Form1->SystemThread->GetElapsedTime();
+    return SimulatorWindow->SystemThread->GetElapsedTime();
 }
 
 } // namespace
@@ -200,31 +200,31 @@ private slots:
         Two.close();
 
         CreateProgramWindows();
-        const std::int32_t DefaultCount = Form1->SystemThread->System()->GetCount();
+        const std::int32_t DefaultCount = SimulatorWindow->SystemThread->System()->GetCount();
 
         {
             // Unreadable: the error is shown, the default scenario runs on.
             TModalCatcher Catcher;
-            Form1->OpenFromCommandLine(Folder.filePath("fehlt.xgs"));
+            SimulatorWindow->OpenFromCommandLine(Folder.filePath("fehlt.xgs"));
             QCOMPARE(Catcher.Messages.size(), 1);
             QVERIFY2(Catcher.Messages.constFirst().contains(QStringLiteral("fehlt.xgs")),
                      qPrintable(Catcher.Messages.constFirst()));
-            QVERIFY(!Form1->windowTitle().contains(QStringLiteral("pausiert")));
-            const double Before = Form1->SystemThread->GetElapsedTime();
+            QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+            const double Before = SimulatorWindow->SystemThread->GetElapsedTime();
             QTRY_VERIFY(ElapsedAfterAWhile() > Before);
-            QCOMPARE(Form1->SystemThread->System()->GetCount(), DefaultCount);
+            QCOMPARE(SimulatorWindow->SystemThread->System()->GetCount(), DefaultCount);
         }
         {
             // Readable: its bodies, paused, and reset still goes back to the default scenario.
             TModalCatcher Catcher;
-            Form1->OpenFromCommandLine(Two.fileName());
+            SimulatorWindow->OpenFromCommandLine(Two.fileName());
             QVERIFY(Catcher.Messages.isEmpty());
-            QVERIFY(Form1->windowTitle().contains(QStringLiteral("pausiert")));
-            QCOMPARE(Form1->SystemThread->System()->GetCount(), 2);
-            const double Before = Form1->SystemThread->GetElapsedTime();
+            QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+            QCOMPARE(SimulatorWindow->SystemThread->System()->GetCount(), 2);
+            const double Before = SimulatorWindow->SystemThread->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
-            Form1->SystemThread->Pause(true, true);
-            QCOMPARE(Form1->SystemThread->System()->GetCount(), DefaultCount);
+            SimulatorWindow->SystemThread->Pause(true, true);
+            QCOMPARE(SimulatorWindow->SystemThread->System()->GetCount(), DefaultCount);
         }
 
         QVERIFY(DestroyProgramWindows());

@@ -3,11 +3,11 @@
 // current folder), and first to go, so its timers stop before the others.
 #pragma once
 
+#include "DataTableWindow.h"
 #include "GSystemThread.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "Kelvara_Table.h"
 #include "PaintBox.h"
+#include "SettingsWindow.h"
+#include "SimulatorWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,9 +22,9 @@
 
 inline void CreateProgramWindows()
 {
-    new TForm1; // sets Form1
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    new TSimulatorWindow; // sets SimulatorWindow
+    SettingsWindow = new TSettingsWindow;
+    DataTableWindow = new TDataTableWindow;
 }
 
 // The windows as above with the main window shown and its timers stopped,
@@ -32,27 +32,27 @@ inline void CreateProgramWindows()
 [[nodiscard]] inline bool CreateProgramWindowsWithoutTimers()
 {
     CreateProgramWindows();
-    Form1->Timer1->stop();
-    Form1->Timer2->stop();
-    Form1->show();
-    return QTest::qWaitForWindowExposed(Form1);
+    SimulatorWindow->RepaintTimer->stop();
+    SimulatorWindow->MeasureTimer->stop();
+    SimulatorWindow->show();
+    return QTest::qWaitForWindowExposed(SimulatorWindow);
 }
 
 // True when the driver and its workers have released themselves.
 [[nodiscard]] inline bool DestroyProgramWindows()
 {
-    delete Form1;
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
+    delete SimulatorWindow;
+    delete DataTableWindow;
+    DataTableWindow = nullptr;
+    delete SettingsWindow;
+    SettingsWindow = nullptr;
     return TGSystemThread::WaitAllReleased(std::chrono::seconds(10));
 }
 
 // The main window's driver and its bodies.
 inline TGSystemThread* Driver()
 {
-    return Form1->SystemThread;
+    return SimulatorWindow->SystemThread;
 }
 
 inline TGSystem& System()
@@ -72,17 +72,17 @@ inline bool IsPaused()
 // paint box throws in a body of this name, mass and diameter.
 inline void ArmThrowIn(const QString& Name, const QString& Mass, const QString& Diameter)
 {
-    Form2->ComboBox1->setEditText(Name);
-    Form2->Edit1->setText(Mass);
-    Form2->Edit2->setText(Diameter);
-    Form2->ToggleBox1->setChecked(true);
+    SettingsWindow->NameBox->setEditText(Name);
+    SettingsWindow->MassEdit->setText(Mass);
+    SettingsWindow->DiameterEdit->setText(Diameter);
+    SettingsWindow->ThrowInButton->setChecked(true);
 }
 
 // Turns the mouse wheel over the paint box by Notches (positive: away from the user).
 inline void Wheel(int Notches)
 {
     const QPointF At(100, 100);
-    QWheelEvent Event(At, Form1->PaintBox1->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+    QWheelEvent Event(At, SimulatorWindow->ViewBox->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Form1->PaintBox1, &Event);
+    QApplication::sendEvent(SimulatorWindow->ViewBox, &Event);
 }

@@ -8,14 +8,14 @@ class QHideEvent;
 class QTableWidget;
 class TGSystemThread;
 
-class TForm3 : public QWidget {
+class TDataTableWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* Parent = nullptr);
+    explicit TDataTableWindow(QWidget* Parent = nullptr);
 
     // Five columns. The header row is the grid's horizontal header, so grid
     // row r shows body r; column 0 holds the names. Cells are read-only.
-    QTableWidget* StringGrid1;
+    QTableWidget* Table; // objectName StringGrid1
 
     void FormHide();
 
@@ -23,10 +23,10 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 };
 
-extern TForm3* Form3;
+extern TDataTableWindow* DataTableWindow;
 
 // Brings the grid up to date with the driver's system: the row count follows
 // every body, but only the rows on screen (and the one partly shown below
 // them) are formatted and written, so a refresh costs the same for ten bodies
 // as for ten thousand. Rows scrolled out of view keep their last texts.
-void FillTable(TGSystemThread* SystemThread, QTableWidget* StringGrid1);
+void FillTable(TGSystemThread* SystemThread, QTableWidget* Table);

@@ -1,16 +1,16 @@
-#include "Kelvara_Main.h"
+#include "SimulatorWindow.h"
 
 #include "ConservationLines.h"
+#include "DataTableWindow.h"
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
 #include "FitView.h"
 #include "KelvaraApplication.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Table.h"
 #include "NumberFormat.h"
 #include "NumberParse.h"
 #include "PaintBox.h"
 #include "Picking.h"
+#include "SettingsWindow.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
@@ -33,12 +33,12 @@
 #include <filesystem>
 #include <limits>
 
-TForm1* Form1 = nullptr;
+TSimulatorWindow* SimulatorWindow = nullptr;
 
 namespace {
 
-constexpr int RepaintInterval = 100;   // ms, Timer1
-constexpr int MeasureInterval = 1000;  // ms, Timer2; the rates are per tick, so per second
+constexpr int RepaintInterval = 100;   // ms, RepaintTimer
+constexpr int MeasureInterval = 1000;  // ms, MeasureTimer; the rates are per tick, so per second
 constexpr double StepFactor = 0.8;     // one press of the slower button; the faster one divides
 constexpr int ButtonSize = 32;
 constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
@@ -92,22 +92,22 @@ TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
 
 } // namespace
 
-TForm1::TForm1(QWidget* Parent)
+TSimulatorWindow::TSimulatorWindow(QWidget* Parent)
     : QWidget(Parent)
 {
     CreateComponents();
     FormCreate();
-    Form1 = this;
+    SimulatorWindow = this;
 }
 
-TForm1::~TForm1()
+TSimulatorWindow::~TSimulatorWindow()
 {
     FormDestroy();
-    if (Form1 == this)
-        Form1 = nullptr;
+    if (SimulatorWindow == this)
+        SimulatorWindow = nullptr;
 }
 
-void TForm1::CreateComponents()
+void TSimulatorWindow::CreateComponents()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(WindowCaption);
@@ -119,36 +119,36 @@ void TForm1::CreateComponents()
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(ButtonSize);
-    auto* Toolbar = new QHBoxLayout(Panel1);
+    ButtonBar = new QWidget(this);
+    ButtonBar->setObjectName(QStringLiteral("Panel1"));
+    ButtonBar->setFixedHeight(ButtonSize);
+    auto* Toolbar = new QHBoxLayout(ButtonBar);
     Toolbar->setContentsMargins(0, 0, 0, 0);
     Toolbar->setSpacing(0);
-    Layout->addWidget(Panel1);
+    Layout->addWidget(ButtonBar);
 
-    // Left to right as the user sees them; BitBtn8 (about) comes last.
+    // Left to right as the user sees them; AboutButton (about) comes last.
     struct TToolbarEntry {
         QPushButton** Button;
         const char* Name;
         TToolbarPicture Picture;
         const char* AccessibleName;
-        void (TForm1::*Click)();
+        void (TSimulatorWindow::*Click)();
     };
     const TToolbarEntry Buttons[] = {
-        {&BitBtn1, "BitBtn1", TToolbarPicture::Play, QT_TR_NOOP("Start"), &TForm1::BitBtn1Click},
-        {&BitBtn2, "BitBtn2", TToolbarPicture::Pause, QT_TR_NOOP("Pause"), &TForm1::BitBtn2Click},
-        {&BitBtn3, "BitBtn3", TToolbarPicture::Stop, QT_TR_NOOP("Zurücksetzen"), &TForm1::BitBtn3Click},
-        {&BitBtn4, "BitBtn4", TToolbarPicture::Rewind, QT_TR_NOOP("Langsamer"), &TForm1::BitBtn4Click},
-        {&BitBtn5, "BitBtn5", TToolbarPicture::FastForward, QT_TR_NOOP("Schneller"), &TForm1::BitBtn5Click},
-        {&BitBtn6, "BitBtn6", TToolbarPicture::OpenFolder, QT_TR_NOOP("Öffnen"), &TForm1::BitBtn6Click},
-        {&BitBtn7, "BitBtn7", TToolbarPicture::Floppy, QT_TR_NOOP("Speichern"), &TForm1::BitBtn7Click},
-        {&BitBtn9, "BitBtn9", TToolbarPicture::Gear, QT_TR_NOOP("Einstellungen"), &TForm1::BitBtn9Click},
-        {&BitBtn10, "BitBtn10", TToolbarPicture::Table, QT_TR_NOOP("Datentabelle"), &TForm1::BitBtn10Click},
-        {&BitBtn8, "BitBtn8", TToolbarPicture::About, QT_TR_NOOP("Info"), &TForm1::BitBtn8Click},
+        {&RunButton, "BitBtn1", TToolbarPicture::Play, QT_TR_NOOP("Start"), &TSimulatorWindow::OnRunClicked},
+        {&PauseButton, "BitBtn2", TToolbarPicture::Pause, QT_TR_NOOP("Pause"), &TSimulatorWindow::OnPauseClicked},
+        {&ResetButton, "BitBtn3", TToolbarPicture::Stop, QT_TR_NOOP("Zurücksetzen"), &TSimulatorWindow::OnResetClicked},
+        {&SlowerButton, "BitBtn4", TToolbarPicture::Rewind, QT_TR_NOOP("Langsamer"), &TSimulatorWindow::OnSlowerClicked},
+        {&FasterButton, "BitBtn5", TToolbarPicture::FastForward, QT_TR_NOOP("Schneller"), &TSimulatorWindow::OnFasterClicked},
+        {&OpenButton, "BitBtn6", TToolbarPicture::OpenFolder, QT_TR_NOOP("Öffnen"), &TSimulatorWindow::OnOpenClicked},
+        {&SaveButton, "BitBtn7", TToolbarPicture::Floppy, QT_TR_NOOP("Speichern"), &TSimulatorWindow::OnSaveClicked},
+        {&SettingsButton, "BitBtn9", TToolbarPicture::Gear, QT_TR_NOOP("Einstellungen"), &TSimulatorWindow::OnSettingsClicked},
+        {&DataTableButton, "BitBtn10", TToolbarPicture::Table, QT_TR_NOOP("Datentabelle"), &TSimulatorWindow::OnDataTableClicked},
+        {&AboutButton, "BitBtn8", TToolbarPicture::About, QT_TR_NOOP("Info"), &TSimulatorWindow::OnAboutClicked},
     };
     for (const TToolbarEntry& Entry : Buttons) {
-        auto* Button = new QPushButton(Panel1);
+        auto* Button = new QPushButton(ButtonBar);
         Button->setObjectName(QLatin1String(Entry.Name));
         Button->setFixedSize(ButtonSize, ButtonSize);
         Button->setIcon(ToolbarIcon(Entry.Picture));
@@ -160,71 +160,71 @@ void TForm1::CreateComponents()
     }
     Toolbar->addStretch(1);
 
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    Layout->addWidget(PaintBox1, 1);
-    ConnectHandler(PaintBox1, &TPaintBox::OnPaint, this, &TForm1::PaintBox1Paint);
-    ConnectHandler(PaintBox1, &TPaintBox::OnMouseDown, this, &TForm1::PaintBox1MouseDown);
-    ConnectHandler(PaintBox1, &TPaintBox::OnMouseMove, this, &TForm1::PaintBox1MouseMove);
-    ConnectHandler(PaintBox1, &TPaintBox::OnMouseUp, this, &TForm1::PaintBox1MouseUp);
-    ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelDown, this, &TForm1::PaintBox1MouseWheelDown);
-    ConnectHandler(PaintBox1, &TPaintBox::OnMouseWheelUp, this, &TForm1::PaintBox1MouseWheelUp);
+    ViewBox = new TPaintBox(this);
+    ViewBox->setObjectName(QStringLiteral("PaintBox1"));
+    Layout->addWidget(ViewBox, 1);
+    ConnectHandler(ViewBox, &TPaintBox::OnPaint, this, &TSimulatorWindow::OnViewPaint);
+    ConnectHandler(ViewBox, &TPaintBox::OnMouseDown, this, &TSimulatorWindow::OnViewMouseDown);
+    ConnectHandler(ViewBox, &TPaintBox::OnMouseMove, this, &TSimulatorWindow::OnViewMouseMove);
+    ConnectHandler(ViewBox, &TPaintBox::OnMouseUp, this, &TSimulatorWindow::OnViewMouseUp);
+    ConnectHandler(ViewBox, &TPaintBox::OnMouseWheelDown, this, &TSimulatorWindow::OnViewWheelDown);
+    ConnectHandler(ViewBox, &TPaintBox::OnMouseWheelUp, this, &TSimulatorWindow::OnViewWheelUp);
     CreateShortcuts();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(RepaintInterval);
-    ConnectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(MeasureInterval);
-    ConnectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    RepaintTimer = new QTimer(this);
+    RepaintTimer->setObjectName(QStringLiteral("Timer1"));
+    RepaintTimer->setInterval(RepaintInterval);
+    ConnectHandler(RepaintTimer, &QTimer::timeout, this, &TSimulatorWindow::OnRepaintTimer);
+    MeasureTimer = new QTimer(this);
+    MeasureTimer->setObjectName(QStringLiteral("Timer2"));
+    MeasureTimer->setInterval(MeasureInterval);
+    ConnectHandler(MeasureTimer, &QTimer::timeout, this, &TSimulatorWindow::OnMeasureTimer);
 
     // Open does not insist that the file exists; save replaces without asking.
     const QString FileFilter = tr("GSystem-XML-File (*.xgs)");
-    OpenDialog1 = new QFileDialog(this, tr("Szenario öffnen"), QString(), FileFilter);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setDefaultSuffix(QStringLiteral("xgs"));
+    OpenDialog = new QFileDialog(this, tr("Szenario öffnen"), QString(), FileFilter);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::AnyFile);
+    OpenDialog->setDefaultSuffix(QStringLiteral("xgs"));
     // Until the user opens a file elsewhere, the dialog shows the examples;
     // afterwards it stays where the user went.
     const std::filesystem::path Examples = ExampleFolder();
     if (!Examples.empty())
-        OpenDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(Examples.string())));
-    SaveDialog1 = new QFileDialog(this, tr("Szenario speichern"), QString(), FileFilter);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("xgs"));
+        OpenDialog->setDirectory(QFile::decodeName(QByteArray::fromStdString(Examples.string())));
+    SaveDialog = new QFileDialog(this, tr("Szenario speichern"), QString(), FileFilter);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog->setDefaultSuffix(QStringLiteral("xgs"));
 }
 
-void TForm1::CreateShortcuts()
+void TSimulatorWindow::CreateShortcuts()
 {
     // Window-wide, so they work wherever the focus is in this window; each
     // runs the same handler as its button.
     struct TKey {
         QKeySequence Keys;
-        void (TForm1::*Command)();
+        void (TSimulatorWindow::*Command)();
     };
     const TKey Keys[] = {
-        {QKeySequence(Qt::Key_Space), &TForm1::RunOrPause},
-        {QKeySequence(Qt::Key_R), &TForm1::BitBtn3Click},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::BitBtn6Click},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::BitBtn7Click},
-        {QKeySequence(Qt::Key_Plus), &TForm1::BitBtn5Click},
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm1::BitBtn5Click},
-        {QKeySequence(Qt::Key_Minus), &TForm1::BitBtn4Click},
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm1::BitBtn4Click},
-        {QKeySequence(Qt::Key_PageUp), &TForm1::ZoomIn},
-        {QKeySequence(Qt::Key_PageDown), &TForm1::ZoomOut},
-        {QKeySequence(Qt::Key_F), &TForm1::FitToView},
-        {QKeySequence(Qt::Key_Delete), &TForm1::DeleteSelectedBody},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::Undo},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::Redo},
-        {QKeySequence(Qt::Key_Escape), &TForm1::LeaveThrowInMode},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::FormClose},
+        {QKeySequence(Qt::Key_Space), &TSimulatorWindow::RunOrPause},
+        {QKeySequence(Qt::Key_R), &TSimulatorWindow::OnResetClicked},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &TSimulatorWindow::OnOpenClicked},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &TSimulatorWindow::OnSaveClicked},
+        {QKeySequence(Qt::Key_Plus), &TSimulatorWindow::OnFasterClicked},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TSimulatorWindow::OnFasterClicked},
+        {QKeySequence(Qt::Key_Minus), &TSimulatorWindow::OnSlowerClicked},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TSimulatorWindow::OnSlowerClicked},
+        {QKeySequence(Qt::Key_PageUp), &TSimulatorWindow::ZoomIn},
+        {QKeySequence(Qt::Key_PageDown), &TSimulatorWindow::ZoomOut},
+        {QKeySequence(Qt::Key_F), &TSimulatorWindow::FitToView},
+        {QKeySequence(Qt::Key_Delete), &TSimulatorWindow::DeleteSelectedBody},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TSimulatorWindow::Undo},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TSimulatorWindow::Redo},
+        {QKeySequence(Qt::Key_Escape), &TSimulatorWindow::LeaveThrowInMode},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &TSimulatorWindow::FormClose},
     };
     for (const TKey& Key : Keys) {
         auto* Shortcut = new QShortcut(Key.Keys, this);
@@ -246,7 +246,7 @@ void TForm1::CreateShortcuts()
     }
 }
 
-void TForm1::FormCreate()
+void TSimulatorWindow::FormCreate()
 {
     ResetView(View);
     MouseIsDown = false;
@@ -261,14 +261,14 @@ void TForm1::FormCreate()
     SystemThread = new TGSystemThread(false, 0);
     // The timers tick from the first turn of the event loop on, when the
     // settings and table windows exist.
-    Timer1->start();
-    Timer2->start();
+    RepaintTimer->start();
+    MeasureTimer->start();
 }
 
-void TForm1::FormDestroy()
+void TSimulatorWindow::FormDestroy()
 {
-    Timer1->stop();
-    Timer2->stop();
+    RepaintTimer->stop();
+    MeasureTimer->stop();
     if (SystemThread) {
         // A parked driver has to be awake to see the request and end.
         SystemThread->Run();
@@ -277,33 +277,33 @@ void TForm1::FormDestroy()
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* Event)
+void TSimulatorWindow::closeEvent(QCloseEvent* Event)
 {
     // Closing the main window ends the program, even with other windows open.
     Event->accept();
     QCoreApplication::quit();
 }
 
-void TForm1::FormClose()
+void TSimulatorWindow::FormClose()
 {
     close();
 }
 
-void TForm1::PauseSimulation(bool Restore, bool ResetTime)
+void TSimulatorWindow::PauseSimulation(bool Restore, bool ResetTime)
 {
     SystemThread->Pause(Restore, ResetTime);
     PauseCommanded = true;
     ShowPauseInTitle();
 }
 
-void TForm1::RunSimulation()
+void TSimulatorWindow::RunSimulation()
 {
     SystemThread->Run();
     PauseCommanded = false;
     ShowPauseInTitle();
 }
 
-void TForm1::ShowPauseInTitle()
+void TSimulatorWindow::ShowPauseInTitle()
 {
     // The window is the only one that pauses and runs the driver; besides
     // that, the driver parks by itself after a failed step, until the next run.
@@ -313,17 +313,17 @@ void TForm1::ShowPauseInTitle()
         setWindowTitle(Title);
 }
 
-void TForm1::BitBtn1Click()
+void TSimulatorWindow::OnRunClicked()
 {
     RunSimulation();
 }
 
-void TForm1::BitBtn2Click()
+void TSimulatorWindow::OnPauseClicked()
 {
     PauseSimulation(false, false);
 }
 
-void TForm1::BitBtn3Click()
+void TSimulatorWindow::OnResetClicked()
 {
     // Parked first, so that an undo returns to the very state the reset left.
     PauseSimulation(false, false);
@@ -335,7 +335,7 @@ void TForm1::BitBtn3Click()
     ShowSelectionState();
 }
 
-void TForm1::BitBtn4Click()
+void TSimulatorWindow::OnSlowerClicked()
 {
     if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
         TargetTimePerSecond = TargetTimePerSecond * StepFactor;
@@ -343,7 +343,7 @@ void TForm1::BitBtn4Click()
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
 }
 
-void TForm1::BitBtn5Click()
+void TSimulatorWindow::OnFasterClicked()
 {
     if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
         TargetTimePerSecond = TargetTimePerSecond / StepFactor;
@@ -351,20 +351,20 @@ void TForm1::BitBtn5Click()
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
 }
 
-void TForm1::BitBtn6Click()
+void TSimulatorWindow::OnOpenClicked()
 {
     PauseSimulation(false, false);
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     // Recorded only once the file has loaded: a file that cannot be read
     // changes nothing, the redo steps included.
     TBodySnapshot Before = SnapshotWithTime(SystemThread);
-    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog1->selectedFiles().constFirst()));
+    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog->selectedFiles().constFirst()));
     RecordUndoStep(std::move(Before));
     ForgetRates();
 }
 
-void TForm1::OpenFromCommandLine(const QString& FileName)
+void TSimulatorWindow::OpenFromCommandLine(const QString& FileName)
 {
     PauseSimulation(false, false);
     try {
@@ -377,64 +377,64 @@ void TForm1::OpenFromCommandLine(const QString& FileName)
     }
 }
 
-void TForm1::BitBtn7Click()
+void TSimulatorWindow::OnSaveClicked()
 {
     PauseSimulation(false, false);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
-    SystemThread->System()->SaveToXML(FileNameOf(SaveDialog1->selectedFiles().constFirst()), "GSystem");
+    SystemThread->System()->SaveToXML(FileNameOf(SaveDialog->selectedFiles().constFirst()), "GSystem");
 }
 
 QString AboutText()
 {
     return QStringList{
-        TForm1::tr("Kelvara Gravitationssimulator"),
-        TForm1::tr("Version 0.1.0 auf Windows 64 Bit"),
-        TForm1::tr("Copyright (c) die Kelvara-Entwickler"),
-        TForm1::tr("Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden"),
+        TSimulatorWindow::tr("Kelvara Gravitationssimulator"),
+        TSimulatorWindow::tr("Version 0.1.0 auf Windows 64 Bit"),
+        TSimulatorWindow::tr("Copyright (c) die Kelvara-Entwickler"),
+        TSimulatorWindow::tr("Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden"),
     }.join(QStringLiteral("\r\n"));
 }
 
-void TForm1::BitBtn8Click()
+void TSimulatorWindow::OnAboutClicked()
 {
     QMessageBox Box(QMessageBox::Information, tr("Über Kelvara"), AboutText(), QMessageBox::Ok, this);
     Box.setObjectName(QStringLiteral("AboutBox"));
     Box.exec();
 }
 
-void TForm1::BitBtn9Click()
+void TSimulatorWindow::OnSettingsClicked()
 {
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    SettingsWindow->show();
+    SettingsWindow->raise();
+    SettingsWindow->activateWindow();
 }
 
-void TForm1::BitBtn10Click()
+void TSimulatorWindow::OnDataTableClicked()
 {
-    Form3->show();
-    Form3->raise();
-    Form3->activateWindow();
+    DataTableWindow->show();
+    DataTableWindow->raise();
+    DataTableWindow->activateWindow();
     // A table that was never shown had no size of its own, so its refreshes
     // wrote only the top row; now that it has one, every row on screen is
     // filled at once rather than at the next tick.
-    FillTable(SystemThread, Form3->StringGrid1);
+    FillTable(SystemThread, DataTableWindow->Table);
 }
 
-void TForm1::Timer1Timer()
+void TSimulatorWindow::OnRepaintTimer()
 {
-    if (!Form2 || !Form3)
+    if (!SettingsWindow || !DataTableWindow)
         return;
     ShowPauseInTitle();
     ShowDriverError();
     FeedConservationWorker();
-    PaintBox1->repaint();
+    ViewBox->repaint();
 }
 
-void TForm1::Timer2Timer()
+void TSimulatorWindow::OnMeasureTimer()
 {
-    if (!Form2 || !Form3)
+    if (!SettingsWindow || !DataTableWindow)
         return;
-    FillTable(SystemThread, Form3->StringGrid1);
+    FillTable(SystemThread, DataTableWindow->Table);
     if (RatesForgotten) {
         // The time jumped since the last tick (a reset, a load, an undo):
         // the difference is no progress. The next tick measures again; until
@@ -455,7 +455,7 @@ void TForm1::Timer2Timer()
     ShowPauseInTitle();
 }
 
-void TForm1::ShowDriverError()
+void TSimulatorWindow::ShowDriverError()
 {
     const std::string Error = SystemThread->LastError();
     if (Error.empty()) {
@@ -470,12 +470,12 @@ void TForm1::ShowDriverError()
     ShowError(QString::fromStdString(Error));
 }
 
-void TForm1::SetDiameterZoom(double Zoom)
+void TSimulatorWindow::SetDiameterZoom(double Zoom)
 {
     View.DiameterZoom = Zoom;
 }
 
-void TForm1::SelectBody(std::int32_t Index, bool ResetPan)
+void TSimulatorWindow::SelectBody(std::int32_t Index, bool ResetPan)
 {
     if (ResetPan) {
         View.OffsetX = 0;
@@ -485,31 +485,31 @@ void TForm1::SelectBody(std::int32_t Index, bool ResetPan)
     ShowSelectionState();
 }
 
-void TForm1::EndTimePerSecond()
+void TSimulatorWindow::EndTimePerSecond()
 {
     ConstantTimePerSecond = false;
 }
 
-void TForm1::HoldTimePerSecond(double Target)
+void TSimulatorWindow::HoldTimePerSecond(double Target)
 {
     TargetTimePerSecond = Target;
     ConstantTimePerSecond = true;
 }
 
-QStringList TForm1::CurrentStatusLines()
+QStringList TSimulatorWindow::CurrentStatusLines()
 {
-    const TStatusSwitches Show = Form2->OverlaySwitches().Lines;
+    const TStatusSwitches Show = SettingsWindow->OverlaySwitches().Lines;
     QStringList Lines;
     {
         TStepLockGuard Lock(SystemThread);
         Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show);
     }
-    if (Form2->OverlaySwitches().Conservation)
+    if (SettingsWindow->OverlaySwitches().Conservation)
         Lines << ConservationStatusLines();
     return Lines;
 }
 
-void TForm1::MarkConservationReference()
+void TSimulatorWindow::MarkConservationReference()
 {
     ++ConservationEpoch;
     ConservationReference.reset();
@@ -521,12 +521,12 @@ void TForm1::MarkConservationReference()
     ReferenceInput = TakeConservationInput(*SystemThread->System());
 }
 
-void TForm1::ForgetRates()
+void TSimulatorWindow::ForgetRates()
 {
     RatesForgotten = true;
 }
 
-void TForm1::TakeConservationResult()
+void TSimulatorWindow::TakeConservationResult()
 {
     const auto Latest = ConservationWorker.Latest();
     if (!Latest || Latest->Tag / 2 != ConservationEpoch)
@@ -538,10 +538,10 @@ void TForm1::TakeConservationResult()
         ConservationCurrent = Latest->Values;
 }
 
-void TForm1::FeedConservationWorker()
+void TSimulatorWindow::FeedConservationWorker()
 {
     // Nothing is summed while the readout is off.
-    if (!Form2->OverlaySwitches().Conservation || ConservationWorker.Busy())
+    if (!SettingsWindow->OverlaySwitches().Conservation || ConservationWorker.Busy())
         return;
     TakeConservationResult();
     if (!ConservationReference) {
@@ -562,23 +562,23 @@ void TForm1::FeedConservationWorker()
         LastConservationCopy = Now;
 }
 
-QStringList TForm1::ConservationStatusLines()
+QStringList TSimulatorWindow::ConservationStatusLines()
 {
     TakeConservationResult();
     return ConservationLines(ConservationCurrent, ConservationReference);
 }
 
-void TForm1::PaintBox1Paint(QPainter& Canvas)
+void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
 {
-    if (!Form2 || !Form3 || !SystemThread)
+    if (!SettingsWindow || !DataTableWindow || !SystemThread)
         return;
     QFont Font = Canvas.font();
     Font.setPointSize(PaintFontSize);
     Canvas.setFont(Font);
     const int LineHeight = Canvas.fontMetrics().height();
-    const TOverlaySwitches Show = Form2->OverlaySwitches();
-    const std::int32_t Width = PaintBox1->width();
-    const std::int32_t Height = PaintBox1->height();
+    const TOverlaySwitches Show = SettingsWindow->OverlaySwitches();
+    const std::int32_t Width = ViewBox->width();
+    const std::int32_t Height = ViewBox->height();
     TPicture Picture;
     QStringList Lines;
     {
@@ -593,16 +593,16 @@ void TForm1::PaintBox1Paint(QPainter& Canvas)
     }
     // Merges can move the selected index past the end of the list; the
     // picture has just checked it under the lock.
-    Form2->Button5->setEnabled(Picture.HasMarker);
+    SettingsWindow->DeleteButton->setEnabled(Picture.HasMarker);
     if (Show.Conservation)
         Lines << ConservationStatusLines();
     DrawPicture(Canvas, Width, Height, Picture, Show.Trails ? &TrailCopy : nullptr);
     DrawStatusLines(Canvas, Lines, LineHeight);
-    if (MouseIsDown && Form2->ThrowInMode())
+    if (MouseIsDown && SettingsWindow->ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
 }
 
-void TForm1::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+void TSimulatorWindow::OnViewMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
 {
     MouseIsDown = true;
     ClickPending = true;
@@ -611,7 +611,7 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, std::int
     ThrowPointer = QPoint(X, Y);
 }
 
-void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+void TSimulatorWindow::OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
 {
     if (!MouseIsDown)
         return;
@@ -622,7 +622,7 @@ void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers,
         ClickPending = false;
         return;
     }
-    if (Form2->ThrowInMode()) {
+    if (SettingsWindow->ThrowInMode()) {
         // Throwing: the press point stays, only the arrow follows the pointer.
         ThrowPointer = QPoint(X, Y);
         return;
@@ -634,14 +634,14 @@ void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers,
     MouseY = Y;
 }
 
-void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
+void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
 {
     MouseIsDown = false;
-    const std::int32_t Width = PaintBox1->width();
-    const std::int32_t Height = PaintBox1->height();
-    if (Form2->ThrowInMode()) {
+    const std::int32_t Width = ViewBox->width();
+    const std::int32_t Height = ViewBox->height();
+    if (SettingsWindow->ThrowInMode()) {
         // The texts are read before the record exists, so a refused number leaks nothing.
-        const TBodyEditorTexts Texts = Form2->BodyEditorTexts();
+        const TBodyEditorTexts Texts = SettingsWindow->BodyEditorTexts();
         const std::string Name = Texts.Name.toStdString();
         // A mass of 0 is refused by the system below, with its own message.
         const double Mass = StrToFloat(Texts.Mass);
@@ -686,75 +686,75 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32
         }
     }
     if (Selected)
-        Form2->LoadBodyIntoEditor({QString::fromStdString(Name), FormatGeneralLocale(Mass),
+        SettingsWindow->LoadBodyIntoEditor({QString::fromStdString(Name), FormatGeneralLocale(Mass),
                                    FormatGeneralLocale(Diameter)});
     ShowSelectionState();
 }
 
-void TForm1::PaintBox1MouseWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
+void TSimulatorWindow::OnViewWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
 {
     View.OffsetX = RoundToInt32(View.OffsetX * WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY * WheelFactor);
     View.Scale = View.Scale * WheelFactor;
 }
 
-void TForm1::PaintBox1MouseWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
+void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
 {
     View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
     View.Scale = View.Scale / WheelFactor;
 }
 
-void TForm1::FitToView()
+void TSimulatorWindow::FitToView()
 {
     // Clear of the status lines at the top and of the names, which hang to
     // the right of and below their bodies.
-    QFont Font = PaintBox1->font();
+    QFont Font = ViewBox->font();
     Font.setPointSize(PaintFontSize);
     const int LineHeight = QFontMetrics(Font).height();
     TFitMargins Margins;
     Margins.Top += static_cast<std::int32_t>(CurrentStatusLines().size()) * LineHeight;
-    if (Form2->OverlaySwitches().Names) {
+    if (SettingsWindow->OverlaySwitches().Names) {
         Margins.Right += NameAllowance;
         Margins.Bottom += LineHeight;
     }
     TStepLockGuard Lock(SystemThread);
-    FitView(*SystemThread->System(), View, PaintBox1->width(), PaintBox1->height(), Margins);
+    FitView(*SystemThread->System(), View, ViewBox->width(), ViewBox->height(), Margins);
 }
 
-void TForm1::ZoomIn()
+void TSimulatorWindow::ZoomIn()
 {
     bool Handled = false;
-    PaintBox1MouseWheelUp(Qt::NoModifier, QPoint(), Handled);
+    OnViewWheelUp(Qt::NoModifier, QPoint(), Handled);
 }
 
-void TForm1::ZoomOut()
+void TSimulatorWindow::ZoomOut()
 {
     bool Handled = false;
-    PaintBox1MouseWheelDown(Qt::NoModifier, QPoint(), Handled);
+    OnViewWheelDown(Qt::NoModifier, QPoint(), Handled);
 }
 
-void TForm1::Pan(std::int32_t DX, std::int32_t DY)
+void TSimulatorWindow::Pan(std::int32_t DX, std::int32_t DY)
 {
     View.OffsetX = SaturatedSum(View.OffsetX, DX);
     View.OffsetY = SaturatedSum(View.OffsetY, DY);
 }
 
-void TForm1::RunOrPause()
+void TSimulatorWindow::RunOrPause()
 {
     if (PauseCommanded || !SystemThread->LastError().empty())
-        BitBtn1Click();
+        OnRunClicked();
     else
-        BitBtn2Click();
+        OnPauseClicked();
 }
 
-void TForm1::LeaveThrowInMode()
+void TSimulatorWindow::LeaveThrowInMode()
 {
-    if (Form2 && Form2->ThrowInMode())
-        Form2->ToggleBox1->click();
+    if (SettingsWindow && SettingsWindow->ThrowInMode())
+        SettingsWindow->ThrowInButton->click();
 }
 
-void TForm1::DeleteSelectedBody()
+void TSimulatorWindow::DeleteSelectedBody()
 {
     TBodySnapshot Before;
     {
@@ -771,12 +771,12 @@ void TForm1::DeleteSelectedBody()
     }
     RecordUndoStep(std::move(Before));
     View.Selected = -1;
-    if (Form2)
-        Form2->ForgetEditedBody();
+    if (SettingsWindow)
+        SettingsWindow->ForgetEditedBody();
     ShowSelectionState();
 }
 
-void TForm1::RecordUndoStep()
+void TSimulatorWindow::RecordUndoStep()
 {
     TBodySnapshot Before;
     {
@@ -786,12 +786,12 @@ void TForm1::RecordUndoStep()
     RecordUndoStep(std::move(Before));
 }
 
-TBodySnapshot TForm1::UndoSnapshot() const
+TBodySnapshot TSimulatorWindow::UndoSnapshot() const
 {
     return SnapshotWithTime(SystemThread);
 }
 
-void TForm1::RecordUndoStep(TBodySnapshot Before)
+void TSimulatorWindow::RecordUndoStep(TBodySnapshot Before)
 {
     UndoHistory.Record(std::move(Before));
     // What a person does to the bodies is not the simulation's doing: the
@@ -800,17 +800,17 @@ void TForm1::RecordUndoStep(TBodySnapshot Before)
     MarkConservationReference();
 }
 
-void TForm1::Undo()
+void TSimulatorWindow::Undo()
 {
     TakeHistoryStep(&TUndoHistory::CanUndo, &TUndoHistory::Undo);
 }
 
-void TForm1::Redo()
+void TSimulatorWindow::Redo()
 {
     TakeHistoryStep(&TUndoHistory::CanRedo, &TUndoHistory::Redo);
 }
 
-void TForm1::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&))
+void TSimulatorWindow::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&))
 {
     if (!(UndoHistory.*Can)())
         return;
@@ -826,19 +826,19 @@ void TForm1::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHisto
     ShowSelectionState();
 }
 
-void TForm1::ShowSelectionState()
+void TSimulatorWindow::ShowSelectionState()
 {
-    if (!Form2 || !SystemThread)
+    if (!SettingsWindow || !SystemThread)
         return;
     bool Selected = false;
     {
         TStepLockGuard Lock(SystemThread);
         Selected = HasSelection(*SystemThread->System(), View);
     }
-    Form2->Button5->setEnabled(Selected);
+    SettingsWindow->DeleteButton->setEnabled(Selected);
 }
 
-void TForm1::ShowTrails(bool On)
+void TSimulatorWindow::ShowTrails(bool On)
 {
     {
         TStepLockGuard Lock(SystemThread);

@@ -26,28 +26,30 @@ class QPushButton;
 class QTimer;
 class TPaintBox;
 
-class TForm1 : public QWidget {
+class TSimulatorWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* Parent = nullptr);
-    ~TForm1() override;
+    explicit TSimulatorWindow(QWidget* Parent = nullptr);
+    ~TSimulatorWindow() override;
 
-    QWidget* Panel1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // run
-    QPushButton* BitBtn2 = nullptr;  // pause
-    QPushButton* BitBtn3 = nullptr;  // reset to the backup
-    QPushButton* BitBtn4 = nullptr;  // smaller time step
-    QPushButton* BitBtn5 = nullptr;  // larger time step
-    QPushButton* BitBtn6 = nullptr;  // open
-    QPushButton* BitBtn7 = nullptr;  // save
-    QPushButton* BitBtn8 = nullptr;  // about
-    QPushButton* BitBtn9 = nullptr;  // settings window
-    QPushButton* BitBtn10 = nullptr; // data table window
-    TPaintBox* PaintBox1 = nullptr;
-    QTimer* Timer1 = nullptr;        // repaints the view
-    QTimer* Timer2 = nullptr;        // measures the progress, refreshes the table
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
+    // Each control by its role; the comment is its objectName, by which
+    // findChild, the layout and the window pictures know it.
+    QWidget* ButtonBar = nullptr;          // Panel1
+    QPushButton* RunButton = nullptr;      // BitBtn1
+    QPushButton* PauseButton = nullptr;    // BitBtn2
+    QPushButton* ResetButton = nullptr;    // BitBtn3, back to the backup
+    QPushButton* SlowerButton = nullptr;   // BitBtn4, smaller time step
+    QPushButton* FasterButton = nullptr;   // BitBtn5, larger time step
+    QPushButton* OpenButton = nullptr;     // BitBtn6
+    QPushButton* SaveButton = nullptr;     // BitBtn7
+    QPushButton* AboutButton = nullptr;    // BitBtn8
+    QPushButton* SettingsButton = nullptr; // BitBtn9, shows the settings window
+    QPushButton* DataTableButton = nullptr; // BitBtn10, shows the data table window
+    TPaintBox* ViewBox = nullptr;          // PaintBox1
+    QTimer* RepaintTimer = nullptr;        // Timer1, repaints the view
+    QTimer* MeasureTimer = nullptr;        // Timer2, measures the progress, refreshes the table
+    QFileDialog* OpenDialog = nullptr;     // OpenDialog1
+    QFileDialog* SaveDialog = nullptr;     // SaveDialog1
 
     bool MouseIsDown = false;
     // The current press has not panned yet, so releasing it is a click.
@@ -55,10 +57,10 @@ public:
     // The press point, and while panning the last drag point.
     std::int32_t MouseX = 0;
     std::int32_t MouseY = 0;
-    double LastElapsed = 0.0;    // driver's elapsed time at the last Timer2 tick, s
+    double LastElapsed = 0.0;    // driver's elapsed time at the last MeasureTimer tick, s
     double PrevElapsed = 0.0;    // LastElapsed before that tick, s
-    double CalcsPerSecond = 0.0; // steps during the last Timer2 interval
-    double BridgedTime = 0.0;    // simulated seconds during the last Timer2 interval
+    double CalcsPerSecond = 0.0; // steps during the last MeasureTimer interval
+    double BridgedTime = 0.0;    // simulated seconds during the last MeasureTimer interval
     // Created in FormCreate and never replaced; the driver releases itself
     // after FormDestroy has asked it to end.
     TGSystemThread* SystemThread = nullptr;
@@ -122,24 +124,24 @@ public:
     void ShowTrails(bool On);
 
 public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
-    void Timer1Timer();
-    void Timer2Timer();
-    void PaintBox1Paint(QPainter& Canvas);
-    void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    void PaintBox1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
-    void PaintBox1MouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
-    void PaintBox1MouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+    void OnRunClicked();
+    void OnPauseClicked();
+    void OnResetClicked();
+    void OnSlowerClicked();
+    void OnFasterClicked();
+    void OnOpenClicked();
+    void OnSaveClicked();
+    void OnAboutClicked();
+    void OnSettingsClicked();
+    void OnDataTableClicked();
+    void OnRepaintTimer();
+    void OnMeasureTimer();
+    void OnViewPaint(QPainter& Canvas);
+    void OnViewMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void OnViewMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void OnViewWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+    void OnViewWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -189,7 +191,7 @@ private:
     TTrailCopy TrailCopy;
 };
 
-extern TForm1* Form1;
+extern TSimulatorWindow* SimulatorWindow;
 
 // The about message: four lines joined by CR LF.
 QString AboutText();

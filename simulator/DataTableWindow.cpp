@@ -2,19 +2,19 @@
 
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
+#include "Simulation.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
-
-TDataTableWindow* DataTableWindow = nullptr;
 
 namespace {
 
@@ -142,9 +142,10 @@ private:
 
 } // namespace
 
-TDataTableWindow::TDataTableWindow(QWidget* Parent)
+TDataTableWindow::TDataTableWindow(TSimulation* Simulation, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+    , Simulation(Simulation)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(tr("Datentabelle"));
@@ -167,6 +168,23 @@ TDataTableWindow::TDataTableWindow(QWidget* Parent)
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Table);
+
+    if (Simulation) {
+        connect(Simulation, &TSimulation::Measured, this, &TDataTableWindow::Refresh);
+        connect(Simulation, &TSimulation::BodiesReplaced, this, &TDataTableWindow::Refresh);
+    }
+}
+
+void TDataTableWindow::Refresh()
+{
+    if (Simulation)
+        FillTable(Simulation->Driver(), Table);
+}
+
+void TDataTableWindow::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    Refresh();
 }
 
 void TDataTableWindow::hideEvent(QHideEvent* Event)

@@ -1,12 +1,10 @@
 #include "SettingsWindow.h"
 
-#include "DefaultScenario.h"
 #include "ExampleScenarios.h"
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "NumberParse.h"
-#include "SimulatorWindow.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 
@@ -31,11 +29,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <optional>
 #include <string>
-
-TSettingsWindow* SettingsWindow = nullptr;
 
 namespace {
 
@@ -176,9 +170,10 @@ QWidget* GroupClient(QGroupBox* Box, int Width, int Height)
 
 } // namespace
 
-TSettingsWindow::TSettingsWindow(QWidget* Parent)
+TSettingsWindow::TSettingsWindow(TSimulation& Simulation, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
+    , Simulation(Simulation)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(tr("Einstellungen"));
@@ -207,8 +202,10 @@ TSettingsWindow::TSettingsWindow(QWidget* Parent)
     BuildGenauigkeit();
     ConnectHandlers();
 
-    ShowMessage = [](const QString& Text) { ::ShowMessage(Text); };
-    SetThreadCount = [](std::int32_t Count) { SimulatorWindow->SystemThread->SetThreadCount(Count); };
+    ConnectSimulation();
+    // A window made for a running simulation starts from its own controls.
+    PublishOverlay();
+    PublishThrowIn();
 }
 
 void TSettingsWindow::BuildDarstellung()
@@ -370,6 +367,34 @@ void TSettingsWindow::ConnectHandlers()
     ConnectHandler(ExampleBox, &QComboBox::activated, this, &TSettingsWindow::OnExampleChosen);
     ConnectHandler(DeleteButton, &QPushButton::clicked, this, &TSettingsWindow::OnDeleteClicked);
     ConnectHandler(TrailsCheck, &QCheckBox::toggled, this, &TSettingsWindow::OnTrailsToggled);
+    for (QCheckBox* Box : {ObjectCountCheck, TimeStepCheck, CalcsPerSecondCheck, BridgedTimeCheck, ElapsedDaysCheck,
+                           NamesCheck, ThreadCountCheck, DetailsCheck, ConservationCheck})
+        ConnectHandler(Box, &QCheckBox::toggled, this, &TSettingsWindow::PublishOverlay);
+    // Every change of the toggle or the texts, the window's own included.
+    ConnectHandler(ThrowInButton, &QPushButton::toggled, this, &TSettingsWindow::PublishThrowIn);
+    ConnectHandler(NameBox, &QComboBox::editTextChanged, this, &TSettingsWindow::PublishThrowIn);
+    ConnectHandler(MassEdit, &QLineEdit::textChanged, this, &TSettingsWindow::PublishThrowIn);
+    ConnectHandler(DiameterEdit, &QLineEdit::textChanged, this, &TSettingsWindow::PublishThrowIn);
+}
+
+void TSettingsWindow::ConnectSimulation()
+{
+    connect(&Simulation, &TSimulation::SelectionChanged, DeleteButton, &QPushButton::setEnabled);
+    connect(&Simulation, &TSimulation::BodyPicked, this, &TSettingsWindow::LoadBodyIntoEditor);
+    connect(&Simulation, &TSimulation::SelectedBodyDeleted, this, &TSettingsWindow::ForgetEditedBody);
+    // Escape in the main window: released as by a click, so that an edit
+    // that was refused is tried again.
+    connect(&Simulation, &TSimulation::LeaveThrowInRequested, ThrowInButton, &QPushButton::click);
+}
+
+void TSettingsWindow::PublishOverlay()
+{
+    Simulation.SetOverlay(OverlaySwitches());
+}
+
+void TSettingsWindow::PublishThrowIn()
+{
+    Simulation.SetThrowIn(ThrowInButton->isChecked(), BodyEditorTexts());
 }
 
 void TSettingsWindow::hideEvent(QHideEvent* Event)
@@ -418,6 +443,7 @@ void TSettingsWindow::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
     MassEdit->setText(Texts.Mass);
     DiameterEdit->setText(Texts.Diameter);
     ThrowInButton->setText(tr("Bearbeiten"));
+    PublishThrowIn();
 }
 
 void TSettingsWindow::ForgetEditedBody()
@@ -437,7 +463,7 @@ void TSettingsWindow::OnThreadsNoteChanged()
 
 void TSettingsWindow::OnDiameterZoomChanged()
 {
-    SimulatorWindow->SetDiameterZoom(static_cast<double>(DiameterZoomSlider->value()));
+    Simulation.View.DiameterZoom = static_cast<double>(DiameterZoomSlider->value());
 }
 
 void TSettingsWindow::OnAccuracyModeChanged()
@@ -452,11 +478,11 @@ void TSettingsWindow::OnApplyAccuracyClicked()
 {
     if (StepModeRadio->isChecked()) {
         // The time-per-second mode ends even when the new step is refused.
-        SimulatorWindow->EndTimePerSecond();
-        SimulatorWindow->SystemThread->SetTimeStep(StrToFloat(AccuracyEdit->text()));
+        Simulation.EndTimePerSecond();
+        Simulation.SetTimeStep(StrToFloat(AccuracyEdit->text()));
     } else if (PaceModeRadio->isChecked()) {
         // Hours per real second, kept as simulated seconds per real second.
-        SimulatorWindow->HoldTimePerSecond(StrToFloat(AccuracyEdit->text()) * 3600.0);
+        Simulation.HoldTimePerSecond(StrToFloat(AccuracyEdit->text()) * 3600.0);
     }
 }
 
@@ -471,14 +497,14 @@ void TSettingsWindow::OnThreadCountChanged()
         const QSignalBlocker Blocker(SingleCoreCheck);
         SingleCoreCheck->setChecked(false);
     }
-    SetThreadCount(Value);
+    Simulation.SetThreadCount(Value);
 }
 
 void TSettingsWindow::OnSingleCoreToggled()
 {
     // Thread count 0 is the optimised single-thread step.
     const bool Optimised = SingleCoreCheck->isChecked() && ThreadCountSpin->value() == 1;
-    SetThreadCount(Optimised ? 0 : 1);
+    Simulation.SetThreadCount(Optimised ? 0 : 1);
 }
 
 int TSettingsWindow::ChosenEntry() const
@@ -493,8 +519,8 @@ void TSettingsWindow::OnNameBoxDropDown()
 {
     QStringList Names;
     {
-        TStepLockGuard Lock(SimulatorWindow->SystemThread);
-        const TGSystem& System = *SimulatorWindow->SystemThread->System();
+        TStepLockGuard Lock(Simulation.Driver());
+        const TGSystem& System = *Simulation.Driver()->System();
         const int Count = std::min(System.GetCount(), MaxListedNames);
         Names.reserve(Count);
         for (int Index = 0; Index < Count; ++Index)
@@ -524,15 +550,15 @@ void TSettingsWindow::OnNameBoxChanged()
     const int Chosen = ChosenEntry();
     if (Chosen == -1) {
         ThrowInButton->setText(tr("Einwerfen"));
-        SimulatorWindow->SelectBody(-1, false);
+        Simulation.SelectBody(-1, false);
         return;
     }
     bool Present = false;
     double Mass = 0.0;
     double Diameter = 0.0;
     {
-        TStepLockGuard Lock(SimulatorWindow->SystemThread);
-        const TGSystem& System = *SimulatorWindow->SystemThread->System();
+        TStepLockGuard Lock(Simulation.Driver());
+        const TGSystem& System = *Simulation.Driver()->System();
         // Bodies may have merged since the list was filled.
         if (Chosen < System.GetCount()) {
             const TMasseObjekt& Body = *System.GetObject(Chosen);
@@ -549,100 +575,49 @@ void TSettingsWindow::OnNameBoxChanged()
     }
     // The view follows the chosen body, centred; an entry beyond the end of
     // the list selects no body and leaves the pan as it is.
-    SimulatorWindow->SelectBody(Chosen, Present);
+    Simulation.SelectBody(Chosen, Present);
 }
 
 void TSettingsWindow::OnThrowInClicked()
 {
     // Throw-in mode: the button just stays where the user put it; the main
-    // window throws bodies in while it is down.
-    if (SimulatorWindow->SelectedBody() == -1)
+    // window throws bodies in while it is down. With a selection it edits,
+    // and a refused number leaves the button down: releasing it tries again.
+    switch (Simulation.EditSelectedBody(BodyEditorTexts())) {
+    case TEditOutcome::NothingSelected:
         return;
-
-    // Edit. Both numbers are read before the lock is taken, but a refusal
-    // counts only where the reading would have happened: after the name
-    // check, the mass first, then the diameter.
-    double Mass = 0.0;
-    double Diameter = 0.0;
-    std::exception_ptr MassError;
-    std::exception_ptr DiameterError;
-    try {
-        Mass = StrToFloat(MassEdit->text());
-    } catch (...) {
-        MassError = std::current_exception();
-    }
-    try {
-        Diameter = StrToFloat(DiameterEdit->text());
-    } catch (...) {
-        DiameterError = std::current_exception();
-    }
-    const std::string Name = NameBox->currentText().toStdString();
-
-    bool Present = false;
-    std::optional<TBodySnapshot> Before;
-    {
-        TStepLockGuard Lock(SimulatorWindow->SystemThread);
-        TGSystem& System = *SimulatorWindow->SystemThread->System();
-        const int Index = SimulatorWindow->SelectedBody();
-        // An index can come to designate another body when bodies ahead of
-        // it merge, so the name must still match.
-        if (Index >= 0 && Index < System.GetCount() && System.GetObject(Index)->Name == Name) {
-            Present = true;
-            TMasseObjekt& Body = *System.GetObject(Index);
-            if (!MassError) {
-                Before = SimulatorWindow->UndoSnapshot();
-                Body.Mass = Mass;
-                if (!DiameterError)
-                    Body.Diameter = Diameter;
-            }
-        }
-    }
-
-    if (Before)
-        SimulatorWindow->RecordUndoStep(std::move(*Before));
-    if (!Present) {
+    case TEditOutcome::BodyGone:
         ShowMessage(tr("Fehler: Objekt nicht mehr vorhanden"));
-        ReleaseToggle();
-        return;
+        break;
+    case TEditOutcome::Edited:
+        break;
     }
-    // A refused number leaves the button as it is; releasing it tries again.
-    if (MassError)
-        std::rethrow_exception(MassError);
-    if (DiameterError)
-        std::rethrow_exception(DiameterError);
     ReleaseToggle();
 }
 
-bool TSettingsWindow::ReadCount(std::uint16_t& Count)
+bool TSettingsWindow::ReadGeneratorFields(TGeneratorFields& F, bool WithImpulse) const
 {
-    const std::int32_t Value = StrToInt(CountEdit->text());
-    if (Value < 0 || Value > 65535) {
+    // Read in this order, so that the first refused field is the one reported.
+    F.DiameterMax = StrToFloat(DiameterMaxEdit->text());
+    F.DiameterMin = StrToFloat(DiameterMinEdit->text());
+    F.MassMax = StrToFloat(MassMaxEdit->text());
+    F.MassMin = StrToFloat(MassMinEdit->text());
+    F.Spacing = StrToFloat(SpacingEdit->text());
+    if (WithImpulse)
+        F.Impulse = StrToFloat(ImpulseEdit->text());
+    const std::int32_t Count = StrToInt(CountEdit->text());
+    if (Count < 0 || Count > 65535) {
         // Passing on the low 16 bits would turn 70000 into 4464 bodies.
         ShowMessage(tr("Die Anzahl muss zwischen 0 und 65535 liegen!"));
         return false;
     }
-    Count = static_cast<std::uint16_t>(Value);
+    F.Count = static_cast<std::uint16_t>(Count);
     return true;
-}
-
-void TSettingsWindow::LoadAsResetPoint(const std::function<std::string()>& FileName)
-{
-    // Paused first: a file that cannot even be found leaves the driver parked too.
-    SimulatorWindow->PauseSimulation(false, false);
-    TGSystem& System = *SimulatorWindow->SystemThread->System();
-    const std::string Name = FileName();
-    // Recorded only once the file has loaded: a file that cannot be read
-    // changes nothing, the redo steps included.
-    TBodySnapshot Before = SimulatorWindow->UndoSnapshot();
-    System.LoadFromXML(Name);
-    System.SaveBackup();
-    SimulatorWindow->RecordUndoStep(std::move(Before));
-    SimulatorWindow->ForgetRates();
 }
 
 void TSettingsWindow::OnSolarSystemClicked()
 {
-    LoadAsResetPoint(DefaultScenarioPath);
+    Simulation.LoadDefaultScenario();
 }
 
 void TSettingsWindow::OnExampleChosen()
@@ -652,63 +627,32 @@ void TSettingsWindow::OnExampleChosen()
     ExampleBox->setCurrentIndex(-1);
     if (Path.isEmpty())
         return;
-    LoadAsResetPoint([&Path] { return QFile::encodeName(Path).toStdString(); });
-    // An example starts afresh: its own time from 0, no body of the old
-    // system followed, all of it in view.
-    SimulatorWindow->SystemThread->SetElapsedTime(0.0);
-    SimulatorWindow->SelectBody(-1, false);
-    SimulatorWindow->FitToView();
-}
-
-TSettingsWindow::TScenarioFields TSettingsWindow::ReadScenarioFields() const
-{
-    // Read in this order, so that the first refused field is the one reported.
-    TScenarioFields F;
-    F.DiameterMax = StrToFloat(DiameterMaxEdit->text());
-    F.DiameterMin = StrToFloat(DiameterMinEdit->text());
-    F.MassMax = StrToFloat(MassMaxEdit->text());
-    F.MassMin = StrToFloat(MassMinEdit->text());
-    F.Spacing = StrToFloat(SpacingEdit->text());
-    return F;
+    Simulation.LoadExample(QFile::encodeName(Path).toStdString());
 }
 
 void TSettingsWindow::OnCubeClicked()
 {
-    SimulatorWindow->PauseSimulation(false, false);
-    TGSystemThread* Thread = SimulatorWindow->SystemThread;
-    const TScenarioFields F = ReadScenarioFields();
-    std::uint16_t Count = 0;
-    if (!ReadCount(Count))
-        return;
-    SimulatorWindow->RecordUndoStep();
-    // The driver is parked: the list can be replaced without the lock.
-    Thread->System()->CreateCube(Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
-    Thread->System()->SaveBackup();
-    SimulatorWindow->MarkConservationReference();
+    // Paused even when a field is refused.
+    Simulation.Pause();
+    TGeneratorFields Fields;
+    if (ReadGeneratorFields(Fields, false))
+        Simulation.GenerateCube(Fields);
 }
 
 void TSettingsWindow::OnSpiralClicked()
 {
-    SimulatorWindow->PauseSimulation(false, false);
-    TGSystemThread* Thread = SimulatorWindow->SystemThread;
-    const TScenarioFields F = ReadScenarioFields();
-    const double Impulse = StrToFloat(ImpulseEdit->text());
-    std::uint16_t Count = 0;
-    if (!ReadCount(Count))
-        return;
-    SimulatorWindow->RecordUndoStep();
-    Thread->System()->CreateSpiral(Count, Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
-    Thread->System()->SaveBackup();
-    SimulatorWindow->MarkConservationReference();
+    Simulation.Pause();
+    TGeneratorFields Fields;
+    if (ReadGeneratorFields(Fields, true))
+        Simulation.GenerateSpiral(Fields);
 }
 
 void TSettingsWindow::OnDeleteClicked()
 {
-    SimulatorWindow->DeleteSelectedBody();
+    Simulation.DeleteSelectedBody();
 }
 
 void TSettingsWindow::OnTrailsToggled()
 {
-    if (SimulatorWindow)
-        SimulatorWindow->ShowTrails(TrailsCheck->isChecked());
+    PublishOverlay();
 }

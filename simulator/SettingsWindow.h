@@ -1,22 +1,20 @@
 // The settings window "Einstellungen": overlay switches, the body editor, the
 // scenario commands, the thread count and the accuracy mode.
 //
-// The window keeps no state of its own beyond its controls. What it sets lives
-// in the main window (the view, the time-per-second mode), which it hands over
-// through the main window's setters, and in the driver (SimulatorWindow->SystemThread).
-// The main window in turn reads this window's switches and body editor as
-// values (TOverlaySwitches, TBodyEditorTexts). Every access to bodies holds
-// the driver's step lock for no longer than the access itself; message boxes
-// and exceptions are raised only after the lock is released.
+// The window keeps no state of its own beyond its controls. It wires them to
+// the simulation it receives: its switches and the throw-in state are handed
+// over as values (TOverlaySwitches, TBodyEditorTexts) whenever they change,
+// its commands are the simulation's, and it follows the simulation's signals
+// (the selection, a body picked in the view). Message boxes and exceptions are
+// raised only after the driver's step lock is released.
 #pragma once
 
-#include "DrawSystem.h"
+#include "Simulation.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,25 +30,10 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 
-// What the "Darstellung" page switches on: the status lines and the names.
-struct TOverlaySwitches {
-    TStatusSwitches Lines;
-    bool Names = true;
-    bool Conservation = false; // energy and momentum lines below the others
-    bool Trails = false;       // every body's recent path
-};
-
-// The body editor's texts: the name box, the mass and the diameter field.
-struct TBodyEditorTexts {
-    QString Name;
-    QString Mass;
-    QString Diameter;
-};
-
 class TSettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TSettingsWindow(QWidget* Parent = nullptr);
+    explicit TSettingsWindow(TSimulation& Simulation, QWidget* Parent = nullptr);
 
     // Each control by its role; the comment is its objectName, by which
     // findChild, the layout and the window pictures know it.
@@ -118,12 +101,6 @@ public:
     QLabel* AccuracyUnitLabel; // Label9
     QPushButton* ApplyAccuracyButton; // Button3
 
-    // Plain message box with an OK button. Tests replace it to collect the
-    // texts instead of running a modal dialog.
-    std::function<void(const QString&)> ShowMessage;
-    // Hands a thread count to the driver. Tests replace it to count the calls.
-    std::function<void(std::int32_t)> SetThreadCount;
-
     TOverlaySwitches OverlaySwitches() const;
     // Throw-in mode: ThrowInButton is down.
     bool ThrowInMode() const;
@@ -160,26 +137,23 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    // Pauses, loads the file FileName names and makes it the reset point, as
-    // one undo step.
-    void LoadAsResetPoint(const std::function<std::string()>& FileName);
     void BuildDarstellung();
     void BuildObjekte();
     void BuildThreads();
     void BuildGenauigkeit();
     void ConnectHandlers();
+    void ConnectSimulation();
+    // Hands the switches and the throw-in state to the simulation.
+    void PublishOverlay();
+    void PublishThrowIn();
     // Releases ThrowInButton without running its handler.
     void ReleaseToggle();
     // The index of the list entry the name box's text designates, or -1
     // when the text is not the chosen entry's (the user typed).
     int ChosenEntry() const;
-    // The generators' shared fields: mass and diameter ranges and spacing.
-    struct TScenarioFields {
-        double DiameterMax, DiameterMin, MassMax, MassMin, Spacing;
-    };
-    TScenarioFields ReadScenarioFields() const;
-    // CountEdit as a body count; shows a message and returns false outside 0 to 65535.
-    bool ReadCount(std::uint16_t& Count);
-};
+    // The generators' fields, Impulse only with it; false (after a message)
+    // when the count is outside 0 to 65535.
+    bool ReadGeneratorFields(TGeneratorFields& Fields, bool WithImpulse) const;
 
-extern TSettingsWindow* SettingsWindow;
+    TSimulation& Simulation;
+};

@@ -1,19 +1,14 @@
 #include "SimulatorWindow.h"
 
-#include "ConservationLines.h"
-#include "DataTableWindow.h"
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
 #include "FitView.h"
 #include "KelvaraApplication.h"
-#include "NumberFormat.h"
-#include "NumberParse.h"
 #include "PaintBox.h"
-#include "Picking.h"
-#include "SettingsWindow.h"
+#include "Simulation.h"
+#include "ViewTransform.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
-#include "ViewTransform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,16 +25,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <limits>
-
-TSimulatorWindow* SimulatorWindow = nullptr;
 
 namespace {
 
 constexpr int RepaintInterval = 100;   // ms, RepaintTimer
 constexpr int MeasureInterval = 1000;  // ms, MeasureTimer; the rates are per tick, so per second
-constexpr double StepFactor = 0.8;     // one press of the slower button; the faster one divides
 constexpr int ButtonSize = 32;
 constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
@@ -59,52 +52,25 @@ std::string FileNameOf(const QString& Path)
     return QFile::encodeName(Path).toStdString();
 }
 
-// The status lines' values at this moment; the caller holds the driver's lock.
-TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
-                               double BridgedTime)
-{
-    const TGSystem& System = *SystemThread->System();
-    TStatusValues V;
-    V.ObjectCount = System.GetCount();
-    V.TimeStep = SystemThread->GetTimeStep();
-    V.CalcsPerSecond = CalcsPerSecond;
-    V.BridgedTime = BridgedTime;
-    V.ElapsedTime = SystemThread->GetElapsedTime();
-    V.ThreadCount = SystemThread->GetThreadCount();
-    V.HasSelection = HasSelection(System, View);
-    if (V.HasSelection) {
-        const TMasseObjekt& Body = *System.GetObject(View.Selected);
-        V.Name = Body.Name;
-        V.Mass = Body.Mass;
-        V.Diameter = Body.Diameter;
-    }
-    return V;
-}
-
-// The bodies with the simulated time they belong to; the caller holds the
-// driver's lock (or the driver is parked).
-TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
-{
-    TBodySnapshot Snapshot = TakeSnapshot(*SystemThread->System());
-    Snapshot.ElapsedTime = SystemThread->GetElapsedTime();
-    return Snapshot;
-}
-
 } // namespace
 
-TSimulatorWindow::TSimulatorWindow(QWidget* Parent)
+TSimulatorWindow::TSimulatorWindow(TSimulation& Simulation, QWidget* Settings, QWidget* DataTable, QWidget* Parent)
     : QWidget(Parent)
+    , Simulation(Simulation)
+    , Settings(Settings)
+    , DataTable(DataTable)
 {
     CreateComponents();
-    FormCreate();
-    SimulatorWindow = this;
+    ConnectSimulation();
+    // The timers tick from the first turn of the event loop on.
+    RepaintTimer->start();
+    MeasureTimer->start();
 }
 
 TSimulatorWindow::~TSimulatorWindow()
 {
-    FormDestroy();
-    if (SimulatorWindow == this)
-        SimulatorWindow = nullptr;
+    RepaintTimer->stop();
+    MeasureTimer->stop();
 }
 
 void TSimulatorWindow::CreateComponents()
@@ -206,30 +172,30 @@ void TSimulatorWindow::CreateShortcuts()
     // runs the same handler as its button.
     struct TKey {
         QKeySequence Keys;
-        void (TSimulatorWindow::*Command)();
+        std::function<void()> Command;
     };
     const TKey Keys[] = {
-        {QKeySequence(Qt::Key_Space), &TSimulatorWindow::RunOrPause},
-        {QKeySequence(Qt::Key_R), &TSimulatorWindow::OnResetClicked},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), &TSimulatorWindow::OnOpenClicked},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), &TSimulatorWindow::OnSaveClicked},
-        {QKeySequence(Qt::Key_Plus), &TSimulatorWindow::OnFasterClicked},
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TSimulatorWindow::OnFasterClicked},
-        {QKeySequence(Qt::Key_Minus), &TSimulatorWindow::OnSlowerClicked},
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TSimulatorWindow::OnSlowerClicked},
-        {QKeySequence(Qt::Key_PageUp), &TSimulatorWindow::ZoomIn},
-        {QKeySequence(Qt::Key_PageDown), &TSimulatorWindow::ZoomOut},
-        {QKeySequence(Qt::Key_F), &TSimulatorWindow::FitToView},
-        {QKeySequence(Qt::Key_Delete), &TSimulatorWindow::DeleteSelectedBody},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TSimulatorWindow::Undo},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TSimulatorWindow::Redo},
-        {QKeySequence(Qt::Key_Escape), &TSimulatorWindow::LeaveThrowInMode},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), &TSimulatorWindow::FormClose},
+        {QKeySequence(Qt::Key_Space), [this] { Simulation.RunOrPause(); }},
+        {QKeySequence(Qt::Key_R), [this] { OnResetClicked(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OnOpenClicked(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { OnSaveClicked(); }},
+        {QKeySequence(Qt::Key_Plus), [this] { OnFasterClicked(); }},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnFasterClicked(); }},
+        {QKeySequence(Qt::Key_Minus), [this] { OnSlowerClicked(); }},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnSlowerClicked(); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { ZoomIn(); }},
+        {QKeySequence(Qt::Key_PageDown), [this] { ZoomOut(); }},
+        {QKeySequence(Qt::Key_F), [this] { FitToView(); }},
+        {QKeySequence(Qt::Key_Delete), [this] { Simulation.DeleteSelectedBody(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Simulation.Undo(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { Simulation.Redo(); }},
+        {QKeySequence(Qt::Key_Escape), [this] { Simulation.LeaveThrowInMode(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { FormClose(); }},
     };
     for (const TKey& Key : Keys) {
         auto* Shortcut = new QShortcut(Key.Keys, this);
         Shortcut->setContext(Qt::WindowShortcut);
-        ConnectHandler(Shortcut, &QShortcut::activated, this, Key.Command);
+        connect(Shortcut, &QShortcut::activated, this, [Command = Key.Command] { RunHandler(Command); });
     }
     // The arrows look that way: the bodies move the other way on screen.
     struct TArrow {
@@ -246,35 +212,11 @@ void TSimulatorWindow::CreateShortcuts()
     }
 }
 
-void TSimulatorWindow::FormCreate()
+void TSimulatorWindow::ConnectSimulation()
 {
-    ResetView(View);
-    MouseIsDown = false;
-    MouseX = 0;
-    MouseY = 0;
-    LastElapsed = 0.0;
-    PrevElapsed = 0.0;
-    CalcsPerSecond = 0.0;
-    BridgedTime = 0.0;
-    // Loads "solsys.xgs" from the current folder and starts stepping at once;
-    // throws the reader's error if the file cannot be read.
-    SystemThread = new TGSystemThread(false, 0);
-    // The timers tick from the first turn of the event loop on, when the
-    // settings and table windows exist.
-    RepaintTimer->start();
-    MeasureTimer->start();
-}
-
-void TSimulatorWindow::FormDestroy()
-{
-    RepaintTimer->stop();
-    MeasureTimer->stop();
-    if (SystemThread) {
-        // A parked driver has to be awake to see the request and end.
-        SystemThread->Run();
-        SystemThread->Terminate();
-        SystemThread = nullptr;
-    }
+    connect(&Simulation, &TSimulation::PausedChanged, this, &TSimulatorWindow::ShowPauseInTitle);
+    connect(&Simulation, &TSimulation::FitRequested, this, &TSimulatorWindow::FitToView);
+    connect(&Simulation, &TSimulation::ThreadCountChanged, ViewBox, qOverload<>(&QWidget::update));
 }
 
 void TSimulatorWindow::closeEvent(QCloseEvent* Event)
@@ -289,100 +231,64 @@ void TSimulatorWindow::FormClose()
     close();
 }
 
-void TSimulatorWindow::PauseSimulation(bool Restore, bool ResetTime)
-{
-    SystemThread->Pause(Restore, ResetTime);
-    PauseCommanded = true;
-    ShowPauseInTitle();
-}
-
-void TSimulatorWindow::RunSimulation()
-{
-    SystemThread->Run();
-    PauseCommanded = false;
-    ShowPauseInTitle();
-}
-
 void TSimulatorWindow::ShowPauseInTitle()
 {
-    // The window is the only one that pauses and runs the driver; besides
-    // that, the driver parks by itself after a failed step, until the next run.
-    const bool Parked = PauseCommanded || !SystemThread->LastError().empty();
-    const QString Title = Parked ? tr("Kelvara (pausiert)") : WindowCaption;
+    const QString Title = Simulation.Parked() ? tr("Kelvara (pausiert)") : WindowCaption;
     if (windowTitle() != Title)
         setWindowTitle(Title);
 }
 
 void TSimulatorWindow::OnRunClicked()
 {
-    RunSimulation();
+    Simulation.Run();
 }
 
 void TSimulatorWindow::OnPauseClicked()
 {
-    PauseSimulation(false, false);
+    Simulation.Pause();
 }
 
 void TSimulatorWindow::OnResetClicked()
 {
-    // Parked first, so that an undo returns to the very state the reset left.
-    PauseSimulation(false, false);
-    RecordUndoStep();
-    PauseSimulation(true, true);
-    ForgetRates();
-    MarkConservationReference();
-    ResetView(View);
-    ShowSelectionState();
+    Simulation.Reset();
 }
 
 void TSimulatorWindow::OnSlowerClicked()
 {
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        TargetTimePerSecond = TargetTimePerSecond * StepFactor;
-    else
-        SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
+    Simulation.Slower();
 }
 
 void TSimulatorWindow::OnFasterClicked()
 {
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        TargetTimePerSecond = TargetTimePerSecond / StepFactor;
-    else
-        SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
+    Simulation.Faster();
 }
 
 void TSimulatorWindow::OnOpenClicked()
 {
-    PauseSimulation(false, false);
+    Simulation.Pause();
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    // Recorded only once the file has loaded: a file that cannot be read
-    // changes nothing, the redo steps included.
-    TBodySnapshot Before = SnapshotWithTime(SystemThread);
-    SystemThread->System()->LoadFromXML(FileNameOf(OpenDialog->selectedFiles().constFirst()));
-    RecordUndoStep(std::move(Before));
-    ForgetRates();
+    Simulation.LoadScenario(FileNameOf(OpenDialog->selectedFiles().constFirst()), TResetPoint::Keep);
 }
 
 void TSimulatorWindow::OpenFromCommandLine(const QString& FileName)
 {
-    PauseSimulation(false, false);
+    // The same command as the open button, so the default scenario it
+    // replaces is an undo step away, as after any other open.
     try {
-        SystemThread->System()->LoadFromXML(FileNameOf(FileName));
-        ForgetRates();
-        MarkConservationReference();
+        Simulation.LoadScenario(FileNameOf(FileName), TResetPoint::Keep);
     } catch (const std::exception& Error) {
-        RunSimulation();
+        Simulation.Run();
         ShowError(ErrorText(Error));
     }
 }
 
 void TSimulatorWindow::OnSaveClicked()
 {
-    PauseSimulation(false, false);
+    Simulation.Pause();
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
-    SystemThread->System()->SaveToXML(FileNameOf(SaveDialog->selectedFiles().constFirst()), "GSystem");
+    Simulation.Driver()->System()->SaveToXML(FileNameOf(SaveDialog->selectedFiles().constFirst()), "GSystem");
 }
 
 QString AboutText()
@@ -402,62 +308,43 @@ void TSimulatorWindow::OnAboutClicked()
     Box.exec();
 }
 
+void TSimulatorWindow::ShowWindow(QWidget* Window)
+{
+    if (!Window)
+        return;
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+}
+
 void TSimulatorWindow::OnSettingsClicked()
 {
-    SettingsWindow->show();
-    SettingsWindow->raise();
-    SettingsWindow->activateWindow();
+    ShowWindow(Settings);
 }
 
 void TSimulatorWindow::OnDataTableClicked()
 {
-    DataTableWindow->show();
-    DataTableWindow->raise();
-    DataTableWindow->activateWindow();
-    // A table that was never shown had no size of its own, so its refreshes
-    // wrote only the top row; now that it has one, every row on screen is
-    // filled at once rather than at the next tick.
-    FillTable(SystemThread, DataTableWindow->Table);
+    // The table fills its rows on screen as it is shown.
+    ShowWindow(DataTable);
 }
 
 void TSimulatorWindow::OnRepaintTimer()
 {
-    if (!SettingsWindow || !DataTableWindow)
-        return;
     ShowPauseInTitle();
     ShowDriverError();
-    FeedConservationWorker();
+    Simulation.FeedConservationWorker();
     ViewBox->repaint();
 }
 
 void TSimulatorWindow::OnMeasureTimer()
 {
-    if (!SettingsWindow || !DataTableWindow)
-        return;
-    FillTable(SystemThread, DataTableWindow->Table);
-    if (RatesForgotten) {
-        // The time jumped since the last tick (a reset, a load, an undo):
-        // the difference is no progress. The next tick measures again; until
-        // then the last rates stay.
-        RatesForgotten = false;
-        LastElapsed = SystemThread->GetElapsedTime();
-        PrevElapsed = LastElapsed;
-        ShowPauseInTitle();
-        return;
-    }
-    PrevElapsed = LastElapsed;
-    LastElapsed = SystemThread->GetElapsedTime();
-    BridgedTime = LastElapsed - PrevElapsed;
-    const double TimeStep = SystemThread->GetTimeStep();
-    CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
+    Simulation.Measure();
     ShowPauseInTitle();
 }
 
 void TSimulatorWindow::ShowDriverError()
 {
-    const std::string Error = SystemThread->LastError();
+    const std::string Error = Simulation.Driver()->LastError();
     if (Error.empty()) {
         // Run clears a failure; the same failure later is news again.
         ShownDriverError.clear();
@@ -470,135 +357,24 @@ void TSimulatorWindow::ShowDriverError()
     ShowError(QString::fromStdString(Error));
 }
 
-void TSimulatorWindow::SetDiameterZoom(double Zoom)
-{
-    View.DiameterZoom = Zoom;
-}
-
-void TSimulatorWindow::SelectBody(std::int32_t Index, bool ResetPan)
-{
-    if (ResetPan) {
-        View.OffsetX = 0;
-        View.OffsetY = 0;
-    }
-    View.Selected = Index;
-    ShowSelectionState();
-}
-
-void TSimulatorWindow::EndTimePerSecond()
-{
-    ConstantTimePerSecond = false;
-}
-
-void TSimulatorWindow::HoldTimePerSecond(double Target)
-{
-    TargetTimePerSecond = Target;
-    ConstantTimePerSecond = true;
-}
-
-QStringList TSimulatorWindow::CurrentStatusLines()
-{
-    const TStatusSwitches Show = SettingsWindow->OverlaySwitches().Lines;
-    QStringList Lines;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show);
-    }
-    if (SettingsWindow->OverlaySwitches().Conservation)
-        Lines << ConservationStatusLines();
-    return Lines;
-}
-
-void TSimulatorWindow::MarkConservationReference()
-{
-    ++ConservationEpoch;
-    ConservationReference.reset();
-    ConservationCurrent.reset();
-    LastConservationCopy.reset();
-    // The reference is this moment's state; it is summed only once the
-    // readout is shown, so the copy waits until then.
-    TStepLockGuard Lock(SystemThread);
-    ReferenceInput = TakeConservationInput(*SystemThread->System());
-}
-
-void TSimulatorWindow::ForgetRates()
-{
-    RatesForgotten = true;
-}
-
-void TSimulatorWindow::TakeConservationResult()
-{
-    const auto Latest = ConservationWorker.Latest();
-    if (!Latest || Latest->Tag / 2 != ConservationEpoch)
-        return;
-    // Even tags are the reference point's copy, odd ones a later state.
-    if (Latest->Tag % 2 == 0 && !ConservationReference)
-        ConservationReference = Latest->Values;
-    if (Latest->Tag % 2 == 1 || !ConservationCurrent)
-        ConservationCurrent = Latest->Values;
-}
-
-void TSimulatorWindow::FeedConservationWorker()
-{
-    // Nothing is summed while the readout is off.
-    if (!SettingsWindow->OverlaySwitches().Conservation || ConservationWorker.Busy())
-        return;
-    TakeConservationResult();
-    if (!ConservationReference) {
-        if (ReferenceInput && ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
-            ReferenceInput.reset();
-        return;
-    }
-    constexpr auto Interval = std::chrono::seconds(1);
-    const auto Now = std::chrono::steady_clock::now();
-    if (LastConservationCopy && Now - *LastConservationCopy < Interval)
-        return;
-    TConservationInput Input;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Input = TakeConservationInput(*SystemThread->System());
-    }
-    if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
-        LastConservationCopy = Now;
-}
-
-QStringList TSimulatorWindow::ConservationStatusLines()
-{
-    TakeConservationResult();
-    return ConservationLines(ConservationCurrent, ConservationReference);
-}
-
 void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
 {
-    if (!SettingsWindow || !DataTableWindow || !SystemThread)
-        return;
     QFont Font = Canvas.font();
     Font.setPointSize(PaintFontSize);
     Canvas.setFont(Font);
     const int LineHeight = Canvas.fontMetrics().height();
-    const TOverlaySwitches Show = SettingsWindow->OverlaySwitches();
+    const bool Trails = Simulation.Overlay().Trails;
+    if (!Trails)
+        TrailCopy = TTrailCopy{};
     const std::int32_t Width = ViewBox->width();
     const std::int32_t Height = ViewBox->height();
-    TPicture Picture;
-    QStringList Lines;
-    {
-        // One lock from the centre's body to the details lines: the picture
-        // shows one moment, and the selected index cannot change meaning in
-        // between. The drawing itself runs after the driver has its lock back.
-        TStepLockGuard Lock(SystemThread);
-        Picture = TakePicture(*SystemThread->System(), Width, Height, View, Show.Names);
-        Lines = StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Show.Lines);
-        if (Show.Trails)
-            SystemThread->Trails().TakeCopy(SystemThread->System()->Objects, TrailCopy);
-    }
+    const TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
     // Merges can move the selected index past the end of the list; the
     // picture has just checked it under the lock.
-    SettingsWindow->DeleteButton->setEnabled(Picture.HasMarker);
-    if (Show.Conservation)
-        Lines << ConservationStatusLines();
-    DrawPicture(Canvas, Width, Height, Picture, Show.Trails ? &TrailCopy : nullptr);
-    DrawStatusLines(Canvas, Lines, LineHeight);
-    if (MouseIsDown && SettingsWindow->ThrowInMode())
+    Simulation.ReportSelection(Frame.Picture.HasMarker);
+    DrawPicture(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
+    DrawStatusLines(Canvas, Frame.Lines, LineHeight);
+    if (MouseIsDown && Simulation.ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
 }
 
@@ -622,12 +398,13 @@ void TSimulatorWindow::OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardMod
         ClickPending = false;
         return;
     }
-    if (SettingsWindow->ThrowInMode()) {
+    if (Simulation.ThrowInMode()) {
         // Throwing: the press point stays, only the arrow follows the pointer.
         ThrowPointer = QPoint(X, Y);
         return;
     }
     ClickPending = false;
+    TView& View = Simulation.View;
     View.OffsetX = SaturatedSum(View.OffsetX, std::int64_t{X} - MouseX);
     View.OffsetY = SaturatedSum(View.OffsetY, std::int64_t{Y} - MouseY);
     MouseX = X;
@@ -639,60 +416,18 @@ void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std
     MouseIsDown = false;
     const std::int32_t Width = ViewBox->width();
     const std::int32_t Height = ViewBox->height();
-    if (SettingsWindow->ThrowInMode()) {
-        // The texts are read before the record exists, so a refused number leaks nothing.
-        const TBodyEditorTexts Texts = SettingsWindow->BodyEditorTexts();
-        const std::string Name = Texts.Name.toStdString();
-        // A mass of 0 is refused by the system below, with its own message.
-        const double Mass = StrToFloat(Texts.Mass);
-        const double Diameter = StrToFloat(Texts.Diameter);
-        const PMasseObjekt Body = NewObject();
-        Body->Name = Name;
-        Body->Mass = Mass;
-        Body->Diameter = Diameter;
-        Body->Color = 0xFFFFFF;
-        // The state to go back to is the one the body joins, so both
-        // happen under one hold of the lock.
-        TBodySnapshot Before;
-        bool Added = false;
-        {
-            TStepLockGuard Lock(SystemThread);
-            Before = SnapshotWithTime(SystemThread);
-            Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, MouseX, MouseY,
-                                X, Y, Body);
-        }
-        if (Added)
-            RecordUndoStep(std::move(Before));
-        else
+    if (Simulation.ThrowInMode()) {
+        if (!Simulation.ThrowIn(Width, Height, MouseX, MouseY, X, Y))
             ShowMessage(tr("Neue Masse konnte nicht hinzugefügt werden!"));
         return;
     }
-    if (!ClickPending)
-        return;
-    bool Selected = false;
-    std::string Name;
-    double Mass = 0.0;
-    double Diameter = 0.0;
-    {
-        TStepLockGuard Lock(SystemThread);
-        SelectNearest(SystemThread, View, Width, Height, X, Y);
-        const TGSystem& System = *SystemThread->System();
-        Selected = HasSelection(System, View);
-        if (Selected) {
-            const TMasseObjekt& Body = *System.GetObject(View.Selected);
-            Name = Body.Name;
-            Mass = Body.Mass;
-            Diameter = Body.Diameter;
-        }
-    }
-    if (Selected)
-        SettingsWindow->LoadBodyIntoEditor({QString::fromStdString(Name), FormatGeneralLocale(Mass),
-                                   FormatGeneralLocale(Diameter)});
-    ShowSelectionState();
+    if (ClickPending)
+        Simulation.PickAt(Width, Height, X, Y);
 }
 
 void TSimulatorWindow::OnViewWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
 {
+    TView& View = Simulation.View;
     View.OffsetX = RoundToInt32(View.OffsetX * WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY * WheelFactor);
     View.Scale = View.Scale * WheelFactor;
@@ -700,6 +435,7 @@ void TSimulatorWindow::OnViewWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
 
 void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
 {
+    TView& View = Simulation.View;
     View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
     View.Scale = View.Scale / WheelFactor;
@@ -713,13 +449,13 @@ void TSimulatorWindow::FitToView()
     Font.setPointSize(PaintFontSize);
     const int LineHeight = QFontMetrics(Font).height();
     TFitMargins Margins;
-    Margins.Top += static_cast<std::int32_t>(CurrentStatusLines().size()) * LineHeight;
-    if (SettingsWindow->OverlaySwitches().Names) {
+    Margins.Top += static_cast<std::int32_t>(Simulation.StatusLines().size()) * LineHeight;
+    if (Simulation.Overlay().Names) {
         Margins.Right += NameAllowance;
         Margins.Bottom += LineHeight;
     }
-    TStepLockGuard Lock(SystemThread);
-    FitView(*SystemThread->System(), View, ViewBox->width(), ViewBox->height(), Margins);
+    TStepLockGuard Lock(Simulation.Driver());
+    FitView(*Simulation.Driver()->System(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
 }
 
 void TSimulatorWindow::ZoomIn()
@@ -736,114 +472,7 @@ void TSimulatorWindow::ZoomOut()
 
 void TSimulatorWindow::Pan(std::int32_t DX, std::int32_t DY)
 {
+    TView& View = Simulation.View;
     View.OffsetX = SaturatedSum(View.OffsetX, DX);
     View.OffsetY = SaturatedSum(View.OffsetY, DY);
-}
-
-void TSimulatorWindow::RunOrPause()
-{
-    if (PauseCommanded || !SystemThread->LastError().empty())
-        OnRunClicked();
-    else
-        OnPauseClicked();
-}
-
-void TSimulatorWindow::LeaveThrowInMode()
-{
-    if (SettingsWindow && SettingsWindow->ThrowInMode())
-        SettingsWindow->ThrowInButton->click();
-}
-
-void TSimulatorWindow::DeleteSelectedBody()
-{
-    TBodySnapshot Before;
-    {
-        TStepLockGuard Lock(SystemThread);
-        TGSystem& System = *SystemThread->System();
-        if (!HasSelection(System, View))
-            return;
-        Before = SnapshotWithTime(SystemThread);
-        const PMasseObjekt Body = System.GetObject(View.Selected);
-        System.Objects.Delete(View.Selected);
-        FreeObject(Body);
-        // Before any new record can take the freed address and its trail.
-        SystemThread->Trails().Follow(System.Objects);
-    }
-    RecordUndoStep(std::move(Before));
-    View.Selected = -1;
-    if (SettingsWindow)
-        SettingsWindow->ForgetEditedBody();
-    ShowSelectionState();
-}
-
-void TSimulatorWindow::RecordUndoStep()
-{
-    TBodySnapshot Before;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Before = SnapshotWithTime(SystemThread);
-    }
-    RecordUndoStep(std::move(Before));
-}
-
-TBodySnapshot TSimulatorWindow::UndoSnapshot() const
-{
-    return SnapshotWithTime(SystemThread);
-}
-
-void TSimulatorWindow::RecordUndoStep(TBodySnapshot Before)
-{
-    UndoHistory.Record(std::move(Before));
-    // What a person does to the bodies is not the simulation's doing: the
-    // conservation readout measures its change from here on (a deleted body
-    // would otherwise read as a merge, a thrown-in one as lost energy).
-    MarkConservationReference();
-}
-
-void TSimulatorWindow::Undo()
-{
-    TakeHistoryStep(&TUndoHistory::CanUndo, &TUndoHistory::Undo);
-}
-
-void TSimulatorWindow::Redo()
-{
-    TakeHistoryStep(&TUndoHistory::CanRedo, &TUndoHistory::Redo);
-}
-
-void TSimulatorWindow::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&))
-{
-    if (!(UndoHistory.*Can)())
-        return;
-    PauseSimulation(false, false);
-    {
-        TStepLockGuard Lock(SystemThread);
-        double Time = SystemThread->GetElapsedTime();
-        (UndoHistory.*Step)(*SystemThread->System(), Time);
-        SystemThread->SetElapsedTime(Time);
-    }
-    ForgetRates();
-    MarkConservationReference();
-    ShowSelectionState();
-}
-
-void TSimulatorWindow::ShowSelectionState()
-{
-    if (!SettingsWindow || !SystemThread)
-        return;
-    bool Selected = false;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Selected = HasSelection(*SystemThread->System(), View);
-    }
-    SettingsWindow->DeleteButton->setEnabled(Selected);
-}
-
-void TSimulatorWindow::ShowTrails(bool On)
-{
-    {
-        TStepLockGuard Lock(SystemThread);
-        SystemThread->Trails().SetRecording(On);
-    }
-    if (!On)
-        TrailCopy = TTrailCopy{};
 }

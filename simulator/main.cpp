@@ -2,9 +2,11 @@
 #include "CommandLine.h"
 #include "DataTableWindow.h"
 #include "ErrorText.h"
+#include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "Language.h"
 #include "SettingsWindow.h"
+#include "Simulation.h"
 #include "SimulatorWindow.h"
 #include "ToolbarIcons.h"
 
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -30,33 +33,34 @@ int main(int argc, char** argv)
     if (!InstallLanguage(CommandLine.Language))
         qWarning("Kelvara: the built-in English texts cannot be loaded; the windows stay German");
 
-    // The main window first: its driver reads "solsys.xgs" from the current
+    // The simulation first: its driver reads "solsys.xgs" from the current
     // folder. Without it there is nothing to simulate, so the program ends.
+    std::unique_ptr<TSimulation> Simulation;
     try {
-        new TSimulatorWindow; // sets SimulatorWindow
+        Simulation = std::make_unique<TSimulation>();
     } catch (const std::exception& Error) {
         ShowError(ErrorText(Error));
         return 1;
     }
-    // Created hidden and before the event loop: the main window's timers and
-    // paint read them from the first tick on.
-    SettingsWindow = new TSettingsWindow;
-    DataTableWindow = new TDataTableWindow;
+    // Created hidden; the main window shows them.
+    auto* SettingsWindow = new TSettingsWindow(*Simulation);
+    auto* DataTableWindow = new TDataTableWindow(Simulation.get());
+    auto* SimulatorWindow = new TSimulatorWindow(*Simulation, SettingsWindow, DataTableWindow);
     SimulatorWindow->show();
     if (!CommandLine.File.empty()) {
         const QString File = QFile::decodeName(CommandLine.File.c_str());
-        QTimer::singleShot(0, SimulatorWindow, [File] { SimulatorWindow->OpenFromCommandLine(File); });
+        QTimer::singleShot(0, SimulatorWindow, [SimulatorWindow, File] { SimulatorWindow->OpenFromCommandLine(File); });
     }
 
     const int ExitCode = Application.exec();
 
-    // The main window goes first, so its timers and paint have stopped (and
-    // its driver is told to end) before the other windows disappear.
+    // The main window goes first, so its timers and paint have stopped
+    // before the other windows disappear, and the simulation (which tells its
+    // driver to end) last.
     delete SimulatorWindow;
     delete DataTableWindow;
-    DataTableWindow = nullptr;
     delete SettingsWindow;
-    SettingsWindow = nullptr;
+    Simulation.reset();
     // The driver finishes its step, ends its workers and releases the bodies
     // before the process goes; a step of a huge system is not waited out.
     TGSystemThread::WaitAllReleased(std::chrono::seconds(5));

@@ -44,7 +44,7 @@ QString RunWithoutDisplay(const QString& Program, const QStringList& Args, int& 
 double ElapsedAfterAWhile()
 {
     QTest::qWait(150);
-    return SimulatorWindow->SystemThread->GetElapsedTime();
+    return Simulation->Driver()->GetElapsedTime();
 }
 
 } // namespace
@@ -200,7 +200,7 @@ private slots:
         Two.close();
 
         CreateProgramWindows();
-        const std::int32_t DefaultCount = SimulatorWindow->SystemThread->System()->GetCount();
+        const std::int32_t DefaultCount = Simulation->Driver()->System()->GetCount();
 
         {
             // Unreadable: the error is shown, the default scenario runs on.
@@ -210,9 +210,9 @@ private slots:
             QVERIFY2(Catcher.Messages.constFirst().contains(QStringLiteral("fehlt.xgs")),
                      qPrintable(Catcher.Messages.constFirst()));
             QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
-            const double Before = SimulatorWindow->SystemThread->GetElapsedTime();
+            const double Before = Simulation->Driver()->GetElapsedTime();
             QTRY_VERIFY(ElapsedAfterAWhile() > Before);
-            QCOMPARE(SimulatorWindow->SystemThread->System()->GetCount(), DefaultCount);
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
         }
         {
             // Readable: its bodies, paused, and reset still goes back to the default scenario.
@@ -220,11 +220,11 @@ private slots:
             SimulatorWindow->OpenFromCommandLine(Two.fileName());
             QVERIFY(Catcher.Messages.isEmpty());
             QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
-            QCOMPARE(SimulatorWindow->SystemThread->System()->GetCount(), 2);
-            const double Before = SimulatorWindow->SystemThread->GetElapsedTime();
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), 2);
+            const double Before = Simulation->Driver()->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
-            SimulatorWindow->SystemThread->Pause(true, true);
-            QCOMPARE(SimulatorWindow->SystemThread->System()->GetCount(), DefaultCount);
+            Simulation->Driver()->Pause(true, true);
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
         }
 
         QVERIFY(DestroyProgramWindows());

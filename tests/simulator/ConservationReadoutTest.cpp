@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -41,7 +42,7 @@ void UseTwoBodies()
 
 QStringList ReadoutLines()
 {
-    return SimulatorWindow->CurrentStatusLines().mid(6);
+    return Simulation->StatusLines().mid(6);
 }
 
 // Ticks the window's repaint timer until the readout shows its values.
@@ -81,20 +82,20 @@ private slots:
 
     void LinesOnlyWhenSwitchedOn()
     {
-        QCOMPARE(SimulatorWindow->CurrentStatusLines().size(), 6);
+        QCOMPARE(Simulation->StatusLines().size(), 6);
         SettingsWindow->ConservationCheck->setChecked(true);
-        const QStringList Lines = SimulatorWindow->CurrentStatusLines();
+        const QStringList Lines = Simulation->StatusLines();
         QCOMPARE(Lines.size(), 10);
         QVERIFY(Lines[6].startsWith(QStringLiteral("Gesamtenergie: ")));
         QVERIFY(Lines[8].startsWith(QStringLiteral("Gesamtimpuls: ")));
         SettingsWindow->ConservationCheck->setChecked(false);
-        QCOMPARE(SimulatorWindow->CurrentStatusLines().size(), 6);
+        QCOMPARE(Simulation->StatusLines().size(), 6);
     }
 
     void TwoBodiesByHand()
     {
         UseTwoBodies();
-        SimulatorWindow->MarkConservationReference();
+        Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(Energy));
         QCOMPARE(ReadoutLines(),
@@ -109,13 +110,13 @@ private slots:
     void OffMeansIdleAndTheReferenceStays()
     {
         UseTwoBodies();
-        SimulatorWindow->MarkConservationReference();
-        const std::uint64_t Taken = SimulatorWindow->ConservationWorker.Taken();
+        Simulation->MarkConservationReference();
+        const std::uint64_t Taken = Simulation->ConservationWorker.Taken();
         for (int Tick = 0; Tick < 30; ++Tick) {
             SimulatorWindow->OnRepaintTimer();
             QTest::qWait(5);
         }
-        QCOMPARE(SimulatorWindow->ConservationWorker.Taken(), Taken);
+        QCOMPARE(Simulation->ConservationWorker.Taken(), Taken);
         // The bodies change after the reference point (as a step would
         // change them): B stops, 27 J of kinetic energy gone.
         {
@@ -132,10 +133,10 @@ private slots:
         // Off again: idle again.
         SettingsWindow->ConservationCheck->setChecked(false);
         QTest::qWait(50);
-        const std::uint64_t Before = SimulatorWindow->ConservationWorker.Taken();
+        const std::uint64_t Before = Simulation->ConservationWorker.Taken();
         for (int Tick = 0; Tick < 30; ++Tick)
             SimulatorWindow->OnRepaintTimer();
-        QCOMPARE(SimulatorWindow->ConservationWorker.Taken(), Before);
+        QCOMPARE(Simulation->ConservationWorker.Taken(), Before);
     }
 
     // A body fewer than at the reference point is a merge: the change says
@@ -143,7 +144,7 @@ private slots:
     void MergeIsReported()
     {
         UseTwoBodies();
-        SimulatorWindow->MarkConservationReference();
+        Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(Energy));
         {
@@ -159,7 +160,7 @@ private slots:
         QVERIFY2(Lines[1].endsWith(QStringLiteral(" (Verschmelzung)")), qPrintable(Lines[1]));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s (Verschmelzung)"));
         // A new reference point forgets the merge.
-        SimulatorWindow->MarkConservationReference();
+        Simulation->MarkConservationReference();
         QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
         QCOMPARE(ReadoutLines()[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
     }
@@ -169,11 +170,11 @@ private slots:
     void DeletingABodyIsNoMerge()
     {
         UseTwoBodies();
-        SimulatorWindow->MarkConservationReference();
+        Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(Energy));
-        SimulatorWindow->SelectBody(1, false);
-        SimulatorWindow->DeleteSelectedBody();
+        Simulation->SelectBody(1, false);
+        Simulation->DeleteSelectedBody();
         QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
         const QStringList Lines = ReadoutLines();
         QCOMPARE(Lines[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
@@ -184,19 +185,22 @@ private slots:
     // values follow once it is done.
     void NeverWaitsForTheWorker()
     {
-        UseTwoBodies();
         std::promise<void> Gate;
         std::shared_future<void> Opened = Gate.get_future().share();
-        std::atomic<bool> Started = false;
-        SimulatorWindow->ConservationWorker.BeforeCompute = [Opened, &Started] {
-            Started = true;
+        // Shared with the worker, which may start a sum after this case.
+        auto Started = std::make_shared<std::atomic<bool>>(false);
+        // A simulation whose worker waits at the gate before each sum.
+        QVERIFY(DestroyProgramWindows());
+        QVERIFY(CreateProgramWindowsWithoutTimers([Opened, Started] {
+            *Started = true;
             Opened.wait();
-        };
-        SimulatorWindow->MarkConservationReference();
+        }));
+        UseTwoBodies();
+        Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
         // Were a tick or a paint to wait for the worker, this would hang.
         SimulatorWindow->OnRepaintTimer();
-        QTRY_VERIFY(Started);
+        QTRY_VERIFY(*Started);
         SimulatorWindow->OnRepaintTimer();
         SimulatorWindow->ViewBox->repaint();
         QCOMPARE(ReadoutLines(),
@@ -213,9 +217,9 @@ private slots:
         QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         SettingsWindow->ConservationCheck->setChecked(true);
         QTRY_VERIFY((SimulatorWindow->OnRepaintTimer(), !ReadoutLines().first().endsWith(QStringLiteral("\u2026"))));
-        SimulatorWindow->RunSimulation();
+        Simulation->Run();
         QTRY_VERIFY_WITH_TIMEOUT(Driver()->GetElapsedTime() > 5 * 86400.0, 20000);
-        SimulatorWindow->PauseSimulation(false, false);
+        Simulation->Pause();
         // The next result is of the paused bodies.
         const QString Before = ReadoutLines().first();
         QTRY_VERIFY_WITH_TIMEOUT((SimulatorWindow->OnRepaintTimer(), ReadoutLines().first() != Before), 10000);

@@ -129,18 +129,18 @@ private:
     // no undo steps, no saved file.
     void Start()
     {
-        SimulatorWindow->PauseSimulation(false, false);
-        SimulatorWindow->EndTimePerSecond();
+        Simulation->Pause();
+        Simulation->EndTimePerSecond();
         // Steps too short for anything to merge while a test lets it run.
         Driver()->SetTimeStep(1e-3);
         Driver()->RunSteps(1);
         RestoreSnapshot(System(), Scene());
-        SimulatorWindow->UndoHistory.Clear();
-        SimulatorWindow->View = TView{};
-        SimulatorWindow->View.OffsetX = 5;
-        SimulatorWindow->View.OffsetY = -7;
-        SimulatorWindow->View.Scale = 80.0;
-        SimulatorWindow->SelectBody(2, false);
+        Simulation->UndoHistory.Clear();
+        Simulation->View = TView{};
+        Simulation->View.OffsetX = 5;
+        Simulation->View.OffsetY = -7;
+        Simulation->View.Scale = 80.0;
+        Simulation->SelectBody(2, false);
         SettingsWindow->ThrowInButton->setChecked(false);
         SettingsWindow->ThrowInButton->setText(QStringLiteral("Bearbeiten"));
         QFile::remove(SavedPath());
@@ -150,10 +150,10 @@ private:
     TEffect Effect()
     {
         TEffect E;
-        E.OffsetX = SimulatorWindow->View.OffsetX;
-        E.OffsetY = SimulatorWindow->View.OffsetY;
-        E.Selected = SimulatorWindow->View.Selected;
-        E.Scale = SimulatorWindow->View.Scale;
+        E.OffsetX = Simulation->View.OffsetX;
+        E.OffsetY = Simulation->View.OffsetY;
+        E.Selected = Simulation->View.Selected;
+        E.Scale = Simulation->View.Scale;
         E.TimeStep = Driver()->GetTimeStep();
         {
             TStepLockGuard Lock(Driver());
@@ -185,14 +185,14 @@ private:
         };
         const auto Nothing = [] {};
         const auto Throwing = [] {
-            SimulatorWindow->View.Selected = -1;
+            Simulation->View.Selected = -1;
             SettingsWindow->ThrowInButton->setText(QStringLiteral("Einwerfen"));
             SettingsWindow->ThrowInButton->click();
         };
         const auto DeleteFirst = [] { QTest::mouseClick(SettingsWindow->DeleteButton, Qt::LeftButton); };
         return {
             {"Space runs", Qt::Key_Space, {}, Nothing, Click(&SimulatorWindow->RunButton)},
-            {"Space pauses", Qt::Key_Space, {}, [] { SimulatorWindow->RunSimulation(); }, Click(&SimulatorWindow->PauseButton)},
+            {"Space pauses", Qt::Key_Space, {}, [] { Simulation->Run(); }, Click(&SimulatorWindow->PauseButton)},
             {"R resets", Qt::Key_R, {}, Nothing, Click(&SimulatorWindow->ResetButton)},
             {"Ctrl+O opens", Qt::Key_O, Qt::ControlModifier, Nothing, Click(&SimulatorWindow->OpenButton)},
             {"Ctrl+S saves", Qt::Key_S, Qt::ControlModifier, Nothing, Click(&SimulatorWindow->SaveButton)},
@@ -202,20 +202,20 @@ private:
             {"keypad - smaller step", Qt::Key_Minus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->SlowerButton), true},
             {"Page Up zooms in", Qt::Key_PageUp, {}, Nothing, [] { Wheel(1); }},
             {"Page Down zooms out", Qt::Key_PageDown, {}, Nothing, [] { Wheel(-1); }},
-            {"Left pans", Qt::Key_Left, {}, Nothing, [] { SimulatorWindow->View.OffsetX += 40; }},
-            {"Right pans", Qt::Key_Right, {}, Nothing, [] { SimulatorWindow->View.OffsetX -= 40; }},
-            {"Up pans", Qt::Key_Up, {}, Nothing, [] { SimulatorWindow->View.OffsetY += 40; }},
-            {"Down pans", Qt::Key_Down, {}, Nothing, [] { SimulatorWindow->View.OffsetY -= 40; }},
+            {"Left pans", Qt::Key_Left, {}, Nothing, [] { Simulation->View.OffsetX += 40; }},
+            {"Right pans", Qt::Key_Right, {}, Nothing, [] { Simulation->View.OffsetX -= 40; }},
+            {"Up pans", Qt::Key_Up, {}, Nothing, [] { Simulation->View.OffsetY += 40; }},
+            {"Down pans", Qt::Key_Down, {}, Nothing, [] { Simulation->View.OffsetY -= 40; }},
             {"F fits", Qt::Key_F, {}, Nothing,
              [] { SimulatorWindow->FitToView(); }},
             {"Del deletes", Qt::Key_Delete, {}, Nothing, DeleteFirst},
-            {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { SimulatorWindow->Undo(); }},
+            {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Simulation->Undo(); }},
             {"Ctrl+Shift+Z redoes", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
              [=] {
                  DeleteFirst();
-                 SimulatorWindow->Undo();
+                 Simulation->Undo();
              },
-             [] { SimulatorWindow->Redo(); }},
+             [] { Simulation->Redo(); }},
             {"Esc leaves throw-in", Qt::Key_Escape, {}, Throwing, [] { SettingsWindow->ThrowInButton->click(); }},
             {"Ctrl+Q closes", Qt::Key_Q, Qt::ControlModifier, Nothing, [] { SimulatorWindow->close(); }},
         };
@@ -284,7 +284,7 @@ private slots:
         Start();
         SimulatorWindow->AboutButton->setFocus();
         QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_PageDown);
-        QCOMPARE(SimulatorWindow->View.Scale, 80.0 * 0.8);
+        QCOMPARE(Simulation->View.Scale, 80.0 * 0.8);
         // Space runs rather than pressing the focused about button.
         TModalCatcher Catcher;
         QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_Space);
@@ -297,20 +297,20 @@ private slots:
     void DeleteButtonFollowsTheSelection()
     {
         Start();
-        SimulatorWindow->SelectBody(-1, false);
+        Simulation->SelectBody(-1, false);
         QVERIFY(!SettingsWindow->DeleteButton->isEnabled());
-        SimulatorWindow->SelectBody(1, false);
+        Simulation->SelectBody(1, false);
         QVERIFY(SettingsWindow->DeleteButton->isEnabled());
         QTest::mouseClick(SettingsWindow->DeleteButton, Qt::LeftButton);
         QCOMPARE(System().GetCount(), 2);
         QCOMPARE(System().GetObject(1)->Name, Scene().Live[2].Name);
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
+        QCOMPARE(Simulation->View.Selected, -1);
         QVERIFY(!SettingsWindow->DeleteButton->isEnabled());
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
         // Nothing selected: Del does nothing and records nothing.
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QCOMPARE(System().GetCount(), 2);
-        QCOMPARE(SimulatorWindow->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
     }
 
     // A double click is two clicks: each release chooses the nearest body,
@@ -327,9 +327,9 @@ private slots:
             QApplication::sendEvent(SimulatorWindow->ViewBox, &Second);
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
         };
-        SimulatorWindow->View = TView{};
-        SimulatorWindow->View.Scale = 1.0;
-        const TView Before = SimulatorWindow->View;
+        Simulation->View = TView{};
+        Simulation->View.Scale = 1.0;
+        const TView Before = Simulation->View;
         // Alpha sits at the middle of the box, (10, 10) far from every body.
         const QPoint OnAlpha(SimulatorWindow->ViewBox->width() / 2, SimulatorWindow->ViewBox->height() / 2);
         int Clicks = 0;
@@ -337,17 +337,17 @@ private slots:
             ++Clicks;
             // The choice is dropped between the two clicks; the second makes it again.
             if (Clicks == 1)
-                SimulatorWindow->SelectBody(-1, false);
+                Simulation->SelectBody(-1, false);
         });
         DoubleClick(OnAlpha);
         disconnect(Count);
         QCOMPARE(Clicks, 2);
-        QCOMPARE(SimulatorWindow->View.Selected, 0);
-        SimulatorWindow->SelectBody(-1, false);
+        QCOMPARE(Simulation->View.Selected, 0);
+        Simulation->SelectBody(-1, false);
         DoubleClick(QPoint(10, 10));
-        QCOMPARE(SimulatorWindow->View.Scale, Before.Scale);
-        QCOMPARE(SimulatorWindow->View.OffsetX, Before.OffsetX);
-        QCOMPARE(SimulatorWindow->View.OffsetY, Before.OffsetY);
+        QCOMPARE(Simulation->View.Scale, Before.Scale);
+        QCOMPARE(Simulation->View.OffsetX, Before.OffsetX);
+        QCOMPARE(Simulation->View.OffsetY, Before.OffsetY);
     }
 
     // F keeps every body clear of the status lines above and of the names
@@ -362,17 +362,17 @@ private slots:
         QFont Font = SimulatorWindow->ViewBox->font();
         Font.setPointSize(8);
         const int LineHeight = QFontMetrics(Font).height();
-        const int Lines = static_cast<int>(SimulatorWindow->CurrentStatusLines().size());
+        const int Lines = static_cast<int>(Simulation->StatusLines().size());
         QVERIFY(Lines >= 6);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_F);
         TStepLockGuard Lock(Driver());
-        const TViewCentre Centre = ViewCentre(System(), SimulatorWindow->View);
+        const TViewCentre Centre = ViewCentre(System(), Simulation->View);
         const int Top = Lines * LineHeight + 16;
         const int Bottom = Height - 16 - LineHeight;
         int Highest = Height;
         int Lowest = 0;
         for (int Index = 0; Index < System().GetCount(); ++Index) {
-            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, SimulatorWindow->View, Width, Height);
+            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, Simulation->View, Width, Height);
             QVERIFY2(P.Y >= Top, qPrintable(QString::number(P.Y)));
             QVERIFY(P.X >= 16 && P.X < Width - 16 - 64);
             QVERIFY(P.Y < Bottom);
@@ -404,16 +404,16 @@ private slots:
         Driver()->SetElapsedTime(12345.0);
         const TBodySnapshot Before = Now();
         if (Action == "throw-in") {
-            SimulatorWindow->View.Selected = -1;
+            Simulation->View.Selected = -1;
             ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
             QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(40, 50));
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(47, 50));
             SettingsWindow->ThrowInButton->setChecked(false);
         } else if (Action == "delete") {
-            SimulatorWindow->SelectBody(1, false);
+            Simulation->SelectBody(1, false);
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         } else if (Action == "edit") {
-            SimulatorWindow->SelectBody(1, false);
+            Simulation->SelectBody(1, false);
             SettingsWindow->LoadBodyIntoEditor({QStringLiteral("Beta"), QStringLiteral("7e25"), QStringLiteral("9e6")});
             QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
         } else if (Action == "cube") {
@@ -433,12 +433,12 @@ private slots:
             QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton);
         }
         QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
-        SimulatorWindow->PauseSimulation(false, false);
+        Simulation->Pause();
         const TBodySnapshot After = Now();
         const double TimeAfter = Driver()->GetElapsedTime();
         QCOMPARE(TimeAfter, Action == "reset" || Action == "example" ? 0.0 : 12345.0);
         QVERIFY(!SameBits(After, Before));
-        QCOMPARE(SimulatorWindow->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
 
         Activate();
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(Driver()->GetElapsedTime(), TimeAfter);
 
         // Undo while the driver steps: it parks first, then goes back.
-        SimulatorWindow->RunSimulation();
+        Simulation->Run();
         const double Started = Driver()->GetElapsedTime();
         QTRY_VERIFY(Driver()->GetElapsedTime() > Started);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
@@ -466,13 +466,13 @@ private slots:
     void NewActionEndsRedo()
     {
         Start();
-        SimulatorWindow->SelectBody(0, false);
+        Simulation->SelectBody(0, false);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(SimulatorWindow->UndoHistory.CanRedo());
-        SimulatorWindow->SelectBody(2, false);
+        QVERIFY(Simulation->UndoHistory.CanRedo());
+        Simulation->SelectBody(2, false);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
-        QVERIFY(!SimulatorWindow->UndoHistory.CanRedo());
+        QVERIFY(!Simulation->UndoHistory.CanRedo());
         const TBodySnapshot Two = Now();
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(SameBits(Now(), Two));
@@ -495,7 +495,7 @@ private slots:
             const TBodySnapshot Cube = Now();
             Activate();
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
-            QVERIFY(SimulatorWindow->UndoHistory.CanRedo());
+            QVERIFY(Simulation->UndoHistory.CanRedo());
             const TBodySnapshot Before = Now();
             TModalCatcher Catcher;
             if (ByButton) {
@@ -516,8 +516,8 @@ private slots:
                          : QStringLiteral("solsys.xgs: das Standardszenario wurde nicht gefunden; gesucht in ");
             QVERIFY2(Catcher.Messages.constFirst().startsWith(Expected), qPrintable(Catcher.Messages.constFirst()));
             QVERIFY(SameBits(Now(), Before));
-            QVERIFY(!SimulatorWindow->UndoHistory.CanUndo());
-            QCOMPARE(SimulatorWindow->UndoHistory.RedoCount(), std::size_t{1});
+            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QCOMPARE(Simulation->UndoHistory.RedoCount(), std::size_t{1});
             Activate();
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(SameBits(Now(), Cube));

@@ -28,7 +28,7 @@ using TTexts = QMap<QString, QString>;
 // The texts of the three windows, keyed by where they are shown.
 TTexts ProgramTexts()
 {
-    FillTable(SimulatorWindow->SystemThread, DataTableWindow->Table); // the header comes with the first refresh
+    FillTable(Simulation->Driver(), DataTableWindow->Table); // the header comes with the first refresh
     TTexts Texts;
     for (QWidget* Window : {static_cast<QWidget*>(SimulatorWindow), static_cast<QWidget*>(SettingsWindow), static_cast<QWidget*>(DataTableWindow)})
         for (const TShownText& Shown : ShownTexts(Window))
@@ -183,7 +183,7 @@ private slots:
             QCOMPARE(Catcher.Messages, QStringList{EngineText(Missing)});
             QVERIFY(Catcher.Messages.first().startsWith(QStringLiteral("Cannot open file ")));
         }
-        SimulatorWindow->RunSimulation();
+        Simulation->Run();
     }
 
     // For a person to look at: the main window with its status lines, and

@@ -163,13 +163,13 @@ private slots:
         QVERIFY(!IsPaused());
         QCOMPARE(Driver()->GetThreadCount(), 0);
         QCOMPARE(Driver()->GetTimeStep(), 1.0);
-        QCOMPARE(SimulatorWindow->View.Scale, 100.0);
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 0);
-        QVERIFY(!SimulatorWindow->ConstantTimePerSecond);
-        QCOMPARE(SimulatorWindow->TargetTimePerSecond, 0.0);
-        QCOMPARE(SimulatorWindow->LastElapsed, 0.0);
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, 0.0);
+        QCOMPARE(Simulation->View.Scale, 100.0);
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 0.0);
+        QCOMPARE(Simulation->LastElapsed, 0.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 0.0);
         Driver()->Pause(false, false);
         QCOMPARE(System().GetCount(), DefaultBodies);
         QCOMPARE(System().Backup.Count(), DefaultBodies);
@@ -200,23 +200,23 @@ private slots:
         SimulatorWindow->OnMeasureTimer(); // the tick across the reset measures nothing
         Driver()->SetTimeStep(TimeStep);
         Driver()->RunSteps(10);
-        SimulatorWindow->ConstantTimePerSecond = Constant;
-        SimulatorWindow->TargetTimePerSecond = 7200.0;
-        SimulatorWindow->LastElapsed = 0.0;
+        Simulation->ConstantTimePerSecond = Constant;
+        Simulation->TargetTimePerSecond = 7200.0;
+        Simulation->LastElapsed = 0.0;
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(SimulatorWindow->PrevElapsed, 0.0);
-        QCOMPARE(SimulatorWindow->LastElapsed, 10 * TimeStep);
-        QCOMPARE(SimulatorWindow->BridgedTime, Bridged);
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, Calcs);
+        QCOMPARE(Simulation->PrevElapsed, 0.0);
+        QCOMPARE(Simulation->LastElapsed, 10 * TimeStep);
+        QCOMPARE(Simulation->BridgedTime, Bridged);
+        QCOMPARE(Simulation->CalcsPerSecond, Calcs);
         QCOMPARE(DataTableWindow->Table->rowCount(), DefaultBodies); // the table is refreshed on every tick
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
 
         // A tick while paused measures nothing and leaves the step alone.
-        SimulatorWindow->LastElapsed = Driver()->GetElapsedTime();
+        Simulation->LastElapsed = Driver()->GetElapsedTime();
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(SimulatorWindow->BridgedTime, 0.0);
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, 0.0);
+        QCOMPARE(Simulation->BridgedTime, 0.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 0.0);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
     }
@@ -244,18 +244,18 @@ private slots:
         }
         TModalCatcher Catcher;
         Catcher.FileName = QStringLiteral("solsys.xgs");
-        SimulatorWindow->PauseSimulation(false, false);
+        Simulation->Pause();
         Driver()->SetTimeStep(3600.0);
         Driver()->RunSteps(10);
         SimulatorWindow->OnMeasureTimer();
         Driver()->RunSteps(10);
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, 10.0);
-        QCOMPARE(SimulatorWindow->BridgedTime, 36000.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->BridgedTime, 36000.0);
         if (Way == "undo") {
-            SimulatorWindow->DeleteSelectedBody(); // nothing selected: records nothing
-            SimulatorWindow->SelectBody(0, false);
-            SimulatorWindow->DeleteSelectedBody();
+            Simulation->DeleteSelectedBody(); // nothing selected: records nothing
+            Simulation->SelectBody(0, false);
+            Simulation->DeleteSelectedBody();
             Driver()->RunSteps(5);
         }
         Driver()->SetElapsedTime(1e9); // far ahead, so a reset jumps back
@@ -270,16 +270,16 @@ private slots:
             emit SettingsWindow->ExampleBox->activated(Entry);
             QVERIFY(QDir(Examples).removeRecursively());
         } else {
-            SimulatorWindow->Undo();
+            Simulation->Undo();
         }
         QVERIFY(Catcher.Messages.isEmpty());
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, 10.0);
-        QCOMPARE(SimulatorWindow->BridgedTime, 36000.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->BridgedTime, 36000.0);
         Driver()->RunSteps(4);
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, 4.0);
-        QCOMPARE(SimulatorWindow->BridgedTime, 4 * 3600.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 4.0);
+        QCOMPARE(Simulation->BridgedTime, 4 * 3600.0);
     }
 
     void StepButtons_data()
@@ -307,14 +307,14 @@ private slots:
         QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
         Driver()->SetTimeStep(2.0);
         Driver()->RunSteps(1);
-        SimulatorWindow->ConstantTimePerSecond = Constant;
-        SimulatorWindow->TargetTimePerSecond = 3600.0;
-        SimulatorWindow->CalcsPerSecond = Rate;
+        Simulation->ConstantTimePerSecond = Constant;
+        Simulation->TargetTimePerSecond = 3600.0;
+        Simulation->CalcsPerSecond = Rate;
         QTest::mouseClick(Faster ? SimulatorWindow->FasterButton : SimulatorWindow->SlowerButton, Qt::LeftButton);
-        QCOMPARE(SimulatorWindow->TargetTimePerSecond, 3600.0 * TargetFactor);
+        QCOMPARE(Simulation->TargetTimePerSecond, 3600.0 * TargetFactor);
         // While paused the new step waits for the next step; a tick that
         // measures no progress does not override it.
-        SimulatorWindow->LastElapsed = Driver()->GetElapsedTime();
+        Simulation->LastElapsed = Driver()->GetElapsedTime();
         SimulatorWindow->OnMeasureTimer();
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 2.0 * StepFactor);
@@ -355,7 +355,7 @@ private slots:
         // A tick that measured progress, then more steps before the pause.
         QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
         SimulatorWindow->OnMeasureTimer();
-        const double Measured = SimulatorWindow->LastElapsed;
+        const double Measured = Simulation->LastElapsed;
         QTRY_VERIFY(Driver()->GetElapsedTime() > Measured);
         QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
 
@@ -385,9 +385,9 @@ private slots:
             QTRY_VERIFY(!Driver()->LastError().empty());
         }
         QVERIFY(IsPaused());
-        QVERIFY(SimulatorWindow->LastElapsed != Driver()->GetElapsedTime());
+        QVERIFY(Simulation->LastElapsed != Driver()->GetElapsedTime());
         SimulatorWindow->OnMeasureTimer();
-        QVERIFY(SimulatorWindow->BridgedTime != 0.0);
+        QVERIFY(Simulation->BridgedTime != 0.0);
         QCOMPARE(SimulatorWindow->windowTitle(), Paused);
         SimulatorWindow->OnMeasureTimer();
         QCOMPARE(SimulatorWindow->windowTitle(), Paused);
@@ -440,10 +440,10 @@ private slots:
             AddBody(Two, "Zwei", AstronomicalUnit, 0);
             Two.SaveToXML(Folder.filePath("two.xgs").toStdString(), "Zwei");
         }
-        SimulatorWindow->View.OffsetX = 12;
-        SimulatorWindow->View.Scale = 50.0;
+        Simulation->View.OffsetX = 12;
+        Simulation->View.Scale = 50.0;
         SettingsWindow->DiameterZoomSlider->setValue(40);
-        SimulatorWindow->View.DiameterZoom = 40.0;
+        Simulation->View.DiameterZoom = 40.0;
         TModalCatcher Catcher;
         Catcher.FileName = Folder.filePath("two.xgs");
         QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
@@ -452,10 +452,10 @@ private slots:
         QCOMPARE(System().GetCount(), 2);
         QCOMPARE(System().GetObject(1)->Name, std::string("Zwei"));
         QCOMPARE(System().Backup.Count(), DefaultBodies);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 12);
-        QCOMPARE(SimulatorWindow->View.Scale, 50.0);
+        QCOMPARE(Simulation->View.OffsetX, 12);
+        QCOMPARE(Simulation->View.Scale, 50.0);
 
-        SimulatorWindow->View.Selected = 1;
+        Simulation->View.Selected = 1;
         const double Opened = Driver()->GetElapsedTime();
         QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
         QTRY_VERIFY(Driver()->GetElapsedTime() > Opened); // the opened bodies step on
@@ -464,11 +464,11 @@ private slots:
         QCOMPARE(Driver()->GetElapsedTime(), 0.0);
         QCOMPARE(System().GetCount(), DefaultBodies);
         QCOMPARE(System().GetObject(0)->Name, std::string("Sonne"));
-        QCOMPARE(SimulatorWindow->View.OffsetX, 0);
-        QCOMPARE(SimulatorWindow->View.OffsetY, 0);
-        QCOMPARE(SimulatorWindow->View.Scale, 100.0);
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
-        QCOMPARE(SimulatorWindow->View.DiameterZoom, 1.0);
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View.Scale, 100.0);
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.DiameterZoom, 1.0);
         QCOMPARE(SettingsWindow->DiameterZoomSlider->value(), 40); // the slider keeps its place
     }
 
@@ -579,10 +579,10 @@ private slots:
             AddBody(S, "Links", PixelsToWorld(-100), 0);
             AddBody(S, "Sonne", PixelsToWorld(100), PixelsToWorld(50), 1.392e9, 0xFFFFFF, 1.5e30);
         });
-        SimulatorWindow->View.OffsetX = 5;
+        Simulation->View.OffsetX = 5;
         QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Centre() + QPoint(90, 40));
-        QCOMPARE(SimulatorWindow->View.Selected, 1);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 5);
+        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View.OffsetX, 5);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Sonne"));
         QCOMPARE(SettingsWindow->MassEdit->text(), Mass);
         QCOMPARE(SettingsWindow->DiameterEdit->text(), Diameter);
@@ -595,7 +595,7 @@ private slots:
     {
         UseBodies([](TGSystem&) {});
         QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
+        QCOMPARE(Simulation->View.Selected, -1);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Masse"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
     }
@@ -614,12 +614,12 @@ private slots:
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(111, 95));
         QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(111, 95));
         QVERIFY(!SimulatorWindow->MouseIsDown);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 11);
-        QCOMPARE(SimulatorWindow->View.OffsetY, -5);
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 11);
+        QCOMPARE(Simulation->View.OffsetY, -5);
+        QCOMPARE(Simulation->View.Selected, -1);
         // Without a button held, moves change nothing.
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(200, 200));
-        QCOMPARE(SimulatorWindow->View.OffsetX, 11);
+        QCOMPARE(Simulation->View.OffsetX, 11);
     }
 
     // Moves arrive with and without a button held. One without a button
@@ -647,13 +647,13 @@ private slots:
         QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(100, 100));
         Move(QPoint(110, 100), Qt::LeftButton);
         const int Panned = Throwing ? 0 : 10;
-        QCOMPARE(SimulatorWindow->View.OffsetX, Panned);
+        QCOMPARE(Simulation->View.OffsetX, Panned);
         Move(QPoint(150, 120), Qt::NoButton);
         QVERIFY(!SimulatorWindow->MouseIsDown);
         Move(QPoint(200, 150), Qt::NoButton);
-        QCOMPARE(SimulatorWindow->View.OffsetX, Panned);
-        QCOMPARE(SimulatorWindow->View.OffsetY, 0);
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, Panned);
+        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View.Selected, -1);
         QCOMPARE(System().GetCount(), 1);
     }
 
@@ -677,8 +677,8 @@ private slots:
         if (!Drag.isNull())
             QTest::mouseMove(SimulatorWindow->ViewBox, Press + Drag / 2);
         QTest::mouseRelease(SimulatorWindow->ViewBox, Button, {}, Press + Drag);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 0); // no panning while throwing
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 0); // no panning while throwing
+        QCOMPARE(Simulation->View.Selected, -1);
         QCOMPARE(System().GetCount(), 2);
         const TMasseObjekt& Body = *System().GetObject(1);
         QCOMPARE(Body.Name, std::string("Komet"));
@@ -726,48 +726,48 @@ private slots:
     // Offsets are rounded at every notch (half to even), so they need not come back.
     void WheelZooms()
     {
-        SimulatorWindow->View.OffsetX = 7;
-        SimulatorWindow->View.OffsetY = -7;
+        Simulation->View.OffsetX = 7;
+        Simulation->View.OffsetY = -7;
         QList<int> Out;
         for (int i = 0; i < 5; ++i) {
             Wheel(-1);
-            Out << SimulatorWindow->View.OffsetX;
-            QCOMPARE(SimulatorWindow->View.OffsetY, -SimulatorWindow->View.OffsetX);
+            Out << Simulation->View.OffsetX;
+            QCOMPARE(Simulation->View.OffsetY, -Simulation->View.OffsetX);
         }
         QCOMPARE(Out, (QList<int>{6, 5, 4, 3, 2}));
-        QVERIFY(std::abs(SimulatorWindow->View.Scale - 100.0 * 0.8 * 0.8 * 0.8 * 0.8 * 0.8) < 1e-12);
+        QVERIFY(std::abs(Simulation->View.Scale - 100.0 * 0.8 * 0.8 * 0.8 * 0.8 * 0.8) < 1e-12);
         for (int i = 0; i < 5; ++i) {
             Wheel(1);
-            QCOMPARE(SimulatorWindow->View.OffsetX, 2);
+            QCOMPARE(Simulation->View.OffsetX, 2);
         }
-        QVERIFY(std::abs(SimulatorWindow->View.Scale - 100.0) < 1e-12);
+        QVERIFY(std::abs(Simulation->View.Scale - 100.0) < 1e-12);
         // A wheel that sends two notches at once zooms twice.
         Wheel(2);
-        QVERIFY(std::abs(SimulatorWindow->View.Scale - 156.25) < 1e-12);
+        QVERIFY(std::abs(Simulation->View.Scale - 156.25) < 1e-12);
     }
 
     void StatusLinesFollowTheSwitches()
     {
         QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
-        SimulatorWindow->CalcsPerSecond = 12.6;
-        SimulatorWindow->BridgedTime = 1800.0;
-        QCOMPARE(SimulatorWindow->CurrentStatusLines(),
+        Simulation->CalcsPerSecond = 12.6;
+        Simulation->BridgedTime = 1800.0;
+        QCOMPARE(Simulation->StatusLines(),
                  (QStringList{QStringLiteral("Anzahl Objekte: 10"), QStringLiteral("Genauigkeit(sec): 1.00"),
                               QStringLiteral("Berechnungen/sec: 13"), QString::fromUtf8("Zeitüberbr.(h)/sec: 0.50"),
                               QStringLiteral("vergangene Tage: 0.00"),
                               QStringLiteral("Anzahl Threads: 1(Singlecore optimiert)")}));
         SettingsWindow->TimeStepCheck->setChecked(false);
-        QCOMPARE(SimulatorWindow->CurrentStatusLines().at(1), QStringLiteral("Berechnungen/sec: 13"));
-        SimulatorWindow->View.Selected = 3;
-        QCOMPARE(SimulatorWindow->CurrentStatusLines().mid(5),
+        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Berechnungen/sec: 13"));
+        Simulation->View.Selected = 3;
+        QCOMPARE(Simulation->StatusLines().mid(5),
                  (QStringList{QStringLiteral("--------------------------"), QStringLiteral("Name: Erde"),
                               QStringLiteral("Masse: 5.9722E24"), QStringLiteral("Radius: 6371000")}));
         SettingsWindow->DetailsCheck->setChecked(false);
-        QCOMPARE(SimulatorWindow->CurrentStatusLines().size(), 5);
+        QCOMPARE(Simulation->StatusLines().size(), 5);
         for (QCheckBox* Box : {SettingsWindow->ObjectCountCheck, SettingsWindow->CalcsPerSecondCheck, SettingsWindow->BridgedTimeCheck, SettingsWindow->ElapsedDaysCheck,
                                SettingsWindow->ThreadCountCheck})
             Box->setChecked(false);
-        QVERIFY(SimulatorWindow->CurrentStatusLines().isEmpty());
+        QVERIFY(Simulation->StatusLines().isEmpty());
     }
 
     // RepaintTimer paints at once, not at some later turn of the event loop.
@@ -808,14 +808,14 @@ private slots:
 
     // At exit the windows go in an order the platform chooses: once the
     // settings or the table window is gone, the timers and the paint of the
-    // main window do nothing.
-    void NothingRunsOnceAnotherWindowIsGone_data()
+    // main window run on without it, and its button shows nothing.
+    void RunsOnOnceAnotherWindowIsGone_data()
     {
         QTest::addColumn<bool>("Settings");
         QTest::newRow("settings window gone") << true;
         QTest::newRow("table window gone") << false;
     }
-    void NothingRunsOnceAnotherWindowIsGone()
+    void RunsOnOnceAnotherWindowIsGone()
     {
         QFETCH(bool, Settings);
         struct TPaintCounter : QObject {
@@ -827,8 +827,7 @@ private slots:
             }
         } Counter;
         QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
-        SimulatorWindow->LastElapsed = -1.0;
-        SimulatorWindow->CalcsPerSecond = 7.0;
+        Simulation->LastElapsed = -1.0;
         if (Settings) {
             delete SettingsWindow;
             SettingsWindow = nullptr;
@@ -838,17 +837,14 @@ private slots:
         }
         SimulatorWindow->ViewBox->installEventFilter(&Counter);
         SimulatorWindow->OnRepaintTimer();
-        QCOMPARE(Counter.Paints, 0);
-        SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(SimulatorWindow->LastElapsed, -1.0);
-        QCOMPARE(SimulatorWindow->CalcsPerSecond, 7.0);
-        SimulatorWindow->ViewBox->repaint(); // as the platform may ask for
         QCOMPARE(Counter.Paints, 1);
+        SimulatorWindow->OnMeasureTimer();
+        QVERIFY(Simulation->LastElapsed > 0.0);
         SimulatorWindow->ViewBox->removeEventFilter(&Counter);
-        if (Settings)
-            SettingsWindow = new TSettingsWindow;
-        else
-            DataTableWindow = new TDataTableWindow;
+        QTest::mouseClick(Settings ? SimulatorWindow->SettingsButton : SimulatorWindow->DataTableButton,
+                          Qt::LeftButton);
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            QVERIFY(Window == SimulatorWindow || !Window->isVisible());
     }
 
     // A larger window gives a larger paint box; the centre point moves with
@@ -864,7 +860,7 @@ private slots:
         const QImage Shown = SimulatorWindow->ViewBox->grab().toImage();
         QCOMPARE(Shown.pixel(400, 284), qRgb(255, 0, 0));
         QCOMPARE(Shown.pixel(750, 284), qRgb(0, 255, 0)); // off the old 640-pixel box, on the new one
-        QCOMPARE(SimulatorWindow->View.Scale, 100.0);
+        QCOMPARE(Simulation->View.Scale, 100.0);
     }
 
     // An exception from any handler ends in one error dialog and the event
@@ -938,24 +934,25 @@ private slots:
         QCOMPARE(Catcher.Messages.size(), 2);
     }
 
-    void ClosingTheMainWindowEndsTheDriver()
+    // The windows go first, so that no tick reaches a simulation that is
+    // ending; the simulation then ends its driver.
+    void EndingTheSimulationEndsTheDriver()
     {
-        const int Before = TGSystemThread::LiveCount();
-        QVERIFY(Before >= 1);
+        QVERIFY(TGSystemThread::LiveCount() >= 1);
         delete SimulatorWindow;
-        QCOMPARE(SimulatorWindow, nullptr);
-        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
-        new TSimulatorWindow; // for cleanup
+        SimulatorWindow = nullptr;
+        QCOMPARE(TGSystemThread::LiveCount(), 1);
+        QVERIFY(DestroyProgramWindows());
+        QCOMPARE(TGSystemThread::LiveCount(), 0);
+        CreateWindows(); // for cleanup
     }
 
     void MissingDefaultScenarioFailsTheStart()
     {
         QTemporaryDir Empty;
         QVERIFY(QDir::setCurrent(Empty.path()));
-        TSimulatorWindow* Before = SimulatorWindow;
         const int Live = TGSystemThread::LiveCount();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, new TSimulatorWindow);
-        QCOMPARE(SimulatorWindow, Before);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, TSimulation());
         QCOMPARE(TGSystemThread::LiveCount(), Live);
     }
 
@@ -966,7 +963,7 @@ private slots:
     {
         QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         Driver()->RunSteps(86400);
-        SimulatorWindow->LastElapsed = 0.0;
+        Simulation->LastElapsed = 0.0;
         SimulatorWindow->OnMeasureTimer();
         SimulatorWindow->ViewBox->repaint();
         const QImage Overview = SimulatorWindow->grab().toImage();
@@ -1016,9 +1013,9 @@ private slots:
 
         // Zoomed in and following the earth: the earth at the centre point,
         // with the four white corners of the selection marker around it.
-        SimulatorWindow->View.Selected = 3;
+        Simulation->View.Selected = 3;
         Wheel(20);
-        SimulatorWindow->View.DiameterZoom = 20.0;
+        Simulation->View.DiameterZoom = 20.0;
         SimulatorWindow->ViewBox->repaint();
         const QImage Earth = SimulatorWindow->grab().toImage();
         QVERIFY(Earth.save(Dir + "/kelvara-main-window-earth.png"));
@@ -1026,7 +1023,7 @@ private slots:
         TPicture Drawn;
         {
             TStepLockGuard Lock(Driver());
-            Drawn = TakePicture(System(), Box.width(), Box.height(), SimulatorWindow->View, true);
+            Drawn = TakePicture(System(), Box.width(), Box.height(), Simulation->View, true);
         }
         QVERIFY(Drawn.HasMarker);
         const int Corner = static_cast<int>(Drawn.MarkerRadius) + 3;

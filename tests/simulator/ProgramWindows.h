@@ -1,12 +1,14 @@
-// The simulator's three windows, made and taken down in the program's own
-// order: the main window first (its driver reads "solsys.xgs" from the
-// current folder), and first to go, so its timers stop before the others.
+// The simulation and the simulator's three windows, made and taken down in
+// the program's own order: the simulation first (its driver reads
+// "solsys.xgs" from the current folder), then the windows; the main window
+// first to go, so its timers stop before the others, the simulation last.
 #pragma once
 
 #include "DataTableWindow.h"
 #include "GSystemThread.h"
 #include "PaintBox.h"
 #include "SettingsWindow.h"
+#include "Simulation.h"
 #include "SimulatorWindow.h"
 
 #include <QApplication>
@@ -19,19 +21,27 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <functional>
 
-inline void CreateProgramWindows()
+inline TSimulation* Simulation = nullptr;
+inline TSimulatorWindow* SimulatorWindow = nullptr;
+inline TSettingsWindow* SettingsWindow = nullptr;
+inline TDataTableWindow* DataTableWindow = nullptr;
+
+// BeforeConservationSum: see TSimulation.
+inline void CreateProgramWindows(std::function<void()> BeforeConservationSum = {})
 {
-    new TSimulatorWindow; // sets SimulatorWindow
-    SettingsWindow = new TSettingsWindow;
-    DataTableWindow = new TDataTableWindow;
+    Simulation = new TSimulation(std::move(BeforeConservationSum));
+    SettingsWindow = new TSettingsWindow(*Simulation);
+    DataTableWindow = new TDataTableWindow(Simulation);
+    SimulatorWindow = new TSimulatorWindow(*Simulation, SettingsWindow, DataTableWindow);
 }
 
 // The windows as above with the main window shown and its timers stopped,
 // so that a test ticks them itself. True once the main window is exposed.
-[[nodiscard]] inline bool CreateProgramWindowsWithoutTimers()
+[[nodiscard]] inline bool CreateProgramWindowsWithoutTimers(std::function<void()> BeforeConservationSum = {})
 {
-    CreateProgramWindows();
+    CreateProgramWindows(std::move(BeforeConservationSum));
     SimulatorWindow->RepaintTimer->stop();
     SimulatorWindow->MeasureTimer->stop();
     SimulatorWindow->show();
@@ -42,17 +52,20 @@ inline void CreateProgramWindows()
 [[nodiscard]] inline bool DestroyProgramWindows()
 {
     delete SimulatorWindow;
+    SimulatorWindow = nullptr;
     delete DataTableWindow;
     DataTableWindow = nullptr;
     delete SettingsWindow;
     SettingsWindow = nullptr;
+    delete Simulation;
+    Simulation = nullptr;
     return TGSystemThread::WaitAllReleased(std::chrono::seconds(10));
 }
 
-// The main window's driver and its bodies.
+// The simulation's driver and its bodies.
 inline TGSystemThread* Driver()
 {
-    return SimulatorWindow->SystemThread;
+    return Simulation->Driver();
 }
 
 inline TGSystem& System()

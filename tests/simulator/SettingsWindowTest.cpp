@@ -1,9 +1,7 @@
 // The settings window against a real main window and driver. The driver is
 // parked at the start of every case and the main window's timers are stopped,
 // so the bodies change only where a case steps them on purpose.
-#include "DataTableWindow.h"
-#include "SettingsWindow.h"
-#include "SimulatorWindow.h"
+#include "ProgramWindows.h"
 
 #include "GSystem.h"
 #include "GSystemThread.h"
@@ -35,6 +33,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,16 +61,6 @@ QString ErrorOf(const std::function<void()>& Action)
         return QString::fromStdString(Error.what());
     }
     return {};
-}
-
-TGSystemThread* Driver()
-{
-    return SimulatorWindow->SystemThread;
-}
-
-TGSystem& System()
-{
-    return *SimulatorWindow->SystemThread->System();
 }
 
 const QString BodyGone = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
@@ -105,7 +94,8 @@ private:
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 
-    QStringList Messages;
+    // The window's plain message boxes, answered and their texts kept.
+    std::unique_ptr<TBoxCloser> Plain;
 
     // Parks the driver and makes Bodies the live bodies and the backup.
     static void SetBodies(const std::vector<TTestBody>& Bodies)
@@ -165,10 +155,13 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         QVERIFY(QFile::exists(QStringLiteral("solsys.xgs")));
-        SimulatorWindow = new TSimulatorWindow;
+        Simulation = new TSimulation;
+        DataTableWindow = new TDataTableWindow(Simulation);
+        // The settings window is made anew for every case, and no case asks
+        // the main window to show it.
+        SimulatorWindow = new TSimulatorWindow(*Simulation, nullptr, DataTableWindow);
         SimulatorWindow->RepaintTimer->stop();
         SimulatorWindow->MeasureTimer->stop();
-        DataTableWindow = new TDataTableWindow;
     }
 
     void init()
@@ -176,13 +169,12 @@ private slots:
         QLocale::setDefault(QLocale::c());
         Driver()->Pause(false, false);
         Driver()->SetThreadCount(0);
-        ResetView(SimulatorWindow->View);
-        SimulatorWindow->ConstantTimePerSecond = false;
-        SimulatorWindow->TargetTimePerSecond = 0.0;
+        ResetView(Simulation->View);
+        Simulation->ConstantTimePerSecond = false;
+        Simulation->TargetTimePerSecond = 0.0;
         delete SettingsWindow;
-        SettingsWindow = new TSettingsWindow;
-        Messages.clear();
-        SettingsWindow->ShowMessage = [this](const QString& Text) { Messages << Text; };
+        SettingsWindow = new TSettingsWindow(*Simulation);
+        Plain = std::make_unique<TBoxCloser>(QStringLiteral("MessageBox"));
         SettingsWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(SettingsWindow));
     }
@@ -195,6 +187,8 @@ private slots:
         DataTableWindow = nullptr;
         delete SimulatorWindow;
         SimulatorWindow = nullptr;
+        delete Simulation;
+        Simulation = nullptr;
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
@@ -390,9 +384,9 @@ private slots:
     void TrackBarSetsTheDiameterZoom()
     {
         SettingsWindow->DiameterZoomSlider->setValue(200);
-        QCOMPARE(SimulatorWindow->View.DiameterZoom, 200.0);
+        QCOMPARE(Simulation->View.DiameterZoom, 200.0);
         SettingsWindow->DiameterZoomSlider->setValue(1);
-        QCOMPARE(SimulatorWindow->View.DiameterZoom, 1.0);
+        QCOMPARE(Simulation->View.DiameterZoom, 1.0);
     }
 
     void NameListHoldsTheFirstHundredBodies()
@@ -401,7 +395,7 @@ private slots:
         Driver()->Pause(false, false);
         MakeWindowCube(System(), 250);
         SettingsWindow->MassEdit->setText(QStringLiteral("7"));
-        SimulatorWindow->View.OffsetX = 3;
+        Simulation->View.OffsetX = 3;
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on
         SettingsWindow->NameBox->showPopup();
         SettingsWindow->NameBox->hidePopup();
@@ -422,8 +416,8 @@ private slots:
         QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("7"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
         QVERIFY(SettingsWindow->ThrowInButton->isChecked());
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 3);
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 3);
     }
 
     void ChoosingABodyFillsTheEditorAndFollowsIt()
@@ -431,8 +425,8 @@ private slots:
         QLocale::setDefault(LocaleNamed(QStringLiteral("de")));
         SetBodies({{"M0", 1e29, 1e9}, {"M1", 1e28, 1e9}, {"Erde", 2e30, 1.4e9}, {"M3", 1e27, 1e9}});
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
-        SimulatorWindow->View.OffsetX = 5;
-        SimulatorWindow->View.OffsetY = -7;
+        Simulation->View.OffsetX = 5;
+        Simulation->View.OffsetY = -7;
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on
         QVERIFY(SettingsWindow->ThrowInButton->isChecked());
 
@@ -442,13 +436,13 @@ private slots:
         QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("1,40000E+09"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
         QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
-        QCOMPARE(SimulatorWindow->View.OffsetX, 0);
-        QCOMPARE(SimulatorWindow->View.OffsetY, 0);
-        QCOMPARE(SimulatorWindow->View.Selected, 2);
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View.Selected, 2);
 
         // A typed name designates no entry: throw-in caption, no following.
         // It is not completed to a listed name either ("M" to "M0").
-        SimulatorWindow->View.OffsetX = 3;
+        Simulation->View.OffsetX = 3;
         SettingsWindow->NameBox->lineEdit()->clear();
         SettingsWindow->activateWindow();
         SettingsWindow->NameBox->setFocus();
@@ -456,24 +450,24 @@ private slots:
         QTest::keyClicks(SettingsWindow->NameBox->lineEdit(), QStringLiteral("M"));
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("M"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
-        QCOMPARE(SimulatorWindow->View.Selected, -1);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 3);
-        QVERIFY(Messages.isEmpty());
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 3);
+        QVERIFY(Plain->Shown.isEmpty());
     }
 
     void EditorLoadedFromAClickInTheViewIsNoChoice()
     {
         SetBodies({{"A", 1e20, 1e6}, {"Erde", 6e24, 1.2e7}});
         SettingsWindow->OnNameBoxDropDown();
-        SimulatorWindow->View.Selected = 1;
-        SimulatorWindow->View.OffsetX = 6;
+        Simulation->View.Selected = 1;
+        Simulation->View.OffsetX = 6;
         SettingsWindow->LoadBodyIntoEditor({QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Erde"));
         QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("6E24"));
         QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("12000000"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(SimulatorWindow->View.Selected, 1);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 6);
+        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View.OffsetX, 6);
 
         // The edit then goes to that body.
         SettingsWindow->MassEdit->setText(QStringLiteral("7e24"));
@@ -490,14 +484,14 @@ private slots:
         QCOMPARE(SettingsWindow->NameBox->count(), 5);
         // Bodies merge away before the user picks from the open list.
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}});
-        SimulatorWindow->View.OffsetX = 4;
+        Simulation->View.OffsetX = 4;
         const QString Mass = SettingsWindow->MassEdit->text();
         ClickEntry(4);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("E"));
-        QCOMPARE(SimulatorWindow->View.Selected, 4);
+        QCOMPARE(Simulation->View.Selected, 4);
         QCOMPARE(SettingsWindow->MassEdit->text(), Mass);
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
-        QCOMPARE(SimulatorWindow->View.OffsetX, 4);
+        QCOMPARE(Simulation->View.OffsetX, 4);
     }
 
     void ThrowInToggleOnlyStaysWhereItIsPut()
@@ -510,7 +504,7 @@ private slots:
         QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         QCOMPARE(System().GetObject(0)->Mass, 1e20);
         QCOMPARE(System().GetObject(1)->Mass, 2e20);
-        QVERIFY(Messages.isEmpty());
+        QVERIFY(Plain->Shown.isEmpty());
     }
 
     void EditAppliesMassThenDiameter_data()
@@ -562,7 +556,7 @@ private slots:
         QCOMPARE(System().GetObject(2)->Diameter, 3e6);
         QCOMPARE(System().Backup.At(1)->Mass, 2e20); // a reset undoes the edit
         QCOMPARE(SettingsWindow->ThrowInButton->isChecked(), !Error.isEmpty());
-        QVERIFY(Messages.isEmpty());
+        QVERIFY(Plain->Shown.isEmpty());
 
         if (!Error.isEmpty()) {
             // Releasing the button tries the edit again.
@@ -574,7 +568,7 @@ private slots:
             QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         }
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(SimulatorWindow->View.Selected, 1);
+        QCOMPARE(Simulation->View.Selected, 1);
     }
 
     void EditRefusesABodyThatMergedAway()
@@ -585,7 +579,7 @@ private slots:
                    {"Andere", 1e24, 1e7, 2e12}});
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         ChooseEntry(2);
-        QCOMPARE(SimulatorWindow->View.Selected, 2);
+        QCOMPARE(Simulation->View.Selected, 2);
         Driver()->RunSteps(1);
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Andere"));
@@ -593,7 +587,7 @@ private slots:
         SettingsWindow->MassEdit->setText(QStringLiteral("5e30"));
         SettingsWindow->DiameterEdit->setText(QStringLiteral("5e9"));
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
-        QCOMPARE(Messages, QStringList({BodyGone}));
+        QCOMPARE(Plain->Shown, QStringList({BodyGone}));
         QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         QCOMPARE(System().GetObject(1)->Mass, 1e24);
         QCOMPARE(System().GetObject(2)->Mass, 1e24);
@@ -601,11 +595,11 @@ private slots:
 
         // An index past the end of the list is refused the same way, even
         // with numbers that would be refused themselves.
-        Messages.clear();
+        Plain->Shown.clear();
         SetBodies({{"A", 1e20, 1e6}});
         SettingsWindow->MassEdit->setText(QStringLiteral("kaputt"));
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
-        QCOMPARE(Messages, QStringList({BodyGone}));
+        QCOMPARE(Plain->Shown, QStringList({BodyGone}));
         QCOMPARE(System().GetObject(0)->Mass, 1e20);
     }
 
@@ -613,8 +607,9 @@ private slots:
     {
         // The window's own message boxes and the application's error dialog,
         // as a user meets them.
+        Plain.reset();
         delete SettingsWindow;
-        SettingsWindow = new TSettingsWindow;
+        SettingsWindow = new TSettingsWindow(*Simulation);
         SettingsWindow->show();
         SetBodies({{"A", 1e20, 1e6}});
         {
@@ -629,7 +624,7 @@ private slots:
             TBoxCloser Plain(QStringLiteral("MessageBox"));
             SettingsWindow->CountEdit->setText(QStringLiteral("70000"));
             QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
-            SimulatorWindow->View.Selected = 3; // beyond the one body
+            Simulation->View.Selected = 3; // beyond the one body
             QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
             QCOMPARE(Plain.Shown,
                      QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
@@ -686,10 +681,8 @@ private slots:
     void ThreadCountIsSetOncePerChange()
     {
         QList<int> Counts;
-        SettingsWindow->SetThreadCount = [&](std::int32_t Count) {
-            Counts << Count;
-            Driver()->SetThreadCount(Count);
-        };
+        connect(Simulation, &TSimulation::ThreadCountChanged, SettingsWindow,
+                [&](std::int32_t Count) { Counts << Count; });
         SettingsWindow->ThreadCountSpin->setValue(4); // unchecks "Singlecore optimiert" as well
         QCOMPARE(Counts, QList<int>{4});
         SettingsWindow->ThreadCountSpin->setValue(1);
@@ -716,12 +709,12 @@ private slots:
         ChooseEntry(1);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("B"));
         QCOMPARE(MassWrites, 1);
-        QCOMPARE(SimulatorWindow->View.Selected, 1);
+        QCOMPARE(Simulation->View.Selected, 1);
         ChooseEntry(1); // the name is in the field already
         QCOMPARE(MassWrites, 2);
         ChooseEntry(2);
         QCOMPARE(MassWrites, 3);
-        QCOMPARE(SimulatorWindow->View.Selected, 2);
+        QCOMPARE(Simulation->View.Selected, 2);
     }
 
     void AccuracyModeTakesEffectOnUpdate()
@@ -730,20 +723,20 @@ private slots:
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
         QTest::mouseClick(SettingsWindow->PaceModeRadio, Qt::LeftButton);
         QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("h/Sekunde"));
-        QVERIFY(!SimulatorWindow->ConstantTimePerSecond);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("2"));
         QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
-        QVERIFY(SimulatorWindow->ConstantTimePerSecond);
-        QCOMPARE(SimulatorWindow->TargetTimePerSecond, 7200.0);
+        QVERIFY(Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 7200.0);
 
         // Only the unit changes until "aktualisieren" is pressed.
         QTest::mouseClick(SettingsWindow->StepModeRadio, Qt::LeftButton);
         QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("s/Berechnung"));
-        QVERIFY(SimulatorWindow->ConstantTimePerSecond);
+        QVERIFY(Simulation->ConstantTimePerSecond);
 
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("0,5"));
         QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
-        QVERIFY(!SimulatorWindow->ConstantTimePerSecond);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 0.5);
     }
@@ -752,20 +745,20 @@ private slots:
     {
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("schnell"));
         // Time per calculation: the constant mode is already off when the value is refused.
-        SimulatorWindow->ConstantTimePerSecond = true;
+        Simulation->ConstantTimePerSecond = true;
         Driver()->SetTimeStep(3.0);
         Driver()->RunSteps(1);
         QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
-        QVERIFY(!SimulatorWindow->ConstantTimePerSecond);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 3.0);
 
         // Time per second: nothing changes.
         SettingsWindow->PaceModeRadio->setChecked(true);
-        SimulatorWindow->TargetTimePerSecond = 5.0;
+        Simulation->TargetTimePerSecond = 5.0;
         QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
-        QVERIFY(!SimulatorWindow->ConstantTimePerSecond);
-        QCOMPARE(SimulatorWindow->TargetTimePerSecond, 5.0);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 5.0);
     }
 
     void GeneratorsBecomeTheResetPoint_data()
@@ -797,8 +790,8 @@ private slots:
         QFETCH(QString, Message);
         QLocale::setDefault(LocaleNamed(Locale));
         SetBodies({{"Alt0", 1e20, 1e6}, {"Alt1", 1e20, 1e6, 1e10}});
-        SimulatorWindow->View.Selected = 1;
-        SimulatorWindow->View.OffsetX = 9;
+        Simulation->View.Selected = 1;
+        Simulation->View.OffsetX = 9;
         Driver()->Run();
         SettingsWindow->CountEdit->setText(CountText);
         QPushButton* Button = Spiral ? SettingsWindow->SpiralButton : SettingsWindow->CubeButton;
@@ -809,9 +802,9 @@ private slots:
             QCOMPARE(ErrorOf([&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); }), Error);
 
         VerifyParked();
-        QCOMPARE(Messages, Message.isEmpty() ? QStringList() : QStringList({Message}));
-        QCOMPARE(SimulatorWindow->View.Selected, 1);
-        QCOMPARE(SimulatorWindow->View.OffsetX, 9);
+        QCOMPARE(Plain->Shown, Message.isEmpty() ? QStringList() : QStringList({Message}));
+        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View.OffsetX, 9);
         if (Count < 0) {
             QCOMPARE(System().Backup.Count(), 2);
             QCOMPARE(System().Backup.At(0)->Name, std::string("Alt0"));
@@ -889,7 +882,7 @@ private slots:
     void ExamplesLoadOnlyByAChoice()
     {
         SetBodies({{"Alt", 1e20, 1e6}});
-        const std::size_t Steps = SimulatorWindow->UndoHistory.UndoCount();
+        const std::size_t Steps = Simulation->UndoHistory.UndoCount();
         SettingsWindow->show();
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
@@ -906,7 +899,7 @@ private slots:
         QCOMPARE(System().GetCount(), 1);
         QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
         QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
-        QCOMPARE(SimulatorWindow->UndoHistory.UndoCount(), Steps);
+        QCOMPARE(Simulation->UndoHistory.UndoCount(), Steps);
 
         // Enter in the open list is a choice.
         QTest::keyClick(SettingsWindow->ExampleBox, Qt::Key_Return);
@@ -941,16 +934,16 @@ private slots:
         Expected.LoadFromXML("scenarios/Doppelstern.xgs");
         QCOMPARE(Expected.GetCount(), 3);
         SetBodies({{"Alt", 1e20, 1e6}});
-        SimulatorWindow->RunSimulation();
+        Simulation->Run();
         QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
         const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
         QVERIFY(Entry >= 0);
         for (int Time = 0; Time < 2; ++Time) {
-            SimulatorWindow->View = TView{};
-            SimulatorWindow->View.OffsetX = 4;
-            SimulatorWindow->View.Selected = 0;
+            Simulation->View = TView{};
+            Simulation->View.OffsetX = 4;
+            Simulation->View.Selected = 0;
             QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
             SettingsWindow->ExampleBox->showPopup();
             QAbstractItemView* List = SettingsWindow->ExampleBox->view();
@@ -969,11 +962,11 @@ private slots:
             }
             QCOMPARE(Driver()->GetElapsedTime(), 0.0);
             QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
-            QCOMPARE(SimulatorWindow->View.Selected, -1);
-            TView Fitted = SimulatorWindow->View;
+            QCOMPARE(Simulation->View.Selected, -1);
+            TView Fitted = Simulation->View;
             SimulatorWindow->FitToView();
-            QCOMPARE(SimulatorWindow->View.OffsetX, Fitted.OffsetX);
-            QCOMPARE(SimulatorWindow->View.Scale, Fitted.Scale);
+            QCOMPARE(Simulation->View.OffsetX, Fitted.OffsetX);
+            QCOMPARE(Simulation->View.Scale, Fitted.Scale);
             QVERIFY(Fitted.Scale != TView{}.Scale);
             // Let the bodies move, then reset: back to the example.
             Driver()->Run();
@@ -981,9 +974,9 @@ private slots:
             Driver()->Pause(true, true);
             QCOMPARE(System().GetCount(), 3);
             QCOMPARE(System().GetObject(0)->PosX, Expected.GetObject(0)->PosX);
-            SimulatorWindow->RunSimulation();
+            Simulation->Run();
         }
-        QVERIFY(Messages.isEmpty());
+        QVERIFY(Plain->Shown.isEmpty());
     }
 
     void SolarSystemBecomesTheResetPoint()

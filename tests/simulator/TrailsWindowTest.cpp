@@ -79,13 +79,13 @@ class TrailsWindowTest : public QObject {
     // Paused on the default solar system at one hour a step, trails on.
     void Start(std::int32_t Threads = 0)
     {
-        SimulatorWindow->PauseSimulation(false, false);
-        SimulatorWindow->EndTimePerSecond();
+        Simulation->Pause();
+        Simulation->EndTimePerSecond();
         Driver()->SetThreadCount(Threads);
         Driver()->SetTimeStep(3600.0);
         QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton); // "Sonnensystem"
-        SimulatorWindow->PauseSimulation(false, false);
-        SimulatorWindow->View = TView{};
+        Simulation->Pause();
+        Simulation->View = TView{};
         SettingsWindow->TrailsCheck->setChecked(true);
     }
 
@@ -129,7 +129,7 @@ private slots:
         Start(2);
         SettingsWindow->CountEdit->setText(QStringLiteral("64"));
         QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
-        SimulatorWindow->PauseSimulation(false, false);
+        Simulation->Pause();
         // Short steps: a few samples between merges.
         Driver()->SetTimeStep(60.0);
         Driver()->RunSteps(2 * TTrailRecorder::StepsPerSample);
@@ -166,8 +166,8 @@ private slots:
             TStepLockGuard Lock(Driver());
             Deleted = System().Objects[2];
         }
-        SimulatorWindow->SelectBody(2, false);
-        SimulatorWindow->DeleteSelectedBody();
+        Simulation->SelectBody(2, false);
+        Simulation->DeleteSelectedBody();
         const auto After = TrailsByBody();
         QCOMPARE(After.size(), Before.size() - 1);
         for (const auto& [Body, Trail] : After) {
@@ -178,8 +178,8 @@ private slots:
 
         // The last body deleted and one thrown in at once, which may well be
         // made at the freed address: the new body has no trail.
-        SimulatorWindow->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
-        SimulatorWindow->DeleteSelectedBody();
+        Simulation->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
+        Simulation->DeleteSelectedBody();
         ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
         QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(40, 50));
         QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(47, 50));
@@ -204,11 +204,11 @@ private slots:
     {
         QFETCH(QString, Action);
         Start();
-        SimulatorWindow->UndoHistory.Clear();
+        Simulation->UndoHistory.Clear();
         SettingsWindow->CountEdit->setText(QStringLiteral("27"));
         if (Action == "undo") {
-            SimulatorWindow->SelectBody(3, false);
-            SimulatorWindow->DeleteSelectedBody();
+            Simulation->SelectBody(3, false);
+            Simulation->DeleteSelectedBody();
         }
         Driver()->RunSteps(3 * TTrailRecorder::StepsPerSample);
         QVERIFY(!CopyNow().Ends.empty());
@@ -228,9 +228,9 @@ private slots:
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);
         } else
-            SimulatorWindow->Undo();
+            Simulation->Undo();
         QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
-        SimulatorWindow->PauseSimulation(false, false);
+        Simulation->Pause();
         SimulatorWindow->ViewBox->repaint();
         QVERIFY(CopyNow().Ends.empty());
         // Trails start afresh from there.
@@ -247,7 +247,7 @@ private slots:
         Start();
         SettingsWindow->CountEdit->setText(QStringLiteral("65535"));
         QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
-        SimulatorWindow->PauseSimulation(false, false);
+        Simulation->Pause();
         std::size_t Bytes = 0;
         {
             TStepLockGuard Lock(Driver());

@@ -2,6 +2,7 @@
 // PNG files in the build folder, for a person to look at.
 #include "DataTableWindow.h"
 #include "SettingsWindow.h"
+#include "Simulation.h"
 
 #include "GSystem.h"
 #include "GSystemThread.h"
@@ -21,12 +22,9 @@
 class WindowPicturesTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-
-    void SettingsPages()
+    static void SettingsPagesOf(TSimulation& Simulation)
     {
-        TSettingsWindow Window;
+        TSettingsWindow Window(Simulation);
         Window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Window));
         const char* Names[] = {"darstellung", "objekte", "threads", "genauigkeit"};
@@ -57,6 +55,18 @@ private slots:
                 QVERIFY2(Picture != Other, Names[Page]);
             Pictures << Picture;
         }
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void SettingsPages()
+    {
+        {
+            TSimulation Simulation; // the default scenario from the working folder
+            SettingsPagesOf(Simulation);
+        }
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
     void DataTable()

@@ -119,44 +119,16 @@ QString ExampleCaption(const std::string& Name)
     return TSettingsWindow::tr(Name.c_str(), "example scenario");
 }
 
+// A control named Name at the given place, with Text for those that show one.
 template <typename T>
-T* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height)
+T* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height, const QString& Text = {})
 {
     T* Control = new T(Parent);
     Control->setObjectName(QString::fromLatin1(Name));
     Control->setGeometry(Left, Top, Width, Height);
+    if constexpr (requires { Control->setText(Text); })
+        Control->setText(Text);
     return Control;
-}
-
-QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height, const QString& Text)
-{
-    QLabel* Label = Make<QLabel>(Parent, Name, Left, Top, Width, Height);
-    Label->setText(Text);
-    return Label;
-}
-
-QCheckBox* MakeCheckBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
-                        const QString& Text, bool Checked)
-{
-    QCheckBox* Box = Make<QCheckBox>(Parent, Name, Left, Top, Width, Height);
-    Box->setText(Text);
-    Box->setChecked(Checked);
-    return Box;
-}
-
-QLineEdit* MakeEdit(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height, const QString& Text)
-{
-    QLineEdit* Edit = Make<QLineEdit>(Parent, Name, Left, Top, Width, Height);
-    Edit->setText(Text);
-    return Edit;
-}
-
-QPushButton* MakeButton(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
-                        const QString& Text)
-{
-    QPushButton* Button = Make<QPushButton>(Parent, Name, Left, Top, Width, Height);
-    Button->setText(Text);
-    return Button;
 }
 
 // The area inside a group box in which its controls are laid out.
@@ -211,7 +183,7 @@ TSettingsWindow::TSettingsWindow(TSimulation& Simulation, QWidget* Parent)
 void TSettingsWindow::BuildDarstellung()
 {
     QWidget* Page = DisplayPage;
-    DiameterZoomLabel = MakeLabel(Page, "Label1", 0, 0, 178, 18, tr("Zoomfaktor Durchmesser:"));
+    DiameterZoomLabel = Make<QLabel>(Page, "Label1", 0, 0, 178, 18, tr("Zoomfaktor Durchmesser:"));
     DiameterZoomSlider = Make<QSlider>(Page, "TrackBar1", 0, 16, 178, 46);
     DiameterZoomSlider->setOrientation(Qt::Horizontal);
     DiameterZoomSlider->setRange(1, 200);
@@ -219,20 +191,25 @@ void TSettingsWindow::BuildDarstellung()
     DiameterZoomSlider->setTickPosition(QSlider::TicksBelow);
     DiameterZoomSlider->setTickInterval(10);
 
-    ObjectCountCheck = MakeCheckBox(Page, "CheckBox1", 190, 0, 190, 24, tr("Anzahl Objekte anzeigen"), true);
-    TimeStepCheck = MakeCheckBox(Page, "CheckBox2", 190, 24, 168, 24, tr("Genauigkeit anzeigen"), true);
-    CalcsPerSecondCheck =
-        MakeCheckBox(Page, "CheckBox3", 190, 48, 210, 24, tr("Berechnungen/sec anzeigen"), true);
-    BridgedTimeCheck = MakeCheckBox(Page, "CheckBox4", 190, 72, 207, 24,
-                             tr("Zeitüberbrückung anzeigen"), true);
-    ElapsedDaysCheck = MakeCheckBox(Page, "CheckBox5", 190, 96, 199, 24, tr("vergangene Tage anzeigen"), true);
-    NamesCheck = MakeCheckBox(Page, "CheckBox6", 190, 120, 179, 24, tr("Objektnamen anzeigen"), true);
-    ThreadCountCheck = MakeCheckBox(Page, "CheckBox7", 190, 144, 190, 24, tr("Anzahl Threads anzeigen"), true);
-    DetailsCheck = MakeCheckBox(Page, "CheckBox9", 190, 168, 180, 24, tr("Objektdetails anzeigen"), true);
+    ObjectCountCheck = Make<QCheckBox>(Page, "CheckBox1", 190, 0, 190, 24, tr("Anzahl Objekte anzeigen"));
+    ObjectCountCheck->setChecked(true);
+    TimeStepCheck = Make<QCheckBox>(Page, "CheckBox2", 190, 24, 168, 24, tr("Genauigkeit anzeigen"));
+    TimeStepCheck->setChecked(true);
+    CalcsPerSecondCheck = Make<QCheckBox>(Page, "CheckBox3", 190, 48, 210, 24, tr("Berechnungen/sec anzeigen"));
+    CalcsPerSecondCheck->setChecked(true);
+    BridgedTimeCheck = Make<QCheckBox>(Page, "CheckBox4", 190, 72, 207, 24, tr("Zeitüberbrückung anzeigen"));
+    BridgedTimeCheck->setChecked(true);
+    ElapsedDaysCheck = Make<QCheckBox>(Page, "CheckBox5", 190, 96, 199, 24, tr("vergangene Tage anzeigen"));
+    ElapsedDaysCheck->setChecked(true);
+    NamesCheck = Make<QCheckBox>(Page, "CheckBox6", 190, 120, 179, 24, tr("Objektnamen anzeigen"));
+    NamesCheck->setChecked(true);
+    ThreadCountCheck = Make<QCheckBox>(Page, "CheckBox7", 190, 144, 190, 24, tr("Anzahl Threads anzeigen"));
+    ThreadCountCheck->setChecked(true);
+    DetailsCheck = Make<QCheckBox>(Page, "CheckBox9", 190, 168, 180, 24, tr("Objektdetails anzeigen"));
+    DetailsCheck->setChecked(true);
     // In the free strip below the zoom slider, clear of the switch column.
-    ConservationCheck = MakeCheckBox(Page, "CheckBox10", 0, 96, 185, 24,
-                              tr("Erhaltungsgrößen anzeigen"), false);
-    TrailsCheck = MakeCheckBox(Page, "CheckBox11", 0, 72, 185, 24, tr("Bahnen anzeigen"), false);
+    ConservationCheck = Make<QCheckBox>(Page, "CheckBox10", 0, 96, 185, 24, tr("Erhaltungsgrößen anzeigen"));
+    TrailsCheck = Make<QCheckBox>(Page, "CheckBox11", 0, 72, 185, 24, tr("Bahnen anzeigen"));
 }
 
 void TSettingsWindow::BuildObjekte()
@@ -242,7 +219,7 @@ void TSettingsWindow::BuildObjekte()
     EditorGroup = Make<QGroupBox>(Page, "GroupBox1", 0, 0, 233, 187);
     EditorGroup->setTitle(tr("aktuelles System bearbeiten:"));
     QWidget* Editor = GroupClient(EditorGroup, 229, 168);
-    NameLabel = MakeLabel(Editor, "Label2", 0, 0, 45, 18, tr("Name:"));
+    NameLabel = Make<QLabel>(Editor, "Label2", 0, 0, 45, 18, tr("Name:"));
     NameBox = Make<TNameComboBox>(Editor, "ComboBox1", 0, 16, 223, 29);
     NameBox->setEditable(true);
     // Typed names are new bodies to throw in: they are neither added to the
@@ -250,38 +227,37 @@ void TSettingsWindow::BuildObjekte()
     NameBox->setInsertPolicy(QComboBox::NoInsert);
     NameBox->setCompleter(nullptr);
     NameBox->setEditText(tr("Masse", "the name a new body gets"));
-    MassLabel = MakeLabel(Editor, "Label3", 0, 43, 48, 18, tr("Masse:"));
-    MassEdit = MakeEdit(Editor, "Edit1", 0, 59, 223, 27, QStringLiteral("0.0e0"));
-    DiameterLabel = MakeLabel(Editor, "Label4", 0, 91, 93, 18, tr("Durchmesser:"));
-    DiameterEdit = MakeEdit(Editor, "Edit2", 0, 107, 223, 27, QStringLiteral("0.0e0"));
-    ThrowInButton = MakeButton(Editor, "ToggleBox1", 0, 139, 223, 25, tr("Einwerfen"));
+    MassLabel = Make<QLabel>(Editor, "Label3", 0, 43, 48, 18, tr("Masse:"));
+    MassEdit = Make<QLineEdit>(Editor, "Edit1", 0, 59, 223, 27, QStringLiteral("0.0e0"));
+    DiameterLabel = Make<QLabel>(Editor, "Label4", 0, 91, 93, 18, tr("Durchmesser:"));
+    DiameterEdit = Make<QLineEdit>(Editor, "Edit2", 0, 107, 223, 27, QStringLiteral("0.0e0"));
+    ThrowInButton = Make<QPushButton>(Editor, "ToggleBox1", 0, 139, 223, 25, tr("Einwerfen"));
     ThrowInButton->setCheckable(true);
-    ThrowInButton->setChecked(false);
     // In the free strip right of "Durchmesser:", between the two fields.
-    DeleteButton = MakeButton(Editor, "Button5", 123, 86, 100, 21, tr("Löschen"));
+    DeleteButton = Make<QPushButton>(Editor, "Button5", 123, 86, 100, 21, tr("Löschen"));
     DeleteButton->setEnabled(false);
 
     GeneratorGroup = Make<QGroupBox>(Page, "GroupBox2", 238, 0, 233, 187);
     GeneratorGroup->setTitle(tr("neues System erzeugen:"));
     QWidget* Generator = GroupClient(GeneratorGroup, 229, 168);
-    SolarSystemButton = MakeButton(Generator, "Button1", 0, 0, 223, 25, tr("Sonnensystem"));
+    SolarSystemButton = Make<QPushButton>(Generator, "Button1", 0, 0, 223, 25, tr("Sonnensystem"));
     GeneratorBevel = Make<QFrame>(Generator, "Bevel1", 0, 26, 229, 7);
     GeneratorBevel->setFrameShape(QFrame::HLine);
     GeneratorBevel->setFrameShadow(QFrame::Sunken);
-    MassRangeLabel = MakeLabel(Generator, "Label5", 0, 34, 93, 15, tr("Masse (von-bis):"));
-    MassMinEdit = MakeEdit(Generator, "Edit3", 0, 46, 55, 27, QStringLiteral("1e25"));
-    MassMaxEdit = MakeEdit(Generator, "Edit4", 54, 46, 55, 27, QStringLiteral("1e29"));
-    DiameterRangeLabel = MakeLabel(Generator, "Label7", 114, 34, 102, 15, tr("Durchm.(von-bis):"));
-    DiameterMinEdit = MakeEdit(Generator, "Edit5", 114, 46, 55, 27, QStringLiteral("1e8"));
-    DiameterMaxEdit = MakeEdit(Generator, "Edit6", 168, 46, 55, 27, QStringLiteral("1e9"));
-    SpacingLabel = MakeLabel(Generator, "Label10", 0, 74, 51, 15, tr("Abstand:"));
-    SpacingEdit = MakeEdit(Generator, "Edit8", 0, 86, 73, 27, QStringLiteral("1e9"));
-    ImpulseLabel = MakeLabel(Generator, "Label11", 75, 74, 42, 15, tr("Impuls:"));
-    ImpulseEdit = MakeEdit(Generator, "Edit9", 75, 86, 73, 27, QStringLiteral("1e3"));
-    CountLabel = MakeLabel(Generator, "Label12", 150, 74, 43, 15, tr("Anzahl:"));
-    CountEdit = MakeEdit(Generator, "Edit10", 150, 86, 73, 27, QStringLiteral("100"));
-    CubeButton = MakeButton(Generator, "Button2", 0, 114, 223, 25, tr("Würfel aus Eigenschaften"));
-    SpiralButton = MakeButton(Generator, "Button4", 0, 139, 223, 25, tr("Spirale aus Eigenschaften"));
+    MassRangeLabel = Make<QLabel>(Generator, "Label5", 0, 34, 93, 15, tr("Masse (von-bis):"));
+    MassMinEdit = Make<QLineEdit>(Generator, "Edit3", 0, 46, 55, 27, QStringLiteral("1e25"));
+    MassMaxEdit = Make<QLineEdit>(Generator, "Edit4", 54, 46, 55, 27, QStringLiteral("1e29"));
+    DiameterRangeLabel = Make<QLabel>(Generator, "Label7", 114, 34, 102, 15, tr("Durchm.(von-bis):"));
+    DiameterMinEdit = Make<QLineEdit>(Generator, "Edit5", 114, 46, 55, 27, QStringLiteral("1e8"));
+    DiameterMaxEdit = Make<QLineEdit>(Generator, "Edit6", 168, 46, 55, 27, QStringLiteral("1e9"));
+    SpacingLabel = Make<QLabel>(Generator, "Label10", 0, 74, 51, 15, tr("Abstand:"));
+    SpacingEdit = Make<QLineEdit>(Generator, "Edit8", 0, 86, 73, 27, QStringLiteral("1e9"));
+    ImpulseLabel = Make<QLabel>(Generator, "Label11", 75, 74, 42, 15, tr("Impuls:"));
+    ImpulseEdit = Make<QLineEdit>(Generator, "Edit9", 75, 86, 73, 27, QStringLiteral("1e3"));
+    CountLabel = Make<QLabel>(Generator, "Label12", 150, 74, 43, 15, tr("Anzahl:"));
+    CountEdit = Make<QLineEdit>(Generator, "Edit10", 150, 86, 73, 27, QStringLiteral("100"));
+    CubeButton = Make<QPushButton>(Generator, "Button2", 0, 114, 223, 25, tr("Würfel aus Eigenschaften"));
+    SpiralButton = Make<QPushButton>(Generator, "Button4", 0, 139, 223, 25, tr("Spirale aus Eigenschaften"));
 
     // The field captions of the generator are set small so that they fit
     // above the narrow fields.
@@ -297,11 +273,12 @@ void TSettingsWindow::BuildThreads()
     ThreadCountSpin = Make<QSpinBox>(Page, "SpinEdit1", 6, 3, 72, 27);
     ThreadCountSpin->setRange(1, 32);
     ThreadCountSpin->setValue(1);
-    SingleCoreCheck = MakeCheckBox(Page, "CheckBox8", 6, 27, 164, 24, tr("Singlecore optimiert"), true);
+    SingleCoreCheck = Make<QCheckBox>(Page, "CheckBox8", 6, 27, 164, 24, tr("Singlecore optimiert"));
+    SingleCoreCheck->setChecked(true);
     SingleCoreCheck->setEnabled(true);
 
     // The examples, in the free space below the thread controls.
-    ExamplesLabel = MakeLabel(Page, "Label13", 6, 60, 223, 18, tr("Beispiele:"));
+    ExamplesLabel = Make<QLabel>(Page, "Label13", 6, 60, 223, 18, tr("Beispiele:"));
     ExampleBox = Make<TExampleComboBox>(Page, "ComboBox2", 6, 78, 223, 29);
     ExampleBox->setPlaceholderText(tr("Beispiel wählen"));
     for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder()))
@@ -336,9 +313,9 @@ void TSettingsWindow::BuildGenauigkeit()
     StepModeRadio->setChecked(true);
     PaceModeRadio = Make<QRadioButton>(Page, "RadioButton2", 8, 35, 247, 24);
     PaceModeRadio->setText(tr("Zeit pro Sekunde konstant halten"));
-    AccuracyEdit = MakeEdit(Page, "Edit7", 8, 59, 54, 27, QStringLiteral("1"));
-    AccuracyUnitLabel = MakeLabel(Page, "Label9", 62, 65, 92, 18, tr("s/Berechnung"));
-    ApplyAccuracyButton = MakeButton(Page, "Button3", 164, 58, 112, 25, tr("aktualisieren"));
+    AccuracyEdit = Make<QLineEdit>(Page, "Edit7", 8, 59, 54, 27, QStringLiteral("1"));
+    AccuracyUnitLabel = Make<QLabel>(Page, "Label9", 62, 65, 92, 18, tr("s/Berechnung"));
+    ApplyAccuracyButton = Make<QPushButton>(Page, "Button3", 164, 58, 112, 25, tr("aktualisieren"));
 }
 
 void TSettingsWindow::ConnectHandlers()

@@ -6,9 +6,9 @@
 #include "KelvaraApplication.h"
 #include "PaintBox.h"
 #include "Simulation.h"
-#include "ViewTransform.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
+#include "ViewTransform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 namespace {

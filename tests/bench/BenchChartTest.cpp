@@ -9,7 +9,7 @@
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
 
-#include "NextModal.h"
+#include "ModalDialogs.h"
 
 #include <QApplication>
 #include <QChart>

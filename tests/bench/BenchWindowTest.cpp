@@ -7,7 +7,7 @@
 #include "KelvaraApplication.h"
 #include "KelvaraBench_Main.h"
 
-#include "NextModal.h"
+#include "ModalDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

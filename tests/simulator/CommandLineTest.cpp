@@ -2,7 +2,7 @@
 // display, and a scenario named on the command line opens as the open button
 // opens one, or leaves the default scenario running when it cannot be read.
 #include "CommandLine.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "ProgramWindows.h"
 #include "TestMain.h"
 

@@ -2,7 +2,7 @@
 // person does to the bodies, against the real windows and driver.
 #include "FitView.h"
 #include "KelvaraApplication.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
 #include "SettingsWindow.h"

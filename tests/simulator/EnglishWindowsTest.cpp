@@ -6,7 +6,7 @@
 #include "DrawSystem.h"
 #include "GSystem.h"
 #include "Language.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "ProgramWindows.h"
 #include "ShownTexts.h"
 #include "TestMain.h"

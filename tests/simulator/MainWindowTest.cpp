@@ -5,7 +5,7 @@
 #include "CalcThread.h"
 #include "DataTableWindow.h"
 #include "KelvaraApplication.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
 #include "SettingsWindow.h"

@@ -2,7 +2,7 @@
 // whatever the paints, kept through merges and deletions, dropped by what
 // replaces the bodies, bounded at the largest generated system, and a
 // picture of the solar system with its trails for a person to look at.
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
 #include "SettingsWindow.h"

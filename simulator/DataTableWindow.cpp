@@ -195,7 +195,7 @@ void TDataTableWindow::hideEvent(QHideEvent* Event)
 
 void TDataTableWindow::FormHide()
 {
-    // Hiding changes nothing: the main window keeps refreshing the grid.
+    // Hiding changes nothing: the simulation's ticks keep refreshing the grid.
 }
 
 void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)

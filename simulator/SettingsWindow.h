@@ -113,7 +113,7 @@ public:
     // The edited body is gone: the toggle throws in again.
     void ForgetEditedBody();
 
-    // Handlers, named after control and event.
+    // Handlers, named after the control's role and the event.
     void FormHide();
     void OnThreadsNoteChanged();
     void OnDiameterZoomChanged();

@@ -213,9 +213,11 @@ private slots:
             const double Before = Simulation->Driver()->GetElapsedTime();
             QTRY_VERIFY(ElapsedAfterAWhile() > Before);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
+            QVERIFY(!Simulation->UndoHistory.CanUndo());
         }
         {
-            // Readable: its bodies, paused, and reset still goes back to the default scenario.
+            // Readable: its bodies, paused, and reset still goes back to the
+            // default scenario; as after the open button, an undo does too.
             TModalCatcher Catcher;
             SimulatorWindow->OpenFromCommandLine(Two.fileName());
             QVERIFY(Catcher.Messages.isEmpty());
@@ -223,6 +225,7 @@ private slots:
             QCOMPARE(Simulation->Driver()->System()->GetCount(), 2);
             const double Before = Simulation->Driver()->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
+            QVERIFY(Simulation->UndoHistory.CanUndo());
             Simulation->Driver()->Pause(true, true);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
         }

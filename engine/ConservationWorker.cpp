@@ -2,7 +2,11 @@
 
 #include <utility>
 
-TConservationWorker::TConservationWorker() : Thread([this] { Work(); }) {}
+TConservationWorker::TConservationWorker(std::function<void()> BeforeCompute)
+    : BeforeCompute(std::move(BeforeCompute))
+    , Thread([this] { Work(); })
+{
+}
 
 TConservationWorker::~TConservationWorker()
 {
@@ -52,7 +56,6 @@ void TConservationWorker::Work()
     for (;;) {
         TConservationInput Input;
         std::uint64_t Tag = 0;
-        std::function<void()> Hook;
         {
             std::unique_lock Lock(Mutex);
             Wake.wait(Lock, [this] { return Stopping || Pending.has_value(); });
@@ -62,10 +65,9 @@ void TConservationWorker::Work()
             Pending.reset();
             Tag = PendingTag;
             Working = true;
-            Hook = BeforeCompute;
         }
-        if (Hook)
-            Hook();
+        if (BeforeCompute)
+            BeforeCompute();
         TConservationResult Result{ComputeConservation(Input, &Cancel), Tag};
         std::lock_guard Lock(Mutex);
         Finished = Result;

@@ -21,7 +21,9 @@ struct TConservationResult {
 
 class TConservationWorker {
 public:
-    TConservationWorker();
+    // BeforeCompute runs on the worker thread before each sum (a test holds
+    // it there to show that nobody waits for the worker).
+    explicit TConservationWorker(std::function<void()> BeforeCompute = {});
     ~TConservationWorker();
     TConservationWorker(const TConservationWorker&) = delete;
     TConservationWorker& operator=(const TConservationWorker&) = delete;
@@ -33,13 +35,10 @@ public:
     // How many copies Submit has taken so far.
     std::uint64_t Taken() const;
 
-    // Runs on the worker thread before each computation; tests hold it to
-    // show that the window does not wait.
-    std::function<void()> BeforeCompute;
-
 private:
     void Work();
 
+    const std::function<void()> BeforeCompute;
     mutable std::mutex Mutex;
     std::condition_variable Wake;
     std::optional<TConservationInput> Pending;

@@ -1,10 +1,12 @@
 // Kelvara: the interactive gravity simulator.
+#include "DataTableWindow.h"
 #include "ErrorText.h"
+#include "GSystemThread.h"
 #include "KelvaraApplication.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "Kelvara_Table.h"
 #include "ProgramStart.h"
+#include "SettingsWindow.h"
+#include "Simulation.h"
+#include "SimulatorWindow.h"
 #include "ToolbarIcons.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -21,33 +24,34 @@ int main(int argc, char** argv)
     Start.Application->setWindowIcon(KelvaraWindowIcon()); // every window of the program
     const TCommandLine& CommandLine = Start.CommandLine;
 
-    // The main window first: its driver reads "solsys.xgs" from the current
+    // The simulation first: its driver reads "solsys.xgs" from the current
     // folder. Without it there is nothing to simulate, so the program ends.
+    std::unique_ptr<TSimulation> Simulation;
     try {
-        new TForm1; // sets Form1
+        Simulation = std::make_unique<TSimulation>();
     } catch (const std::exception& Error) {
         ShowError(ErrorText(Error));
         return 1;
     }
-    // Created hidden and before the event loop: the main window's timers and
-    // paint read them from the first tick on.
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form1->show();
+    // Created hidden; the main window shows them.
+    auto* SettingsWindow = new TSettingsWindow(*Simulation);
+    auto* DataTableWindow = new TDataTableWindow(Simulation.get());
+    auto* SimulatorWindow = new TSimulatorWindow(*Simulation, SettingsWindow, DataTableWindow);
+    SimulatorWindow->show();
     if (!CommandLine.File.empty()) {
         const QString File = QFile::decodeName(CommandLine.File.c_str());
-        QTimer::singleShot(0, Form1, [File] { Form1->OpenFromCommandLine(File); });
+        QTimer::singleShot(0, SimulatorWindow, [SimulatorWindow, File] { SimulatorWindow->OpenFromCommandLine(File); });
     }
 
     const int ExitCode = Start.Application->exec();
 
-    // The main window goes first, so its timers and paint have stopped (and
-    // its driver is told to end) before the other windows disappear.
-    delete Form1;
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
+    // The main window goes first, so its timers and paint have stopped
+    // before the other windows disappear, and the simulation (which tells its
+    // driver to end) last.
+    delete SimulatorWindow;
+    delete DataTableWindow;
+    delete SettingsWindow;
+    Simulation.reset();
     // The driver finishes its step, ends its workers and releases the bodies
     // before the process goes; a step of a huge system is not waited out.
     TGSystemThread::WaitAllReleased(std::chrono::seconds(5));

@@ -2,29 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
-    <name>BenchProtocol</name>
-    <message>
-        <source>1 Thread opt.</source>
-        <translation>1 thread opt.</translation>
-    </message>
-    <message>
-        <source>1 Thread</source>
-        <translation>1 thread</translation>
-    </message>
-    <message>
-        <source>%1 Threads</source>
-        <translation>%1 threads</translation>
-    </message>
-    <message>
-        <source>%1 MasseObjekte</source>
-        <translation>%1 bodies</translation>
-    </message>
-    <message>
-        <source>%1: %2 Calcs/s (%3)</source>
-        <translation>%1: %2 steps/s (%3)</translation>
-    </message>
-</context>
-<context>
     <name>ConservationLines</name>
     <message>
         <source> (Verschmelzung)</source>
@@ -246,117 +223,34 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
-    <name>TBenchWindow</name>
+    <name>TDataTableWindow</name>
     <message>
-        <source>Start</source>
-        <translation>Start</translation>
+        <source>Objekt</source>
+        <translation>Body</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>Stop</translation>
+        <source>Masse</source>
+        <translation>Mass</translation>
     </message>
     <message>
-        <source>Save</source>
-        <translation>Save</translation>
+        <source>Durchmesser</source>
+        <translation>Diameter</translation>
     </message>
     <message>
-        <source>Diagramm</source>
-        <translation>Chart</translation>
+        <source>Position X / Y</source>
+        <translation>Position X / Y</translation>
     </message>
     <message>
-        <source>Ergebnisse speichern</source>
-        <translation>Save results</translation>
-    </message>
-    <message>
-        <source>Textdokument (*.txt)</source>
-        <translation>Text document (*.txt)</translation>
-    </message>
-</context>
-<context>
-    <name>TForm1</name>
-    <message>
-        <source>Start</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Zurücksetzen</source>
-        <translation>Reset</translation>
-    </message>
-    <message>
-        <source>Langsamer</source>
-        <translation>Slower</translation>
-    </message>
-    <message>
-        <source>Schneller</source>
-        <translation>Faster</translation>
-    </message>
-    <message>
-        <source>Öffnen</source>
-        <translation>Open</translation>
-    </message>
-    <message>
-        <source>Speichern</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Einstellungen</source>
-        <translation>Settings</translation>
+        <source>Geschw. X / Y</source>
+        <translation>Velocity X / Y</translation>
     </message>
     <message>
         <source>Datentabelle</source>
         <translation>Data table</translation>
     </message>
-    <message>
-        <source>Info</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>GSystem-XML-File (*.xgs)</source>
-        <translation>GSystem-XML-File (*.xgs)</translation>
-    </message>
-    <message>
-        <source>Szenario öffnen</source>
-        <translation>Open scenario</translation>
-    </message>
-    <message>
-        <source>Szenario speichern</source>
-        <translation>Save scenario</translation>
-    </message>
-    <message>
-        <source>Kelvara (pausiert)</source>
-        <translation>Kelvara (paused)</translation>
-    </message>
-    <message>
-        <source>Kelvara Gravitationssimulator</source>
-        <translation>Kelvara gravity simulator</translation>
-    </message>
-    <message>
-        <source>Version 0.1.0 auf Windows 64 Bit</source>
-        <translation>Version 0.1.0 on Windows 64 bit</translation>
-    </message>
-    <message>
-        <source>Copyright (c) die Kelvara-Entwickler</source>
-        <translation>Copyright (c) the Kelvara developers</translation>
-    </message>
-    <message>
-        <source>Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden</source>
-        <translation>Contact: please report bugs and wishes to the Kelvara project</translation>
-    </message>
-    <message>
-        <source>Über Kelvara</source>
-        <translation>About Kelvara</translation>
-    </message>
-    <message>
-        <source>Neue Masse konnte nicht hinzugefügt werden!</source>
-        <translation>The new body could not be added!</translation>
-    </message>
 </context>
 <context>
-    <name>TForm2</name>
+    <name>TSettingsWindow</name>
     <message>
         <source>Achterschleife</source>
         <comment>example scenario</comment>
@@ -453,6 +347,10 @@ Measures how many steps per second the simulation engine makes.
         <translation>Show conserved quantities</translation>
     </message>
     <message>
+        <source>Bahnen anzeigen</source>
+        <translation>Show trails</translation>
+    </message>
+    <message>
         <source>aktuelles System bearbeiten:</source>
         <translation>edit current system:</translation>
     </message>
@@ -518,16 +416,16 @@ Measures how many steps per second the simulation engine makes.
         <translation>Spiral from properties</translation>
     </message>
     <message>
+        <source>Singlecore optimiert</source>
+        <translation>Single core optimised</translation>
+    </message>
+    <message>
         <source>Beispiele:</source>
         <translation>Examples:</translation>
     </message>
     <message>
         <source>Beispiel wählen</source>
         <translation>Choose an example</translation>
-    </message>
-    <message>
-        <source>Singlecore optimiert</source>
-        <translation>Single core optimised</translation>
     </message>
     <message>
         <source>Mehrere Threads lohnen sich erst ab einigen hundert Objekten. Bei wenigen Objekten rechnet ein Thread mit &quot;Singlecore optimiert&quot; am schnellsten.</source>
@@ -565,36 +463,138 @@ Measures how many steps per second the simulation engine makes.
         <source>Die Anzahl muss zwischen 0 und 65535 liegen!</source>
         <translation>The count must be between 0 and 65535!</translation>
     </message>
-    <message>
-        <source>Bahnen anzeigen</source>
-        <translation>Show trails</translation>
-    </message>
 </context>
 <context>
-    <name>TForm3</name>
+    <name>TSimulatorWindow</name>
     <message>
-        <source>Objekt</source>
-        <translation>Body</translation>
+        <source>Start</source>
+        <translation>Start</translation>
     </message>
     <message>
-        <source>Masse</source>
-        <translation>Mass</translation>
+        <source>Pause</source>
+        <translation>Pause</translation>
     </message>
     <message>
-        <source>Durchmesser</source>
-        <translation>Diameter</translation>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
     </message>
     <message>
-        <source>Position X / Y</source>
-        <translation>Position X / Y</translation>
+        <source>Langsamer</source>
+        <translation>Slower</translation>
     </message>
     <message>
-        <source>Geschw. X / Y</source>
-        <translation>Velocity X / Y</translation>
+        <source>Schneller</source>
+        <translation>Faster</translation>
+    </message>
+    <message>
+        <source>Öffnen</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>Datentabelle</source>
         <translation>Data table</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>GSystem-XML-File (*.xgs)</source>
+        <translation>GSystem-XML-File (*.xgs)</translation>
+    </message>
+    <message>
+        <source>Szenario öffnen</source>
+        <translation>Open scenario</translation>
+    </message>
+    <message>
+        <source>Szenario speichern</source>
+        <translation>Save scenario</translation>
+    </message>
+    <message>
+        <source>Kelvara (pausiert)</source>
+        <translation>Kelvara (paused)</translation>
+    </message>
+    <message>
+        <source>Kelvara Gravitationssimulator</source>
+        <translation>Kelvara gravity simulator</translation>
+    </message>
+    <message>
+        <source>Version 0.1.0 auf Windows 64 Bit</source>
+        <translation>Version 0.1.0 on Windows 64 bit</translation>
+    </message>
+    <message>
+        <source>Copyright (c) die Kelvara-Entwickler</source>
+        <translation>Copyright (c) the Kelvara developers</translation>
+    </message>
+    <message>
+        <source>Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden</source>
+        <translation>Contact: please report bugs and wishes to the Kelvara project</translation>
+    </message>
+    <message>
+        <source>Über Kelvara</source>
+        <translation>About Kelvara</translation>
+    </message>
+    <message>
+        <source>Neue Masse konnte nicht hinzugefügt werden!</source>
+        <translation>The new body could not be added!</translation>
+    </message>
+</context>
+<context>
+    <name>BenchProtocol</name>
+    <message>
+        <source>1 Thread opt.</source>
+        <translation>1 thread opt.</translation>
+    </message>
+    <message>
+        <source>1 Thread</source>
+        <translation>1 thread</translation>
+    </message>
+    <message>
+        <source>%1 Threads</source>
+        <translation>%1 threads</translation>
+    </message>
+    <message>
+        <source>%1 MasseObjekte</source>
+        <translation>%1 bodies</translation>
+    </message>
+    <message>
+        <source>%1: %2 Calcs/s (%3)</source>
+        <translation>%1: %2 steps/s (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>TBenchWindow</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Diagramm</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Ergebnisse speichern</source>
+        <translation>Save results</translation>
+    </message>
+    <message>
+        <source>Textdokument (*.txt)</source>
+        <translation>Text document (*.txt)</translation>
     </message>
 </context>
 </TS>

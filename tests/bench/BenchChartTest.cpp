@@ -9,7 +9,7 @@
 #include "BenchWindow.h"
 #include "KelvaraApplication.h"
 
-#include "NextModal.h"
+#include "ModalDialogs.h"
 
 #include <QApplication>
 #include <QChart>

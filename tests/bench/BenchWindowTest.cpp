@@ -8,7 +8,7 @@
 #include "CalcThread.h"
 #include "KelvaraApplication.h"
 
-#include "NextModal.h"
+#include "ModalDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -137,9 +137,9 @@ inline QStringList EnglishFor(const QString& Source)
     }();
     const QByteArray Bytes = Source.toUtf8();
     QStringList Found;
-    for (const char* Context : {"TForm1", "TForm2", "TForm3", "StatusLines", "ConservationLines",
-                                "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass", "SaveResultFile",
-                                "TBenchChartWindow", "TBenchWindow", "BenchProtocol"}) {
+    for (const char* Context : {"TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines",
+                                "ConservationLines", "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass",
+                                "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol"}) {
         for (const char* Comment : {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
             const QString Text = English->translate(Context, Bytes.constData(), Comment);
             if (!Text.isEmpty() && !Found.contains(Text))

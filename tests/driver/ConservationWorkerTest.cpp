@@ -56,17 +56,19 @@ TEST(ConservationWorker, ResultsBelongToTheirCopy)
 
 TEST(ConservationWorker, BusyWorkerRefusesWithoutWaitingAndKeepsTheLastResult)
 {
-    TConservationWorker Worker;
+    std::promise<void> Gate, Entered;
+    std::shared_future<void> Opened = Gate.get_future().share();
+    // The first sum runs through; the second is held at the gate.
+    TConservationWorker Worker([Opened, &Entered, Sums = 0]() mutable {
+        if (++Sums < 2)
+            return;
+        if (Sums == 2)
+            Entered.set_value();
+        Opened.wait();
+    });
     ASSERT_TRUE(Worker.Submit(Bodies(3, 1.0), 1));
     ASSERT_TRUE(WaitForTag(Worker, 1));
 
-    std::promise<void> Gate, Entered;
-    std::shared_future<void> Opened = Gate.get_future().share();
-    Worker.BeforeCompute = [Opened, &Entered, First = true]() mutable {
-        if (std::exchange(First, false))
-            Entered.set_value();
-        Opened.wait();
-    };
     ASSERT_TRUE(Worker.Submit(Bodies(3, 2.0), 2));
     Entered.get_future().wait(); // the copy is taken and in work
     EXPECT_TRUE(Worker.Busy());
@@ -83,8 +85,7 @@ TEST(ConservationWorker, DestroyedWhileSumming)
 {
     std::promise<void> Started;
     {
-        TConservationWorker Worker;
-        Worker.BeforeCompute = [&Started] { Started.set_value(); };
+        TConservationWorker Worker([&Started] { Started.set_value(); });
         ASSERT_TRUE(Worker.Submit(Bodies(20000, 1.0), 1));
         Started.get_future().wait();
     }

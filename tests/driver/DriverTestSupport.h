@@ -7,7 +7,7 @@
 
 #include "CalcThread.h"
 #include "GSystemThread.h"
-#include "TestBodies.h"
+#include "SameBodies.h"
 #include "TestScenes.h"
 
 #include <chrono>

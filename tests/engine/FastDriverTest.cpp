@@ -5,10 +5,10 @@
 // range per thread, each offered to its worker.
 #include <gtest/gtest.h>
 
-#include "GSystemThread.h"
 #include "GravityKernels.h"
 #include "GravityReference.h"
-#include "TestBodies.h"
+#include "GSystemThread.h"
+#include "SameBodies.h"
 #include "TestScenes.h"
 
 #include <hwy/targets.h>

@@ -7,7 +7,7 @@
 
 #include "GravityKernels.h"
 #include "GravityReference.h"
-#include "TestBodies.h"
+#include "SameBodies.h"
 #include "TestScenes.h"
 
 #include <hwy/targets.h>

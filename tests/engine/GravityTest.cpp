@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestBodies.h"
+#include "SameBodies.h"
 #include "TestScenes.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // display, and a scenario named on the command line opens as the open button
 // opens one, or leaves the default scenario running when it cannot be read.
 #include "CommandLine.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "ProgramWindows.h"
 #include "TestMain.h"
 
@@ -44,7 +44,7 @@ QString RunWithoutDisplay(const QString& Program, const QStringList& Args, int& 
 double ElapsedAfterAWhile()
 {
     QTest::qWait(150);
-    return Form1->SystemThread->GetElapsedTime();
+    return Simulation->Driver()->GetElapsedTime();
 }
 
 } // namespace
@@ -200,31 +200,34 @@ private slots:
         Two.close();
 
         CreateProgramWindows();
-        const std::int32_t DefaultCount = Form1->SystemThread->System()->GetCount();
+        const std::int32_t DefaultCount = Simulation->Driver()->System()->GetCount();
 
         {
             // Unreadable: the error is shown, the default scenario runs on.
             TModalCatcher Catcher;
-            Form1->OpenFromCommandLine(Folder.filePath("fehlt.xgs"));
+            SimulatorWindow->OpenFromCommandLine(Folder.filePath("fehlt.xgs"));
             QCOMPARE(Catcher.Messages.size(), 1);
             QVERIFY2(Catcher.Messages.constFirst().contains(QStringLiteral("fehlt.xgs")),
                      qPrintable(Catcher.Messages.constFirst()));
-            QVERIFY(!Form1->windowTitle().contains(QStringLiteral("pausiert")));
-            const double Before = Form1->SystemThread->GetElapsedTime();
+            QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+            const double Before = Simulation->Driver()->GetElapsedTime();
             QTRY_VERIFY(ElapsedAfterAWhile() > Before);
-            QCOMPARE(Form1->SystemThread->System()->GetCount(), DefaultCount);
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
+            QVERIFY(!Simulation->UndoHistory.CanUndo());
         }
         {
-            // Readable: its bodies, paused, and reset still goes back to the default scenario.
+            // Readable: its bodies, paused, and reset still goes back to the
+            // default scenario; as after the open button, an undo does too.
             TModalCatcher Catcher;
-            Form1->OpenFromCommandLine(Two.fileName());
+            SimulatorWindow->OpenFromCommandLine(Two.fileName());
             QVERIFY(Catcher.Messages.isEmpty());
-            QVERIFY(Form1->windowTitle().contains(QStringLiteral("pausiert")));
-            QCOMPARE(Form1->SystemThread->System()->GetCount(), 2);
-            const double Before = Form1->SystemThread->GetElapsedTime();
+            QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), 2);
+            const double Before = Simulation->Driver()->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
-            Form1->SystemThread->Pause(true, true);
-            QCOMPARE(Form1->SystemThread->System()->GetCount(), DefaultCount);
+            QVERIFY(Simulation->UndoHistory.CanUndo());
+            Simulation->Driver()->Pause(true, true);
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
         }
 
         QVERIFY(DestroyProgramWindows());

@@ -2,10 +2,10 @@
 // lines appear only when switched on, show the right values for a system
 // worked out by hand, say when bodies merged, and never hold up a tick or a
 // paint while the worker sums.
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
 #include "MakeBody.h"
 #include "ProgramWindows.h"
+#include "SettingsWindow.h"
+#include "SimulatorWindow.h"
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -41,14 +42,14 @@ void UseTwoBodies()
 
 QStringList ReadoutLines()
 {
-    return Form1->CurrentStatusLines().mid(6);
+    return Simulation->StatusLines().mid(6);
 }
 
 // Ticks the window's repaint timer until the readout shows its values.
 bool TickUntilShown(const QString& EnergyLine)
 {
     for (int Round = 0; Round < 500; ++Round) {
-        Form1->Timer1Timer();
+        SimulatorWindow->OnRepaintTimer();
         const QStringList Lines = ReadoutLines();
         if (!Lines.isEmpty() && Lines.first() == EnergyLine)
             return true;
@@ -81,21 +82,21 @@ private slots:
 
     void LinesOnlyWhenSwitchedOn()
     {
-        QCOMPARE(Form1->CurrentStatusLines().size(), 6);
-        Form2->CheckBox10->setChecked(true);
-        const QStringList Lines = Form1->CurrentStatusLines();
+        QCOMPARE(Simulation->StatusLines().size(), 6);
+        SettingsWindow->ConservationCheck->setChecked(true);
+        const QStringList Lines = Simulation->StatusLines();
         QCOMPARE(Lines.size(), 10);
         QVERIFY(Lines[6].startsWith(QStringLiteral("Gesamtenergie: ")));
         QVERIFY(Lines[8].startsWith(QStringLiteral("Gesamtimpuls: ")));
-        Form2->CheckBox10->setChecked(false);
-        QCOMPARE(Form1->CurrentStatusLines().size(), 6);
+        SettingsWindow->ConservationCheck->setChecked(false);
+        QCOMPARE(Simulation->StatusLines().size(), 6);
     }
 
     void TwoBodiesByHand()
     {
         UseTwoBodies();
-        Form1->MarkConservationReference();
-        Form2->CheckBox10->setChecked(true);
+        Simulation->MarkConservationReference();
+        SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(Energy));
         QCOMPARE(ReadoutLines(),
                  (QStringList{Energy, QStringLiteral("Energie\u00e4nderung (relativ): 0"),
@@ -109,13 +110,13 @@ private slots:
     void OffMeansIdleAndTheReferenceStays()
     {
         UseTwoBodies();
-        Form1->MarkConservationReference();
-        const std::uint64_t Taken = Form1->ConservationWorker.Taken();
+        Simulation->MarkConservationReference();
+        const std::uint64_t Taken = Simulation->ConservationWorker.Taken();
         for (int Tick = 0; Tick < 30; ++Tick) {
-            Form1->Timer1Timer();
+            SimulatorWindow->OnRepaintTimer();
             QTest::qWait(5);
         }
-        QCOMPARE(Form1->ConservationWorker.Taken(), Taken);
+        QCOMPARE(Simulation->ConservationWorker.Taken(), Taken);
         // The bodies change after the reference point (as a step would
         // change them): B stops, 27 J of kinetic energy gone.
         {
@@ -123,19 +124,19 @@ private slots:
             System().GetObject(1)->SpeedX = 0.0;
         }
         for (int Tick = 0; Tick < 5; ++Tick)
-            Form1->Timer1Timer();
-        Form2->CheckBox10->setChecked(true);
+            SimulatorWindow->OnRepaintTimer();
+        SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 9.99999999967966 J")));
         const QStringList Lines = ReadoutLines();
         QVERIFY2(Lines[1].startsWith(QStringLiteral("Energie\u00e4nderung (relativ): -0.72972972")), qPrintable(Lines[1]));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s"));
         // Off again: idle again.
-        Form2->CheckBox10->setChecked(false);
+        SettingsWindow->ConservationCheck->setChecked(false);
         QTest::qWait(50);
-        const std::uint64_t Before = Form1->ConservationWorker.Taken();
+        const std::uint64_t Before = Simulation->ConservationWorker.Taken();
         for (int Tick = 0; Tick < 30; ++Tick)
-            Form1->Timer1Timer();
-        QCOMPARE(Form1->ConservationWorker.Taken(), Before);
+            SimulatorWindow->OnRepaintTimer();
+        QCOMPARE(Simulation->ConservationWorker.Taken(), Before);
     }
 
     // A body fewer than at the reference point is a merge: the change says
@@ -143,8 +144,8 @@ private slots:
     void MergeIsReported()
     {
         UseTwoBodies();
-        Form1->MarkConservationReference();
-        Form2->CheckBox10->setChecked(true);
+        Simulation->MarkConservationReference();
+        SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(Energy));
         {
             TStepLockGuard Lock(Driver());
@@ -159,7 +160,7 @@ private slots:
         QVERIFY2(Lines[1].endsWith(QStringLiteral(" (Verschmelzung)")), qPrintable(Lines[1]));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s (Verschmelzung)"));
         // A new reference point forgets the merge.
-        Form1->MarkConservationReference();
+        Simulation->MarkConservationReference();
         QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
         QCOMPARE(ReadoutLines()[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
     }
@@ -169,11 +170,11 @@ private slots:
     void DeletingABodyIsNoMerge()
     {
         UseTwoBodies();
-        Form1->MarkConservationReference();
-        Form2->CheckBox10->setChecked(true);
+        Simulation->MarkConservationReference();
+        SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(Energy));
-        Form1->SelectBody(1, false);
-        Form1->DeleteSelectedBody();
+        Simulation->SelectBody(1, false);
+        Simulation->DeleteSelectedBody();
         QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
         const QStringList Lines = ReadoutLines();
         QCOMPARE(Lines[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
@@ -184,21 +185,24 @@ private slots:
     // values follow once it is done.
     void NeverWaitsForTheWorker()
     {
-        UseTwoBodies();
         std::promise<void> Gate;
         std::shared_future<void> Opened = Gate.get_future().share();
-        std::atomic<bool> Started = false;
-        Form1->ConservationWorker.BeforeCompute = [Opened, &Started] {
-            Started = true;
+        // Shared with the worker, which may start a sum after this case.
+        auto Started = std::make_shared<std::atomic<bool>>(false);
+        // A simulation whose worker waits at the gate before each sum.
+        QVERIFY(DestroyProgramWindows());
+        QVERIFY(CreateProgramWindowsWithoutTimers([Opened, Started] {
+            *Started = true;
             Opened.wait();
-        };
-        Form1->MarkConservationReference();
-        Form2->CheckBox10->setChecked(true);
+        }));
+        UseTwoBodies();
+        Simulation->MarkConservationReference();
+        SettingsWindow->ConservationCheck->setChecked(true);
         // Were a tick or a paint to wait for the worker, this would hang.
-        Form1->Timer1Timer();
-        QTRY_VERIFY(Started);
-        Form1->Timer1Timer();
-        Form1->PaintBox1->repaint();
+        SimulatorWindow->OnRepaintTimer();
+        QTRY_VERIFY(*Started);
+        SimulatorWindow->OnRepaintTimer();
+        SimulatorWindow->ViewBox->repaint();
         QCOMPARE(ReadoutLines(),
                  (QStringList{QStringLiteral("Gesamtenergie: \u2026"), QStringLiteral("Energie\u00e4nderung (relativ): \u2026"),
                               QStringLiteral("Gesamtimpuls: \u2026"), QStringLiteral("Impuls\u00e4nderung: \u2026")}));
@@ -210,16 +214,16 @@ private slots:
     // its start, with the readout under the other lines.
     void PictureOfTheReadout()
     {
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
-        Form2->CheckBox10->setChecked(true);
-        QTRY_VERIFY((Form1->Timer1Timer(), !ReadoutLines().first().endsWith(QStringLiteral("\u2026"))));
-        Form1->RunSimulation();
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
+        SettingsWindow->ConservationCheck->setChecked(true);
+        QTRY_VERIFY((SimulatorWindow->OnRepaintTimer(), !ReadoutLines().first().endsWith(QStringLiteral("\u2026"))));
+        Simulation->Run();
         QTRY_VERIFY_WITH_TIMEOUT(Driver()->GetElapsedTime() > 5 * 86400.0, 20000);
-        Form1->PauseSimulation(false, false);
+        Simulation->Pause();
         // The next result is of the paused bodies.
         const QString Before = ReadoutLines().first();
-        QTRY_VERIFY_WITH_TIMEOUT((Form1->Timer1Timer(), ReadoutLines().first() != Before), 10000);
-        const QImage Picture = Form1->PaintBox1->grab().toImage();
+        QTRY_VERIFY_WITH_TIMEOUT((SimulatorWindow->OnRepaintTimer(), ReadoutLines().first() != Before), 10000);
+        const QImage Picture = SimulatorWindow->ViewBox->grab().toImage();
         const QString File = QStringLiteral(KELVARA_PICTURE_DIR "/conservation-readout.png");
         QVERIFY(Picture.save(File));
         qInfo("wrote %s", qPrintable(File));

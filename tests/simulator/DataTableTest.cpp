@@ -1,5 +1,5 @@
 // FillTable against a driver that is never started, so the bodies stay put.
-#include "Kelvara_Table.h"
+#include "DataTableWindow.h"
 #include "MakeBody.h"
 #include "TestScenes.h"
 
@@ -35,17 +35,17 @@ class DataTableTest : public QObject {
     Q_OBJECT
 
     TGSystemThread* Driver = nullptr;
-    TForm3* Window = nullptr;
+    TDataTableWindow* Window = nullptr;
 
     TGSystem& System() { return *Driver->System(); }
-    QTableWidget* Grid() { return Window->StringGrid1; }
+    QTableWidget* Grid() { return Window->Table; }
 
 private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
         Driver = new TGSystemThread(true, 0, std::make_unique<TGSystem>());
-        Window = new TForm3;
+        Window = new TDataTableWindow;
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window));
     }

@@ -2,12 +2,12 @@
 // person does to the bodies, against the real windows and driver.
 #include "FitView.h"
 #include "KelvaraApplication.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
 #include "ScenarioWriter.h"
+#include "SettingsWindow.h"
+#include "SimulatorWindow.h"
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -119,31 +119,31 @@ private:
 
     void Activate()
     {
-        Form1->show();
-        Form1->activateWindow();
+        SimulatorWindow->show();
+        SimulatorWindow->activateWindow();
         // Without a window system a closed file dialog can stay the active window.
-        QApplication::setActiveWindow(Form1);
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+        QApplication::setActiveWindow(SimulatorWindow);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(SimulatorWindow));
     }
 
     // Paused on the scene, the view panned, zoomed and following body 2,
     // no undo steps, no saved file.
     void Start()
     {
-        Form1->PauseSimulation(false, false);
-        Form1->EndTimePerSecond();
+        Simulation->Pause();
+        Simulation->EndTimePerSecond();
         // Steps too short for anything to merge while a test lets it run.
         Driver()->SetTimeStep(1e-3);
         Driver()->RunSteps(1);
         RestoreSnapshot(System(), Scene());
-        Form1->UndoHistory.Clear();
-        Form1->View = TView{};
-        Form1->View.OffsetX = 5;
-        Form1->View.OffsetY = -7;
-        Form1->View.Scale = 80.0;
-        Form1->SelectBody(2, false);
-        Form2->ToggleBox1->setChecked(false);
-        Form2->ToggleBox1->setText(QStringLiteral("Bearbeiten"));
+        Simulation->UndoHistory.Clear();
+        Simulation->View = TView{};
+        Simulation->View.OffsetX = 5;
+        Simulation->View.OffsetY = -7;
+        Simulation->View.Scale = 80.0;
+        Simulation->SelectBody(2, false);
+        SettingsWindow->ThrowInButton->setChecked(false);
+        SettingsWindow->ThrowInButton->setText(QStringLiteral("Bearbeiten"));
         QFile::remove(SavedPath());
         Activate();
     }
@@ -151,20 +151,20 @@ private:
     TEffect Effect()
     {
         TEffect E;
-        E.OffsetX = Form1->View.OffsetX;
-        E.OffsetY = Form1->View.OffsetY;
-        E.Selected = Form1->View.Selected;
-        E.Scale = Form1->View.Scale;
+        E.OffsetX = Simulation->View.OffsetX;
+        E.OffsetY = Simulation->View.OffsetY;
+        E.Selected = Simulation->View.Selected;
+        E.Scale = Simulation->View.Scale;
         E.TimeStep = Driver()->GetTimeStep();
         {
             TStepLockGuard Lock(Driver());
             E.Count = System().GetCount();
             E.FirstName = E.Count > 0 ? System().GetObject(0)->Name : std::string();
         }
-        E.Title = Form1->windowTitle();
-        E.Toggle = Form2->ToggleBox1->text();
-        E.ThrowIn = Form2->ThrowInMode();
-        E.Visible = Form1->isVisible();
+        E.Title = SimulatorWindow->windowTitle();
+        E.Toggle = SettingsWindow->ThrowInButton->text();
+        E.ThrowIn = SettingsWindow->ThrowInMode();
+        E.Visible = SimulatorWindow->isVisible();
         E.SavedSize = QFileInfo(SavedPath()).exists() ? QFileInfo(SavedPath()).size() : -1;
         return E;
     }
@@ -186,39 +186,39 @@ private:
         };
         const auto Nothing = [] {};
         const auto Throwing = [] {
-            Form1->View.Selected = -1;
-            Form2->ToggleBox1->setText(QStringLiteral("Einwerfen"));
-            Form2->ToggleBox1->click();
+            Simulation->View.Selected = -1;
+            SettingsWindow->ThrowInButton->setText(QStringLiteral("Einwerfen"));
+            SettingsWindow->ThrowInButton->click();
         };
-        const auto DeleteFirst = [] { QTest::mouseClick(Form2->Button5, Qt::LeftButton); };
+        const auto DeleteFirst = [] { QTest::mouseClick(SettingsWindow->DeleteButton, Qt::LeftButton); };
         return {
-            {"Space runs", Qt::Key_Space, {}, Nothing, Click(&Form1->BitBtn1)},
-            {"Space pauses", Qt::Key_Space, {}, [] { Form1->RunSimulation(); }, Click(&Form1->BitBtn2)},
-            {"R resets", Qt::Key_R, {}, Nothing, Click(&Form1->BitBtn3)},
-            {"Ctrl+O opens", Qt::Key_O, Qt::ControlModifier, Nothing, Click(&Form1->BitBtn6)},
-            {"Ctrl+S saves", Qt::Key_S, Qt::ControlModifier, Nothing, Click(&Form1->BitBtn7)},
-            {"+ larger step", Qt::Key_Plus, {}, Nothing, Click(&Form1->BitBtn5), true},
-            {"keypad + larger step", Qt::Key_Plus, Qt::KeypadModifier, Nothing, Click(&Form1->BitBtn5), true},
-            {"- smaller step", Qt::Key_Minus, {}, Nothing, Click(&Form1->BitBtn4), true},
-            {"keypad - smaller step", Qt::Key_Minus, Qt::KeypadModifier, Nothing, Click(&Form1->BitBtn4), true},
+            {"Space runs", Qt::Key_Space, {}, Nothing, Click(&SimulatorWindow->RunButton)},
+            {"Space pauses", Qt::Key_Space, {}, [] { Simulation->Run(); }, Click(&SimulatorWindow->PauseButton)},
+            {"R resets", Qt::Key_R, {}, Nothing, Click(&SimulatorWindow->ResetButton)},
+            {"Ctrl+O opens", Qt::Key_O, Qt::ControlModifier, Nothing, Click(&SimulatorWindow->OpenButton)},
+            {"Ctrl+S saves", Qt::Key_S, Qt::ControlModifier, Nothing, Click(&SimulatorWindow->SaveButton)},
+            {"+ larger step", Qt::Key_Plus, {}, Nothing, Click(&SimulatorWindow->FasterButton), true},
+            {"keypad + larger step", Qt::Key_Plus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->FasterButton), true},
+            {"- smaller step", Qt::Key_Minus, {}, Nothing, Click(&SimulatorWindow->SlowerButton), true},
+            {"keypad - smaller step", Qt::Key_Minus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->SlowerButton), true},
             {"Page Up zooms in", Qt::Key_PageUp, {}, Nothing, [] { Wheel(1); }},
             {"Page Down zooms out", Qt::Key_PageDown, {}, Nothing, [] { Wheel(-1); }},
-            {"Left pans", Qt::Key_Left, {}, Nothing, [] { Form1->View.OffsetX += 40; }},
-            {"Right pans", Qt::Key_Right, {}, Nothing, [] { Form1->View.OffsetX -= 40; }},
-            {"Up pans", Qt::Key_Up, {}, Nothing, [] { Form1->View.OffsetY += 40; }},
-            {"Down pans", Qt::Key_Down, {}, Nothing, [] { Form1->View.OffsetY -= 40; }},
+            {"Left pans", Qt::Key_Left, {}, Nothing, [] { Simulation->View.OffsetX += 40; }},
+            {"Right pans", Qt::Key_Right, {}, Nothing, [] { Simulation->View.OffsetX -= 40; }},
+            {"Up pans", Qt::Key_Up, {}, Nothing, [] { Simulation->View.OffsetY += 40; }},
+            {"Down pans", Qt::Key_Down, {}, Nothing, [] { Simulation->View.OffsetY -= 40; }},
             {"F fits", Qt::Key_F, {}, Nothing,
-             [] { Form1->FitToView(); }},
+             [] { SimulatorWindow->FitToView(); }},
             {"Del deletes", Qt::Key_Delete, {}, Nothing, DeleteFirst},
-            {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Form1->Undo(); }},
+            {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Simulation->Undo(); }},
             {"Ctrl+Shift+Z redoes", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
              [=] {
                  DeleteFirst();
-                 Form1->Undo();
+                 Simulation->Undo();
              },
-             [] { Form1->Redo(); }},
-            {"Esc leaves throw-in", Qt::Key_Escape, {}, Throwing, [] { Form2->ToggleBox1->click(); }},
-            {"Ctrl+Q closes", Qt::Key_Q, Qt::ControlModifier, Nothing, [] { Form1->close(); }},
+             [] { Simulation->Redo(); }},
+            {"Esc leaves throw-in", Qt::Key_Escape, {}, Throwing, [] { SettingsWindow->ThrowInButton->click(); }},
+            {"Ctrl+Q closes", Qt::Key_Q, Qt::ControlModifier, Nothing, [] { SimulatorWindow->close(); }},
         };
     }
 
@@ -271,7 +271,7 @@ private slots:
 
         Start();
         Case.Prepare();
-        QTest::keyClick(Form1->PaintBox1, Case.Key, Case.Modifiers);
+        QTest::keyClick(SimulatorWindow->ViewBox, Case.Key, Case.Modifiers);
         if (Case.StepAfter)
             Driver()->RunSteps(1);
         const TEffect ByKey = Effect();
@@ -283,35 +283,35 @@ private slots:
     void KeysWorkWithTheFocusOnAButton()
     {
         Start();
-        Form1->BitBtn8->setFocus();
-        QTest::keyClick(Form1->BitBtn8, Qt::Key_PageDown);
-        QCOMPARE(Form1->View.Scale, 80.0 * 0.8);
+        SimulatorWindow->AboutButton->setFocus();
+        QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_PageDown);
+        QCOMPARE(Simulation->View.Scale, 80.0 * 0.8);
         // Space runs rather than pressing the focused about button.
         TModalCatcher Catcher;
-        QTest::keyClick(Form1->BitBtn8, Qt::Key_Space);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_Space);
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
         QVERIFY(Catcher.Messages.isEmpty());
-        QTest::keyClick(Form1->BitBtn8, Qt::Key_Space);
+        QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_Space);
         QVERIFY(IsPaused());
     }
 
     void DeleteButtonFollowsTheSelection()
     {
         Start();
-        Form1->SelectBody(-1, false);
-        QVERIFY(!Form2->Button5->isEnabled());
-        Form1->SelectBody(1, false);
-        QVERIFY(Form2->Button5->isEnabled());
-        QTest::mouseClick(Form2->Button5, Qt::LeftButton);
+        Simulation->SelectBody(-1, false);
+        QVERIFY(!SettingsWindow->DeleteButton->isEnabled());
+        Simulation->SelectBody(1, false);
+        QVERIFY(SettingsWindow->DeleteButton->isEnabled());
+        QTest::mouseClick(SettingsWindow->DeleteButton, Qt::LeftButton);
         QCOMPARE(System().GetCount(), 2);
         QCOMPARE(System().GetObject(1)->Name, Scene().Live[2].Name);
-        QCOMPARE(Form1->View.Selected, -1);
-        QVERIFY(!Form2->Button5->isEnabled());
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        QCOMPARE(Simulation->View.Selected, -1);
+        QVERIFY(!SettingsWindow->DeleteButton->isEnabled());
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
         // Nothing selected: Del does nothing and records nothing.
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QCOMPARE(System().GetCount(), 2);
-        QCOMPARE(Form1->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
     }
 
     // A double click is two clicks: each release chooses the nearest body,
@@ -321,34 +321,34 @@ private slots:
         Start();
         // As a window system delivers a double click.
         const auto DoubleClick = [](QPoint At) {
-            QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, At);
-            QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, At);
-            QMouseEvent Second(QEvent::MouseButtonDblClick, At, Form1->PaintBox1->mapToGlobal(At), Qt::LeftButton,
+            QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
+            QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
+            QMouseEvent Second(QEvent::MouseButtonDblClick, At, SimulatorWindow->ViewBox->mapToGlobal(At), Qt::LeftButton,
                                Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(Form1->PaintBox1, &Second);
-            QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, At);
+            QApplication::sendEvent(SimulatorWindow->ViewBox, &Second);
+            QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
         };
-        Form1->View = TView{};
-        Form1->View.Scale = 1.0;
-        const TView Before = Form1->View;
+        Simulation->View = TView{};
+        Simulation->View.Scale = 1.0;
+        const TView Before = Simulation->View;
         // Alpha sits at the middle of the box, (10, 10) far from every body.
-        const QPoint OnAlpha(Form1->PaintBox1->width() / 2, Form1->PaintBox1->height() / 2);
+        const QPoint OnAlpha(SimulatorWindow->ViewBox->width() / 2, SimulatorWindow->ViewBox->height() / 2);
         int Clicks = 0;
-        const QMetaObject::Connection Count = connect(Form1->PaintBox1, &TPaintBox::OnMouseUp, this, [&] {
+        const QMetaObject::Connection Count = connect(SimulatorWindow->ViewBox, &TPaintBox::OnMouseUp, this, [&] {
             ++Clicks;
             // The choice is dropped between the two clicks; the second makes it again.
             if (Clicks == 1)
-                Form1->SelectBody(-1, false);
+                Simulation->SelectBody(-1, false);
         });
         DoubleClick(OnAlpha);
         disconnect(Count);
         QCOMPARE(Clicks, 2);
-        QCOMPARE(Form1->View.Selected, 0);
-        Form1->SelectBody(-1, false);
+        QCOMPARE(Simulation->View.Selected, 0);
+        Simulation->SelectBody(-1, false);
         DoubleClick(QPoint(10, 10));
-        QCOMPARE(Form1->View.Scale, Before.Scale);
-        QCOMPARE(Form1->View.OffsetX, Before.OffsetX);
-        QCOMPARE(Form1->View.OffsetY, Before.OffsetY);
+        QCOMPARE(Simulation->View.Scale, Before.Scale);
+        QCOMPARE(Simulation->View.OffsetX, Before.OffsetX);
+        QCOMPARE(Simulation->View.OffsetY, Before.OffsetY);
     }
 
     // F keeps every body clear of the status lines above and of the names
@@ -356,24 +356,24 @@ private slots:
     void FitLeavesTheTextsClear()
     {
         Start();
-        Form1->resize(640, 480);
+        SimulatorWindow->resize(640, 480);
         QCoreApplication::processEvents();
-        const int Width = Form1->PaintBox1->width();
-        const int Height = Form1->PaintBox1->height();
-        QFont Font = Form1->PaintBox1->font();
+        const int Width = SimulatorWindow->ViewBox->width();
+        const int Height = SimulatorWindow->ViewBox->height();
+        QFont Font = SimulatorWindow->ViewBox->font();
         Font.setPointSize(8);
         const int LineHeight = QFontMetrics(Font).height();
-        const int Lines = static_cast<int>(Form1->CurrentStatusLines().size());
+        const int Lines = static_cast<int>(Simulation->StatusLines().size());
         QVERIFY(Lines >= 6);
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_F);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_F);
         TStepLockGuard Lock(Driver());
-        const TViewCentre Centre = ViewCentre(System(), Form1->View);
+        const TViewCentre Centre = ViewCentre(System(), Simulation->View);
         const int Top = Lines * LineHeight + 16;
         const int Bottom = Height - 16 - LineHeight;
         int Highest = Height;
         int Lowest = 0;
         for (int Index = 0; Index < System().GetCount(); ++Index) {
-            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, Form1->View, Width, Height);
+            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, Simulation->View, Width, Height);
             QVERIFY2(P.Y >= Top, qPrintable(QString::number(P.Y)));
             QVERIFY(P.X >= 16 && P.X < Width - 16 - 64);
             QVERIFY(P.Y < Bottom);
@@ -399,67 +399,67 @@ private slots:
         Start();
         TModalCatcher Catcher;
         Catcher.FileName = TwoPath();
-        Form2->Edit10->setText(QStringLiteral("27"));
+        SettingsWindow->CountEdit->setText(QStringLiteral("27"));
         // Some days in: a reset and an example start again from 0, and an
         // undo brings back the time the bodies had.
         Driver()->SetElapsedTime(12345.0);
         const TBodySnapshot Before = Now();
         if (Action == "throw-in") {
-            Form1->View.Selected = -1;
+            Simulation->View.Selected = -1;
             ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
-            QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
-            QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
-            Form2->ToggleBox1->setChecked(false);
+            QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(40, 50));
+            QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(47, 50));
+            SettingsWindow->ThrowInButton->setChecked(false);
         } else if (Action == "delete") {
-            Form1->SelectBody(1, false);
-            QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
+            Simulation->SelectBody(1, false);
+            QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         } else if (Action == "edit") {
-            Form1->SelectBody(1, false);
-            Form2->LoadBodyIntoEditor({QStringLiteral("Beta"), QStringLiteral("7e25"), QStringLiteral("9e6")});
-            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            Simulation->SelectBody(1, false);
+            SettingsWindow->LoadBodyIntoEditor({QStringLiteral("Beta"), QStringLiteral("7e25"), QStringLiteral("9e6")});
+            QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
         } else if (Action == "cube") {
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
         } else if (Action == "spiral") {
-            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
         } else if (Action == "open") {
-            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         } else if (Action == "reset") {
-            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         } else if (Action == "example") {
-            const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+            const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
             QVERIFY(Entry >= 0);
-            Form2->ComboBox2->setCurrentIndex(Entry);
-            emit Form2->ComboBox2->activated(Entry);
+            SettingsWindow->ExampleBox->setCurrentIndex(Entry);
+            emit SettingsWindow->ExampleBox->activated(Entry);
         } else {
-            QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton);
         }
         QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
-        Form1->PauseSimulation(false, false);
+        Simulation->Pause();
         const TBodySnapshot After = Now();
         const double TimeAfter = Driver()->GetElapsedTime();
         QCOMPARE(TimeAfter, Action == "reset" || Action == "example" ? 0.0 : 12345.0);
         QVERIFY(!SameBits(After, Before));
-        QCOMPARE(Form1->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
 
         Activate();
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SameBits(Now(), Before));
         QCOMPARE(Driver()->GetElapsedTime(), 12345.0);
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(SameBits(Now(), After));
         QCOMPARE(Driver()->GetElapsedTime(), TimeAfter);
 
         // Undo while the driver steps: it parks first, then goes back.
-        Form1->RunSimulation();
+        Simulation->Run();
         const double Started = Driver()->GetElapsedTime();
         QTRY_VERIFY(Driver()->GetElapsedTime() > Started);
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(IsPaused());
-        QVERIFY(Form1->windowTitle().endsWith(QStringLiteral("(pausiert)")));
+        QVERIFY(SimulatorWindow->windowTitle().endsWith(QStringLiteral("(pausiert)")));
         QVERIFY(SameBits(Now(), Before));
         QCOMPARE(Driver()->GetElapsedTime(), 12345.0);
         // Nothing further back.
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SameBits(Now(), Before));
     }
 
@@ -467,15 +467,15 @@ private slots:
     void NewActionEndsRedo()
     {
         Start();
-        Form1->SelectBody(0, false);
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(Form1->UndoHistory.CanRedo());
-        Form1->SelectBody(2, false);
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Delete);
-        QVERIFY(!Form1->UndoHistory.CanRedo());
+        Simulation->SelectBody(0, false);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Simulation->UndoHistory.CanRedo());
+        Simulation->SelectBody(2, false);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
+        QVERIFY(!Simulation->UndoHistory.CanRedo());
         const TBodySnapshot Two = Now();
-        QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(SameBits(Now(), Two));
     }
 
@@ -491,22 +491,22 @@ private slots:
         QVERIFY(Empty.isValid());
         for (const bool ByButton : {true, false}) {
             Start();
-            Form2->Edit10->setText(QStringLiteral("27"));
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            SettingsWindow->CountEdit->setText(QStringLiteral("27"));
+            QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
             const TBodySnapshot Cube = Now();
             Activate();
-            QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier);
-            QVERIFY(Form1->UndoHistory.CanRedo());
+            QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(Simulation->UndoHistory.CanRedo());
             const TBodySnapshot Before = Now();
             TModalCatcher Catcher;
             if (ByButton) {
                 Catcher.FileName = Broken.fileName();
-                QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+                QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
             } else {
                 // "Sonnensystem" without a "solsys.xgs" to read.
                 const QString Here = QDir::currentPath();
                 QVERIFY(QDir::setCurrent(Empty.path()));
-                QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+                QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton);
                 QVERIFY(QDir::setCurrent(Here));
             }
             QCOMPARE(Catcher.Messages.size(), 1);
@@ -517,10 +517,10 @@ private slots:
                          : QStringLiteral("solsys.xgs: das Standardszenario wurde nicht gefunden; gesucht in ");
             QVERIFY2(Catcher.Messages.constFirst().startsWith(Expected), qPrintable(Catcher.Messages.constFirst()));
             QVERIFY(SameBits(Now(), Before));
-            QVERIFY(!Form1->UndoHistory.CanUndo());
-            QCOMPARE(Form1->UndoHistory.RedoCount(), std::size_t{1});
+            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QCOMPARE(Simulation->UndoHistory.RedoCount(), std::size_t{1});
             Activate();
-            QTest::keyClick(Form1->PaintBox1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(SameBits(Now(), Cube));
         }
     }

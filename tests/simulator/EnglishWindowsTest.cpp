@@ -6,7 +6,7 @@
 #include "DrawSystem.h"
 #include "GSystem.h"
 #include "Language.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "ProgramWindows.h"
 #include "ScenarioReader.h"
 #include "ShownTexts.h"
@@ -29,9 +29,9 @@ using TTexts = QMap<QString, QString>;
 // The texts of the three windows, keyed by where they are shown.
 TTexts ProgramTexts()
 {
-    FillTable(Form1->SystemThread, Form3->StringGrid1); // the header comes with the first refresh
+    FillTable(Simulation->Driver(), DataTableWindow->Table); // the header comes with the first refresh
     TTexts Texts;
-    for (QWidget* Window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3)})
+    for (QWidget* Window : {static_cast<QWidget*>(SimulatorWindow), static_cast<QWidget*>(SettingsWindow), static_cast<QWidget*>(DataTableWindow)})
         for (const TShownText& Shown : ShownTexts(Window))
             Texts.insert(Window->objectName() + QLatin1Char('/') + Shown.Where, Shown.Text);
     return Texts;
@@ -100,13 +100,13 @@ private slots:
         QVERIFY2(Faults.isEmpty(), qPrintable(Faults.join(QLatin1Char('\n'))));
         const QString Left = NoGerman(English.values());
         QVERIFY2(Left.isEmpty(), qPrintable(Left));
-        QCOMPARE(Form2->PageControl1->tabText(0), QStringLiteral("Display"));
+        QCOMPARE(SettingsWindow->Pages->tabText(0), QStringLiteral("Display"));
     }
 
     void TitleStatusAndAbout()
     {
-        Form1->BitBtn2Click();
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (paused)"));
+        SimulatorWindow->OnPauseClicked();
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara (paused)"));
 
         TStatusValues Values;
         Values.ObjectCount = 10;
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(Lines.last().endsWith(QStringLiteral(" (merger)")));
 
         TModalCatcher Catcher;
-        Form1->BitBtn8Click();
+        SimulatorWindow->OnAboutClicked();
         QCOMPARE(Catcher.MessageTitles, QStringList{QStringLiteral("About Kelvara")});
         QCOMPARE(Catcher.Messages.first(), AboutText());
         Lines += Catcher.MessageTitles + Catcher.Messages;
@@ -137,12 +137,12 @@ private slots:
     void Messages()
     {
         TModalCatcher Catcher;
-        Form2->Edit10->setText(QStringLiteral("70000"));
-        Form2->Button2->click();
-        Form2->Edit10->setText(QStringLiteral("100"));
-        Form2->Edit3->setText(QStringLiteral("viel"));
-        Form2->Button2->click();
-        Form2->Edit3->setText(QStringLiteral("1e25"));
+        SettingsWindow->CountEdit->setText(QStringLiteral("70000"));
+        SettingsWindow->CubeButton->click();
+        SettingsWindow->CountEdit->setText(QStringLiteral("100"));
+        SettingsWindow->MassMinEdit->setText(QStringLiteral("viel"));
+        SettingsWindow->CubeButton->click();
+        SettingsWindow->MassMinEdit->setText(QStringLiteral("1e25"));
         QCOMPARE(Catcher.Messages, (QStringList{QStringLiteral("The count must be between 0 and 65535!"),
                                                 QStringLiteral("\"viel\" is an invalid float")}));
         const QString Left = NoGerman({Catcher.Messages.first()});
@@ -171,7 +171,7 @@ private slots:
         {
             TModalCatcher Catcher;
             Catcher.FileName = Broken;
-            Form1->BitBtn6->click();
+            SimulatorWindow->OpenButton->click();
             QCOMPARE(Catcher.Messages, QStringList{EngineText(Broken)});
             QVERIFY(Catcher.Messages.first().startsWith(QStringLiteral("Cannot read file ")));
         }
@@ -180,31 +180,31 @@ private slots:
             // the first answer.
             const QString Missing = Folder.filePath(QStringLiteral("fehlt.xgs"));
             TModalCatcher Catcher;
-            Form1->OpenFromCommandLine(Missing);
+            SimulatorWindow->OpenFromCommandLine(Missing);
             QCOMPARE(Catcher.Messages, QStringList{EngineText(Missing)});
             QVERIFY(Catcher.Messages.first().startsWith(QStringLiteral("Cannot open file ")));
         }
-        Form1->RunSimulation();
+        Simulation->Run();
     }
 
     // For a person to look at: the main window with its status lines, and
     // every page of the settings window, one below the other.
     void Pictures()
     {
-        Form1->Timer2Timer();
-        Form1->Timer1Timer();
+        SimulatorWindow->OnMeasureTimer();
+        SimulatorWindow->OnRepaintTimer();
         const QString Main = QDir::current().filePath(QStringLiteral("main-window-en.png"));
-        QVERIFY(Form1->grab().toImage().save(Main));
+        QVERIFY(SimulatorWindow->grab().toImage().save(Main));
         qInfo("wrote %s", qPrintable(Main));
 
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        SettingsWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(SettingsWindow));
         QList<QImage> Pages;
-        for (int Page = 0; Page < Form2->PageControl1->count(); ++Page) {
-            Form2->PageControl1->setCurrentIndex(Page);
-            Pages << Form2->grab().toImage();
+        for (int Page = 0; Page < SettingsWindow->Pages->count(); ++Page) {
+            SettingsWindow->Pages->setCurrentIndex(Page);
+            Pages << SettingsWindow->grab().toImage();
         }
-        Form2->PageControl1->setCurrentIndex(0);
+        SettingsWindow->Pages->setCurrentIndex(0);
         const QString Settings = QDir::current().filePath(QStringLiteral("settings-window-en.png"));
         QVERIFY(Stacked(Pages).save(Settings));
         qInfo("wrote %s", qPrintable(Settings));

@@ -3,14 +3,14 @@
 // handling. Each test starts the three windows afresh on the default solar
 // system, with the timers stopped so the test decides when they tick.
 #include "CalcThread.h"
+#include "DataTableWindow.h"
 #include "KelvaraApplication.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "Kelvara_Table.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
 #include "ScenarioWriter.h"
+#include "SettingsWindow.h"
+#include "SimulatorWindow.h"
 #include "StepLockGuard.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -51,7 +51,7 @@ void UseBodies(TFill Fill)
 
 QPoint Centre()
 {
-    return QPoint(Form1->PaintBox1->width() / 2, Form1->PaintBox1->height() / 2);
+    return QPoint(SimulatorWindow->ViewBox->width() / 2, SimulatorWindow->ViewBox->height() / 2);
 }
 
 // A widget whose every event handler fails.
@@ -102,9 +102,9 @@ private slots:
     {
         QFETCH(QString, Name);
         QFETCH(int, X);
-        auto* Button = Form1->findChild<QPushButton*>(Name);
+        auto* Button = SimulatorWindow->findChild<QPushButton*>(Name);
         QVERIFY(Button);
-        QCOMPARE(Button->parentWidget(), Form1->Panel1);
+        QCOMPARE(Button->parentWidget(), SimulatorWindow->ButtonBar);
         QCOMPARE(Button->geometry(), QRect(X, 0, 32, 32));
         QCOMPARE(Button->iconSize(), QSize(24, 24));
         QVERIFY(Button->text().isEmpty());
@@ -121,25 +121,25 @@ private slots:
 
     void WindowAndComponents()
     {
-        QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
-        QVERIFY(!Form1->windowIcon().isNull());
-        QCOMPARE(Form1->size(), QSize(640, 480));
-        QCOMPARE(Form1->Panel1->geometry(), QRect(0, 0, 640, 32));
-        QCOMPARE(Form1->PaintBox1->geometry(), QRect(0, 32, 640, 448));
+        QCOMPARE(SimulatorWindow->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
+        QVERIFY(!SimulatorWindow->windowIcon().isNull());
+        QCOMPARE(SimulatorWindow->size(), QSize(640, 480));
+        QCOMPARE(SimulatorWindow->ButtonBar->geometry(), QRect(0, 0, 640, 32));
+        QCOMPARE(SimulatorWindow->ViewBox->geometry(), QRect(0, 32, 640, 448));
         for (const char* Name : {"Panel1", "PaintBox1", "Timer1", "Timer2", "OpenDialog1", "SaveDialog1"})
-            QVERIFY2(Form1->findChild<QObject*>(QLatin1String(Name)), Name);
-        QCOMPARE(Form1->Timer1->interval(), 100);
-        QCOMPARE(Form1->Timer2->interval(), 1000);
-        for (QFileDialog* Dialog : {Form1->OpenDialog1, Form1->SaveDialog1}) {
+            QVERIFY2(SimulatorWindow->findChild<QObject*>(QLatin1String(Name)), Name);
+        QCOMPARE(SimulatorWindow->RepaintTimer->interval(), 100);
+        QCOMPARE(SimulatorWindow->MeasureTimer->interval(), 1000);
+        for (QFileDialog* Dialog : {SimulatorWindow->OpenDialog, SimulatorWindow->SaveDialog}) {
             QCOMPARE(Dialog->nameFilters(), QStringList{QStringLiteral("GSystem-XML-File (*.xgs)")});
             QCOMPARE(Dialog->defaultSuffix(), QStringLiteral("xgs"));
             QCOMPARE(Dialog->fileMode(), QFileDialog::AnyFile);
         }
-        QCOMPARE(Form1->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
-        QVERIFY(Form1->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
-        QVERIFY(!Form2->isVisible());
-        QVERIFY(!Form3->isVisible());
+        QCOMPARE(SimulatorWindow->SaveDialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(SimulatorWindow->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(!SettingsWindow->isVisible());
+        QVERIFY(!DataTableWindow->isVisible());
     }
 
     // Until a file has been opened, the open dialog shows the examples
@@ -152,10 +152,10 @@ private slots:
                             Examples.filePath(QStringLiteral("Doppelstern.xgs"))));
         DestroyWindows();
         CreateWindows();
-        QCOMPARE(QDir(Form1->OpenDialog1->directory()).canonicalPath(), Examples.canonicalPath());
+        QCOMPARE(QDir(SimulatorWindow->OpenDialog->directory()).canonicalPath(), Examples.canonicalPath());
         // So does the settings window's list.
-        QCOMPARE(Form2->ComboBox2->count(), 1);
-        QCOMPARE(Form2->ComboBox2->itemText(0), QStringLiteral("Doppelstern"));
+        QCOMPARE(SettingsWindow->ExampleBox->count(), 1);
+        QCOMPARE(SettingsWindow->ExampleBox->itemText(0), QStringLiteral("Doppelstern"));
         QVERIFY(QDir(Examples).removeRecursively());
     }
 
@@ -164,13 +164,13 @@ private slots:
         QVERIFY(!IsPaused());
         QCOMPARE(Driver()->GetThreadCount(), 0);
         QCOMPARE(Driver()->GetTimeStep(), 1.0);
-        QCOMPARE(Form1->View.Scale, 100.0);
-        QCOMPARE(Form1->View.Selected, -1);
-        QCOMPARE(Form1->View.OffsetX, 0);
-        QVERIFY(!Form1->ConstantTimePerSecond);
-        QCOMPARE(Form1->TargetTimePerSecond, 0.0);
-        QCOMPARE(Form1->LastElapsed, 0.0);
-        QCOMPARE(Form1->CalcsPerSecond, 0.0);
+        QCOMPARE(Simulation->View.Scale, 100.0);
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 0.0);
+        QCOMPARE(Simulation->LastElapsed, 0.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 0.0);
         Driver()->Pause(false, false);
         QCOMPARE(System().GetCount(), DefaultBodies);
         QCOMPARE(System().Backup.Count(), DefaultBodies);
@@ -197,27 +197,27 @@ private slots:
         QFETCH(double, Bridged);
         QFETCH(double, Calcs);
         QFETCH(double, NextStep);
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); // paused at elapsed 0
-        Form1->Timer2Timer(); // the tick across the reset measures nothing
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton); // paused at elapsed 0
+        SimulatorWindow->OnMeasureTimer(); // the tick across the reset measures nothing
         Driver()->SetTimeStep(TimeStep);
         Driver()->RunSteps(10);
-        Form1->ConstantTimePerSecond = Constant;
-        Form1->TargetTimePerSecond = 7200.0;
-        Form1->LastElapsed = 0.0;
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->PrevElapsed, 0.0);
-        QCOMPARE(Form1->LastElapsed, 10 * TimeStep);
-        QCOMPARE(Form1->BridgedTime, Bridged);
-        QCOMPARE(Form1->CalcsPerSecond, Calcs);
-        QCOMPARE(Form3->StringGrid1->rowCount(), DefaultBodies); // the table is refreshed on every tick
+        Simulation->ConstantTimePerSecond = Constant;
+        Simulation->TargetTimePerSecond = 7200.0;
+        Simulation->LastElapsed = 0.0;
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(Simulation->PrevElapsed, 0.0);
+        QCOMPARE(Simulation->LastElapsed, 10 * TimeStep);
+        QCOMPARE(Simulation->BridgedTime, Bridged);
+        QCOMPARE(Simulation->CalcsPerSecond, Calcs);
+        QCOMPARE(DataTableWindow->Table->rowCount(), DefaultBodies); // the table is refreshed on every tick
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
 
         // A tick while paused measures nothing and leaves the step alone.
-        Form1->LastElapsed = Driver()->GetElapsedTime();
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->BridgedTime, 0.0);
-        QCOMPARE(Form1->CalcsPerSecond, 0.0);
+        Simulation->LastElapsed = Driver()->GetElapsedTime();
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(Simulation->BridgedTime, 0.0);
+        QCOMPARE(Simulation->CalcsPerSecond, 0.0);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
     }
@@ -245,42 +245,42 @@ private slots:
         }
         TModalCatcher Catcher;
         Catcher.FileName = QStringLiteral("solsys.xgs");
-        Form1->PauseSimulation(false, false);
+        Simulation->Pause();
         Driver()->SetTimeStep(3600.0);
         Driver()->RunSteps(10);
-        Form1->Timer2Timer();
+        SimulatorWindow->OnMeasureTimer();
         Driver()->RunSteps(10);
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->CalcsPerSecond, 10.0);
-        QCOMPARE(Form1->BridgedTime, 36000.0);
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->BridgedTime, 36000.0);
         if (Way == "undo") {
-            Form1->DeleteSelectedBody(); // nothing selected: records nothing
-            Form1->SelectBody(0, false);
-            Form1->DeleteSelectedBody();
+            Simulation->DeleteSelectedBody(); // nothing selected: records nothing
+            Simulation->SelectBody(0, false);
+            Simulation->DeleteSelectedBody();
             Driver()->RunSteps(5);
         }
         Driver()->SetElapsedTime(1e9); // far ahead, so a reset jumps back
         if (Way == "reset") {
-            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         } else if (Way == "open") {
-            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         } else if (Way == "example") {
-            const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+            const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
             QVERIFY(Entry >= 0);
-            Form2->ComboBox2->setCurrentIndex(Entry);
-            emit Form2->ComboBox2->activated(Entry);
+            SettingsWindow->ExampleBox->setCurrentIndex(Entry);
+            emit SettingsWindow->ExampleBox->activated(Entry);
             QVERIFY(QDir(Examples).removeRecursively());
         } else {
-            Form1->Undo();
+            Simulation->Undo();
         }
         QVERIFY(Catcher.Messages.isEmpty());
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->CalcsPerSecond, 10.0);
-        QCOMPARE(Form1->BridgedTime, 36000.0);
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->BridgedTime, 36000.0);
         Driver()->RunSteps(4);
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->CalcsPerSecond, 4.0);
-        QCOMPARE(Form1->BridgedTime, 4 * 3600.0);
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(Simulation->CalcsPerSecond, 4.0);
+        QCOMPARE(Simulation->BridgedTime, 4 * 3600.0);
     }
 
     void StepButtons_data()
@@ -305,33 +305,33 @@ private slots:
         QFETCH(bool, Faster);
         QFETCH(double, StepFactor);
         QFETCH(double, TargetFactor);
-        QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
         Driver()->SetTimeStep(2.0);
         Driver()->RunSteps(1);
-        Form1->ConstantTimePerSecond = Constant;
-        Form1->TargetTimePerSecond = 3600.0;
-        Form1->CalcsPerSecond = Rate;
-        QTest::mouseClick(Faster ? Form1->BitBtn5 : Form1->BitBtn4, Qt::LeftButton);
-        QCOMPARE(Form1->TargetTimePerSecond, 3600.0 * TargetFactor);
+        Simulation->ConstantTimePerSecond = Constant;
+        Simulation->TargetTimePerSecond = 3600.0;
+        Simulation->CalcsPerSecond = Rate;
+        QTest::mouseClick(Faster ? SimulatorWindow->FasterButton : SimulatorWindow->SlowerButton, Qt::LeftButton);
+        QCOMPARE(Simulation->TargetTimePerSecond, 3600.0 * TargetFactor);
         // While paused the new step waits for the next step; a tick that
         // measures no progress does not override it.
-        Form1->LastElapsed = Driver()->GetElapsedTime();
-        Form1->Timer2Timer();
+        Simulation->LastElapsed = Driver()->GetElapsedTime();
+        SimulatorWindow->OnMeasureTimer();
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 2.0 * StepFactor);
     }
 
     void StepButtonsCompound()
     {
-        QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
         Driver()->SetTimeStep(2.0);
         Driver()->RunSteps(1);
         for (int i = 0; i < 3; ++i) {
-            QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->SlowerButton, Qt::LeftButton);
             Driver()->RunSteps(1);
         }
         QCOMPARE(Driver()->GetTimeStep(), 2.0 * 0.8 * 0.8 * 0.8);
-        QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->FasterButton, Qt::LeftButton);
         Driver()->RunSteps(1);
         QVERIFY(std::abs(Driver()->GetTimeStep() - 2.0 * 0.8 * 0.8) < 1e-15);
     }
@@ -352,31 +352,31 @@ private slots:
         QFETCH(QString, Way);
         const QString Paused = QStringLiteral("Kelvara (pausiert)");
         TModalCatcher Catcher;
-        Form2->Edit10->setText(QStringLiteral("30"));
+        SettingsWindow->CountEdit->setText(QStringLiteral("30"));
         // A tick that measured progress, then more steps before the pause.
         QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
-        Form1->Timer2Timer();
-        const double Measured = Form1->LastElapsed;
+        SimulatorWindow->OnMeasureTimer();
+        const double Measured = Simulation->LastElapsed;
         QTRY_VERIFY(Driver()->GetElapsedTime() > Measured);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
 
         if (Way == "pause button") {
-            QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
         } else if (Way == "reset button") {
-            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         } else if (Way == "open cancelled") {
-            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         } else if (Way == "save cancelled") {
-            QTest::mouseClick(Form1->BitBtn7, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->SaveButton, Qt::LeftButton);
         } else if (Way == "Sonnensystem") {
-            QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton);
         } else if (Way == "Wuerfel") {
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
         } else if (Way == "Spirale") {
-            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
         } else if (Way == "refused number") {
-            Form2->Edit10->setText(QStringLiteral("zehn"));
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            SettingsWindow->CountEdit->setText(QStringLiteral("zehn"));
+            QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
             QCOMPARE(Catcher.Messages, QStringList{QStringLiteral("\"zehn\" is an invalid integer")});
         } else if (Way == "failed step") {
             Driver()->SetThreadCount(2);
@@ -386,18 +386,18 @@ private slots:
             QTRY_VERIFY(!Driver()->LastError().empty());
         }
         QVERIFY(IsPaused());
-        QVERIFY(Form1->LastElapsed != Driver()->GetElapsedTime());
-        Form1->Timer2Timer();
-        QVERIFY(Form1->BridgedTime != 0.0);
-        QCOMPARE(Form1->windowTitle(), Paused);
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->windowTitle(), Paused);
+        QVERIFY(Simulation->LastElapsed != Driver()->GetElapsedTime());
+        SimulatorWindow->OnMeasureTimer();
+        QVERIFY(Simulation->BridgedTime != 0.0);
+        QCOMPARE(SimulatorWindow->windowTitle(), Paused);
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(SimulatorWindow->windowTitle(), Paused);
 
-        QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
         QVERIFY(!IsPaused());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
+        SimulatorWindow->OnMeasureTimer();
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
     }
 
     void CancelledDialogLeavesPaused_data()
@@ -410,7 +410,7 @@ private slots:
     {
         QFETCH(bool, Save);
         TModalCatcher Catcher;
-        QTest::mouseClick(Save ? Form1->BitBtn7 : Form1->BitBtn6, Qt::LeftButton);
+        QTest::mouseClick(Save ? SimulatorWindow->SaveButton : SimulatorWindow->OpenButton, Qt::LeftButton);
         QCOMPARE(Catcher.FileDialogs, 1);
         QVERIFY(Catcher.Messages.isEmpty());
         QVERIFY(IsPaused());
@@ -421,7 +421,7 @@ private slots:
     {
         TModalCatcher Catcher;
         Catcher.FileName = Folder.filePath("saved"); // the dialog adds ".xgs"
-        QTest::mouseClick(Form1->BitBtn7, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->SaveButton, Qt::LeftButton);
         QVERIFY(Catcher.Messages.isEmpty());
         QVERIFY(IsPaused());
         QFile Saved(Folder.filePath("saved.xgs"));
@@ -441,36 +441,36 @@ private slots:
             AddBody(Two, "Zwei", AstronomicalUnit, 0);
             SaveToXML(Two, Folder.filePath("two.xgs").toStdString(), "Zwei");
         }
-        Form1->View.OffsetX = 12;
-        Form1->View.Scale = 50.0;
-        Form2->TrackBar1->setValue(40);
-        Form1->View.DiameterZoom = 40.0;
+        Simulation->View.OffsetX = 12;
+        Simulation->View.Scale = 50.0;
+        SettingsWindow->DiameterZoomSlider->setValue(40);
+        Simulation->View.DiameterZoom = 40.0;
         TModalCatcher Catcher;
         Catcher.FileName = Folder.filePath("two.xgs");
-        QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         QVERIFY(Catcher.Messages.isEmpty());
         QVERIFY(IsPaused());
         QCOMPARE(System().GetCount(), 2);
         QCOMPARE(System().GetObject(1)->Name, std::string("Zwei"));
         QCOMPARE(System().Backup.Count(), DefaultBodies);
-        QCOMPARE(Form1->View.OffsetX, 12);
-        QCOMPARE(Form1->View.Scale, 50.0);
+        QCOMPARE(Simulation->View.OffsetX, 12);
+        QCOMPARE(Simulation->View.Scale, 50.0);
 
-        Form1->View.Selected = 1;
+        Simulation->View.Selected = 1;
         const double Opened = Driver()->GetElapsedTime();
-        QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
         QTRY_VERIFY(Driver()->GetElapsedTime() > Opened); // the opened bodies step on
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         QVERIFY(IsPaused());
         QCOMPARE(Driver()->GetElapsedTime(), 0.0);
         QCOMPARE(System().GetCount(), DefaultBodies);
         QCOMPARE(System().GetObject(0)->Name, std::string("Sonne"));
-        QCOMPARE(Form1->View.OffsetX, 0);
-        QCOMPARE(Form1->View.OffsetY, 0);
-        QCOMPARE(Form1->View.Scale, 100.0);
-        QCOMPARE(Form1->View.Selected, -1);
-        QCOMPARE(Form1->View.DiameterZoom, 1.0);
-        QCOMPARE(Form2->TrackBar1->value(), 40); // the slider keeps its place
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View.Scale, 100.0);
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.DiameterZoom, 1.0);
+        QCOMPARE(SettingsWindow->DiameterZoomSlider->value(), 40); // the slider keeps its place
     }
 
     void OpenUnreadableFileShowsTheError_data()
@@ -491,18 +491,18 @@ private slots:
         }
         TModalCatcher Catcher;
         Catcher.FileName = Path;
-        QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         QCOMPARE(Catcher.Boxes, QStringList{QStringLiteral("ErrorBox")});
         QVERIFY2(Catcher.Messages[0].contains(QStringLiteral("broken.xgs")), qPrintable(Catcher.Messages[0]));
         QVERIFY(IsPaused());
         QCOMPARE(System().GetCount(), DefaultBodies);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
     }
 
     void AboutBox()
     {
         TModalCatcher Catcher;
-        QTest::mouseClick(Form1->BitBtn8, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->AboutButton, Qt::LeftButton);
         QCOMPARE(Catcher.Messages, QStringList{AboutText()});
         const QStringList Lines = AboutText().split(QStringLiteral("\r\n"));
         QCOMPARE(Lines.size(), 4);
@@ -515,26 +515,26 @@ private slots:
     // and its driver go on.
     void ShowsTheOtherWindows()
     {
-        const QPointer<TForm2> Settings = Form2;
-        const QPointer<TForm3> Table = Form3;
-        QTest::mouseClick(Form1->BitBtn9, Qt::LeftButton);
-        QVERIFY(Form2->isVisible());
-        QTest::mouseClick(Form1->BitBtn10, Qt::LeftButton);
-        QVERIFY(Form3->isVisible());
-        Form2->Edit1->setText(QStringLiteral("4e20"));
-        QVERIFY(Form2->close());
-        QVERIFY(Form3->close());
+        const QPointer<TSettingsWindow> Settings = SettingsWindow;
+        const QPointer<TDataTableWindow> Table = DataTableWindow;
+        QTest::mouseClick(SimulatorWindow->SettingsButton, Qt::LeftButton);
+        QVERIFY(SettingsWindow->isVisible());
+        QTest::mouseClick(SimulatorWindow->DataTableButton, Qt::LeftButton);
+        QVERIFY(DataTableWindow->isVisible());
+        SettingsWindow->MassEdit->setText(QStringLiteral("4e20"));
+        QVERIFY(SettingsWindow->close());
+        QVERIFY(DataTableWindow->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(Settings && Table);
-        QCOMPARE(Form2, Settings.data());
-        QCOMPARE(Form3, Table.data());
-        QVERIFY(!Form2->isVisible());
-        QVERIFY(!Form3->isVisible());
-        QVERIFY(Form1->isVisible());
+        QCOMPARE(SettingsWindow, Settings.data());
+        QCOMPARE(DataTableWindow, Table.data());
+        QVERIFY(!SettingsWindow->isVisible());
+        QVERIFY(!DataTableWindow->isVisible());
+        QVERIFY(SimulatorWindow->isVisible());
         QVERIFY(!IsPaused());
-        QTest::mouseClick(Form1->BitBtn9, Qt::LeftButton);
-        QVERIFY(Form2->isVisible());
-        QCOMPARE(Form2->Edit1->text(), QStringLiteral("4e20"));
+        QTest::mouseClick(SimulatorWindow->SettingsButton, Qt::LeftButton);
+        QVERIFY(SettingsWindow->isVisible());
+        QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("4e20"));
     }
 
     // The table window is refreshed while it has never been shown (when it
@@ -544,11 +544,11 @@ private slots:
     {
         UseBodies([](TGSystem& S) { MakeWindowCube(S, 100); });
         for (int Tick = 0; Tick < 3; ++Tick)
-            Form1->Timer2Timer();
-        QTableWidget* Grid = Form3->StringGrid1;
+            SimulatorWindow->OnMeasureTimer();
+        QTableWidget* Grid = DataTableWindow->Table;
         QCOMPARE(Grid->rowCount(), 100);
-        QTest::mouseClick(Form1->BitBtn10, Qt::LeftButton);
-        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        QTest::mouseClick(SimulatorWindow->DataTableButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(DataTableWindow));
         const int Height = Grid->viewport()->height();
         int OnScreen = 0;
         for (; Grid->rowViewportPosition(OnScreen) < Height; ++OnScreen) {
@@ -580,25 +580,25 @@ private slots:
             AddBody(S, "Links", PixelsToWorld(-100), 0);
             AddBody(S, "Sonne", PixelsToWorld(100), PixelsToWorld(50), 1.392e9, 0xFFFFFF, 1.5e30);
         });
-        Form1->View.OffsetX = 5;
-        QTest::mouseClick(Form1->PaintBox1, Qt::LeftButton, {}, Centre() + QPoint(90, 40));
-        QCOMPARE(Form1->View.Selected, 1);
-        QCOMPARE(Form1->View.OffsetX, 5);
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Sonne"));
-        QCOMPARE(Form2->Edit1->text(), Mass);
-        QCOMPARE(Form2->Edit2->text(), Diameter);
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
-        QVERIFY(!Form2->ToggleBox1->isChecked());
+        Simulation->View.OffsetX = 5;
+        QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Centre() + QPoint(90, 40));
+        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View.OffsetX, 5);
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Sonne"));
+        QCOMPARE(SettingsWindow->MassEdit->text(), Mass);
+        QCOMPARE(SettingsWindow->DiameterEdit->text(), Diameter);
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
+        QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         QCOMPARE(System().GetCount(), 2);
     }
 
     void ClickWithoutBodiesChangesNothing()
     {
         UseBodies([](TGSystem&) {});
-        QTest::mouseClick(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(Form1->View.Selected, -1);
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Masse"));
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
+        QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Masse"));
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
     }
 
     // One move event of one pixel between press and release pans by that
@@ -606,21 +606,21 @@ private slots:
     void OnePixelDragPans()
     {
         UseBodies([](TGSystem& S) { AddBody(S, "A", 0, 0); });
-        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
-        QVERIFY(Form1->MouseIsDown);
-        QVERIFY(Form1->ClickPending);
-        QTest::mouseMove(Form1->PaintBox1, QPoint(101, 100));
-        QVERIFY(!Form1->ClickPending);
-        QCOMPARE(Form1->MouseX, 101);
-        QTest::mouseMove(Form1->PaintBox1, QPoint(111, 95));
-        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(111, 95));
-        QVERIFY(!Form1->MouseIsDown);
-        QCOMPARE(Form1->View.OffsetX, 11);
-        QCOMPARE(Form1->View.OffsetY, -5);
-        QCOMPARE(Form1->View.Selected, -1);
+        QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(SimulatorWindow->MouseIsDown);
+        QVERIFY(SimulatorWindow->ClickPending);
+        QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(101, 100));
+        QVERIFY(!SimulatorWindow->ClickPending);
+        QCOMPARE(SimulatorWindow->MouseX, 101);
+        QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(111, 95));
+        QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(111, 95));
+        QVERIFY(!SimulatorWindow->MouseIsDown);
+        QCOMPARE(Simulation->View.OffsetX, 11);
+        QCOMPARE(Simulation->View.OffsetY, -5);
+        QCOMPARE(Simulation->View.Selected, -1);
         // Without a button held, moves change nothing.
-        QTest::mouseMove(Form1->PaintBox1, QPoint(200, 200));
-        QCOMPARE(Form1->View.OffsetX, 11);
+        QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(200, 200));
+        QCOMPARE(Simulation->View.OffsetX, 11);
     }
 
     // Moves arrive with and without a button held. One without a button
@@ -636,25 +636,25 @@ private slots:
     {
         QFETCH(bool, Throwing);
         UseBodies([](TGSystem& S) { AddBody(S, "A", 0, 0); });
-        Form2->ComboBox1->setEditText(QStringLiteral("Komet"));
-        Form2->Edit1->setText(QStringLiteral("1e20"));
-        Form2->Edit2->setText(QStringLiteral("1e6"));
-        Form2->ToggleBox1->setChecked(Throwing);
+        SettingsWindow->NameBox->setEditText(QStringLiteral("Komet"));
+        SettingsWindow->MassEdit->setText(QStringLiteral("1e20"));
+        SettingsWindow->DiameterEdit->setText(QStringLiteral("1e6"));
+        SettingsWindow->ThrowInButton->setChecked(Throwing);
         auto Move = [](QPoint At, Qt::MouseButtons Held) {
-            QMouseEvent Event(QEvent::MouseMove, At, Form1->PaintBox1->mapToGlobal(At), Qt::NoButton, Held,
+            QMouseEvent Event(QEvent::MouseMove, At, SimulatorWindow->ViewBox->mapToGlobal(At), Qt::NoButton, Held,
                               Qt::NoModifier);
-            QApplication::sendEvent(Form1->PaintBox1, &Event);
+            QApplication::sendEvent(SimulatorWindow->ViewBox, &Event);
         };
-        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(100, 100));
         Move(QPoint(110, 100), Qt::LeftButton);
         const int Panned = Throwing ? 0 : 10;
-        QCOMPARE(Form1->View.OffsetX, Panned);
+        QCOMPARE(Simulation->View.OffsetX, Panned);
         Move(QPoint(150, 120), Qt::NoButton);
-        QVERIFY(!Form1->MouseIsDown);
+        QVERIFY(!SimulatorWindow->MouseIsDown);
         Move(QPoint(200, 150), Qt::NoButton);
-        QCOMPARE(Form1->View.OffsetX, Panned);
-        QCOMPARE(Form1->View.OffsetY, 0);
-        QCOMPARE(Form1->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, Panned);
+        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View.Selected, -1);
         QCOMPARE(System().GetCount(), 1);
     }
 
@@ -674,12 +674,12 @@ private slots:
         UseBodies([](TGSystem& S) { AddBody(S, "Sonne", 0, 0); });
         ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
         const QPoint Press = Centre() + QPoint(50, -100);
-        QTest::mousePress(Form1->PaintBox1, Button, {}, Press);
+        QTest::mousePress(SimulatorWindow->ViewBox, Button, {}, Press);
         if (!Drag.isNull())
-            QTest::mouseMove(Form1->PaintBox1, Press + Drag / 2);
-        QTest::mouseRelease(Form1->PaintBox1, Button, {}, Press + Drag);
-        QCOMPARE(Form1->View.OffsetX, 0); // no panning while throwing
-        QCOMPARE(Form1->View.Selected, -1);
+            QTest::mouseMove(SimulatorWindow->ViewBox, Press + Drag / 2);
+        QTest::mouseRelease(SimulatorWindow->ViewBox, Button, {}, Press + Drag);
+        QCOMPARE(Simulation->View.OffsetX, 0); // no panning while throwing
+        QCOMPARE(Simulation->View.Selected, -1);
         QCOMPARE(System().GetCount(), 2);
         const TMasseObjekt& Body = *System().GetObject(1);
         QCOMPARE(Body.Name, std::string("Komet"));
@@ -690,7 +690,7 @@ private slots:
         QVERIFY(std::abs(Body.PosY - PixelsToWorld(-100)) < 1.0);
         QVERIFY(std::abs(Body.SpeedX - PixelsToWorld(Drag.x()) / 100000.0) < 1e-6);
         QVERIFY(std::abs(Body.SpeedY - PixelsToWorld(Drag.y()) / 100000.0) < 1e-6);
-        QVERIFY(Form2->ToggleBox1->isChecked()); // ready for the next throw
+        QVERIFY(SettingsWindow->ThrowInButton->isChecked()); // ready for the next throw
     }
 
     void RefusedThrowIn_data()
@@ -717,61 +717,61 @@ private slots:
         UseBodies([](TGSystem& S) { AddBody(S, "Sonne", 0, 0); });
         ArmThrowIn(Name, Mass, Diameter);
         TModalCatcher Catcher;
-        QTest::mouseClick(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(Catcher.Boxes, QStringList{Box});
         QCOMPARE(Catcher.Messages, QStringList{Message});
         QCOMPARE(System().GetCount(), 1);
-        QVERIFY(!Form1->MouseIsDown);
+        QVERIFY(!SimulatorWindow->MouseIsDown);
     }
 
     // Offsets are rounded at every notch (half to even), so they need not come back.
     void WheelZooms()
     {
-        Form1->View.OffsetX = 7;
-        Form1->View.OffsetY = -7;
+        Simulation->View.OffsetX = 7;
+        Simulation->View.OffsetY = -7;
         QList<int> Out;
         for (int i = 0; i < 5; ++i) {
             Wheel(-1);
-            Out << Form1->View.OffsetX;
-            QCOMPARE(Form1->View.OffsetY, -Form1->View.OffsetX);
+            Out << Simulation->View.OffsetX;
+            QCOMPARE(Simulation->View.OffsetY, -Simulation->View.OffsetX);
         }
         QCOMPARE(Out, (QList<int>{6, 5, 4, 3, 2}));
-        QVERIFY(std::abs(Form1->View.Scale - 100.0 * 0.8 * 0.8 * 0.8 * 0.8 * 0.8) < 1e-12);
+        QVERIFY(std::abs(Simulation->View.Scale - 100.0 * 0.8 * 0.8 * 0.8 * 0.8 * 0.8) < 1e-12);
         for (int i = 0; i < 5; ++i) {
             Wheel(1);
-            QCOMPARE(Form1->View.OffsetX, 2);
+            QCOMPARE(Simulation->View.OffsetX, 2);
         }
-        QVERIFY(std::abs(Form1->View.Scale - 100.0) < 1e-12);
+        QVERIFY(std::abs(Simulation->View.Scale - 100.0) < 1e-12);
         // A wheel that sends two notches at once zooms twice.
         Wheel(2);
-        QVERIFY(std::abs(Form1->View.Scale - 156.25) < 1e-12);
+        QVERIFY(std::abs(Simulation->View.Scale - 156.25) < 1e-12);
     }
 
     void StatusLinesFollowTheSwitches()
     {
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
-        Form1->CalcsPerSecond = 12.6;
-        Form1->BridgedTime = 1800.0;
-        QCOMPARE(Form1->CurrentStatusLines(),
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
+        Simulation->CalcsPerSecond = 12.6;
+        Simulation->BridgedTime = 1800.0;
+        QCOMPARE(Simulation->StatusLines(),
                  (QStringList{QStringLiteral("Anzahl Objekte: 10"), QStringLiteral("Genauigkeit(sec): 1.00"),
                               QStringLiteral("Berechnungen/sec: 13"), QString::fromUtf8("Zeitüberbr.(h)/sec: 0.50"),
                               QStringLiteral("vergangene Tage: 0.00"),
                               QStringLiteral("Anzahl Threads: 1(Singlecore optimiert)")}));
-        Form2->CheckBox2->setChecked(false);
-        QCOMPARE(Form1->CurrentStatusLines().at(1), QStringLiteral("Berechnungen/sec: 13"));
-        Form1->View.Selected = 3;
-        QCOMPARE(Form1->CurrentStatusLines().mid(5),
+        SettingsWindow->TimeStepCheck->setChecked(false);
+        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Berechnungen/sec: 13"));
+        Simulation->View.Selected = 3;
+        QCOMPARE(Simulation->StatusLines().mid(5),
                  (QStringList{QStringLiteral("--------------------------"), QStringLiteral("Name: Erde"),
                               QStringLiteral("Masse: 5.9722E24"), QStringLiteral("Radius: 6371000")}));
-        Form2->CheckBox9->setChecked(false);
-        QCOMPARE(Form1->CurrentStatusLines().size(), 5);
-        for (QCheckBox* Box : {Form2->CheckBox1, Form2->CheckBox3, Form2->CheckBox4, Form2->CheckBox5,
-                               Form2->CheckBox7})
+        SettingsWindow->DetailsCheck->setChecked(false);
+        QCOMPARE(Simulation->StatusLines().size(), 5);
+        for (QCheckBox* Box : {SettingsWindow->ObjectCountCheck, SettingsWindow->CalcsPerSecondCheck, SettingsWindow->BridgedTimeCheck, SettingsWindow->ElapsedDaysCheck,
+                               SettingsWindow->ThreadCountCheck})
             Box->setChecked(false);
-        QVERIFY(Form1->CurrentStatusLines().isEmpty());
+        QVERIFY(Simulation->StatusLines().isEmpty());
     }
 
-    // Timer1 paints at once, not at some later turn of the event loop.
+    // RepaintTimer paints at once, not at some later turn of the event loop.
     void Timer1RepaintsAtOnce()
     {
         struct TPaintCounter : QObject {
@@ -782,10 +782,10 @@ private slots:
                 return false;
             }
         } Counter;
-        Form1->PaintBox1->installEventFilter(&Counter);
-        Form1->Timer1Timer();
+        SimulatorWindow->ViewBox->installEventFilter(&Counter);
+        SimulatorWindow->OnRepaintTimer();
         QCOMPARE(Counter.Paints, 1);
-        Form1->PaintBox1->removeEventFilter(&Counter);
+        SimulatorWindow->ViewBox->removeEventFilter(&Counter);
     }
 
     // The paint box shows the picture with the lines over it, and nothing
@@ -793,8 +793,8 @@ private slots:
     void Paints()
     {
         UseBodies([](TGSystem& S) { AddBody(S, "Rot", 0, 0, DiameterForRadius(8), 0x0000FF); });
-        Form2->CheckBox1->setChecked(false);
-        const QImage Shown = Form1->PaintBox1->grab().toImage();
+        SettingsWindow->ObjectCountCheck->setChecked(false);
+        const QImage Shown = SimulatorWindow->ViewBox->grab().toImage();
         QCOMPARE(Shown.size(), QSize(640, 448));
         QCOMPARE(Shown.pixel(639, 447), qRgb(255, 255, 255));
         QCOMPARE(Shown.pixel(638, 446), qRgb(0, 0, 0));
@@ -809,14 +809,14 @@ private slots:
 
     // At exit the windows go in an order the platform chooses: once the
     // settings or the table window is gone, the timers and the paint of the
-    // main window do nothing.
-    void NothingRunsOnceAnotherWindowIsGone_data()
+    // main window run on without it, and its button shows nothing.
+    void RunsOnOnceAnotherWindowIsGone_data()
     {
         QTest::addColumn<bool>("Settings");
         QTest::newRow("settings window gone") << true;
         QTest::newRow("table window gone") << false;
     }
-    void NothingRunsOnceAnotherWindowIsGone()
+    void RunsOnOnceAnotherWindowIsGone()
     {
         QFETCH(bool, Settings);
         struct TPaintCounter : QObject {
@@ -828,28 +828,24 @@ private slots:
             }
         } Counter;
         QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
-        Form1->LastElapsed = -1.0;
-        Form1->CalcsPerSecond = 7.0;
+        Simulation->LastElapsed = -1.0;
         if (Settings) {
-            delete Form2;
-            Form2 = nullptr;
+            delete SettingsWindow;
+            SettingsWindow = nullptr;
         } else {
-            delete Form3;
-            Form3 = nullptr;
+            delete DataTableWindow;
+            DataTableWindow = nullptr;
         }
-        Form1->PaintBox1->installEventFilter(&Counter);
-        Form1->Timer1Timer();
-        QCOMPARE(Counter.Paints, 0);
-        Form1->Timer2Timer();
-        QCOMPARE(Form1->LastElapsed, -1.0);
-        QCOMPARE(Form1->CalcsPerSecond, 7.0);
-        Form1->PaintBox1->repaint(); // as the platform may ask for
+        SimulatorWindow->ViewBox->installEventFilter(&Counter);
+        SimulatorWindow->OnRepaintTimer();
         QCOMPARE(Counter.Paints, 1);
-        Form1->PaintBox1->removeEventFilter(&Counter);
-        if (Settings)
-            Form2 = new TForm2;
-        else
-            Form3 = new TForm3;
+        SimulatorWindow->OnMeasureTimer();
+        QVERIFY(Simulation->LastElapsed > 0.0);
+        SimulatorWindow->ViewBox->removeEventFilter(&Counter);
+        QTest::mouseClick(Settings ? SimulatorWindow->SettingsButton : SimulatorWindow->DataTableButton,
+                          Qt::LeftButton);
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            QVERIFY(Window == SimulatorWindow || !Window->isVisible());
     }
 
     // A larger window gives a larger paint box; the centre point moves with
@@ -860,12 +856,12 @@ private slots:
             AddBody(S, "Mitte", 0, 0, DiameterForRadius(3), 0x0000FF);
             AddBody(S, "Rand", PixelsToWorld(350), 0, DiameterForRadius(3), 0x00FF00);
         });
-        Form1->resize(800, 600);
-        QTRY_COMPARE(Form1->PaintBox1->size(), QSize(800, 568));
-        const QImage Shown = Form1->PaintBox1->grab().toImage();
+        SimulatorWindow->resize(800, 600);
+        QTRY_COMPARE(SimulatorWindow->ViewBox->size(), QSize(800, 568));
+        const QImage Shown = SimulatorWindow->ViewBox->grab().toImage();
         QCOMPARE(Shown.pixel(400, 284), qRgb(255, 0, 0));
         QCOMPARE(Shown.pixel(750, 284), qRgb(0, 255, 0)); // off the old 640-pixel box, on the new one
-        QCOMPARE(Form1->View.Scale, 100.0);
+        QCOMPARE(Simulation->View.Scale, 100.0);
     }
 
     // An exception from any handler ends in one error dialog and the event
@@ -897,7 +893,7 @@ private slots:
         UseBodies([](TGSystem&) {});
         ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("1e6"));
         auto GreenPixels = [] {
-            const QImage Picture = Form1->PaintBox1->grab().toImage();
+            const QImage Picture = SimulatorWindow->ViewBox->grab().toImage();
             int Count = 0;
             for (int y = 0; y < Picture.height(); ++y)
                 for (int x = 0; x < Picture.width(); ++x) {
@@ -906,11 +902,11 @@ private slots:
                 }
             return Count;
         };
-        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(300, 300));
-        QTest::mouseMove(Form1->PaintBox1, QPoint(400, 250));
+        QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(300, 300));
+        QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(400, 250));
         QVERIFY(GreenPixels() > 100);
-        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(400, 250));
-        QVERIFY(!Form1->MouseIsDown);
+        QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(400, 250));
+        QVERIFY(!SimulatorWindow->MouseIsDown);
         QCOMPARE(System().GetCount(), 1);
         QCOMPARE(GreenPixels(), 0);
     }
@@ -925,38 +921,39 @@ private slots:
         Driver()->RunSteps(1);
         QVERIFY(!Driver()->LastError().empty());
         TModalCatcher Catcher;
-        Form1->Timer1Timer();
-        Form1->Timer1Timer();
+        SimulatorWindow->OnRepaintTimer();
+        SimulatorWindow->OnRepaintTimer();
         QCOMPARE(Catcher.Messages, QStringList{QString::fromStdString(Driver()->LastError())});
         QCOMPARE(Catcher.Boxes, QStringList{QStringLiteral("ErrorBox")});
         // Running again clears the failure; the next one is shown again.
         Driver()->RunSteps(1);
         QVERIFY(Driver()->LastError().empty());
-        Form1->Timer1Timer();
+        SimulatorWindow->OnRepaintTimer();
         Hooks.FailWorker = 1;
         Driver()->RunSteps(1);
-        Form1->Timer1Timer();
+        SimulatorWindow->OnRepaintTimer();
         QCOMPARE(Catcher.Messages.size(), 2);
     }
 
-    void ClosingTheMainWindowEndsTheDriver()
+    // The windows go first, so that no tick reaches a simulation that is
+    // ending; the simulation then ends its driver.
+    void EndingTheSimulationEndsTheDriver()
     {
-        const int Before = TGSystemThread::LiveCount();
-        QVERIFY(Before >= 1);
-        delete Form1;
-        QCOMPARE(Form1, nullptr);
-        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
-        new TForm1; // for cleanup
+        QVERIFY(TGSystemThread::LiveCount() >= 1);
+        delete SimulatorWindow;
+        SimulatorWindow = nullptr;
+        QCOMPARE(TGSystemThread::LiveCount(), 1);
+        QVERIFY(DestroyProgramWindows());
+        QCOMPARE(TGSystemThread::LiveCount(), 0);
+        CreateWindows(); // for cleanup
     }
 
     void MissingDefaultScenarioFailsTheStart()
     {
         QTemporaryDir Empty;
         QVERIFY(QDir::setCurrent(Empty.path()));
-        TForm1* Before = Form1;
         const int Live = TGSystemThread::LiveCount();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, new TForm1);
-        QCOMPARE(Form1, Before);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, TSimulation());
         QCOMPARE(TGSystemThread::LiveCount(), Live);
     }
 
@@ -965,12 +962,12 @@ private slots:
     // zoomed in and following the Earth with the settings window's switches at their defaults.
     void RendersTheDefaultSolarSystem()
     {
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         Driver()->RunSteps(86400);
-        Form1->LastElapsed = 0.0;
-        Form1->Timer2Timer();
-        Form1->PaintBox1->repaint();
-        const QImage Overview = Form1->grab().toImage();
+        Simulation->LastElapsed = 0.0;
+        SimulatorWindow->OnMeasureTimer();
+        SimulatorWindow->ViewBox->repaint();
+        const QImage Overview = SimulatorWindow->grab().toImage();
         const QString Dir = QCoreApplication::applicationDirPath();
         QVERIFY(Overview.save(Dir + "/kelvara-main-window.png"));
         QCOMPARE(Overview.devicePixelRatio(), 1.0);
@@ -981,7 +978,7 @@ private slots:
 
         // The paint box below the toolbar: black inside a one-pixel white
         // frame (the status lines sit at the top left, clear of these points).
-        const QRect Box = Form1->PaintBox1->geometry();
+        const QRect Box = SimulatorWindow->ViewBox->geometry();
         QCOMPARE(Box, QRect(0, 32, 640, 448));
         for (QPoint Edge : {QPoint(Box.left(), Box.center().y()), QPoint(Box.right(), Box.center().y()),
                             QPoint(600, Box.top()), QPoint(Box.center().x(), Box.bottom())})
@@ -992,7 +989,7 @@ private slots:
         // The sun at the centre point, in its own colour; one astronomical
         // unit (100 pixels) to the right, a day along their orbit, the earth
         // with the moon drawn over it (later bodies are drawn over earlier ones).
-        const QPoint Sun = Form1->PaintBox1->mapTo(Form1, Centre());
+        const QPoint Sun = SimulatorWindow->ViewBox->mapTo(SimulatorWindow, Centre());
         QCOMPARE(Pixel(Overview, Sun), QColor(0xFF, 0xD7, 0x00));
         QCOMPARE(Pixel(Overview, Sun + QPoint(100, 2)), QColor(0xC8, 0xC8, 0xC8));
         // The first status line at the top left, where no body is.
@@ -1017,24 +1014,24 @@ private slots:
 
         // Zoomed in and following the earth: the earth at the centre point,
         // with the four white corners of the selection marker around it.
-        Form1->View.Selected = 3;
+        Simulation->View.Selected = 3;
         Wheel(20);
-        Form1->View.DiameterZoom = 20.0;
-        Form1->PaintBox1->repaint();
-        const QImage Earth = Form1->grab().toImage();
+        Simulation->View.DiameterZoom = 20.0;
+        SimulatorWindow->ViewBox->repaint();
+        const QImage Earth = SimulatorWindow->grab().toImage();
         QVERIFY(Earth.save(Dir + "/kelvara-main-window-earth.png"));
         QCOMPARE(Pixel(Earth, Sun), QColor(0x1E, 0x6E, 0xE6));
         TPicture Drawn;
         {
             TStepLockGuard Lock(Driver());
-            Drawn = TakePicture(System(), Box.width(), Box.height(), Form1->View, true);
+            Drawn = TakePicture(System(), Box.width(), Box.height(), Simulation->View, true);
         }
         QVERIFY(Drawn.HasMarker);
         const int Corner = static_cast<int>(Drawn.MarkerRadius) + 3;
         for (QPoint Offset : {QPoint(-Corner, -Corner), QPoint(Corner - 1, -Corner), QPoint(-Corner, Corner - 1),
                               QPoint(Corner - 1, Corner - 1)})
             QCOMPARE(Pixel(Earth, Sun + Offset), White);
-        QVERIFY(Form1->windowIcon().pixmap(QSize(128, 128)).save(Dir + "/kelvara-window-icon.png"));
+        QVERIFY(SimulatorWindow->windowIcon().pixmap(QSize(128, 128)).save(Dir + "/kelvara-window-icon.png"));
     }
 };
 

@@ -1,13 +1,15 @@
-// The simulator's three windows, made and taken down in the program's own
-// order: the main window first (its driver reads "solsys.xgs" from the
-// current folder), and first to go, so its timers stop before the others.
+// The simulation and the simulator's three windows, made and taken down in
+// the program's own order: the simulation first (its driver reads
+// "solsys.xgs" from the current folder), then the windows; the main window
+// first to go, so its timers stop before the others, the simulation last.
 #pragma once
 
+#include "DataTableWindow.h"
 #include "GSystemThread.h"
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "Kelvara_Table.h"
 #include "PaintBox.h"
+#include "SettingsWindow.h"
+#include "Simulation.h"
+#include "SimulatorWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,40 +21,51 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <functional>
 
-inline void CreateProgramWindows()
+inline TSimulation* Simulation = nullptr;
+inline TSimulatorWindow* SimulatorWindow = nullptr;
+inline TSettingsWindow* SettingsWindow = nullptr;
+inline TDataTableWindow* DataTableWindow = nullptr;
+
+// BeforeConservationSum: see TSimulation.
+inline void CreateProgramWindows(std::function<void()> BeforeConservationSum = {})
 {
-    new TForm1; // sets Form1
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    Simulation = new TSimulation(std::move(BeforeConservationSum));
+    SettingsWindow = new TSettingsWindow(*Simulation);
+    DataTableWindow = new TDataTableWindow(Simulation);
+    SimulatorWindow = new TSimulatorWindow(*Simulation, SettingsWindow, DataTableWindow);
 }
 
 // The windows as above with the main window shown and its timers stopped,
 // so that a test ticks them itself. True once the main window is exposed.
-[[nodiscard]] inline bool CreateProgramWindowsWithoutTimers()
+[[nodiscard]] inline bool CreateProgramWindowsWithoutTimers(std::function<void()> BeforeConservationSum = {})
 {
-    CreateProgramWindows();
-    Form1->Timer1->stop();
-    Form1->Timer2->stop();
-    Form1->show();
-    return QTest::qWaitForWindowExposed(Form1);
+    CreateProgramWindows(std::move(BeforeConservationSum));
+    SimulatorWindow->RepaintTimer->stop();
+    SimulatorWindow->MeasureTimer->stop();
+    SimulatorWindow->show();
+    return QTest::qWaitForWindowExposed(SimulatorWindow);
 }
 
 // True when the driver and its workers have released themselves.
 [[nodiscard]] inline bool DestroyProgramWindows()
 {
-    delete Form1;
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
+    delete SimulatorWindow;
+    SimulatorWindow = nullptr;
+    delete DataTableWindow;
+    DataTableWindow = nullptr;
+    delete SettingsWindow;
+    SettingsWindow = nullptr;
+    delete Simulation;
+    Simulation = nullptr;
     return TGSystemThread::WaitAllReleased(std::chrono::seconds(10));
 }
 
-// The main window's driver and its bodies.
+// The simulation's driver and its bodies.
 inline TGSystemThread* Driver()
 {
-    return Form1->SystemThread;
+    return Simulation->Driver();
 }
 
 inline TGSystem& System()
@@ -72,17 +85,17 @@ inline bool IsPaused()
 // paint box throws in a body of this name, mass and diameter.
 inline void ArmThrowIn(const QString& Name, const QString& Mass, const QString& Diameter)
 {
-    Form2->ComboBox1->setEditText(Name);
-    Form2->Edit1->setText(Mass);
-    Form2->Edit2->setText(Diameter);
-    Form2->ToggleBox1->setChecked(true);
+    SettingsWindow->NameBox->setEditText(Name);
+    SettingsWindow->MassEdit->setText(Mass);
+    SettingsWindow->DiameterEdit->setText(Diameter);
+    SettingsWindow->ThrowInButton->setChecked(true);
 }
 
 // Turns the mouse wheel over the paint box by Notches (positive: away from the user).
 inline void Wheel(int Notches)
 {
     const QPointF At(100, 100);
-    QWheelEvent Event(At, Form1->PaintBox1->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+    QWheelEvent Event(At, SimulatorWindow->ViewBox->mapToGlobal(At), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Form1->PaintBox1, &Event);
+    QApplication::sendEvent(SimulatorWindow->ViewBox, &Event);
 }

@@ -1,9 +1,7 @@
 // The settings window against a real main window and driver. The driver is
 // parked at the start of every case and the main window's timers are stopped,
 // so the bodies change only where a case steps them on purpose.
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "Kelvara_Table.h"
+#include "ProgramWindows.h"
 #include "ScenarioReader.h"
 
 #include "GSystem.h"
@@ -36,6 +34,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,16 +62,6 @@ QString ErrorOf(const std::function<void()>& Action)
         return QString::fromStdString(Error.what());
     }
     return {};
-}
-
-TGSystemThread* Driver()
-{
-    return Form1->SystemThread;
-}
-
-TGSystem& System()
-{
-    return *Form1->SystemThread->System();
 }
 
 const QString BodyGone = QStringLiteral("Fehler: Objekt nicht mehr vorhanden");
@@ -106,7 +95,8 @@ private:
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 
-    QStringList Messages;
+    // The window's plain message boxes, answered and their texts kept.
+    std::unique_ptr<TBoxCloser> Plain;
 
     // Parks the driver and makes Bodies the live bodies and the backup.
     static void SetBodies(const std::vector<TTestBody>& Bodies)
@@ -128,8 +118,8 @@ class SettingsWindowTest : public QObject {
     static QStringList ListEntries()
     {
         QStringList Entries;
-        for (int I = 0; I < Form2->ComboBox1->count(); ++I)
-            Entries << Form2->ComboBox1->itemText(I);
+        for (int I = 0; I < SettingsWindow->NameBox->count(); ++I)
+            Entries << SettingsWindow->NameBox->itemText(I);
         return Entries;
     }
 
@@ -141,12 +131,12 @@ class SettingsWindowTest : public QObject {
     }
     static void OpenList()
     {
-        Form2->ComboBox1->showPopup();
-        QTRY_VERIFY(Form2->ComboBox1->view()->isVisible());
+        SettingsWindow->NameBox->showPopup();
+        QTRY_VERIFY(SettingsWindow->NameBox->view()->isVisible());
     }
     static void ClickEntry(int Index)
     {
-        QAbstractItemView* List = Form2->ComboBox1->view();
+        QAbstractItemView* List = SettingsWindow->NameBox->view();
         const QRect Cell = List->visualRect(List->model()->index(Index, 0));
         QVERIFY(Cell.isValid());
         QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Cell.center());
@@ -166,10 +156,13 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         QVERIFY(QFile::exists(QStringLiteral("solsys.xgs")));
-        Form1 = new TForm1;
-        Form1->Timer1->stop();
-        Form1->Timer2->stop();
-        Form3 = new TForm3;
+        Simulation = new TSimulation;
+        DataTableWindow = new TDataTableWindow(Simulation);
+        // The settings window is made anew for every case, and no case asks
+        // the main window to show it.
+        SimulatorWindow = new TSimulatorWindow(*Simulation, nullptr, DataTableWindow);
+        SimulatorWindow->RepaintTimer->stop();
+        SimulatorWindow->MeasureTimer->stop();
     }
 
     void init()
@@ -177,43 +170,44 @@ private slots:
         QLocale::setDefault(QLocale::c());
         Driver()->Pause(false, false);
         Driver()->SetThreadCount(0);
-        ResetView(Form1->View);
-        Form1->ConstantTimePerSecond = false;
-        Form1->TargetTimePerSecond = 0.0;
-        delete Form2;
-        Form2 = new TForm2;
-        Messages.clear();
-        Form2->ShowMessage = [this](const QString& Text) { Messages << Text; };
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        ResetView(Simulation->View);
+        Simulation->ConstantTimePerSecond = false;
+        Simulation->TargetTimePerSecond = 0.0;
+        delete SettingsWindow;
+        SettingsWindow = new TSettingsWindow(*Simulation);
+        Plain = std::make_unique<TBoxCloser>(QStringLiteral("MessageBox"));
+        SettingsWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(SettingsWindow));
     }
 
     void cleanupTestCase()
     {
-        delete Form2;
-        Form2 = nullptr;
-        delete Form3;
-        Form3 = nullptr;
-        delete Form1;
-        Form1 = nullptr;
+        delete SettingsWindow;
+        SettingsWindow = nullptr;
+        delete DataTableWindow;
+        DataTableWindow = nullptr;
+        delete SimulatorWindow;
+        SimulatorWindow = nullptr;
+        delete Simulation;
+        Simulation = nullptr;
         QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
     }
 
     void InitialStateMatchesTheDriver()
     {
-        QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
-        QCOMPARE(Form2->PageControl1->currentWidget(), Form2->TabSheet1);
+        QCOMPARE(SettingsWindow->windowTitle(), QStringLiteral("Einstellungen"));
+        QCOMPARE(SettingsWindow->Pages->currentWidget(), SettingsWindow->DisplayPage);
         QCOMPARE(Driver()->GetThreadCount(), 0);
-        QVERIFY(Form2->CheckBox8->isChecked() && Form2->CheckBox8->isEnabled());
-        QCOMPARE(Form2->SpinEdit1->value(), 1);
-        QVERIFY(Form2->RadioButton1->isChecked());
-        QCOMPARE(Form2->Label9->text(), QStringLiteral("s/Berechnung"));
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Masse"));
-        QCOMPARE(Form2->ComboBox1->count(), 0);
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
-        QVERIFY(Form2->ToggleBox1->isCheckable() && !Form2->ToggleBox1->isChecked());
+        QVERIFY(SettingsWindow->SingleCoreCheck->isChecked() && SettingsWindow->SingleCoreCheck->isEnabled());
+        QCOMPARE(SettingsWindow->ThreadCountSpin->value(), 1);
+        QVERIFY(SettingsWindow->StepModeRadio->isChecked());
+        QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("s/Berechnung"));
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Masse"));
+        QCOMPARE(SettingsWindow->NameBox->count(), 0);
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
+        QVERIFY(SettingsWindow->ThrowInButton->isCheckable() && !SettingsWindow->ThrowInButton->isChecked());
         for (const char* Name : {"Edit1", "Edit2", "Edit3", "Edit10", "ComboBox1", "ToggleBox1", "Memo1", "Bevel1"})
-            QVERIFY2(Form2->findChild<QWidget*>(QString::fromLatin1(Name)), Name);
+            QVERIFY2(SettingsWindow->findChild<QWidget*>(QString::fromLatin1(Name)), Name);
     }
 
     // Every control: the page or group it sits on, its caption (or initial
@@ -284,7 +278,7 @@ private slots:
         QFETCH(QString, Parent);
         QFETCH(QString, Caption);
         QFETCH(QRect, Geometry);
-        auto* Control = Form2->findChild<QWidget*>(Name);
+        auto* Control = SettingsWindow->findChild<QWidget*>(Name);
         QVERIFY(Control);
         QCOMPARE(Control->parentWidget()->objectName(), Parent);
         QCOMPARE(Control->geometry(), Geometry);
@@ -310,7 +304,7 @@ private slots:
     // control, and is disabled while nothing is selected.
     void DeleteButtonCoversNothing()
     {
-        QPushButton* Button = Form2->Button5;
+        QPushButton* Button = SettingsWindow->DeleteButton;
         QCOMPARE(Button->text(), QString::fromUtf8("Löschen"));
         QCOMPARE(Button->parentWidget()->objectName(), QStringLiteral("GroupBox1Client"));
         QVERIFY(Button->parentWidget()->rect().contains(Button->geometry()));
@@ -335,11 +329,11 @@ private slots:
     {
         QFETCH(QString, Name);
         QFETCH(QString, Caption);
-        auto* Box = Form2->TabSheet1->findChild<QCheckBox*>(Name, Qt::FindDirectChildrenOnly);
+        auto* Box = SettingsWindow->DisplayPage->findChild<QCheckBox*>(Name, Qt::FindDirectChildrenOnly);
         QVERIFY(Box);
         const auto Read = [&] {
-            const TOverlaySwitches Show = Form2->OverlaySwitches();
-            return Box == Form2->CheckBox10 ? Show.Conservation : Show.Trails;
+            const TOverlaySwitches Show = SettingsWindow->OverlaySwitches();
+            return Box == SettingsWindow->ConservationCheck ? Show.Conservation : Show.Trails;
         };
         const auto Recording = [] {
             Driver()->LockSystem();
@@ -351,14 +345,14 @@ private slots:
         QVERIFY(!Box->isChecked());
         QVERIFY(!Read());
         QVERIFY(!Recording());
-        QVERIFY(Form2->TabSheet1->rect().contains(Box->geometry()));
-        for (QWidget* Other : Form2->TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY(SettingsWindow->DisplayPage->rect().contains(Box->geometry()));
+        for (QWidget* Other : SettingsWindow->DisplayPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (Other != Box)
                 QVERIFY2(!Other->geometry().intersects(Box->geometry()), qPrintable(Other->objectName()));
         }
         Box->setChecked(true);
         QVERIFY(Read());
-        QCOMPARE(Recording(), Box == Form2->CheckBox11);
+        QCOMPARE(Recording(), Box == SettingsWindow->TrailsCheck);
         Box->setChecked(false);
         QVERIFY(!Recording());
     }
@@ -367,151 +361,151 @@ private slots:
     // "Threads" page.
     void WindowAndPagesAsLaidOut()
     {
-        QCOMPARE(Form2->windowTitle(), QStringLiteral("Einstellungen"));
-        QCOMPARE(Form2->size(), QSize(475, 230));
-        QCOMPARE(Form2->pos(), QPoint(391, 177));
-        QCOMPARE(Form2->minimumSize(), QSize(475, 230));
-        QCOMPARE(Form2->maximumSize(), QSize(475, 230));
-        QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 475, 230));
+        QCOMPARE(SettingsWindow->windowTitle(), QStringLiteral("Einstellungen"));
+        QCOMPARE(SettingsWindow->size(), QSize(475, 230));
+        QCOMPARE(SettingsWindow->pos(), QPoint(391, 177));
+        QCOMPARE(SettingsWindow->minimumSize(), QSize(475, 230));
+        QCOMPARE(SettingsWindow->maximumSize(), QSize(475, 230));
+        QCOMPARE(SettingsWindow->Pages->geometry(), QRect(0, 0, 475, 230));
         const QStringList Pages = {"Darstellung", "Objekte", "Threads", "Genauigkeit"};
-        QCOMPARE(Form2->PageControl1->count(), Pages.size());
+        QCOMPARE(SettingsWindow->Pages->count(), Pages.size());
         for (int Page = 0; Page < Pages.size(); ++Page) {
-            QCOMPARE(Form2->PageControl1->tabText(Page), Pages[Page]);
-            QCOMPARE(Form2->PageControl1->widget(Page)->objectName(), QStringLiteral("TabSheet%1").arg(Page + 1));
+            QCOMPARE(SettingsWindow->Pages->tabText(Page), Pages[Page]);
+            QCOMPARE(SettingsWindow->Pages->widget(Page)->objectName(), QStringLiteral("TabSheet%1").arg(Page + 1));
         }
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
-        QTRY_VERIFY(Form2->Memo1->isVisible());
-        const QRect Page = Form2->TabSheet3->rect();
-        QCOMPARE(Form2->Memo1->geometry(), QRect(0, Page.height() - 44, Page.width(), 44));
-        QVERIFY(Form2->Memo1->isReadOnly());
-        QVERIFY(!Form2->Memo1->isEnabled());
-        QVERIFY(!Form2->Memo1->toPlainText().isEmpty());
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
+        QTRY_VERIFY(SettingsWindow->ThreadsNote->isVisible());
+        const QRect Page = SettingsWindow->ThreadsPage->rect();
+        QCOMPARE(SettingsWindow->ThreadsNote->geometry(), QRect(0, Page.height() - 44, Page.width(), 44));
+        QVERIFY(SettingsWindow->ThreadsNote->isReadOnly());
+        QVERIFY(!SettingsWindow->ThreadsNote->isEnabled());
+        QVERIFY(!SettingsWindow->ThreadsNote->toPlainText().isEmpty());
     }
 
     void TrackBarSetsTheDiameterZoom()
     {
-        Form2->TrackBar1->setValue(200);
-        QCOMPARE(Form1->View.DiameterZoom, 200.0);
-        Form2->TrackBar1->setValue(1);
-        QCOMPARE(Form1->View.DiameterZoom, 1.0);
+        SettingsWindow->DiameterZoomSlider->setValue(200);
+        QCOMPARE(Simulation->View.DiameterZoom, 200.0);
+        SettingsWindow->DiameterZoomSlider->setValue(1);
+        QCOMPARE(Simulation->View.DiameterZoom, 1.0);
     }
 
     void NameListHoldsTheFirstHundredBodies()
     {
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         Driver()->Pause(false, false);
         MakeWindowCube(System(), 250);
-        Form2->Edit1->setText(QStringLiteral("7"));
-        Form1->View.OffsetX = 3;
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton); // throw-in mode on
-        Form2->ComboBox1->showPopup();
-        Form2->ComboBox1->hidePopup();
-        QCOMPARE(Form2->ComboBox1->count(), 100);
+        SettingsWindow->MassEdit->setText(QStringLiteral("7"));
+        Simulation->View.OffsetX = 3;
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on
+        SettingsWindow->NameBox->showPopup();
+        SettingsWindow->NameBox->hidePopup();
+        QCOMPARE(SettingsWindow->NameBox->count(), 100);
         QCOMPARE(ListEntries().first(), QStringLiteral("M0"));
         QCOMPARE(ListEntries().last(), QStringLiteral("M99"));
 
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});
-        Form2->ComboBox1DropDown();
+        SettingsWindow->OnNameBoxDropDown();
         QCOMPARE(ListEntries(), QStringList({"A", "B", "C", "D", "E"}));
         SetBodies({{"X", 1e20, 1e6}, {"Y", 1e20, 1e6}, {"Z", 1e20, 1e6}});
-        Form2->ComboBox1DropDown();
+        SettingsWindow->OnNameBoxDropDown();
         QCOMPARE(ListEntries(), QStringList({"X", "Y", "Z"}));
 
         // Filling the list is not a choice: the text, the editor, the toggle
         // and the view stay as they were.
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Masse"));
-        QCOMPARE(Form2->Edit1->text(), QStringLiteral("7"));
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
-        QVERIFY(Form2->ToggleBox1->isChecked());
-        QCOMPARE(Form1->View.Selected, -1);
-        QCOMPARE(Form1->View.OffsetX, 3);
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Masse"));
+        QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("7"));
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
+        QVERIFY(SettingsWindow->ThrowInButton->isChecked());
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 3);
     }
 
     void ChoosingABodyFillsTheEditorAndFollowsIt()
     {
         QLocale::setDefault(LocaleNamed(QStringLiteral("de")));
         SetBodies({{"M0", 1e29, 1e9}, {"M1", 1e28, 1e9}, {"Erde", 2e30, 1.4e9}, {"M3", 1e27, 1e9}});
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
-        Form1->View.OffsetX = 5;
-        Form1->View.OffsetY = -7;
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton); // throw-in mode on
-        QVERIFY(Form2->ToggleBox1->isChecked());
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
+        Simulation->View.OffsetX = 5;
+        Simulation->View.OffsetY = -7;
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on
+        QVERIFY(SettingsWindow->ThrowInButton->isChecked());
 
         ChooseEntry(2);
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
-        QCOMPARE(Form2->Edit1->text(), QStringLiteral("2,00000E+30"));
-        QCOMPARE(Form2->Edit2->text(), QStringLiteral("1,40000E+09"));
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
-        QVERIFY(!Form2->ToggleBox1->isChecked());
-        QCOMPARE(Form1->View.OffsetX, 0);
-        QCOMPARE(Form1->View.OffsetY, 0);
-        QCOMPARE(Form1->View.Selected, 2);
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Erde"));
+        QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("2,00000E+30"));
+        QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("1,40000E+09"));
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
+        QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View.Selected, 2);
 
         // A typed name designates no entry: throw-in caption, no following.
         // It is not completed to a listed name either ("M" to "M0").
-        Form1->View.OffsetX = 3;
-        Form2->ComboBox1->lineEdit()->clear();
-        Form2->activateWindow();
-        Form2->ComboBox1->setFocus();
-        QTRY_VERIFY(Form2->ComboBox1->lineEdit()->hasFocus());
-        QTest::keyClicks(Form2->ComboBox1->lineEdit(), QStringLiteral("M"));
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("M"));
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
-        QCOMPARE(Form1->View.Selected, -1);
-        QCOMPARE(Form1->View.OffsetX, 3);
-        QVERIFY(Messages.isEmpty());
+        Simulation->View.OffsetX = 3;
+        SettingsWindow->NameBox->lineEdit()->clear();
+        SettingsWindow->activateWindow();
+        SettingsWindow->NameBox->setFocus();
+        QTRY_VERIFY(SettingsWindow->NameBox->lineEdit()->hasFocus());
+        QTest::keyClicks(SettingsWindow->NameBox->lineEdit(), QStringLiteral("M"));
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("M"));
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
+        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View.OffsetX, 3);
+        QVERIFY(Plain->Shown.isEmpty());
     }
 
     void EditorLoadedFromAClickInTheViewIsNoChoice()
     {
         SetBodies({{"A", 1e20, 1e6}, {"Erde", 6e24, 1.2e7}});
-        Form2->ComboBox1DropDown();
-        Form1->View.Selected = 1;
-        Form1->View.OffsetX = 6;
-        Form2->LoadBodyIntoEditor({QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("Erde"));
-        QCOMPARE(Form2->Edit1->text(), QStringLiteral("6E24"));
-        QCOMPARE(Form2->Edit2->text(), QStringLiteral("12000000"));
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(Form1->View.Selected, 1);
-        QCOMPARE(Form1->View.OffsetX, 6);
+        SettingsWindow->OnNameBoxDropDown();
+        Simulation->View.Selected = 1;
+        Simulation->View.OffsetX = 6;
+        SettingsWindow->LoadBodyIntoEditor({QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Erde"));
+        QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("6E24"));
+        QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("12000000"));
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View.OffsetX, 6);
 
         // The edit then goes to that body.
-        Form2->Edit1->setText(QStringLiteral("7e24"));
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+        SettingsWindow->MassEdit->setText(QStringLiteral("7e24"));
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
         QCOMPARE(System().GetObject(1)->Mass, 7e24);
-        QVERIFY(!Form2->ToggleBox1->isChecked());
+        QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
     }
 
     void ChoosingAnEntryBeyondTheListSelectsNothingElse()
     {
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}, {"D", 1e20, 1e6}, {"E", 1e20, 1e6}});
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         OpenList();
-        QCOMPARE(Form2->ComboBox1->count(), 5);
+        QCOMPARE(SettingsWindow->NameBox->count(), 5);
         // Bodies merge away before the user picks from the open list.
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}});
-        Form1->View.OffsetX = 4;
-        const QString Mass = Form2->Edit1->text();
+        Simulation->View.OffsetX = 4;
+        const QString Mass = SettingsWindow->MassEdit->text();
         ClickEntry(4);
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("E"));
-        QCOMPARE(Form1->View.Selected, 4);
-        QCOMPARE(Form2->Edit1->text(), Mass);
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Einwerfen"));
-        QCOMPARE(Form1->View.OffsetX, 4);
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("E"));
+        QCOMPARE(Simulation->View.Selected, 4);
+        QCOMPARE(SettingsWindow->MassEdit->text(), Mass);
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
+        QCOMPARE(Simulation->View.OffsetX, 4);
     }
 
     void ThrowInToggleOnlyStaysWhereItIsPut()
     {
         SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}});
-        Form2->Edit1->setText(QStringLiteral("5e30"));
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
-        QVERIFY(Form2->ToggleBox1->isChecked());
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
-        QVERIFY(!Form2->ToggleBox1->isChecked());
+        SettingsWindow->MassEdit->setText(QStringLiteral("5e30"));
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
+        QVERIFY(SettingsWindow->ThrowInButton->isChecked());
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
+        QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         QCOMPARE(System().GetObject(0)->Mass, 1e20);
         QCOMPARE(System().GetObject(1)->Mass, 2e20);
-        QVERIFY(Messages.isEmpty());
+        QVERIFY(Plain->Shown.isEmpty());
     }
 
     void EditAppliesMassThenDiameter_data()
@@ -545,37 +539,37 @@ private slots:
         QFETCH(double, Diameter);
         QLocale::setDefault(LocaleNamed(Locale));
         SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}, {"C", 3e20, 3e6}});
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         ChooseEntry(1);
-        Form2->Edit1->setText(MassText);
-        Form2->Edit2->setText(DiameterText);
+        SettingsWindow->MassEdit->setText(MassText);
+        SettingsWindow->DiameterEdit->setText(DiameterText);
 
         if (Error.isEmpty()) {
-            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
         } else {
             // The user's press; its error would reach the application's error dialog.
-            Form2->ToggleBox1->setChecked(true);
-            QCOMPARE(ErrorOf([] { Form2->ToggleBox1Change(); }), Error);
+            SettingsWindow->ThrowInButton->setChecked(true);
+            QCOMPARE(ErrorOf([] { SettingsWindow->OnThrowInClicked(); }), Error);
         }
         QCOMPARE(System().GetObject(1)->Mass, Mass);
         QCOMPARE(System().GetObject(1)->Diameter, Diameter);
         QCOMPARE(System().GetObject(0)->Mass, 1e20);
         QCOMPARE(System().GetObject(2)->Diameter, 3e6);
         QCOMPARE(System().Backup.At(1)->Mass, 2e20); // a reset undoes the edit
-        QCOMPARE(Form2->ToggleBox1->isChecked(), !Error.isEmpty());
-        QVERIFY(Messages.isEmpty());
+        QCOMPARE(SettingsWindow->ThrowInButton->isChecked(), !Error.isEmpty());
+        QVERIFY(Plain->Shown.isEmpty());
 
         if (!Error.isEmpty()) {
             // Releasing the button tries the edit again.
-            Form2->Edit1->setText(QStringLiteral("7e30"));
-            Form2->Edit2->setText(QStringLiteral("7e9"));
-            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            SettingsWindow->MassEdit->setText(QStringLiteral("7e30"));
+            SettingsWindow->DiameterEdit->setText(QStringLiteral("7e9"));
+            QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
             QCOMPARE(System().GetObject(1)->Mass, 7e30);
             QCOMPARE(System().GetObject(1)->Diameter, 7e9);
-            QVERIFY(!Form2->ToggleBox1->isChecked());
+            QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         }
-        QCOMPARE(Form2->ToggleBox1->text(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(Form1->View.Selected, 1);
+        QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(Simulation->View.Selected, 1);
     }
 
     void EditRefusesABodyThatMergedAway()
@@ -584,29 +578,29 @@ private slots:
         // index 2 to 1 and "Andere" takes index 2.
         SetBodies({{"A", 1e30, 1e9, 0.0}, {"B", 1e30, 1e9, 1e8}, {"Ziel", 1e24, 1e7, 1e12},
                    {"Andere", 1e24, 1e7, 2e12}});
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         ChooseEntry(2);
-        QCOMPARE(Form1->View.Selected, 2);
+        QCOMPARE(Simulation->View.Selected, 2);
         Driver()->RunSteps(1);
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Andere"));
 
-        Form2->Edit1->setText(QStringLiteral("5e30"));
-        Form2->Edit2->setText(QStringLiteral("5e9"));
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
-        QCOMPARE(Messages, QStringList({BodyGone}));
-        QVERIFY(!Form2->ToggleBox1->isChecked());
+        SettingsWindow->MassEdit->setText(QStringLiteral("5e30"));
+        SettingsWindow->DiameterEdit->setText(QStringLiteral("5e9"));
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
+        QCOMPARE(Plain->Shown, QStringList({BodyGone}));
+        QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         QCOMPARE(System().GetObject(1)->Mass, 1e24);
         QCOMPARE(System().GetObject(2)->Mass, 1e24);
         QCOMPARE(System().GetObject(2)->Diameter, 1e7);
 
         // An index past the end of the list is refused the same way, even
         // with numbers that would be refused themselves.
-        Messages.clear();
+        Plain->Shown.clear();
         SetBodies({{"A", 1e20, 1e6}});
-        Form2->Edit1->setText(QStringLiteral("kaputt"));
-        QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
-        QCOMPARE(Messages, QStringList({BodyGone}));
+        SettingsWindow->MassEdit->setText(QStringLiteral("kaputt"));
+        QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
+        QCOMPARE(Plain->Shown, QStringList({BodyGone}));
         QCOMPARE(System().GetObject(0)->Mass, 1e20);
     }
 
@@ -614,69 +608,70 @@ private slots:
     {
         // The window's own message boxes and the application's error dialog,
         // as a user meets them.
-        delete Form2;
-        Form2 = new TForm2;
-        Form2->show();
+        Plain.reset();
+        delete SettingsWindow;
+        SettingsWindow = new TSettingsWindow(*Simulation);
+        SettingsWindow->show();
         SetBodies({{"A", 1e20, 1e6}});
         {
             TBoxCloser Errors(QStringLiteral("ErrorBox"));
-            Form2->Edit10->setText(QStringLiteral("zehn"));
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-            Form2->Edit7->setText(QStringLiteral("1,5"));
-            QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+            SettingsWindow->CountEdit->setText(QStringLiteral("zehn"));
+            QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
+            SettingsWindow->AccuracyEdit->setText(QStringLiteral("1,5"));
+            QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
             QCOMPARE(Errors.Shown, QStringList({"\"zehn\" is an invalid integer", "\"1,5\" is an invalid float"}));
         }
         {
             TBoxCloser Plain(QStringLiteral("MessageBox"));
-            Form2->Edit10->setText(QStringLiteral("70000"));
-            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
-            Form1->View.Selected = 3; // beyond the one body
-            QTest::mouseClick(Form2->ToggleBox1, Qt::LeftButton);
+            SettingsWindow->CountEdit->setText(QStringLiteral("70000"));
+            QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
+            Simulation->View.Selected = 3; // beyond the one body
+            QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
             QCOMPARE(Plain.Shown,
                      QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
         }
         QCOMPARE(System().GetCount(), 1);
-        QVERIFY(!Form2->ToggleBox1->isChecked());
+        QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
     }
 
     // A refused number ends its handler with the error dialog, and the other
     // receivers of the same click still run.
     void RefusedNumberLetsTheOtherReceiversRun()
     {
-        QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara"));
+        QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
         int OtherReceivers = 0;
-        connect(Form2->Button2, &QPushButton::clicked, Form2, [&] { ++OtherReceivers; });
+        connect(SettingsWindow->CubeButton, &QPushButton::clicked, SettingsWindow, [&] { ++OtherReceivers; });
         TBoxCloser Errors(QStringLiteral("ErrorBox"));
-        Form2->Edit10->setText(QStringLiteral("zehn"));
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        SettingsWindow->CountEdit->setText(QStringLiteral("zehn"));
+        QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
         QCOMPARE(Errors.Shown, QStringList({"\"zehn\" is an invalid integer"}));
         QCOMPARE(OtherReceivers, 1);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
+        QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara (pausiert)"));
         VerifyParked();
     }
 
     void ThreadCountFollowsSpinFieldAndCheckBox()
     {
-        Form2->SpinEdit1->setValue(4);
-        QVERIFY(!Form2->CheckBox8->isEnabled());
-        QVERIFY(!Form2->CheckBox8->isChecked());
+        SettingsWindow->ThreadCountSpin->setValue(4);
+        QVERIFY(!SettingsWindow->SingleCoreCheck->isEnabled());
+        QVERIFY(!SettingsWindow->SingleCoreCheck->isChecked());
         QCOMPARE(Driver()->GetThreadCount(), 4);
 
-        Form2->SpinEdit1->setValue(1);
-        QVERIFY(Form2->CheckBox8->isEnabled());
-        QVERIFY(!Form2->CheckBox8->isChecked());
+        SettingsWindow->ThreadCountSpin->setValue(1);
+        QVERIFY(SettingsWindow->SingleCoreCheck->isEnabled());
+        QVERIFY(!SettingsWindow->SingleCoreCheck->isChecked());
         QCOMPARE(Driver()->GetThreadCount(), 1);
 
-        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
-        QVERIFY(Form2->CheckBox8->isChecked());
+        QTest::mouseClick(SettingsWindow->SingleCoreCheck, Qt::LeftButton);
+        QVERIFY(SettingsWindow->SingleCoreCheck->isChecked());
         QCOMPARE(Driver()->GetThreadCount(), 0);
-        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
+        QTest::mouseClick(SettingsWindow->SingleCoreCheck, Qt::LeftButton);
         QCOMPARE(Driver()->GetThreadCount(), 1);
 
-        Form2->SpinEdit1->setValue(32);
+        SettingsWindow->ThreadCountSpin->setValue(32);
         QCOMPARE(Driver()->GetThreadCount(), 32);
-        Form2->SpinEdit1->setValue(2);
+        SettingsWindow->ThreadCountSpin->setValue(2);
         QCOMPARE(Driver()->GetThreadCount(), 2);
         // The driver stays parked: thread changes do not resume it.
         VerifyParked();
@@ -687,15 +682,13 @@ private slots:
     void ThreadCountIsSetOncePerChange()
     {
         QList<int> Counts;
-        Form2->SetThreadCount = [&](std::int32_t Count) {
-            Counts << Count;
-            Driver()->SetThreadCount(Count);
-        };
-        Form2->SpinEdit1->setValue(4); // unchecks "Singlecore optimiert" as well
+        connect(Simulation, &TSimulation::ThreadCountChanged, SettingsWindow,
+                [&](std::int32_t Count) { Counts << Count; });
+        SettingsWindow->ThreadCountSpin->setValue(4); // unchecks "Singlecore optimiert" as well
         QCOMPARE(Counts, QList<int>{4});
-        Form2->SpinEdit1->setValue(1);
+        SettingsWindow->ThreadCountSpin->setValue(1);
         QCOMPARE(Counts, (QList<int>{4, 1}));
-        QTest::mouseClick(Form2->CheckBox8, Qt::LeftButton);
+        QTest::mouseClick(SettingsWindow->SingleCoreCheck, Qt::LeftButton);
         QCOMPARE(Counts, (QList<int>{4, 1, 0}));
         QCOMPARE(Driver()->GetThreadCount(), 0);
     }
@@ -705,68 +698,68 @@ private slots:
     void ChoosingANameRunsTheHandlerOnce()
     {
         SetBodies({{"A", 1e20, 1e6}, {"B", 2e20, 2e6}, {"C", 3e20, 3e6}});
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet2);
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         // Every run writes the mass field; the field is emptied behind each
         // write, so that the next run writes it anew.
         int MassWrites = 0;
-        connect(Form2->Edit1, &QLineEdit::textChanged, Form2, [&] {
+        connect(SettingsWindow->MassEdit, &QLineEdit::textChanged, SettingsWindow, [&] {
             ++MassWrites;
-            const QSignalBlocker Quiet(Form2->Edit1);
-            Form2->Edit1->clear();
+            const QSignalBlocker Quiet(SettingsWindow->MassEdit);
+            SettingsWindow->MassEdit->clear();
         });
         ChooseEntry(1);
-        QCOMPARE(Form2->ComboBox1->currentText(), QStringLiteral("B"));
+        QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("B"));
         QCOMPARE(MassWrites, 1);
-        QCOMPARE(Form1->View.Selected, 1);
+        QCOMPARE(Simulation->View.Selected, 1);
         ChooseEntry(1); // the name is in the field already
         QCOMPARE(MassWrites, 2);
         ChooseEntry(2);
         QCOMPARE(MassWrites, 3);
-        QCOMPARE(Form1->View.Selected, 2);
+        QCOMPARE(Simulation->View.Selected, 2);
     }
 
     void AccuracyModeTakesEffectOnUpdate()
     {
         QLocale::setDefault(LocaleNamed(QStringLiteral("de")));
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet4);
-        QTest::mouseClick(Form2->RadioButton2, Qt::LeftButton);
-        QCOMPARE(Form2->Label9->text(), QStringLiteral("h/Sekunde"));
-        QVERIFY(!Form1->ConstantTimePerSecond);
-        Form2->Edit7->setText(QStringLiteral("2"));
-        QTest::mouseClick(Form2->Button3, Qt::LeftButton);
-        QVERIFY(Form1->ConstantTimePerSecond);
-        QCOMPARE(Form1->TargetTimePerSecond, 7200.0);
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
+        QTest::mouseClick(SettingsWindow->PaceModeRadio, Qt::LeftButton);
+        QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("h/Sekunde"));
+        QVERIFY(!Simulation->ConstantTimePerSecond);
+        SettingsWindow->AccuracyEdit->setText(QStringLiteral("2"));
+        QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
+        QVERIFY(Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 7200.0);
 
         // Only the unit changes until "aktualisieren" is pressed.
-        QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
-        QCOMPARE(Form2->Label9->text(), QStringLiteral("s/Berechnung"));
-        QVERIFY(Form1->ConstantTimePerSecond);
+        QTest::mouseClick(SettingsWindow->StepModeRadio, Qt::LeftButton);
+        QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("s/Berechnung"));
+        QVERIFY(Simulation->ConstantTimePerSecond);
 
-        Form2->Edit7->setText(QStringLiteral("0,5"));
-        QTest::mouseClick(Form2->Button3, Qt::LeftButton);
-        QVERIFY(!Form1->ConstantTimePerSecond);
+        SettingsWindow->AccuracyEdit->setText(QStringLiteral("0,5"));
+        QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 0.5);
     }
 
     void AccuracyModeRefusals()
     {
-        Form2->Edit7->setText(QStringLiteral("schnell"));
+        SettingsWindow->AccuracyEdit->setText(QStringLiteral("schnell"));
         // Time per calculation: the constant mode is already off when the value is refused.
-        Form1->ConstantTimePerSecond = true;
+        Simulation->ConstantTimePerSecond = true;
         Driver()->SetTimeStep(3.0);
         Driver()->RunSteps(1);
-        QCOMPARE(ErrorOf([] { Form2->Button3Click(); }), QStringLiteral("\"schnell\" is an invalid float"));
-        QVERIFY(!Form1->ConstantTimePerSecond);
+        QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
+        QVERIFY(!Simulation->ConstantTimePerSecond);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 3.0);
 
         // Time per second: nothing changes.
-        Form2->RadioButton2->setChecked(true);
-        Form1->TargetTimePerSecond = 5.0;
-        QCOMPARE(ErrorOf([] { Form2->Button3Click(); }), QStringLiteral("\"schnell\" is an invalid float"));
-        QVERIFY(!Form1->ConstantTimePerSecond);
-        QCOMPARE(Form1->TargetTimePerSecond, 5.0);
+        SettingsWindow->PaceModeRadio->setChecked(true);
+        Simulation->TargetTimePerSecond = 5.0;
+        QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
+        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 5.0);
     }
 
     void GeneratorsBecomeTheResetPoint_data()
@@ -798,21 +791,21 @@ private slots:
         QFETCH(QString, Message);
         QLocale::setDefault(LocaleNamed(Locale));
         SetBodies({{"Alt0", 1e20, 1e6}, {"Alt1", 1e20, 1e6, 1e10}});
-        Form1->View.Selected = 1;
-        Form1->View.OffsetX = 9;
+        Simulation->View.Selected = 1;
+        Simulation->View.OffsetX = 9;
         Driver()->Run();
-        Form2->Edit10->setText(CountText);
-        QPushButton* Button = Spiral ? Form2->Button4 : Form2->Button2;
+        SettingsWindow->CountEdit->setText(CountText);
+        QPushButton* Button = Spiral ? SettingsWindow->SpiralButton : SettingsWindow->CubeButton;
 
         if (Error.isEmpty())
             QTest::mouseClick(Button, Qt::LeftButton);
         else
-            QCOMPARE(ErrorOf([&] { Spiral ? Form2->Button4Click() : Form2->Button2Click(); }), Error);
+            QCOMPARE(ErrorOf([&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); }), Error);
 
         VerifyParked();
-        QCOMPARE(Messages, Message.isEmpty() ? QStringList() : QStringList({Message}));
-        QCOMPARE(Form1->View.Selected, 1);
-        QCOMPARE(Form1->View.OffsetX, 9);
+        QCOMPARE(Plain->Shown, Message.isEmpty() ? QStringList() : QStringList({Message}));
+        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View.OffsetX, 9);
         if (Count < 0) {
             QCOMPARE(System().Backup.Count(), 2);
             QCOMPARE(System().Backup.At(0)->Name, std::string("Alt0"));
@@ -854,10 +847,10 @@ private slots:
         QFETCH(QString, CountText);
         SetBodies({{"Alt", 1e20, 1e6}});
         Driver()->Run();
-        Form2->Edit3->setText(MassMin);
-        Form2->Edit4->setText(MassMax);
-        Form2->Edit10->setText(CountText);
-        const QString Error = ErrorOf([&] { Spiral ? Form2->Button4Click() : Form2->Button2Click(); });
+        SettingsWindow->MassMinEdit->setText(MassMin);
+        SettingsWindow->MassMaxEdit->setText(MassMax);
+        SettingsWindow->CountEdit->setText(CountText);
+        const QString Error = ErrorOf([&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); });
         VerifyParked();
         QCOMPARE(Error, QString());
         QCOMPARE(System().GetCount(), CountText.toInt());
@@ -872,17 +865,17 @@ private slots:
     // none of its controls.
     void ExamplesListCoversNoControl()
     {
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
-        QTRY_VERIFY(Form2->ComboBox2->isVisible());
-        QCOMPARE(Form2->Label13->text(), QStringLiteral("Beispiele:"));
-        for (QWidget* Added : {static_cast<QWidget*>(Form2->Label13), static_cast<QWidget*>(Form2->ComboBox2)}) {
-            QCOMPARE(Added->parentWidget(), Form2->TabSheet3);
-            QVERIFY2(Form2->TabSheet3->rect().contains(Added->geometry()), qPrintable(Added->objectName()));
-            for (QWidget* Other : {static_cast<QWidget*>(Form2->SpinEdit1), static_cast<QWidget*>(Form2->CheckBox8),
-                                   static_cast<QWidget*>(Form2->Memo1)})
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
+        QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
+        QCOMPARE(SettingsWindow->ExamplesLabel->text(), QStringLiteral("Beispiele:"));
+        for (QWidget* Added : {static_cast<QWidget*>(SettingsWindow->ExamplesLabel), static_cast<QWidget*>(SettingsWindow->ExampleBox)}) {
+            QCOMPARE(Added->parentWidget(), SettingsWindow->ThreadsPage);
+            QVERIFY2(SettingsWindow->ThreadsPage->rect().contains(Added->geometry()), qPrintable(Added->objectName()));
+            for (QWidget* Other : {static_cast<QWidget*>(SettingsWindow->ThreadCountSpin), static_cast<QWidget*>(SettingsWindow->SingleCoreCheck),
+                                   static_cast<QWidget*>(SettingsWindow->ThreadsNote)})
                 QVERIFY2(!Added->geometry().intersects(Other->geometry()), qPrintable(Added->objectName()));
         }
-        QVERIFY(!Form2->Label13->geometry().intersects(Form2->ComboBox2->geometry()));
+        QVERIFY(!SettingsWindow->ExamplesLabel->geometry().intersects(SettingsWindow->ExampleBox->geometry()));
     }
 
     // The wheel and the keys of the closed list load nothing: they would
@@ -890,47 +883,47 @@ private slots:
     void ExamplesLoadOnlyByAChoice()
     {
         SetBodies({{"Alt", 1e20, 1e6}});
-        const std::size_t Steps = Form1->UndoHistory.UndoCount();
-        Form2->show();
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
-        QTRY_VERIFY(Form2->ComboBox2->isVisible());
-        const QPoint Middle = Form2->ComboBox2->rect().center();
+        const std::size_t Steps = Simulation->UndoHistory.UndoCount();
+        SettingsWindow->show();
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
+        QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
+        const QPoint Middle = SettingsWindow->ExampleBox->rect().center();
         for (const int Delta : {-120, 120, -120, -120}) {
-            QWheelEvent Notch(Middle, Form2->ComboBox2->mapToGlobal(Middle), QPoint(), QPoint(0, Delta), Qt::NoButton,
+            QWheelEvent Notch(Middle, SettingsWindow->ExampleBox->mapToGlobal(Middle), QPoint(), QPoint(0, Delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(Form2->ComboBox2, &Notch);
+            QApplication::sendEvent(SettingsWindow->ExampleBox, &Notch);
         }
         for (const Qt::Key Key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_D, Qt::Key_End}) {
-            QTest::keyClick(Form2->ComboBox2, Key);
-            Form2->ComboBox2->hidePopup();
+            QTest::keyClick(SettingsWindow->ExampleBox, Key);
+            SettingsWindow->ExampleBox->hidePopup();
         }
         QCOMPARE(System().GetCount(), 1);
         QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
-        QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
-        QCOMPARE(Form1->UndoHistory.UndoCount(), Steps);
+        QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
+        QCOMPARE(Simulation->UndoHistory.UndoCount(), Steps);
 
         // Enter in the open list is a choice.
-        QTest::keyClick(Form2->ComboBox2, Qt::Key_Return);
-        QAbstractItemView* List = Form2->ComboBox2->view();
+        QTest::keyClick(SettingsWindow->ExampleBox, Qt::Key_Return);
+        QAbstractItemView* List = SettingsWindow->ExampleBox->view();
         QTRY_VERIFY(List->isVisible());
-        List->setCurrentIndex(List->model()->index(Form2->ComboBox2->findText(QStringLiteral("Doppelstern")), 0));
+        List->setCurrentIndex(List->model()->index(SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern")), 0));
         QTest::keyClick(List, Qt::Key_Return);
         QTRY_VERIFY(!List->isVisible());
         QCOMPARE(System().GetCount(), 3);
-        QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
-        QCOMPARE(Form2->ComboBox2->currentText(), QString());
-        Form2->hide();
+        QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
+        QCOMPARE(SettingsWindow->ExampleBox->currentText(), QString());
+        SettingsWindow->hide();
     }
 
     void ExamplesListNamesTheScenarios()
     {
         QStringList Names;
-        for (int I = 0; I < Form2->ComboBox2->count(); ++I)
-            Names << Form2->ComboBox2->itemText(I);
+        for (int I = 0; I < SettingsWindow->ExampleBox->count(); ++I)
+            Names << SettingsWindow->ExampleBox->itemText(I);
         QCOMPARE(Names, QStringList({"Achterschleife", "Doppelstern", "Erde-Mond-Satellit", "Galaxienkollision",
                                      "Planetenring", "Pythagoras", "Trojaner"}));
         // Nothing is chosen until the user chooses.
-        QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
+        QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
     }
 
     // Choosing an example pauses through the main window, loads the file as
@@ -942,26 +935,26 @@ private slots:
         LoadFromXML(Expected, "scenarios/Doppelstern.xgs");
         QCOMPARE(Expected.GetCount(), 3);
         SetBodies({{"Alt", 1e20, 1e6}});
-        Form1->RunSimulation();
-        QVERIFY(!Form1->windowTitle().contains(QStringLiteral("pausiert")));
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet3);
-        QTRY_VERIFY(Form2->ComboBox2->isVisible());
-        const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+        Simulation->Run();
+        QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
+        QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
+        const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
         QVERIFY(Entry >= 0);
         for (int Time = 0; Time < 2; ++Time) {
-            Form1->View = TView{};
-            Form1->View.OffsetX = 4;
-            Form1->View.Selected = 0;
+            Simulation->View = TView{};
+            Simulation->View.OffsetX = 4;
+            Simulation->View.Selected = 0;
             QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
-            Form2->ComboBox2->showPopup();
-            QAbstractItemView* List = Form2->ComboBox2->view();
+            SettingsWindow->ExampleBox->showPopup();
+            QAbstractItemView* List = SettingsWindow->ExampleBox->view();
             QTRY_VERIFY(List->isVisible());
             const QRect Cell = List->visualRect(List->model()->index(Entry, 0));
             QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Cell.center());
             QTRY_VERIFY(!List->isVisible());
 
             VerifyParked();
-            QVERIFY(Form1->windowTitle().contains(QStringLiteral("pausiert")));
+            QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
             QCOMPARE(System().GetCount(), 3);
             QCOMPARE(System().Backup.Count(), 3);
             for (int I = 0; I < 3; ++I) {
@@ -969,12 +962,12 @@ private slots:
                 QCOMPARE(System().GetObject(I)->PosX, Expected.GetObject(I)->PosX);
             }
             QCOMPARE(Driver()->GetElapsedTime(), 0.0);
-            QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
-            QCOMPARE(Form1->View.Selected, -1);
-            TView Fitted = Form1->View;
-            Form1->FitToView();
-            QCOMPARE(Form1->View.OffsetX, Fitted.OffsetX);
-            QCOMPARE(Form1->View.Scale, Fitted.Scale);
+            QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
+            QCOMPARE(Simulation->View.Selected, -1);
+            TView Fitted = Simulation->View;
+            SimulatorWindow->FitToView();
+            QCOMPARE(Simulation->View.OffsetX, Fitted.OffsetX);
+            QCOMPARE(Simulation->View.Scale, Fitted.Scale);
             QVERIFY(Fitted.Scale != TView{}.Scale);
             // Let the bodies move, then reset: back to the example.
             Driver()->Run();
@@ -982,9 +975,9 @@ private slots:
             Driver()->Pause(true, true);
             QCOMPARE(System().GetCount(), 3);
             QCOMPARE(System().GetObject(0)->PosX, Expected.GetObject(0)->PosX);
-            Form1->RunSimulation();
+            Simulation->Run();
         }
-        QVERIFY(Messages.isEmpty());
+        QVERIFY(Plain->Shown.isEmpty());
     }
 
     void SolarSystemBecomesTheResetPoint()
@@ -994,7 +987,7 @@ private slots:
         QVERIFY(Expected.GetCount() > 0);
         SetBodies({{"Alt", 1e20, 1e6}});
         Driver()->Run();
-        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton);
         VerifyParked();
         QCOMPARE(System().GetCount(), Expected.GetCount());
         QCOMPARE(System().Backup.Count(), Expected.GetCount());
@@ -1009,7 +1002,7 @@ private slots:
         QVERIFY(Empty.isValid());
         const QString Here = QDir::currentPath();
         QVERIFY(QDir::setCurrent(Empty.path()));
-        const QString Error = ErrorOf([] { Form2->Button1Click(); });
+        const QString Error = ErrorOf([] { SettingsWindow->OnSolarSystemClicked(); });
         QVERIFY(QDir::setCurrent(Here));
         QVERIFY2(Error.contains(QStringLiteral("solsys.xgs")), qPrintable(Error));
         VerifyParked();

@@ -2,11 +2,11 @@
 // whatever the paints, kept through merges and deletions, dropped by what
 // replaces the bodies, bounded at the largest generated system, and a
 // picture of the solar system with its trails for a person to look at.
-#include "Kelvara_Control.h"
-#include "Kelvara_Main.h"
-#include "ModalCatcher.h"
+#include "ModalDialogs.h"
 #include "PaintBox.h"
 #include "ProgramWindows.h"
+#include "SettingsWindow.h"
+#include "SimulatorWindow.h"
 #include "StepLockGuard.h"
 #include "TestMain.h"
 #include "TrailRecorder.h"
@@ -79,20 +79,20 @@ class TrailsWindowTest : public QObject {
     // Paused on the default solar system at one hour a step, trails on.
     void Start(std::int32_t Threads = 0)
     {
-        Form1->PauseSimulation(false, false);
-        Form1->EndTimePerSecond();
+        Simulation->Pause();
+        Simulation->EndTimePerSecond();
         Driver()->SetThreadCount(Threads);
         Driver()->SetTimeStep(3600.0);
-        QTest::mouseClick(Form2->Button1, Qt::LeftButton); // "Sonnensystem"
-        Form1->PauseSimulation(false, false);
-        Form1->View = TView{};
-        Form2->CheckBox11->setChecked(true);
+        QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton); // "Sonnensystem"
+        Simulation->Pause();
+        Simulation->View = TView{};
+        SettingsWindow->TrailsCheck->setChecked(true);
     }
 
 private slots:
     void initTestCase() { QVERIFY(CreateProgramWindowsWithoutTimers()); }
     void cleanupTestCase() { QVERIFY(DestroyProgramWindows()); }
-    void cleanup() { Form2->CheckBox11->setChecked(false); }
+    void cleanup() { SettingsWindow->TrailsCheck->setChecked(false); }
 
     // One sample every StepsPerSample steps of the driver, however often the
     // window paints in between: painted after every few steps or not at
@@ -105,11 +105,11 @@ private slots:
             Start(Run == 0 ? 0 : 2);
             // Steps before the reset must not move the samples after it.
             Driver()->RunSteps(Run * 11);
-            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
             if (Run == 0) {
                 for (int Done = 0; Done < Steps; Done += 5) {
                     Driver()->RunSteps(std::min(5, Steps - Done));
-                    Form1->PaintBox1->repaint();
+                    SimulatorWindow->ViewBox->repaint();
                 }
             } else {
                 Driver()->RunSteps(Steps);
@@ -127,9 +127,9 @@ private slots:
     void SurviveMerges()
     {
         Start(2);
-        Form2->Edit10->setText(QStringLiteral("64"));
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-        Form1->PauseSimulation(false, false);
+        SettingsWindow->CountEdit->setText(QStringLiteral("64"));
+        QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
+        Simulation->Pause();
         // Short steps: a few samples between merges.
         Driver()->SetTimeStep(60.0);
         Driver()->RunSteps(2 * TTrailRecorder::StepsPerSample);
@@ -144,7 +144,7 @@ private slots:
             Count = System().GetCount();
         }
         QVERIFY(Count < Bodies);
-        Form1->PaintBox1->repaint();
+        SimulatorWindow->ViewBox->repaint();
         const auto After = TrailsByBody();
         QCOMPARE(static_cast<int>(After.size()), Count);
         for (const auto& [Body, Trail] : After) {
@@ -166,8 +166,8 @@ private slots:
             TStepLockGuard Lock(Driver());
             Deleted = System().Objects[2];
         }
-        Form1->SelectBody(2, false);
-        Form1->DeleteSelectedBody();
+        Simulation->SelectBody(2, false);
+        Simulation->DeleteSelectedBody();
         const auto After = TrailsByBody();
         QCOMPARE(After.size(), Before.size() - 1);
         for (const auto& [Body, Trail] : After) {
@@ -178,12 +178,12 @@ private slots:
 
         // The last body deleted and one thrown in at once, which may well be
         // made at the freed address: the new body has no trail.
-        Form1->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
-        Form1->DeleteSelectedBody();
+        Simulation->SelectBody(static_cast<std::int32_t>(After.size()) - 1, false);
+        Simulation->DeleteSelectedBody();
         ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
-        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(40, 50));
-        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, QPoint(47, 50));
-        Form2->ToggleBox1->setChecked(false);
+        QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(40, 50));
+        QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(47, 50));
+        SettingsWindow->ThrowInButton->setChecked(false);
         TStepLockGuard Lock(Driver());
         QCOMPARE(System().GetCount(), static_cast<std::int32_t>(After.size()));
         QCOMPARE(System().Objects[System().GetCount() - 1]->Name, std::string("Komet"));
@@ -204,34 +204,34 @@ private slots:
     {
         QFETCH(QString, Action);
         Start();
-        Form1->UndoHistory.Clear();
-        Form2->Edit10->setText(QStringLiteral("27"));
+        Simulation->UndoHistory.Clear();
+        SettingsWindow->CountEdit->setText(QStringLiteral("27"));
         if (Action == "undo") {
-            Form1->SelectBody(3, false);
-            Form1->DeleteSelectedBody();
+            Simulation->SelectBody(3, false);
+            Simulation->DeleteSelectedBody();
         }
         Driver()->RunSteps(3 * TTrailRecorder::StepsPerSample);
         QVERIFY(!CopyNow().Ends.empty());
         TModalCatcher Catcher;
         Catcher.FileName = QStringLiteral("solsys.xgs");
         if (Action == "reset")
-            QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         else if (Action == "open")
-            QTest::mouseClick(Form1->BitBtn6, Qt::LeftButton);
+            QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         else if (Action == "cube")
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
         else if (Action == "spiral")
-            QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+            QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
         else if (Action == "example") {
-            const int Entry = Form2->ComboBox2->findText(QStringLiteral("Doppelstern"));
+            const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
             QVERIFY(Entry >= 0);
-            Form2->ComboBox2->setCurrentIndex(Entry);
-            emit Form2->ComboBox2->activated(Entry);
+            SettingsWindow->ExampleBox->setCurrentIndex(Entry);
+            emit SettingsWindow->ExampleBox->activated(Entry);
         } else
-            Form1->Undo();
+            Simulation->Undo();
         QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));
-        Form1->PauseSimulation(false, false);
-        Form1->PaintBox1->repaint();
+        Simulation->Pause();
+        SimulatorWindow->ViewBox->repaint();
         QVERIFY(CopyNow().Ends.empty());
         // Trails start afresh from there.
         Driver()->RunSteps(TTrailRecorder::StepsPerSample);
@@ -245,9 +245,9 @@ private slots:
     void BoundedAtTheLargestLattice()
     {
         Start();
-        Form2->Edit10->setText(QStringLiteral("65535"));
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-        Form1->PauseSimulation(false, false);
+        SettingsWindow->CountEdit->setText(QStringLiteral("65535"));
+        QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
+        Simulation->Pause();
         std::size_t Bytes = 0;
         {
             TStepLockGuard Lock(Driver());
@@ -260,10 +260,10 @@ private slots:
             Bytes = Driver()->Trails().Bytes();
         }
         QVERIFY(Bytes <= TTrailRecorder::SampleBudget * sizeof(TTrailPoint) + 65535 * 64);
-        Form1->PaintBox1->repaint();
+        SimulatorWindow->ViewBox->repaint();
         QCOMPARE(CopyNow().Points.size(), std::size_t{65535} * 9);
         // Off: the memory goes.
-        Form2->CheckBox11->setChecked(false);
+        SettingsWindow->TrailsCheck->setChecked(false);
         TStepLockGuard Lock(Driver());
         QCOMPARE(Driver()->Trails().Bytes(), std::size_t{0});
     }
@@ -273,17 +273,17 @@ private slots:
     void PictureOfTheSolarSystem()
     {
         Start();
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         Driver()->RunSteps(13000);
-        Form1->PaintBox1->repaint();
-        const QImage Picture = Form1->PaintBox1->grab().toImage();
+        SimulatorWindow->ViewBox->repaint();
+        const QImage Picture = SimulatorWindow->ViewBox->grab().toImage();
         const QString File = QStringLiteral(KELVARA_PICTURE_DIR "/solar-system-trails.png");
         QVERIFY(Picture.save(File));
         qInfo("wrote %s", qPrintable(File));
         // Without the trails only the discs, names and lines are left.
-        Form2->CheckBox11->setChecked(false);
-        Form1->PaintBox1->repaint();
-        const QImage Bare = Form1->PaintBox1->grab().toImage();
+        SettingsWindow->TrailsCheck->setChecked(false);
+        SimulatorWindow->ViewBox->repaint();
+        const QImage Bare = SimulatorWindow->ViewBox->grab().toImage();
         QVERIFY2(LitPixels(Picture) > LitPixels(Bare) + 1000,
                  qPrintable(QStringLiteral("%1 against %2").arg(LitPixels(Picture)).arg(LitPixels(Bare))));
     }

@@ -1,7 +1,8 @@
 // Renders every page of the settings window and the data table window into
 // PNG files in the build folder, for a person to look at.
-#include "Kelvara_Control.h"
-#include "Kelvara_Table.h"
+#include "DataTableWindow.h"
+#include "SettingsWindow.h"
+#include "Simulation.h"
 
 #include "GSystem.h"
 #include "GSystemThread.h"
@@ -21,24 +22,21 @@
 class WindowPicturesTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-
-    void SettingsPages()
+    static void SettingsPagesOf(TSimulation& Simulation)
     {
-        TForm2 Window;
+        TSettingsWindow Window(Simulation);
         Window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Window));
         const char* Names[] = {"darstellung", "objekte", "threads", "genauigkeit"};
         QList<QImage> Pictures;
-        for (int Page = 0; Page < Window.PageControl1->count(); ++Page) {
-            Window.PageControl1->setCurrentIndex(Page);
+        for (int Page = 0; Page < Window.Pages->count(); ++Page) {
+            Window.Pages->setCurrentIndex(Page);
             const QImage Picture = Window.grab().toImage();
             const QString File = QDir::current().filePath(QStringLiteral("settings-%1.png").arg(QLatin1String(Names[Page])));
             QVERIFY(Picture.save(File));
             qInfo("wrote %s", qPrintable(File));
             // The picture shows this page's controls where they lie.
-            QWidget* Sheet = Window.PageControl1->currentWidget();
+            QWidget* Sheet = Window.Pages->currentWidget();
             const QList<QWidget*> Controls = Sheet->findChildren<QWidget*>();
             int Drawn = 0;
             for (QWidget* Control : Controls) {
@@ -59,16 +57,28 @@ private slots:
         }
     }
 
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void SettingsPages()
+    {
+        {
+            TSimulation Simulation; // the default scenario from the working folder
+            SettingsPagesOf(Simulation);
+        }
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+    }
+
     void DataTable()
     {
         auto System = std::make_unique<TGSystem>();
         System->CreateSpiral(40, 1e3, 1e9, 1e25, 1e29, 1e8, 1e9);
         TGSystemThread* Driver = new TGSystemThread(true, 0, std::move(System));
         {
-            TForm3 Window;
+            TDataTableWindow Window;
             Window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&Window));
-            QTableWidget* Grid = Window.StringGrid1;
+            QTableWidget* Grid = Window.Table;
             FillTable(Driver, Grid);
             const QImage Table = Window.grab().toImage();
             const QString File = QDir::current().filePath(QStringLiteral("table.png"));

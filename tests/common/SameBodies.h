@@ -1,16 +1,12 @@
-// Small helpers for building systems in tests.
+// Two systems compared field by field, bit for bit, as a GoogleTest assertion.
 #pragma once
 
 #include "GSystem.h"
-#include "MakeBody.h"
+#include "TestBodies.h"
 
-#include <cstring>
-#include <string>
+#include <gtest/gtest.h>
 
-inline bool SameBits(double A, double B)
-{
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
+#include <cstdint>
 
 // Every field of every live body equal bit for bit (MergePartner excepted).
 inline ::testing::AssertionResult SameBodies(const TGSystem& A, const TGSystem& B)

@@ -1,11 +1,19 @@
-// Bodies placed by screen pixel, for the view tests.
+// Small helpers for building systems in tests: bodies added by name and
+// place, bodies placed by screen pixel for the view tests, and bit-exact
+// comparison of numbers (SameBodies.h compares whole systems).
 #pragma once
 
 #include "GSystem.h"
 #include "MakeBody.h"
-#include "View.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+inline bool SameBits(double A, double B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
 
 // The world coordinate that the initial view (scale 100, no pan, no
 // selection) draws Pixels away from the paint box's centre point.

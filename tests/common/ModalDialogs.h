@@ -1,6 +1,6 @@
-// Answers the modal dialogs a handler opens while a test drives it: message
-// boxes are read and closed, file dialogs get the test's answer (cancel
-// unless the test gives a file name).
+// Answers the modal dialogs a handler opens while a test drives it. A dialog
+// runs its own event loop, so a test cannot act after exec() returns: a
+// timer polls for the active modal widget instead.
 #pragma once
 
 #include <QApplication>
@@ -11,17 +11,48 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <utility>
 
+// Calls Answer with the active modal widget every IntervalMs while one is
+// shown, until Answer returns true. The poller is a child of Parent, so a
+// case that fails before its dialog appears can drop it with Parent instead
+// of leaving it to the next case.
+inline void PollModals(QObject* Parent, int IntervalMs, std::function<bool(QWidget*)> Answer)
+{
+    auto* Poll = new QTimer(Parent);
+    Poll->setInterval(IntervalMs);
+    QObject::connect(Poll, &QTimer::timeout, [Poll, Answer = std::move(Answer)] {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (Modal && Answer(Modal)) {
+            Poll->stop();
+            Poll->deleteLater();
+        }
+    });
+    Poll->start();
+}
+
+// Acts on the next modal dialog as soon as it is shown.
+inline void OnNextModal(QObject* Parent, std::function<void(QWidget*)> Action)
+{
+    PollModals(Parent, 10, [Action = std::move(Action)](QWidget* Modal) {
+        Action(Modal);
+        return true;
+    });
+}
+
+// While it lives: message boxes are read and closed, file dialogs get the
+// test's answer (cancel unless the test gives a file name).
 class TModalCatcher : public QObject {
 public:
     TModalCatcher()
     {
-        Poll.setInterval(5);
-        connect(&Poll, &QTimer::timeout, this, &TModalCatcher::Answer);
-        Poll.start();
+        PollModals(this, 5, [this](QWidget* Modal) {
+            Answer(Modal);
+            return false;
+        });
     }
 
     QStringList Messages;      // texts of the message boxes, in order
@@ -33,9 +64,8 @@ public:
     std::function<void()> WhileBoxOpen;
 
 private:
-    void Answer()
+    void Answer(QWidget* Modal)
     {
-        QWidget* Modal = QApplication::activeModalWidget();
         if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
             Messages << Box->text();
             MessageTitles << Box->windowTitle();
@@ -57,6 +87,4 @@ private:
             }
         }
     }
-
-    QTimer Poll;
 };

@@ -1,20 +1,20 @@
-#include "Kelvara_Table.h"
+#include "DataTableWindow.h"
 
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
+#include "Simulation.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
-
-TForm3* Form3 = nullptr;
 
 namespace {
 
@@ -30,10 +30,10 @@ constexpr int RowHeight = 24;
 QString HeaderText(int Column)
 {
     static const char* const Texts[ColumnCount] = {
-        QT_TRANSLATE_NOOP("TForm3", "Objekt"), QT_TRANSLATE_NOOP("TForm3", "Masse"),
-        QT_TRANSLATE_NOOP("TForm3", "Durchmesser"), QT_TRANSLATE_NOOP("TForm3", "Position X / Y"),
-        QT_TRANSLATE_NOOP("TForm3", "Geschw. X / Y")};
-    return TForm3::tr(Texts[Column]);
+        QT_TRANSLATE_NOOP("TDataTableWindow", "Objekt"), QT_TRANSLATE_NOOP("TDataTableWindow", "Masse"),
+        QT_TRANSLATE_NOOP("TDataTableWindow", "Durchmesser"), QT_TRANSLATE_NOOP("TDataTableWindow", "Position X / Y"),
+        QT_TRANSLATE_NOOP("TDataTableWindow", "Geschw. X / Y")};
+    return TDataTableWindow::tr(Texts[Column]);
 }
 
 // What a row shows of one body, copied under the step lock so that the texts
@@ -142,9 +142,10 @@ private:
 
 } // namespace
 
-TForm3::TForm3(QWidget* Parent)
+TDataTableWindow::TDataTableWindow(TSimulation* Simulation, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+    , Simulation(Simulation)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(tr("Datentabelle"));
@@ -152,37 +153,54 @@ TForm3::TForm3(QWidget* Parent)
     move(402, 185);
     resize(769, 297);
 
-    StringGrid1 = new QTableWidget(InitialRows, ColumnCount, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setDefaultSectionSize(RowHeight);
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
-    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    Table = new QTableWidget(InitialRows, ColumnCount, this);
+    Table->setObjectName(QStringLiteral("StringGrid1"));
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->hide();
+    Table->verticalHeader()->setDefaultSectionSize(RowHeight);
+    Table->horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
+    Table->horizontalHeader()->setHighlightSections(false);
     for (int Column = 0; Column < ColumnCount; ++Column)
-        StringGrid1->setHorizontalHeaderItem(Column, new QTableWidgetItem(QString()));
+        Table->setHorizontalHeaderItem(Column, new QTableWidgetItem(QString()));
 
-    new TFixedNameColumn(StringGrid1);
+    new TFixedNameColumn(Table);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(StringGrid1);
+    Layout->addWidget(Table);
+
+    if (Simulation) {
+        connect(Simulation, &TSimulation::Measured, this, &TDataTableWindow::Refresh);
+        connect(Simulation, &TSimulation::BodiesReplaced, this, &TDataTableWindow::Refresh);
+    }
 }
 
-void TForm3::hideEvent(QHideEvent* Event)
+void TDataTableWindow::Refresh()
+{
+    if (Simulation)
+        FillTable(Simulation->Driver(), Table);
+}
+
+void TDataTableWindow::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    Refresh();
+}
+
+void TDataTableWindow::hideEvent(QHideEvent* Event)
 {
     QWidget::hideEvent(Event);
     FormHide();
 }
 
-void TForm3::FormHide()
+void TDataTableWindow::FormHide()
 {
-    // Hiding changes nothing: the main window keeps refreshing the grid.
+    // Hiding changes nothing: the simulation's ticks keep refreshing the grid.
 }
 
-void FillTable(TGSystemThread* SystemThread, QTableWidget* StringGrid1)
+void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)
 {
-    QTableWidget* Grid = StringGrid1;
+    QTableWidget* Grid = Table;
     std::vector<TRowValues> Rows;
     int First = 0;
     {

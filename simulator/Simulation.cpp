@@ -1,0 +1,514 @@
+#include "Simulation.h"
+
+#include "ConservationLines.h"
+#include "DefaultScenario.h"
+#include "GSystemThread.h"
+#include "NumberFormat.h"
+#include "NumberParse.h"
+#include "Picking.h"
+#include "ScenarioReader.h"
+#include "StepLockGuard.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr double StepFactor = 0.8; // one step slower; faster divides by it
+
+// The status lines' values at this moment; the caller holds the driver's lock.
+TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
+                               double BridgedTime)
+{
+    const TGSystem& System = *SystemThread->System();
+    TStatusValues V;
+    V.ObjectCount = System.GetCount();
+    V.TimeStep = SystemThread->GetTimeStep();
+    V.CalcsPerSecond = CalcsPerSecond;
+    V.BridgedTime = BridgedTime;
+    V.ElapsedTime = SystemThread->GetElapsedTime();
+    V.ThreadCount = SystemThread->GetThreadCount();
+    V.HasSelection = HasSelection(System, View);
+    if (V.HasSelection) {
+        const TMasseObjekt& Body = *System.GetObject(View.Selected);
+        V.Name = Body.Name;
+        V.Mass = Body.Mass;
+        V.Diameter = Body.Diameter;
+    }
+    return V;
+}
+
+// The bodies with the simulated time they belong to; the caller holds the
+// driver's lock (or the driver is parked).
+TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
+{
+    TBodySnapshot Snapshot = TakeSnapshot(*SystemThread->System());
+    Snapshot.ElapsedTime = SystemThread->GetElapsedTime();
+    return Snapshot;
+}
+
+} // namespace
+
+TSimulation::TSimulation(std::function<void()> BeforeConservationSum, QObject* Parent)
+    : QObject(Parent)
+    , ConservationWorker(std::move(BeforeConservationSum))
+{
+    ResetView(View);
+    // Loads "solsys.xgs" from the current folder and starts stepping at once.
+    SystemThread = new TGSystemThread(false, 0);
+}
+
+TSimulation::~TSimulation()
+{
+    // A parked driver has to be awake to see the request and end.
+    SystemThread->Run();
+    SystemThread->Terminate();
+}
+
+void TSimulation::Pause()
+{
+    SystemThread->Pause(false, false);
+    PauseCommanded = true;
+    emit PausedChanged();
+}
+
+void TSimulation::Run()
+{
+    SystemThread->Run();
+    PauseCommanded = false;
+    emit PausedChanged();
+}
+
+bool TSimulation::Parked() const
+{
+    // Only the windows pause and run the driver; besides that, it parks by
+    // itself after a failed step, until the next run.
+    return PauseCommanded || !SystemThread->LastError().empty();
+}
+
+void TSimulation::RunOrPause()
+{
+    if (Parked())
+        Run();
+    else
+        Pause();
+}
+
+void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TResetPoint ResetPoint)
+{
+    Pause();
+    // Parked first, so that an undo returns to the very state before the
+    // change; kept only once Action has succeeded, so that a file that cannot
+    // be read changes nothing, the redo steps included.
+    TBodySnapshot Before = SnapshotWithTime(SystemThread);
+    Action(*SystemThread->System());
+    if (ResetPoint == TResetPoint::Set)
+        SystemThread->System()->SaveBackup();
+    RecordUndoStep(std::move(Before));
+    ForgetRates();
+    emit BodiesReplaced();
+}
+
+void TSimulation::Reset()
+{
+    ChangeBodies([this](TGSystem&) { SystemThread->Pause(true, true); }, TResetPoint::Keep);
+    ResetView(View);
+    ShowSelectionState();
+}
+
+void TSimulation::LoadScenario(const std::string& FileName, TResetPoint ResetPoint)
+{
+    ChangeBodies([&FileName](TGSystem& System) { LoadFromXML(System, FileName); }, ResetPoint);
+}
+
+void TSimulation::LoadDefaultScenario()
+{
+    // The file is looked for once the driver is parked: a missing one leaves it parked too.
+    ChangeBodies([](TGSystem& System) { LoadFromXML(System, DefaultScenarioPath()); }, TResetPoint::Set);
+}
+
+void TSimulation::LoadExample(const std::string& FileName)
+{
+    LoadScenario(FileName, TResetPoint::Set);
+    SystemThread->SetElapsedTime(0.0);
+    SelectBody(-1, false);
+    emit FitRequested();
+}
+
+void TSimulation::GenerateCube(const TGeneratorFields& F)
+{
+    ChangeBodies(
+        [&F](TGSystem& System) {
+            System.CreateCube(F.Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
+        },
+        TResetPoint::Set);
+}
+
+void TSimulation::GenerateSpiral(const TGeneratorFields& F)
+{
+    ChangeBodies(
+        [&F](TGSystem& System) {
+            System.CreateSpiral(F.Count, F.Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
+        },
+        TResetPoint::Set);
+}
+
+void TSimulation::DeleteSelectedBody()
+{
+    TBodySnapshot Before;
+    {
+        TStepLockGuard Lock(SystemThread);
+        TGSystem& System = *SystemThread->System();
+        if (!HasSelection(System, View))
+            return;
+        Before = SnapshotWithTime(SystemThread);
+        const PMasseObjekt Body = System.GetObject(View.Selected);
+        System.Objects.Delete(View.Selected);
+        FreeObject(Body);
+        // Before any new record can take the freed address and its trail.
+        SystemThread->Trails().Follow(System.Objects);
+    }
+    RecordUndoStep(std::move(Before));
+    View.Selected = -1;
+    emit SelectedBodyDeleted();
+    ShowSelectionState();
+}
+
+TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
+{
+    if (View.Selected == -1)
+        return TEditOutcome::NothingSelected;
+
+    // Both numbers are read before the lock is taken, but a refusal counts
+    // only where the reading would have happened: after the name check, the
+    // mass first, then the diameter.
+    std::exception_ptr Refusal;
+    const auto Read = [&Refusal](const QString& Text) -> std::optional<double> {
+        try {
+            return StrToFloat(Text);
+        } catch (...) {
+            if (!Refusal)
+                Refusal = std::current_exception();
+            return std::nullopt;
+        }
+    };
+    const std::optional<double> Mass = Read(Texts.Mass);
+    const std::optional<double> Diameter = Read(Texts.Diameter);
+    const std::string Name = Texts.Name.toStdString();
+
+    bool Present = false;
+    std::optional<TBodySnapshot> Before;
+    {
+        TStepLockGuard Lock(SystemThread);
+        TGSystem& System = *SystemThread->System();
+        const int Index = View.Selected;
+        // An index can come to designate another body when bodies ahead of
+        // it merge, so the name must still match.
+        if (Index >= 0 && Index < System.GetCount() && System.GetObject(Index)->Name == Name) {
+            Present = true;
+            TMasseObjekt& Body = *System.GetObject(Index);
+            if (Mass) {
+                Before = SnapshotWithTime(SystemThread);
+                Body.Mass = *Mass;
+                if (Diameter)
+                    Body.Diameter = *Diameter;
+            }
+        }
+    }
+    if (Before)
+        RecordUndoStep(std::move(*Before));
+    if (!Present)
+        return TEditOutcome::BodyGone;
+    if (Refusal)
+        std::rethrow_exception(Refusal);
+    return TEditOutcome::Edited;
+}
+
+bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,
+                          std::int32_t X1, std::int32_t Y1)
+{
+    // The texts are read before the record exists, so a refused number leaks nothing.
+    const std::string Name = ThrowInTexts.Name.toStdString();
+    // A mass of 0 is refused by the system below, with its own message.
+    const double Mass = StrToFloat(ThrowInTexts.Mass);
+    const double Diameter = StrToFloat(ThrowInTexts.Diameter);
+    const PMasseObjekt Body = NewObject();
+    Body->Name = Name;
+    Body->Mass = Mass;
+    Body->Diameter = Diameter;
+    Body->Color = 0xFFFFFF;
+    // The state to go back to is the one the body joins, so both happen
+    // under one hold of the lock.
+    TBodySnapshot Before;
+    bool Added = false;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Before = SnapshotWithTime(SystemThread);
+        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, X0, Y0, X1, Y1,
+                            Body);
+    }
+    if (Added)
+        RecordUndoStep(std::move(Before));
+    return Added;
+}
+
+void TSimulation::RecordUndoStep(TBodySnapshot Before)
+{
+    UndoHistory.Record(std::move(Before));
+    // What a person does to the bodies is not the simulation's doing: the
+    // conservation readout measures its change from here on (a deleted body
+    // would otherwise read as a merge, a thrown-in one as lost energy).
+    MarkConservationReference();
+}
+
+void TSimulation::Undo()
+{
+    TakeHistoryStep(&TUndoHistory::CanUndo, &TUndoHistory::Undo);
+}
+
+void TSimulation::Redo()
+{
+    TakeHistoryStep(&TUndoHistory::CanRedo, &TUndoHistory::Redo);
+}
+
+void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&))
+{
+    if (!(UndoHistory.*Can)())
+        return;
+    Pause();
+    {
+        TStepLockGuard Lock(SystemThread);
+        double Time = SystemThread->GetElapsedTime();
+        (UndoHistory.*Step)(*SystemThread->System(), Time);
+        SystemThread->SetElapsedTime(Time);
+    }
+    ForgetRates();
+    MarkConservationReference();
+    emit BodiesReplaced();
+    ShowSelectionState();
+}
+
+void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
+{
+    if (ResetPan) {
+        View.OffsetX = 0;
+        View.OffsetY = 0;
+    }
+    View.Selected = Index;
+    ShowSelectionState();
+}
+
+void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y)
+{
+    bool Selected = false;
+    std::string Name;
+    double Mass = 0.0;
+    double Diameter = 0.0;
+    {
+        TStepLockGuard Lock(SystemThread);
+        SelectNearest(SystemThread, View, Width, Height, X, Y);
+        const TGSystem& System = *SystemThread->System();
+        Selected = HasSelection(System, View);
+        if (Selected) {
+            const TMasseObjekt& Body = *System.GetObject(View.Selected);
+            Name = Body.Name;
+            Mass = Body.Mass;
+            Diameter = Body.Diameter;
+        }
+    }
+    if (Selected)
+        emit BodyPicked({QString::fromStdString(Name), FormatGeneralLocale(Mass), FormatGeneralLocale(Diameter)});
+    ShowSelectionState();
+}
+
+void TSimulation::ShowSelectionState()
+{
+    bool Selected = false;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Selected = HasSelection(*SystemThread->System(), View);
+    }
+    emit SelectionChanged(Selected);
+}
+
+void TSimulation::ReportSelection(bool Present)
+{
+    emit SelectionChanged(Present);
+}
+
+void TSimulation::SetTimeStep(double Step)
+{
+    SystemThread->SetTimeStep(Step);
+}
+
+void TSimulation::Slower()
+{
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+        TargetTimePerSecond = TargetTimePerSecond * StepFactor;
+    else
+        SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
+}
+
+void TSimulation::Faster()
+{
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+        TargetTimePerSecond = TargetTimePerSecond / StepFactor;
+    else
+        SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
+}
+
+void TSimulation::EndTimePerSecond()
+{
+    ConstantTimePerSecond = false;
+}
+
+void TSimulation::HoldTimePerSecond(double Target)
+{
+    TargetTimePerSecond = Target;
+    ConstantTimePerSecond = true;
+}
+
+void TSimulation::SetThreadCount(std::int32_t Count)
+{
+    SystemThread->SetThreadCount(Count);
+    emit ThreadCountChanged(Count);
+}
+
+void TSimulation::Measure()
+{
+    if (RatesForgotten) {
+        // The time jumped since the last call (a reset, a load, an undo): the
+        // difference is no progress. The next call measures again; until then
+        // the last rates stay.
+        RatesForgotten = false;
+        LastElapsed = SystemThread->GetElapsedTime();
+        PrevElapsed = LastElapsed;
+        emit Measured();
+        return;
+    }
+    PrevElapsed = LastElapsed;
+    LastElapsed = SystemThread->GetElapsedTime();
+    BridgedTime = LastElapsed - PrevElapsed;
+    const double TimeStep = SystemThread->GetTimeStep();
+    CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+        SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
+    emit Measured();
+}
+
+void TSimulation::ForgetRates()
+{
+    RatesForgotten = true;
+}
+
+void TSimulation::SetOverlay(const TOverlaySwitches& New)
+{
+    const bool TrailsChanged = New.Trails != Switches.Trails;
+    Switches = New;
+    if (!TrailsChanged)
+        return;
+    // The driver records the bodies' paths while the trails are shown.
+    TStepLockGuard Lock(SystemThread);
+    SystemThread->Trails().SetRecording(New.Trails);
+}
+
+void TSimulation::SetThrowIn(bool Armed, const TBodyEditorTexts& Texts)
+{
+    ThrowInArmed = Armed;
+    ThrowInTexts = Texts;
+}
+
+void TSimulation::LeaveThrowInMode()
+{
+    if (ThrowInArmed)
+        emit LeaveThrowInRequested();
+}
+
+QStringList TSimulation::LinesUnderLock() const
+{
+    return ::StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Switches.Lines);
+}
+
+QStringList TSimulation::StatusLines()
+{
+    QStringList Lines;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Lines = LinesUnderLock();
+    }
+    if (Switches.Conservation)
+        Lines << ConservationStatusLines();
+    return Lines;
+}
+
+TFrame TSimulation::TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCopy& Trails)
+{
+    TFrame Frame;
+    {
+        // One lock from the centre's body to the details lines: the picture
+        // shows one moment, and the selected index cannot change meaning in
+        // between. The drawing itself runs after the driver has its lock back.
+        TStepLockGuard Lock(SystemThread);
+        Frame.Picture = TakePicture(*SystemThread->System(), Width, Height, View, Switches.Names);
+        Frame.Lines = LinesUnderLock();
+        if (Switches.Trails)
+            SystemThread->Trails().TakeCopy(SystemThread->System()->Objects, Trails);
+    }
+    if (Switches.Conservation)
+        Frame.Lines << ConservationStatusLines();
+    return Frame;
+}
+
+void TSimulation::MarkConservationReference()
+{
+    ++ConservationEpoch;
+    ConservationReference.reset();
+    ConservationCurrent.reset();
+    LastConservationCopy.reset();
+    // The reference is this moment's state; it is summed only once the
+    // readout is shown, so the copy waits until then.
+    TStepLockGuard Lock(SystemThread);
+    ReferenceInput = TakeConservationInput(*SystemThread->System());
+}
+
+void TSimulation::TakeConservationResult()
+{
+    const auto Latest = ConservationWorker.Latest();
+    if (!Latest || Latest->Tag / 2 != ConservationEpoch)
+        return;
+    // Even tags are the reference point's copy, odd ones a later state.
+    if (Latest->Tag % 2 == 0 && !ConservationReference)
+        ConservationReference = Latest->Values;
+    if (Latest->Tag % 2 == 1 || !ConservationCurrent)
+        ConservationCurrent = Latest->Values;
+}
+
+void TSimulation::FeedConservationWorker()
+{
+    // Nothing is summed while the readout is off.
+    if (!Switches.Conservation || ConservationWorker.Busy())
+        return;
+    TakeConservationResult();
+    if (!ConservationReference) {
+        if (ReferenceInput && ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
+            ReferenceInput.reset();
+        return;
+    }
+    constexpr auto Interval = std::chrono::seconds(1);
+    const auto Now = std::chrono::steady_clock::now();
+    if (LastConservationCopy && Now - *LastConservationCopy < Interval)
+        return;
+    TConservationInput Input;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Input = TakeConservationInput(*SystemThread->System());
+    }
+    if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
+        LastConservationCopy = Now;
+}
+
+QStringList TSimulation::ConservationStatusLines()
+{
+    TakeConservationResult();
+    return ConservationLines(ConservationCurrent, ConservationReference);
+}

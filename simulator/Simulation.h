@@ -1,0 +1,218 @@
+// The simulation as the simulator's windows see it: the one driver and its
+// bodies, the view, the time-per-second mode, the undo history, the
+// conservation readout, the overlay switches and the throw-in state. It holds
+// no widget; the windows receive it, wire their controls to its commands and
+// follow its signals. Every change a person makes to the bodies goes through
+// here, most of them through ChangeBodies.
+//
+// Locking: a command holds the driver's step lock for no longer than its
+// access to the bodies; it neither shows a dialog nor waits for one. Refused
+// numbers leave as the exceptions of StrToFloat, for the caller's error dialog.
+#pragma once
+
+#include "ConservationWorker.h"
+#include "DrawSystem.h"
+#include "TrailRecorder.h"
+#include "UndoHistory.h"
+#include "View.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class TGSystem;
+class TGSystemThread;
+
+// What the "Darstellung" page switches on: the status lines and the names.
+struct TOverlaySwitches {
+    TStatusSwitches Lines;
+    bool Names = true;
+    bool Conservation = false; // energy and momentum lines below the others
+    bool Trails = false;       // every body's recent path
+};
+
+// The body editor's texts: the name box, the mass and the diameter field.
+struct TBodyEditorTexts {
+    QString Name;
+    QString Mass;
+    QString Diameter;
+};
+
+// The generators' fields, read from the settings window.
+struct TGeneratorFields {
+    double DiameterMax = 0.0, DiameterMin = 0.0, MassMax = 0.0, MassMin = 0.0, Spacing = 0.0;
+    double Impulse = 0.0; // the spiral's only
+    std::uint16_t Count = 0;
+};
+
+// Whether a change of the bodies also becomes the state a reset returns to.
+enum class TResetPoint { Keep, Set };
+
+enum class TEditOutcome {
+    NothingSelected, // the editor throws in instead
+    Edited,
+    BodyGone, // the selected body merged or was deleted since it was chosen
+};
+
+// The picture of one moment and the status lines that belong to it.
+struct TFrame {
+    TPicture Picture;
+    QStringList Lines;
+};
+
+class TSimulation : public QObject {
+    Q_OBJECT
+public:
+    // Starts the driver on the default scenario ("solsys.xgs" in the current
+    // folder); throws the reader's error when it cannot be read.
+    // BeforeConservationSum runs on the conservation worker's thread before
+    // each sum.
+    explicit TSimulation(std::function<void()> BeforeConservationSum = {}, QObject* Parent = nullptr);
+    ~TSimulation() override;
+
+    TGSystemThread* Driver() const { return SystemThread; }
+
+    // Pan, zoom and the selection; the windows' mouse and keys move it directly.
+    TView View;
+
+    // Every pause and run of the windows goes through these two, so that the
+    // title can say whether the driver is parked.
+    void Pause();
+    void Run();
+    // Parked after a pause until the next run, and after a step that failed.
+    bool Parked() const;
+    void RunOrPause();
+
+    // The one way the bodies are replaced or rebuilt: paused, the state before
+    // kept as an undo step, Action run, then (unless Action threw, which
+    // records nothing and leaves the driver parked) the reset point, a new
+    // conservation reference and no rate measured across the change.
+    void ChangeBodies(const std::function<void(TGSystem&)>& Action, TResetPoint ResetPoint);
+    // Back to the state of the last reset point, at its time.
+    void Reset();
+    // The bodies of a scenario file; with TResetPoint::Set also what a reset
+    // returns to.
+    void LoadScenario(const std::string& FileName, TResetPoint ResetPoint);
+    // The default scenario as the new reset point.
+    void LoadDefaultScenario();
+    // An example starts afresh: its own time from 0, nothing selected, fitted.
+    void LoadExample(const std::string& FileName);
+    void GenerateCube(const TGeneratorFields& Fields);
+    void GenerateSpiral(const TGeneratorFields& Fields);
+
+    // What a person does to single bodies while the driver runs, each an undo step.
+    void DeleteSelectedBody();
+    // The mass (and, if it reads, the diameter) of the selected body, if the
+    // name box still names it. Throws the first refused number, the mass
+    // before the diameter; a refused diameter still sets the mass.
+    TEditOutcome EditSelectedBody(const TBodyEditorTexts& Texts);
+    // A body with the throw-in texts, dragged from (X0, Y0) to (X1, Y1) in a
+    // paint box of Width x Height; false when the system refuses it.
+    bool ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,
+                 std::int32_t Y1);
+    // One step back or forward in what was done to the bodies; paused after.
+    void Undo();
+    void Redo();
+    TUndoHistory UndoHistory;
+
+    // The view follows body Index (-1: none); ResetPan centres it.
+    void SelectBody(std::int32_t Index, bool ResetPan);
+    std::int32_t SelectedBody() const { return View.Selected; }
+    // A click at (X, Y): the nearest drawn body becomes the selection.
+    void PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y);
+    // Says whether a body is selected (signal SelectionChanged).
+    void ShowSelectionState();
+    // The picture found the selection present or not (merges move it).
+    void ReportSelection(bool Present);
+
+    // The time step, and the mode that adapts it to a simulated time per real second.
+    void SetTimeStep(double Step);
+    void Slower();
+    void Faster();
+    // "Zeit pro Berechnung konstant halten": the mode ends, the target stays.
+    void EndTimePerSecond();
+    // "Zeit pro Sekunde konstant halten" with Target simulated seconds per real second.
+    void HoldTimePerSecond(double Target);
+    bool ConstantTimePerSecond = false;
+    double TargetTimePerSecond = 0.0; // simulated seconds per real second
+    void SetThreadCount(std::int32_t Count);
+
+    // Once a second: the progress since the last call, and the time step the
+    // time-per-second mode asks for.
+    void Measure();
+    // The simulated time jumped (reset, load, undo): the next Measure takes
+    // no rate across the jump.
+    void ForgetRates();
+    double LastElapsed = 0.0;    // driver's elapsed time at the last Measure, s
+    double PrevElapsed = 0.0;    // LastElapsed before that, s
+    double CalcsPerSecond = 0.0; // steps during the last interval
+    double BridgedTime = 0.0;    // simulated seconds during the last interval
+
+    void SetOverlay(const TOverlaySwitches& Switches);
+    const TOverlaySwitches& Overlay() const { return Switches; }
+    // The editor's toggle is down: a drag in the view throws in a body with Texts.
+    void SetThrowIn(bool Armed, const TBodyEditorTexts& Texts);
+    bool ThrowInMode() const { return ThrowInArmed; }
+    // Escape: the editor's toggle is released as a person would release it.
+    void LeaveThrowInMode();
+
+    // The status lines the next picture shows, the readout's included.
+    QStringList StatusLines();
+    // The picture and its status lines under one hold of the lock, and the
+    // trails into Trails while they are shown.
+    TFrame TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCopy& Trails);
+
+    // The bodies as they are now become the state the conservation readout
+    // compares with.
+    void MarkConservationReference();
+    // While the readout is on: hands the worker the reference point's copy
+    // until it has its values, then a copy of the bodies once a second.
+    void FeedConservationWorker();
+    // Energy and momentum are summed on this thread, never on the window's.
+    TConservationWorker ConservationWorker;
+
+signals:
+    void PausedChanged();
+    void SelectionChanged(bool Present);
+    // A click in the view chose this body.
+    void BodyPicked(const TBodyEditorTexts& Texts);
+    void SelectedBodyDeleted();
+    // ChangeBodies or an undo step put other bodies in place.
+    void BodiesReplaced();
+    void Measured();
+    // Each count handed to the driver; the thread count line shows it.
+    void ThreadCountChanged(std::int32_t Count);
+    void FitRequested();
+    void LeaveThrowInRequested();
+
+private:
+    void RecordUndoStep(TBodySnapshot Before);
+    void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
+    // The status lines without the readout; the caller holds the driver's lock.
+    QStringList LinesUnderLock() const;
+    void TakeConservationResult();
+    QStringList ConservationStatusLines();
+
+    // Created in the constructor and never replaced; the driver releases
+    // itself after the destructor has asked it to end.
+    TGSystemThread* SystemThread = nullptr;
+    bool PauseCommanded = false;
+    bool RatesForgotten = false;
+    TOverlaySwitches Switches;
+    bool ThrowInArmed = false;
+    TBodyEditorTexts ThrowInTexts;
+
+    // Counts reference points; a result belongs to the one it was copied under.
+    std::uint64_t ConservationEpoch = 0;
+    std::optional<TConservation> ConservationReference;
+    std::optional<TConservation> ConservationCurrent;
+    // The bodies at the reference point, until the worker has summed them.
+    std::optional<TConservationInput> ReferenceInput;
+    std::optional<std::chrono::steady_clock::time_point> LastConservationCopy;
+};

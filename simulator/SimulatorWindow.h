@@ -1,0 +1,113 @@
+// The main window: the toolbar, the view of the bodies and the two timers.
+// It wires them to the simulation it receives (Simulation.h); the drawing, the
+// transform and the fit it uses are free functions (DrawSystem.h,
+// ViewTransform.h, FitView.h). The settings and data table windows it only
+// shows.
+#pragma once
+
+#include "TrailRecorder.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QFileDialog;
+class QPainter;
+class QPushButton;
+class QTimer;
+class TPaintBox;
+class TSimulation;
+
+class TSimulatorWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Settings and DataTable are the windows the toolbar's two buttons show.
+    TSimulatorWindow(TSimulation& Simulation, QWidget* Settings, QWidget* DataTable, QWidget* Parent = nullptr);
+    ~TSimulatorWindow() override;
+
+    // Each control by its role; the comment is its objectName, by which
+    // findChild, the layout and the window pictures know it.
+    QWidget* ButtonBar = nullptr;          // Panel1
+    QPushButton* RunButton = nullptr;      // BitBtn1
+    QPushButton* PauseButton = nullptr;    // BitBtn2
+    QPushButton* ResetButton = nullptr;    // BitBtn3, back to the backup
+    QPushButton* SlowerButton = nullptr;   // BitBtn4, smaller time step
+    QPushButton* FasterButton = nullptr;   // BitBtn5, larger time step
+    QPushButton* OpenButton = nullptr;     // BitBtn6
+    QPushButton* SaveButton = nullptr;     // BitBtn7
+    QPushButton* AboutButton = nullptr;    // BitBtn8
+    QPushButton* SettingsButton = nullptr; // BitBtn9, shows the settings window
+    QPushButton* DataTableButton = nullptr; // BitBtn10, shows the data table window
+    TPaintBox* ViewBox = nullptr;          // PaintBox1
+    QTimer* RepaintTimer = nullptr;        // Timer1, repaints the view
+    QTimer* MeasureTimer = nullptr;        // Timer2, measures the progress, refreshes the table
+    QFileDialog* OpenDialog = nullptr;     // OpenDialog1
+    QFileDialog* SaveDialog = nullptr;     // SaveDialog1
+
+    bool MouseIsDown = false;
+    // The current press has not panned yet, so releasing it is a click.
+    bool ClickPending = false;
+    // The press point, and while panning the last drag point.
+    std::int32_t MouseX = 0;
+    std::int32_t MouseY = 0;
+
+    // Opens a file named on the command line as the open button opens the
+    // chosen one, as an undo step of its own; the backup stays. A file that
+    // cannot be read shows the error and leaves the default scenario running.
+    void OpenFromCommandLine(const QString& FileName);
+    // Centres and zooms the view on every body; the selection stays.
+    void FitToView();
+
+public slots:
+    void OnRunClicked();
+    void OnPauseClicked();
+    void OnResetClicked();
+    void OnSlowerClicked();
+    void OnFasterClicked();
+    void OnOpenClicked();
+    void OnSaveClicked();
+    void OnAboutClicked();
+    void OnSettingsClicked();
+    void OnDataTableClicked();
+    void OnRepaintTimer();
+    void OnMeasureTimer();
+    void OnViewPaint(QPainter& Canvas);
+    void OnViewMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void OnViewMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, std::int32_t X, std::int32_t Y);
+    void OnViewWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+    void OnViewWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void CreateComponents();
+    void CreateShortcuts();
+    void ConnectSimulation();
+    void ZoomIn();
+    void ZoomOut();
+    void Pan(std::int32_t DX, std::int32_t DY);
+    // Ctrl+Q: as the window's close button.
+    void FormClose();
+    // "(pausiert)" in the title exactly while the driver is parked.
+    void ShowPauseInTitle();
+    // Shows an error the driver reported, once per distinct message.
+    void ShowDriverError();
+    static void ShowWindow(QWidget* Window);
+
+    TSimulation& Simulation;
+    // Either may be gone first at exit; then its button shows nothing.
+    QPointer<QWidget> Settings;
+    QPointer<QWidget> DataTable;
+    std::string ShownDriverError;
+    QPoint ThrowPointer; // where a throw-in drag is now, for its arrow
+    // The trails of the picture being drawn; kept to reuse its memory.
+    TTrailCopy TrailCopy;
+};
+
+// The about message: four lines joined by CR LF.
+QString AboutText();

@@ -1,0 +1,314 @@
+// The simulation's commands without any window: a parked driver on two
+// bodies, changed only through the commands under test.
+#include "GSystem.h"
+#include "GSystemThread.h"
+#include "MakeBody.h"
+#include "NumberFormat.h"
+#include "Simulation.h"
+#include "TestMain.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(TBodyEditorTexts)
+
+namespace {
+
+// Each at the centre of a 200 x 200 paint box at the initial view.
+constexpr std::int32_t Box = 200;
+
+std::vector<std::string> Names(const TGSystem& System)
+{
+    std::vector<std::string> Result;
+    for (std::int32_t I = 0; I < System.GetCount(); ++I)
+        Result.push_back(System.GetObject(I)->Name);
+    return Result;
+}
+
+} // namespace
+
+class SimulationTest : public QObject {
+    Q_OBJECT
+
+    TSimulation* Simulation = nullptr;
+
+    TGSystem& System() { return *Simulation->Driver()->System(); }
+
+    // Parks the driver on A (at the centre) and B as the live bodies and the
+    // backup, with no undo step.
+    void UseTwoBodies()
+    {
+        Simulation->Pause();
+        System().Objects.FreeAll();
+        System().AddObject(MakeBody("A", 4.0, 1.0, 0.0, 0.0));
+        System().AddObject(MakeBody("B", 6.0, 2.0, 1e12, 0.0));
+        System().SaveBackup();
+        Simulation->UndoHistory.Clear();
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<TBodyEditorTexts>(); }
+
+    void init()
+    {
+        Simulation = new TSimulation;
+        UseTwoBodies();
+    }
+
+    void cleanup()
+    {
+        delete Simulation;
+        Simulation = nullptr;
+        QVERIFY(TGSystemThread::WaitAllReleased(std::chrono::seconds(10)));
+    }
+
+    void PauseAndRunSayWhetherTheDriverIsParked()
+    {
+        QSignalSpy Changed(Simulation, &TSimulation::PausedChanged);
+        QVERIFY(Simulation->Parked());
+        Simulation->RunOrPause();
+        QVERIFY(!Simulation->Parked());
+        Simulation->RunOrPause();
+        QVERIFY(Simulation->Parked());
+        QCOMPARE(Changed.size(), 2);
+    }
+
+    // A failing action changes nothing that undo or reset see, and leaves
+    // the driver parked; a succeeding one is one undo step, with or without
+    // a new reset point.
+    void ChangeBodiesKeepsTheStepOnlyOnSuccess_data()
+    {
+        QTest::addColumn<bool>("Fails");
+        QTest::addColumn<bool>("SetResetPoint");
+        QTest::newRow("fails") << true << true;
+        QTest::newRow("keeps the reset point") << false << false;
+        QTest::newRow("sets the reset point") << false << true;
+    }
+    void ChangeBodiesKeepsTheStepOnlyOnSuccess()
+    {
+        QFETCH(bool, Fails);
+        QFETCH(bool, SetResetPoint);
+        Simulation->Run();
+        QSignalSpy Replaced(Simulation, &TSimulation::BodiesReplaced);
+        const auto Action = [Fails](TGSystem& S) {
+            S.AddObject(MakeBody("C", 1.0, 1.0, -1e12, 0.0));
+            if (Fails)
+                throw std::runtime_error("refused");
+        };
+        const TResetPoint Point = SetResetPoint ? TResetPoint::Set : TResetPoint::Keep;
+        if (Fails) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->ChangeBodies(Action, Point));
+            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QCOMPARE(Replaced.size(), 0);
+            QVERIFY(Simulation->Parked());
+            Simulation->Reset(); // to the unchanged reset point
+            QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
+            return;
+        }
+        Simulation->ChangeBodies(Action, Point);
+        QVERIFY(Simulation->Parked());
+        QCOMPARE(Replaced.size(), 1);
+        QVERIFY(Simulation->UndoHistory.CanUndo());
+        Simulation->Reset();
+        QCOMPARE(System().GetCount(), SetResetPoint ? 3 : 2);
+        Simulation->Undo(); // the reset
+        Simulation->Undo(); // the change
+        QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
+    }
+
+    // A file that cannot be read keeps the redo steps, as if nothing happened.
+    void UnreadableScenarioKeepsTheHistory()
+    {
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        Simulation->Undo();
+        QVERIFY(Simulation->UndoHistory.CanRedo());
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 Simulation->LoadScenario("no such file.xgs", TResetPoint::Keep));
+        QVERIFY(Simulation->UndoHistory.CanRedo());
+        QVERIFY(!Simulation->UndoHistory.CanUndo());
+        QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
+    }
+
+    void GeneratorsMakeTheAskedCountAsTheResetPoint()
+    {
+        Simulation->GenerateSpiral({1e9, 1e8, 1e29, 1e25, 1e9, 1e3, 12});
+        QCOMPARE(System().GetCount(), 12);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 5});
+        QCOMPARE(System().GetCount(), 5);
+        Simulation->Reset();
+        QCOMPARE(System().GetCount(), 5);
+    }
+
+    void LoadingAnExampleStartsItAfresh()
+    {
+        QSignalSpy Fit(Simulation, &TSimulation::FitRequested);
+        Simulation->Driver()->SetElapsedTime(5.0);
+        Simulation->SelectBody(1, false);
+        Simulation->LoadExample("scenarios/Doppelstern.xgs");
+        QCOMPARE(Simulation->Driver()->GetElapsedTime(), 0.0);
+        QCOMPARE(Simulation->SelectedBody(), -1);
+        QCOMPARE(Fit.size(), 1);
+        Simulation->Undo();
+        QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
+        QCOMPARE(Simulation->Driver()->GetElapsedTime(), 5.0);
+    }
+
+    // The selected body's mass and diameter from the editor's texts: the
+    // name must still match, and a refused number counts where it is read,
+    // the mass before the diameter.
+    void EditSelectedBody_data()
+    {
+        QTest::addColumn<int>("Selected");
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Mass");
+        QTest::addColumn<QString>("Diameter");
+        QTest::addColumn<int>("Outcome"); // -1: a refused number
+        QTest::addColumn<double>("NewMass");
+        QTest::addColumn<double>("NewDiameter");
+        QTest::addColumn<bool>("Recorded");
+        const int Edited = static_cast<int>(TEditOutcome::Edited);
+        const int Gone = static_cast<int>(TEditOutcome::BodyGone);
+        const int None = static_cast<int>(TEditOutcome::NothingSelected);
+        QTest::newRow("edited") << 1 << "B" << "7" << "3" << Edited << 7.0 << 3.0 << true;
+        QTest::newRow("nothing selected") << -1 << "B" << "7" << "3" << None << 6.0 << 2.0 << false;
+        QTest::newRow("other name") << 1 << "A" << "7" << "3" << Gone << 6.0 << 2.0 << false;
+        QTest::newRow("past the end") << 5 << "B" << "x" << "x" << Gone << 6.0 << 2.0 << false;
+        QTest::newRow("mass refused") << 1 << "B" << "x" << "3" << -1 << 6.0 << 2.0 << false;
+        QTest::newRow("diameter refused") << 1 << "B" << "7" << "x" << -1 << 7.0 << 2.0 << true;
+    }
+    void EditSelectedBody()
+    {
+        QFETCH(int, Selected);
+        QFETCH(QString, Name);
+        QFETCH(QString, Mass);
+        QFETCH(QString, Diameter);
+        QFETCH(int, Outcome);
+        QFETCH(double, NewMass);
+        QFETCH(double, NewDiameter);
+        QFETCH(bool, Recorded);
+        Simulation->View.Selected = Selected;
+        const TBodyEditorTexts Texts{Name, Mass, Diameter};
+        if (Outcome == -1)
+            QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->EditSelectedBody(Texts));
+        else
+            QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Texts)), Outcome);
+        QCOMPARE(System().GetObject(1)->Mass, NewMass);
+        QCOMPARE(System().GetObject(1)->Diameter, NewDiameter);
+        QCOMPARE(Simulation->UndoHistory.CanUndo(), Recorded);
+    }
+
+    void ThrowInUsesTheArmedTexts()
+    {
+        Simulation->SetThrowIn(true, {QStringLiteral("Neu"), QStringLiteral("3"), QStringLiteral("1e6")});
+        QVERIFY(Simulation->ThrowInMode());
+        QVERIFY(Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        QCOMPARE(System().GetCount(), 3);
+        QCOMPARE(System().GetObject(2)->Name, std::string("Neu"));
+        QCOMPARE(System().GetObject(2)->Mass, 3.0);
+        QVERIFY(Simulation->UndoHistory.CanUndo());
+
+        // Refused by the system: no step; refused as a number: no body either.
+        Simulation->UndoHistory.Clear();
+        Simulation->SetThrowIn(true, {QStringLiteral("Null"), QStringLiteral("0"), QStringLiteral("1e6")});
+        QVERIFY(!Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        Simulation->SetThrowIn(true, {QStringLiteral("Falsch"), QStringLiteral("x"), QStringLiteral("1e6")});
+        QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        QCOMPARE(System().GetCount(), 3);
+        QVERIFY(!Simulation->UndoHistory.CanUndo());
+    }
+
+    void LeavingThrowInAsksOnlyWhileArmed()
+    {
+        QSignalSpy Asked(Simulation, &TSimulation::LeaveThrowInRequested);
+        Simulation->LeaveThrowInMode();
+        Simulation->SetThrowIn(true, {});
+        Simulation->LeaveThrowInMode();
+        QCOMPARE(Asked.size(), 1);
+    }
+
+    // A click picks the nearest body and hands its texts to the editor; the
+    // delete takes it away as one undo step and says so.
+    void PickAndDelete()
+    {
+        QSignalSpy Picked(Simulation, &TSimulation::BodyPicked);
+        QSignalSpy Selection(Simulation, &TSimulation::SelectionChanged);
+        QSignalSpy Deleted(Simulation, &TSimulation::SelectedBodyDeleted);
+        Simulation->DeleteSelectedBody(); // nothing selected
+        QCOMPARE(Deleted.size(), 0);
+        QVERIFY(!Simulation->UndoHistory.CanUndo());
+
+        Simulation->PickAt(Box, Box, Box / 2, Box / 2);
+        QCOMPARE(Simulation->SelectedBody(), 0);
+        QCOMPARE(Picked.size(), 1);
+        const auto Texts = Picked.first().first().value<TBodyEditorTexts>();
+        QCOMPARE(Texts.Name, QStringLiteral("A"));
+        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        QCOMPARE(Selection.last().first().toBool(), true);
+
+        Simulation->DeleteSelectedBody();
+        QCOMPARE(Deleted.size(), 1);
+        QCOMPARE(Selection.last().first().toBool(), false);
+        QCOMPARE(Names(System()), (std::vector<std::string>{"B"}));
+        Simulation->Undo();
+        QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
+    }
+
+    void StatusLinesFollowTheOverlay()
+    {
+        TOverlaySwitches Show;
+        Simulation->SetOverlay(Show);
+        QCOMPARE(Simulation->StatusLines().size(), 6);
+        Show.Lines = {false, false, false, false, false, false, false};
+        Simulation->SetOverlay(Show);
+        QVERIFY(Simulation->StatusLines().isEmpty());
+        Show.Conservation = true;
+        Simulation->SetOverlay(Show);
+        QCOMPARE(Simulation->StatusLines().size(), 4); // "…" until the worker is fed
+        QVERIFY(!Simulation->Driver()->Trails().Recording());
+        Show.Trails = true;
+        Simulation->SetOverlay(Show);
+        QVERIFY(Simulation->Driver()->Trails().Recording());
+    }
+
+    // The rate from the simulated time since the last tick; the
+    // time-per-second mode sets the step that keeps its target at that rate.
+    void MeasureHoldsTheTimePerSecond()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        const double Step = Driver->GetTimeStep();
+        Simulation->LastElapsed = Driver->GetElapsedTime() - 10.0 * Step;
+        Simulation->HoldTimePerSecond(20.0 * Step);
+        Simulation->Measure();
+        QCOMPARE(Simulation->BridgedTime, 10.0 * Step);
+        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        Driver->RunSteps(1); // a new step takes effect with the next step
+        QCOMPARE(Driver->GetTimeStep(), 2.0 * Step);
+        Simulation->Faster();
+        QCOMPARE(Simulation->TargetTimePerSecond, 20.0 * Step / 0.8);
+
+        // A jump of the time is no progress: the rates stay one tick.
+        Simulation->Reset();
+        Simulation->Measure();
+        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->LastElapsed, Driver->GetElapsedTime());
+
+        Simulation->EndTimePerSecond();
+        Simulation->Slower();
+        Driver->RunSteps(1);
+        QCOMPARE(Driver->GetTimeStep(), 2.0 * Step * 0.8);
+    }
+
+    void ThreadCountReachesTheDriver()
+    {
+        QSignalSpy Set(Simulation, &TSimulation::ThreadCountChanged);
+        Simulation->SetThreadCount(3);
+        QCOMPARE(Simulation->Driver()->GetThreadCount(), 3);
+        QCOMPARE(Set.size(), 1);
+    }
+};
+
+KELVARA_QTEST_MAIN(SimulationTest)
+#include "SimulationTest.moc"

@@ -1,0 +1,103 @@
+#include "SessionAutosave.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+
+bool SameBits(double A, double B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+// Bit for bit, forces and merge partners aside: they are the step's own
+// scratch, not what a person would miss.
+bool SameBodies(const std::vector<TMasseObjekt>& A, const std::vector<TMasseObjekt>& B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        const TMasseObjekt& X = A[I];
+        const TMasseObjekt& Y = B[I];
+        if (X.Name != Y.Name || X.Color != Y.Color || !SameBits(X.Mass, Y.Mass) ||
+            !SameBits(X.Diameter, Y.Diameter) || !SameBits(X.SpeedX, Y.SpeedX) || !SameBits(X.SpeedY, Y.SpeedY) ||
+            !SameBits(X.PosX, Y.PosX) || !SameBits(X.PosY, Y.PosY))
+            return false;
+    }
+    return true;
+}
+
+bool SameCopy(const TSessionCopy& A, const TSessionCopy& B)
+{
+    return SameBodies(A.Bodies, B.Bodies) && SameBits(A.State.ElapsedTime, B.State.ElapsedTime) &&
+           SameBits(A.State.TimeStep, B.State.TimeStep) && A.State.Integrator == B.State.Integrator;
+}
+
+} // namespace
+
+TSessionAutosave::TSessionAutosave(std::filesystem::path Folder, std::function<TSessionCopy()> Copy,
+                                   std::chrono::milliseconds Interval, QObject* Parent)
+    : QObject(Parent), Autosave(std::move(Folder)), Copy(std::move(Copy))
+{
+    Clock.setInterval(Interval);
+    connect(&Clock, &QTimer::timeout, this, &TSessionAutosave::SaveIfChanged);
+}
+
+std::unique_ptr<TCheckpoint> TSessionAutosave::Begin()
+{
+    const TLastSession Last = Autosave.BeginSession();
+    if (Last == TLastSession::OtherRunning)
+        return nullptr;
+    Clock.start();
+    if (Last != TLastSession::Restorable)
+        return nullptr;
+    return std::make_unique<TCheckpoint>(ReadCheckpoint(Autosave.SavePath().string()));
+}
+
+void TSessionAutosave::MarkSaved()
+{
+    Last = Copy();
+}
+
+void TSessionAutosave::SaveIfChanged()
+{
+    if (!Autosave.Active())
+        return;
+    if (const std::optional<std::string> Error = Autosave.TakeError()) {
+        if (!FailureShown) {
+            FailureShown = true;
+            emit Failed(QString::fromStdString(*Error));
+        }
+        // Written again at this tick, whether or not the bodies changed.
+        Last.reset();
+    } else {
+        FailureShown = false;
+    }
+    TSessionCopy Now = Copy();
+    if (Last && SameCopy(*Last, Now))
+        return;
+    Autosave.Save(Now.Bodies, Now.State);
+    Last = std::move(Now);
+}
+
+void TSessionAutosave::End()
+{
+    Clock.stop();
+    Autosave.EndSession();
+}
+
+bool AskToRestoreLastSession(QWidget* Parent)
+{
+    QMessageBox Box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QCoreApplication::translate("TSessionAutosave", "Letzte Sitzung wiederherstellen?"),
+                    QMessageBox::NoButton, Parent);
+    QPushButton* Yes = Box.addButton(QCoreApplication::translate("TSessionAutosave", "Ja"), QMessageBox::YesRole);
+    QPushButton* No = Box.addButton(QCoreApplication::translate("TSessionAutosave", "Nein"), QMessageBox::NoRole);
+    Box.setDefaultButton(Yes);
+    Box.setEscapeButton(No);
+    Box.exec();
+    return Box.clickedButton() == Yes;
+}

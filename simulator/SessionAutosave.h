@@ -1,0 +1,76 @@
+// The window's side of the autosave: once a minute, if the bodies changed
+// since the last copy that went to disk, a copy of them goes to the state
+// folder (TAutosave writes it on a thread of its own, atomically); a normal
+// exit removes it. The next start after an unclean exit finds it and asks
+// whether to bring the last session back.
+//
+// The copy is taken by the function given at construction, which holds the
+// driver's lock only for the copy itself, so the window never waits for the
+// disk. Unchanged bodies are not written again: a paused window does not
+// touch the disk.
+#pragma once
+
+#include "Autosave.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+// The bodies and where the run stands, as the window holds them.
+struct TSessionCopy {
+    std::vector<TMasseObjekt> Bodies;
+    TRunState State;
+};
+
+class TSessionAutosave : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds DefaultInterval = std::chrono::minutes(1);
+
+    TSessionAutosave(std::filesystem::path Folder, std::function<TSessionCopy()> Copy,
+                     std::chrono::milliseconds Interval = DefaultInterval, QObject* Parent = nullptr);
+
+    // Takes the session and starts the clock. Returns the last session's
+    // system when it ended without End and left an autosave; nullptr
+    // otherwise, also when another window holds the session (this one then
+    // does not autosave). Throws std::runtime_error naming the file when the
+    // folder or the autosave cannot be read.
+    std::unique_ptr<TCheckpoint> Begin();
+    // What is there now is safe already (at the start, after a restore):
+    // the next autosave waits until the bodies change.
+    void MarkSaved();
+    // The clock's tick: copies, and writes when the copy differs from the
+    // last one written.
+    void SaveIfChanged();
+    // A normal exit: waits for the writer and removes the autosave.
+    void End();
+    // Waits until what was handed to the writer is on disk.
+    void Wait() { Autosave.Wait(); }
+
+    std::filesystem::path SavePath() const { return Autosave.SavePath(); }
+    bool Active() const { return Autosave.Active(); }
+
+signals:
+    // A write failed; emitted once until a write succeeds again.
+    void Failed(const QString& Message);
+
+private:
+    TAutosave Autosave;
+    std::function<TSessionCopy()> Copy;
+    QTimer Clock;
+    std::optional<TSessionCopy> Last; // the copy last written or marked safe
+    bool FailureShown = false;
+};
+
+// The question after an unclean exit: "Letzte Sitzung wiederherstellen?",
+// answered with "Ja" or "Nein". True for yes.
+bool AskToRestoreLastSession(QWidget* Parent);

@@ -74,7 +74,7 @@ class KeptPictureTest : public QObject {
 private slots:
     void cleanupTestCase()
     {
-        if (Form1)
+        if (SimulatorWindow)
             QVERIFY(DestroyProgramWindows());
     }
 
@@ -134,14 +134,14 @@ private slots:
     void PausedWindowDrawsOnce()
     {
         QVERIFY(CreateProgramWindowsWithoutTimers());
-        Form1->PauseSimulation(false, false);
-        Form2->Edit10->setText(QStringLiteral("6400"));
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-        Form1->PauseSimulation(false, false);
+        Simulation->Pause();
+        SettingsWindow->CountEdit->setText(QStringLiteral("6400"));
+        QTest::mouseClick(SettingsWindow->CubeButton, Qt::LeftButton);
+        Simulation->Pause();
         QVERIFY(IsPaused());
         QCOMPARE(System().GetCount(), 6400);
-        QVERIFY(Form2->CheckBox6->isChecked()); // names shown
-        TPaintBox* Box = Form1->findChild<TPaintBox*>();
+        QVERIFY(SettingsWindow->NamesCheck->isChecked()); // names shown
+        TPaintBox* Box = SimulatorWindow->findChild<TPaintBox*>();
         QVERIFY(Box);
         const auto Renders = [Box] { return Box->KeptPicture().Renders(); };
 
@@ -157,11 +157,11 @@ private slots:
         QCOMPARE(Box->grab().toImage(), Before);
         QCOMPARE(Renders(), Drawn);
 
-        Form1->View.OffsetX += 7;
+        Simulation->View.OffsetX += 7;
         Box->repaint();
         QCOMPARE(Renders(), Drawn + 1);
         QVERIFY(Box->grab().toImage() != Before);
-        Form2->CheckBox6->setChecked(false);
+        SettingsWindow->NamesCheck->setChecked(false);
         Box->repaint();
         QCOMPARE(Renders(), Drawn + 2);
         Box->repaint();

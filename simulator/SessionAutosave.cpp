@@ -1,9 +1,15 @@
 #include "SessionAutosave.h"
 
+#include "ErrorText.h"
+#include "KelvaraApplication.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -100,4 +106,38 @@ bool AskToRestoreLastSession(QWidget* Parent)
     Box.setEscapeButton(No);
     Box.exec();
     return Box.clickedButton() == Yes;
+}
+
+bool BeginSessionOfferingRestore(TSessionAutosave& Autosave, QWidget* Parent,
+                                 const std::function<void(const TCheckpoint&)>& Restore)
+{
+    std::unique_ptr<TCheckpoint> Last;
+    try {
+        Last = Autosave.Begin();
+    } catch (const std::exception& Error) {
+        ShowError(ErrorText(Error));
+        return false;
+    }
+    bool Restored = false;
+    if (Last && AskToRestoreLastSession(Parent)) {
+        RunHandler([&] {
+            Restore(*Last);
+            Restored = true;
+        });
+    }
+    // Whatever shows now is safe: on disk already, or what a fresh start
+    // shows; nothing is written until it changes.
+    Autosave.MarkSaved();
+    return Restored;
+}
+
+std::chrono::milliseconds AutosaveInterval()
+{
+    if (const char* Text = std::getenv("KELVARA_AUTOSAVE_SECONDS")) {
+        char* End = nullptr;
+        const double Seconds = std::strtod(Text, &End);
+        if (End != Text && *End == '\0' && std::isfinite(Seconds) && Seconds > 0.0 && Seconds <= 86400.0)
+            return std::chrono::milliseconds(std::max<long long>(1, std::llround(Seconds * 1000.0)));
+    }
+    return TSessionAutosave::DefaultInterval;
 }

@@ -71,6 +71,17 @@ private:
     bool FailureShown = false;
 };
 
+// The start of a window's session: takes it and, after an unclean end, asks
+// whether to bring the last session back and hands it to Restore on yes.
+// An autosave that cannot be read is reported, and the start goes on
+// without it. True when the last session came back.
+bool BeginSessionOfferingRestore(TSessionAutosave& Autosave, QWidget* Parent,
+                                 const std::function<void(const TCheckpoint&)>& Restore);
+
+// The interval of the autosave: KELVARA_AUTOSAVE_SECONDS when it holds a
+// number of seconds above 0 (up to a day), else a minute.
+std::chrono::milliseconds AutosaveInterval();
+
 // The question after an unclean exit: "Letzte Sitzung wiederherstellen?",
 // answered with "Ja" or "Nein". True for yes.
 bool AskToRestoreLastSession(QWidget* Parent);

@@ -109,6 +109,37 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
     emit BodiesReplaced();
 }
 
+TSessionCopy TSimulation::CopyForAutosave() const
+{
+    TSessionCopy Copy;
+    TStepLockGuard Lock(SystemThread);
+    const TGSystem& System = *SystemThread->System();
+    Copy.Bodies.reserve(static_cast<std::size_t>(System.GetCount()));
+    for (std::int32_t I = 0; I < System.GetCount(); ++I)
+        Copy.Bodies.push_back(*System.GetObject(I));
+    Copy.State.Steps = SystemThread->GetStepCount();
+    Copy.State.ElapsedTime = SystemThread->GetElapsedTime();
+    Copy.State.TimeStep = SystemThread->GetTimeStep();
+    return Copy;
+}
+
+void TSimulation::RestoreSession(const TCheckpoint& Last)
+{
+    ChangeBodies(
+        [&Last](TGSystem& System) {
+            const TGSystem& From = *Last.System;
+            System.Objects.FreeAll();
+            System.Objects.Reserve(From.GetCount());
+            for (std::int32_t I = 0; I < From.GetCount(); ++I)
+                System.Objects.Add(CopyObject(*From.GetObject(I)));
+            System.Settings = {};
+        },
+        TResetPoint::Keep);
+    SystemThread->SetElapsedTime(Last.State.ElapsedTime);
+    if (Last.State.TimeStep > 0.0)
+        SetTimeStep(Last.State.TimeStep);
+}
+
 void TSimulation::Reset()
 {
     ChangeBodies([this](TGSystem&) { SystemThread->Pause(true, true); }, TResetPoint::Keep);

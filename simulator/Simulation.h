@@ -12,6 +12,7 @@
 
 #include "ConservationWorker.h"
 #include "DrawSystem.h"
+#include "SessionAutosave.h"
 #include "TrailRecorder.h"
 #include "UndoHistory.h"
 #include "View.h"
@@ -161,6 +162,13 @@ public:
     bool ThrowInMode() const { return ThrowInArmed; }
     // Escape: the editor's toggle is released as a person would release it.
     void LeaveThrowInMode();
+
+    // The bodies and where the run stands, copied under the driver's lock
+    // for the autosave.
+    TSessionCopy CopyForAutosave() const;
+    // The last session's bodies, time and time step, as an open brings a
+    // file's: an undo step away from what was there, paused.
+    void RestoreSession(const TCheckpoint& Last);
 
     // The status lines the next picture shows, the readout's included.
     QStringList StatusLines();

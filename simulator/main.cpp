@@ -4,9 +4,11 @@
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "ProgramStart.h"
+#include "SessionAutosave.h"
 #include "SettingsWindow.h"
 #include "Simulation.h"
 #include "SimulatorWindow.h"
+#include "StateFolder.h"
 #include "ToolbarIcons.h"
 
 #include <QFile>
@@ -38,12 +40,36 @@ int main(int argc, char** argv)
     auto* DataTableWindow = new TDataTableWindow(Simulation.get());
     auto* SimulatorWindow = new TSimulatorWindow(*Simulation, SettingsWindow, DataTableWindow);
     SimulatorWindow->show();
-    if (!CommandLine.File.empty()) {
-        const QString File = QFile::decodeName(CommandLine.File.c_str());
-        QTimer::singleShot(0, SimulatorWindow, [SimulatorWindow, File] { SimulatorWindow->OpenFromCommandLine(File); });
+
+    // What a person built outlives a crash: a copy once a minute while the
+    // bodies change, offered back at the next start. Without a state folder
+    // (no usable HOME) the program runs without it.
+    std::unique_ptr<TSessionAutosave> Autosave;
+    try {
+        Autosave = std::make_unique<TSessionAutosave>(
+            StateFolder(), [&Simulation] { return Simulation->CopyForAutosave(); }, AutosaveInterval());
+        QObject::connect(Autosave.get(), &TSessionAutosave::Failed, [](const QString& Message) { ShowError(Message); });
+    } catch (const std::exception& Error) {
+        qWarning("Kelvara: no autosave: %s", Error.what());
     }
+    const QString File = QFile::decodeName(CommandLine.File.c_str());
+    QTimer::singleShot(0, SimulatorWindow, [&Simulation, &Autosave, SimulatorWindow, File] {
+        const bool Restored = Autosave && BeginSessionOfferingRestore(*Autosave, SimulatorWindow,
+                                                                      [&Simulation](const TCheckpoint& Last) {
+                                                                          Simulation->RestoreSession(Last);
+                                                                      });
+        // The last session comes back instead of the file; the file is
+        // one open away.
+        if (!Restored && !File.isEmpty())
+            SimulatorWindow->OpenFromCommandLine(File);
+    });
 
     const int ExitCode = Start.Application->exec();
+    // A normal end: the autosave is not needed any more.
+    if (Autosave) {
+        Autosave->End();
+        Autosave.reset();
+    }
 
     // The main window goes first, so its timers and paint have stopped
     // before the other windows disappear, and the simulation (which tells its

@@ -1,0 +1,139 @@
+// The autosave through the program: a running Kelvara killed after an
+// autosave leaves it; the next start asks "Letzte Sitzung wiederherstellen?"
+// and, on yes, brings back those bodies bit for bit, paused, an undo step
+// away from what the start showed; on no, the start is as always.
+#include "ModalDialogs.h"
+#include "ProgramWindows.h"
+#include "SessionAutosave.h"
+#include "TestBodies.h"
+#include "TestMain.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bodies a checkpoint holds against the simulation's, bit for bit.
+bool SameAsSimulation(const TGSystem& Saved)
+{
+    const TGSystem& Now = System();
+    if (Saved.GetCount() != Now.GetCount())
+        return false;
+    for (std::int32_t I = 0; I < Saved.GetCount(); ++I) {
+        const TMasseObjekt& A = *Saved.GetObject(I);
+        const TMasseObjekt& B = *Now.GetObject(I);
+        if (A.Name != B.Name || A.Color != B.Color || !SameBits(A.Mass, B.Mass) ||
+            !SameBits(A.Diameter, B.Diameter) || !SameBits(A.PosX, B.PosX) || !SameBits(A.PosY, B.PosY) ||
+            !SameBits(A.SpeedX, B.SpeedX) || !SameBits(A.SpeedY, B.SpeedY))
+            return false;
+    }
+    return true;
+}
+
+// Answers the next message box with the button whose text is Answer, after
+// noting its question.
+void Answer(QObject* Parent, const QString& Answer, QString& Question)
+{
+    OnNextModal(Parent, [Answer, &Question](QWidget* Modal) {
+        auto* Box = qobject_cast<QMessageBox*>(Modal);
+        if (!Box)
+            return;
+        Question = Box->text();
+        for (QAbstractButton* Button : Box->buttons())
+            if (Button->text() == Answer)
+                Button->click();
+    });
+}
+
+} // namespace
+
+class SessionRestoreTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir State;
+    fs::path Folder() const { return fs::path(State.path().toStdString()) / "kelvara"; }
+
+private slots:
+    // A real Kelvara with an autosave every 0.2 s, killed once it has
+    // written one while running.
+    void initTestCase()
+    {
+        QProcess Kelvara;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("XDG_STATE_HOME"), State.path());
+        Environment.insert(QStringLiteral("KELVARA_AUTOSAVE_SECONDS"), QStringLiteral("0.2"));
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Kelvara.setProcessEnvironment(Environment);
+        Kelvara.start(QStringLiteral(KELVARA_PROGRAM), {});
+        QVERIFY(Kelvara.waitForStarted());
+        const fs::path Saved = Folder() / "autosave.checkpoint";
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Saved), 20000);
+        // A second one, so the kill falls on a session that goes on saving.
+        const auto First = fs::last_write_time(Saved);
+        QTRY_VERIFY_WITH_TIMEOUT(fs::last_write_time(Saved) != First, 20000);
+        Kelvara.kill();
+        QVERIFY(Kelvara.waitForFinished());
+        QVERIFY(fs::exists(Folder() / "session.lock"));
+    }
+
+    void cleanup()
+    {
+        if (SimulatorWindow)
+            QVERIFY(DestroyProgramWindows());
+    }
+
+    void noKeepsTheStartAsAlways()
+    {
+        QVERIFY(CreateProgramWindowsWithoutTimers());
+        const std::int32_t Count = System().GetCount();
+        const auto Expected = ReadCheckpoint((Folder() / "autosave.checkpoint").string());
+        TSessionAutosave Autosave(Folder(), [] { return Simulation->CopyForAutosave(); });
+        QString Question;
+        Answer(this, QStringLiteral("Nein"), Question);
+        QVERIFY(!BeginSessionOfferingRestore(Autosave, SimulatorWindow,
+                                             [](const TCheckpoint& Last) { Simulation->RestoreSession(Last); }));
+        QCOMPARE(Question, QStringLiteral("Letzte Sitzung wiederherstellen?"));
+        QCOMPARE(System().GetCount(), Count);
+        QVERIFY(!SameAsSimulation(*Expected.System));
+        // Declined, the autosave stays until this session writes its own
+        // or ends: a second thought at the next start after a crash.
+        QVERIFY(fs::exists(Autosave.SavePath()));
+    }
+
+    void yesRestoresTheKilledSessionBitForBit()
+    {
+        QVERIFY(CreateProgramWindowsWithoutTimers());
+        const auto Expected = ReadCheckpoint((Folder() / "autosave.checkpoint").string());
+        QVERIFY(Expected.State.ElapsedTime > 0.0); // it ran
+        TSessionAutosave Autosave(Folder(), [] { return Simulation->CopyForAutosave(); });
+        QString Question;
+        Answer(this, QStringLiteral("Ja"), Question);
+        QVERIFY(BeginSessionOfferingRestore(Autosave, SimulatorWindow,
+                                            [](const TCheckpoint& Last) { Simulation->RestoreSession(Last); }));
+        QCOMPARE(Question, QStringLiteral("Letzte Sitzung wiederherstellen?"));
+        QVERIFY(SameAsSimulation(*Expected.System));
+        QVERIFY(IsPaused());
+        QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+        QCOMPARE(Simulation->Driver()->GetElapsedTime(), Expected.State.ElapsedTime);
+        // As after an open: the start's bodies are one undo step away.
+        QVERIFY(Simulation->UndoHistory.CanUndo());
+        // Restored bodies are safe already: nothing written until they change.
+        const auto Written = fs::last_write_time(Autosave.SavePath());
+        Autosave.SaveIfChanged();
+        Autosave.Wait();
+        QCOMPARE(fs::last_write_time(Autosave.SavePath()), Written);
+        Autosave.End();
+        QVERIFY(!fs::exists(Autosave.SavePath()));
+    }
+};
+
+KELVARA_QTEST_MAIN(SessionRestoreTest)
+#include "SessionRestoreTest.moc"

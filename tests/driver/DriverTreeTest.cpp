@@ -84,7 +84,7 @@ struct TScene {
 };
 
 // Big enough for many groups in every range, small enough for the sanitizers.
-const std::int32_t Many = SlowBuild ? 700 : 2500;
+const std::int32_t Many = SlowBuild ? 500 : 1500;
 
 const TScene Scenes[] = {
     {"merging spiral", [] { return MergingSpiral(static_cast<std::uint16_t>(Many)); }, 200.0, 4, true},

@@ -50,18 +50,21 @@ void Room(std::vector<T>& Array, std::size_t Size)
 } // namespace
 
 struct TForceTree::TData {
-    struct TNode {
-        double ComX, ComY, Mass, Qxx, Qxy, Qyy;
+    struct TBox {
+        double MinX, MinY, MaxX, MaxY;
+        double MaxD; // widest disc inside (-infinity when none has a diameter that can touch)
+    };
+    // What the walk reads of every cell it visits comes first, on one cache line.
+    struct alignas(64) TNode {
+        TBox Box;
+        double ComX, ComY;
         double Open2;           // squared gap between boxes beyond which the cell is taken whole
         double Safe2;           // squared distance from the centre of mass to the farthest corner
+        double Mass, Qxx, Qxy, Qyy;
         std::int32_t First;     // first body in tree order
         std::int32_t Count;     // bodies
         std::int32_t Child;     // first child, or -1 for a leaf
         std::int32_t Children;  // 2 to 4 for an inner cell
-    };
-    struct TBox {
-        double MinX, MinY, MaxX, MaxY;
-        double MaxD; // widest disc inside (-infinity when none has a diameter that can touch)
     };
 
     std::int32_t Count = 0;
@@ -71,7 +74,6 @@ struct TForceTree::TData {
     // In tree order, padded for whole vectors.
     std::vector<double> X, Y, M, D;
     std::vector<TNode> Nodes;
-    std::vector<TBox> Boxes;
     std::vector<std::int32_t> Leaves; // in tree order
     std::vector<std::int32_t> Groups; // in tree order
 
@@ -88,6 +90,20 @@ namespace {
 struct TScratch {
     std::vector<double> CellX, CellY, CellMass, CellQxx, CellQxy, CellQyy;
     std::vector<double> BodyX, BodyY, BodyMass;
+    std::size_t CellRoom = 0, BodyRoom = 0;
+
+    void GrowCells(std::size_t Size)
+    {
+        for (auto* Array : {&CellX, &CellY, &CellMass, &CellQxx, &CellQxy, &CellQyy})
+            Room(*Array, Size);
+        CellRoom = CellX.size();
+    }
+    void GrowBodies(std::size_t Size)
+    {
+        for (auto* Array : {&BodyX, &BodyY, &BodyMass})
+            Room(*Array, Size);
+        BodyRoom = BodyX.size();
+    }
     std::vector<double> Ax, Ay;
     std::vector<std::int32_t> Stack;
     std::vector<std::int32_t> Partner;
@@ -164,7 +180,7 @@ bool TForceTree::TData::Sort(const TBodyList& Objects)
 void TForceTree::TData::LeafMoments(std::int32_t Node)
 {
     TNode& C = Nodes[static_cast<std::size_t>(Node)];
-    TBox& Box = Boxes[static_cast<std::size_t>(Node)];
+    TBox& Box = Nodes[static_cast<std::size_t>(Node)].Box;
     const std::int32_t Begin = C.First, End = C.First + C.Count;
     double Mass = 0.0, Mx = 0.0, My = 0.0;
     Box = {X[Begin], Y[Begin], X[Begin], Y[Begin], -std::numeric_limits<double>::infinity()};
@@ -198,12 +214,12 @@ void TForceTree::TData::LeafMoments(std::int32_t Node)
 void TForceTree::TData::InnerMoments(std::int32_t Node)
 {
     TNode& C = Nodes[static_cast<std::size_t>(Node)];
-    TBox& Box = Boxes[static_cast<std::size_t>(Node)];
-    Box = Boxes[static_cast<std::size_t>(C.Child)];
+    TBox& Box = Nodes[static_cast<std::size_t>(Node)].Box;
+    Box = Nodes[static_cast<std::size_t>(C.Child)].Box;
     double Mass = 0.0, Mx = 0.0, My = 0.0;
     for (std::int32_t K = C.Child; K < C.Child + C.Children; ++K) {
         const TNode& Sub = Nodes[static_cast<std::size_t>(K)];
-        const TBox& SubBox = Boxes[static_cast<std::size_t>(K)];
+        const TBox& SubBox = Sub.Box;
         Mass = Mass + Sub.Mass;
         Mx = Mx + Sub.Mass * Sub.ComX;
         My = My + Sub.Mass * Sub.ComY;
@@ -274,7 +290,6 @@ void TForceTree::TData::Split(std::int32_t Node, std::int32_t Begin, std::int32_
         Cuts[Parts] = End;
         const auto Child = static_cast<std::int32_t>(Nodes.size());
         Nodes.resize(Nodes.size() + static_cast<std::size_t>(Parts));
-        Boxes.resize(Nodes.size());
         Nodes[static_cast<std::size_t>(Node)].Child = Child;
         Nodes[static_cast<std::size_t>(Node)].Children = Parts;
         for (std::int32_t K = 0; K < Parts; ++K)
@@ -288,7 +303,7 @@ void TForceTree::TData::Split(std::int32_t Node, std::int32_t Begin, std::int32_
     // body of the group, and a group inside the box never takes its own
     // cell whole.
     TNode& C = Nodes[static_cast<std::size_t>(Node)];
-    const TBox& Box = Boxes[static_cast<std::size_t>(Node)];
+    const TBox& Box = Nodes[static_cast<std::size_t>(Node)].Box;
     const double Bx = std::max(C.ComX - Box.MinX, Box.MaxX - C.ComX);
     const double By = std::max(C.ComY - Box.MinY, Box.MaxY - C.ComY);
     const double Side = std::max(Box.MaxX - Box.MinX, Box.MaxY - Box.MinY);
@@ -321,12 +336,10 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
     const std::size_t Expected = static_cast<std::size_t>(N / (LeafSize / 2) + 16);
     if (T.Nodes.capacity() < Expected) {
         T.Nodes.reserve(Expected + Expected / 2);
-        T.Boxes.reserve(Expected + Expected / 2);
         T.Leaves.reserve(Expected + Expected / 2);
         T.Groups.reserve(Expected + Expected / 2);
     }
     T.Nodes.resize(1);
-    T.Boxes.resize(1);
     T.Leaves.clear();
     T.Groups.clear();
     T.Split(0, 0, N, false);
@@ -340,7 +353,6 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         return;
     const TData& T = *Data;
     const auto& Nodes = T.Nodes;
-    const auto& Boxes = T.Boxes;
     TScratch& S = Scratch;
     Room(S.Stack, static_cast<std::size_t>(4 * 64 + 4));
     // The groups whose first body falls into the range.
@@ -351,7 +363,7 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         const auto& Group = Nodes[static_cast<std::size_t>(*It)];
         if (Group.First >= End)
             break;
-        const auto& GroupBox = Boxes[static_cast<std::size_t>(*It)];
+        const auto& GroupBox = Group.Box;
         const std::int32_t Begin = Group.First, Count = Group.Count;
 
         // The interaction list.
@@ -360,21 +372,18 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         while (Top > 0) {
             const std::int32_t Node = S.Stack[static_cast<std::size_t>(--Top)];
             const auto& C = Nodes[static_cast<std::size_t>(Node)];
-            const auto& B = Boxes[static_cast<std::size_t>(Node)];
+            const auto& B = C.Box;
             const double Gx = std::max(std::max(B.MinX - GroupBox.MaxX, GroupBox.MinX - B.MaxX), 0.0);
             const double Gy = std::max(std::max(B.MinY - GroupBox.MaxY, GroupBox.MinY - B.MaxY), 0.0);
             const double Dx = std::max(std::max(GroupBox.MinX - C.ComX, C.ComX - GroupBox.MaxX), 0.0);
             const double Dy = std::max(std::max(GroupBox.MinY - C.ComY, C.ComY - GroupBox.MaxY), 0.0);
-            if (Gx * Gx + Gy * Gy > C.Open2 && Dx * Dx + Dy * Dy > C.Safe2) {
+            const bool Far = (Gx * Gx + Gy * Gy > C.Open2) & (Dx * Dx + Dy * Dy > C.Safe2);
+            if (Far) {
                 if (C.Mass == 0.0)
                     continue;
-                Room(S.CellX, static_cast<std::size_t>(Cells + 1));
-                Room(S.CellY, S.CellX.size());
-                Room(S.CellMass, S.CellX.size());
-                Room(S.CellQxx, S.CellX.size());
-                Room(S.CellQxy, S.CellX.size());
-                Room(S.CellQyy, S.CellX.size());
                 const auto K = static_cast<std::size_t>(Cells++);
+                if (K == S.CellRoom)
+                    S.GrowCells(K + 1);
                 S.CellX[K] = C.ComX;
                 S.CellY[K] = C.ComY;
                 S.CellMass[K] = C.Mass;
@@ -382,9 +391,8 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
                 S.CellQxy[K] = C.Qxy;
                 S.CellQyy[K] = C.Qyy;
             } else if (C.Child < 0) {
-                Room(S.BodyX, static_cast<std::size_t>(Bodies + C.Count));
-                Room(S.BodyY, S.BodyX.size());
-                Room(S.BodyMass, S.BodyX.size());
+                if (static_cast<std::size_t>(Bodies + C.Count) > S.BodyRoom)
+                    S.GrowBodies(static_cast<std::size_t>(Bodies + C.Count));
                 for (std::int32_t J = C.First; J < C.First + C.Count; ++J) {
                     const auto K = static_cast<std::size_t>(Bodies++);
                     S.BodyX[K] = T.X[static_cast<std::size_t>(J)];
@@ -413,12 +421,12 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         S.Stack[static_cast<std::size_t>(Top++)] = 0;
         while (Top > 0) {
             const std::int32_t Node = S.Stack[static_cast<std::size_t>(--Top)];
-            const auto& B = Boxes[static_cast<std::size_t>(Node)];
+            const auto& C = Nodes[static_cast<std::size_t>(Node)];
+            const auto& B = C.Box;
             const double Gx = std::max(std::max(B.MinX - GroupBox.MaxX, GroupBox.MinX - B.MaxX), 0.0);
             const double Gy = std::max(std::max(B.MinY - GroupBox.MaxY, GroupBox.MinY - B.MaxY), 0.0);
             if (!(std::sqrt(Gy * Gy + Gx * Gx) * 2.0 < GroupBox.MaxD + B.MaxD))
                 continue;
-            const auto& C = Nodes[static_cast<std::size_t>(Node)];
             if (C.Child >= 0) {
                 Room(S.Stack, static_cast<std::size_t>(Top + C.Children));
                 for (std::int32_t K = C.Children; K-- > 0;)

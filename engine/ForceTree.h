@@ -62,7 +62,7 @@ public:
     static constexpr std::int32_t LeafSize = 16;
     // Bodies of a group that shares one interaction list, at most (unless
     // they share one key).
-    static constexpr std::int32_t GroupSize = 32;
+    static constexpr std::int32_t GroupSize = 64;
 
     TForceTree();
     ~TForceTree();

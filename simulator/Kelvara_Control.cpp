@@ -115,6 +115,7 @@ struct TMarkedText {
     QT_TRANSLATE_NOOP3("TForm2", "Doppelstern", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Erde-Mond-Satellit", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Galaxienkollision", "example scenario"),
+    QT_TRANSLATE_NOOP3("TForm2", "Galaxienkollision-20000", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Planetenring", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Pythagoras", "example scenario"),
     QT_TRANSLATE_NOOP3("TForm2", "Trojaner", "example scenario"),

@@ -927,7 +927,7 @@ private slots:
         for (int I = 0; I < Form2->ComboBox2->count(); ++I)
             Names << Form2->ComboBox2->itemText(I);
         QCOMPARE(Names, QStringList({"Achterschleife", "Doppelstern", "Erde-Mond-Satellit", "Galaxienkollision",
-                                     "Planetenring", "Pythagoras", "Trojaner"}));
+                                     "Galaxienkollision-20000", "Planetenring", "Pythagoras", "Trojaner"}));
         // Nothing is chosen until the user chooses.
         QCOMPARE(Form2->ComboBox2->currentIndex(), -1);
     }

@@ -332,8 +332,9 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
         T.M[static_cast<std::size_t>(K)] = B.Mass;
         T.D[static_cast<std::size_t>(K)] = B.Diameter;
     }
-    // About one cell per half leaf; more only if the bodies cluster.
-    const std::size_t Expected = static_cast<std::size_t>(N / (LeafSize / 2) + 16);
+    // A lattice, cut into quarters down to its leaves, makes about one cell
+    // per six bodies; more only where bodies cluster into small leaves.
+    const std::size_t Expected = static_cast<std::size_t>(N / 4 + 16);
     if (T.Nodes.capacity() < Expected) {
         T.Nodes.reserve(Expected + Expected / 2);
         T.Leaves.reserve(Expected + Expected / 2);

@@ -67,14 +67,12 @@ struct TForceTree::TData {
         std::int32_t Children;  // 2 to 4 for an inner cell
     };
 
-    std::int32_t Count = 0;
     double Theta2 = 0.0;
     std::vector<std::uint64_t> Keys, KeysSwap;
     std::vector<std::int32_t> Order, OrderSwap; // tree position -> list index
     // In tree order, padded for whole vectors.
     std::vector<double> X, Y, M, D;
     std::vector<TNode> Nodes;
-    std::vector<std::int32_t> Leaves; // in tree order
     std::vector<std::int32_t> Groups; // in tree order
 
     bool Sort(const TBodyList& Objects);
@@ -121,10 +119,6 @@ std::int32_t TForceTree::CellCount() const
     return Ready ? static_cast<std::int32_t>(Data->Nodes.size()) : 0;
 }
 
-std::int32_t TForceTree::LeafCount() const
-{
-    return Ready ? static_cast<std::int32_t>(Data->Leaves.size()) : 0;
-}
 
 // Keys over the square around every body, and the bodies in key order
 // (equal keys in list order: the radix sort is stable).
@@ -267,7 +261,6 @@ void TForceTree::TData::Split(std::int32_t Node, std::int32_t Begin, std::int32_
         C.Children = 0;
     }
     if (Leaf) {
-        Leaves.push_back(Node);
         LeafMoments(Node);
     } else {
         // The keys share every bit above the highest pair in which the first
@@ -318,7 +311,6 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
     const std::int32_t N = Objects.Count();
     if (N < 2 || !ValidTheta(Theta) || !T.Sort(Objects))
         return false;
-    T.Count = N;
     T.Theta2 = Theta * Theta;
     const auto Padded = static_cast<std::size_t>(N + TreeKernelPadding);
     Room(T.X, Padded);
@@ -337,11 +329,9 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
     const std::size_t Expected = static_cast<std::size_t>(N / 4 + 16);
     if (T.Nodes.capacity() < Expected) {
         T.Nodes.reserve(Expected + Expected / 2);
-        T.Leaves.reserve(Expected + Expected / 2);
         T.Groups.reserve(Expected + Expected / 2);
     }
     T.Nodes.resize(1);
-    T.Leaves.clear();
     T.Groups.clear();
     T.Split(0, 0, N, false);
     Ready = true;

@@ -81,9 +81,8 @@ public:
     // ForceY and MergePartner, so ranges run at once.
     void ForcesRange(const TBodyList& Objects, std::int32_t Start, std::int32_t End) const;
 
-    // Cells and leaves of the last build (tests and measurements).
+    // Cells of the last build (measurements).
     std::int32_t CellCount() const;
-    std::int32_t LeafCount() const;
 
 private:
     struct TData;

@@ -113,11 +113,12 @@ std::unique_ptr<TGSystem> OnePoint()
     // point, one with a diameter of NaN and one of infinity.
     auto System = std::make_unique<TGSystem>();
     for (int K = 0; K < 3 * TForceTree::GroupSize; ++K) {
-        const double D = K == 5 ? std::numeric_limits<double>::quiet_NaN() : K % 7 == 0 ? 0.0 : 1e-3;
         std::string Name = "P";
         Name += std::to_string(K);
-        System->AddObject(MakeBody(Name, 1e20, D == 0.0 ? 1e-9 : D, 1e10 + (K % 4) * 1e-6, 5e9));
+        EXPECT_TRUE(System->AddObject(MakeBody(Name, 1e20, K % 7 == 0 ? 1e-9 : 1e-3, 1e10 + (K % 4) * 1e-6, 5e9)));
     }
+    // AddObject refuses a NaN diameter; the contact rule must still hold for one.
+    System->GetObject(5)->Diameter = std::numeric_limits<double>::quiet_NaN();
     System->AddObject(MakeBody("far", 1e20, 1.0, -1e12, 3e11));
     System->AddObject(MakeBody("huge", 1e20, std::numeric_limits<double>::infinity(), 4e11, -2e11));
     return System;

@@ -11,7 +11,9 @@ void ComputeRange(const TCalcOrder& Order)
             Order.Hooks->FailWorker.compare_exchange_strong(Armed, 0))
             throw std::runtime_error("injected failure in worker " + std::to_string(Order.Worker));
     }
-    if (Order.Phase == TCalcPhase::Forces)
+    if (Order.Phase == TCalcPhase::Forces && Order.Tree != nullptr)
+        Order.Tree->ForcesRange(Order.System->Objects, Order.Start, Order.End);
+    else if (Order.Phase == TCalcPhase::Forces)
         Order.System->CalcForcesRange(Order.Start, Order.End);
     else
         Order.System->MoveRange(Order.Start, Order.End, Order.TimeStep);

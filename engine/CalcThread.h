@@ -18,6 +18,7 @@
 #pragma once
 
 #include "DriverTestHooks.h"
+#include "ForceTree.h"
 #include "GSystem.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
@@ -37,6 +38,8 @@ struct TCalcOrder {
     TGSystem* System = nullptr;
     std::int32_t Worker = 0; // whose range it is: 0 the driver's, k worker k's
     TDriverTestHooks* Hooks = nullptr;
+    // Built for this force phase when it approximates the forces, else null.
+    const TForceTree* Tree = nullptr;
 };
 
 // The range of an order: what a worker computes, and what the driver

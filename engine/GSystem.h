@@ -68,10 +68,11 @@ public:
     // and the single-thread step drop it.
     void PrepareStep();
 
-    // Scenario generators (Generators.cpp): replace the live list, leave the backup alone.
-    void CreateCube(std::uint16_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
+    // Scenario generators (Generators.cpp): replace the live list, leave the
+    // backup alone. The windows offer up to 65535 bodies; kelvara-cli more.
+    void CreateCube(std::int32_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
                     double DiameterMax);
-    void CreateSpiral(std::uint16_t Count, double Impulse, double Spacing, double MassMin, double MassMax,
+    void CreateSpiral(std::int32_t Count, double Impulse, double Spacing, double MassMin, double MassMax,
                       double DiameterMin, double DiameterMax);
 
 private:

@@ -149,14 +149,18 @@ std::exception_ptr TGSystemThread::Step()
                             ? Limit - Elapsed
                             : std::numeric_limits<double>::infinity();
     double Dt = Requested;
+    TreeStep = RequestedForces.load(std::memory_order_relaxed) == TForceKind::Tree;
+    TreeTheta = Theta.load(std::memory_order_relaxed);
+    if (TreeStep && Share != nullptr)
+        return std::make_exception_ptr(std::runtime_error("only exact forces can be shared with other processes"));
     std::exception_ptr Error;
     if (Next == TIntegratorKind::Euler) {
         Method = Next;
         if (Dt >= Room)
             Dt = Room;
         TimeStep.store(Dt, std::memory_order_relaxed);
-        Error = Share == nullptr && ThreadCount == 0 ? Captured([&] { SystemOwner->CalcStep(Dt); })
-                                                     : PhasedStep(Dt);
+        Error = Share == nullptr && ThreadCount == 0 && !TreeStep ? Captured([&] { SystemOwner->CalcStep(Dt); })
+                                                                  : PhasedStep(Dt);
         if (!Error)
             Evaluations.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -212,9 +216,7 @@ const TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind) const
 void TGSystemThread::EvaluateForces()
 {
     constexpr TBodyRange Everything{0, -1};
-    std::exception_ptr Error = Captured([&] { SystemOwner->PrepareStep(); });
-    if (!Error)
-        Error = RunPhase(TCalcPhase::Forces, 0.0, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
+    std::exception_ptr Error = ForcePhase(0.0, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
     if (Share != nullptr)
         Error = Captured([&] { Share->ShareForces(*SystemOwner, Error); });
     if (Error)
@@ -251,9 +253,7 @@ void TGSystemThread::WaitForTimeLimit()
 std::exception_ptr TGSystemThread::PhasedStep(double Dt)
 {
     constexpr TBodyRange Everything{0, -1};
-    std::exception_ptr Error = Captured([&] { SystemOwner->PrepareStep(); });
-    if (!Error)
-        Error = RunPhase(TCalcPhase::Forces, Dt, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
+    std::exception_ptr Error = ForcePhase(Dt, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
     if (Share != nullptr)
         Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
     if (!Error)
@@ -265,7 +265,23 @@ std::exception_ptr TGSystemThread::PhasedStep(double Dt)
     return Error;
 }
 
-std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRange Bodies)
+// The forces of every body (of Bodies with a step share): from the tree when
+// the step asks for it and the tree can hold the bodies, else exactly. What
+// the ranges read is prepared on the driver before any range starts.
+std::exception_ptr TGSystemThread::ForcePhase(double Dt, TBodyRange Bodies)
+{
+    bool Built = false;
+    std::exception_ptr Error = Captured([&] {
+        Built = TreeStep && Tree.Build(SystemOwner->Objects, TreeTheta);
+        if (!Built)
+            SystemOwner->PrepareStep();
+    });
+    if (Error)
+        return Error;
+    return RunPhase(TCalcPhase::Forces, Dt, Bodies, Built ? &Tree : nullptr);
+}
+
+std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRange Bodies, const TForceTree* PhaseTree)
 {
     TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire);
     TPlanInput Input;
@@ -281,7 +297,7 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
-    const TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test};
+    const TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test, PhaseTree};
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
@@ -583,6 +599,27 @@ void TGSystemThread::ResumeIntegrator(TIntegratorKind Next, std::span<const doub
     }
     RequestedMethod.store(Next);
     Method = Next;
+}
+
+void TGSystemThread::SetForces(TForceKind Kind)
+{
+    RequestedForces.store(Kind);
+}
+
+TForceKind TGSystemThread::GetForces() const
+{
+    return RequestedForces.load();
+}
+
+void TGSystemThread::SetTheta(double Value)
+{
+    if (ValidTheta(Value))
+        Theta.store(Value);
+}
+
+double TGSystemThread::GetTheta() const
+{
+    return Theta.load();
 }
 
 std::uint64_t TGSystemThread::GetStepCount() const

@@ -26,6 +26,13 @@
 // alone, cut into ranges as above (the driver alone for thread count 0),
 // the method's own arithmetic runs on the driver, and the contact pass
 // follows the step. A method cannot be shared with other processes.
+// With approximate forces (SetForces) every force phase, of the default
+// step and of every method, walks a tree (TForceTree) built on the driver
+// alone before the phase; the contact pass still merges exactly the touching
+// pairs. The default step is then the phased one for thread count 0 too, so
+// all thread counts give the same bits. Bodies the tree cannot hold are
+// stepped with exact forces. Approximate forces cannot be shared with other
+// processes.
 // Then the elapsed time grows by the step's time step, the trail recorder
 // takes its sample if one is due, StepLock is released and the driver parks
 // if a pause was requested.
@@ -61,6 +68,8 @@
 #pragma once
 
 #include "DriverTestHooks.h"
+#include "ForceKind.h"
+#include "ForceTree.h"
 #include "GSystem.h"
 #include "GaussRadau15.h"
 #include "Integrator.h"
@@ -138,6 +147,14 @@ public:
     std::vector<double> IntegratorState() const;
     void ResumeIntegrator(TIntegratorKind Method, std::span<const double> State);
 
+    // Exact (the default) or approximate forces from the next step on, and
+    // the tree's opening angle (ValidTheta; others are ignored). Both may be
+    // set at any time, like the time step.
+    void SetForces(TForceKind Kind);
+    TForceKind GetForces() const;
+    void SetTheta(double Value);
+    double GetTheta() const;
+
     // Steps completed and force evaluations made since creation (an
     // evaluation: the forces of every body once).
     std::uint64_t GetStepCount() const;
@@ -201,8 +218,10 @@ private:
     const TIntegrator& IntegratorFor(TIntegratorKind Method) const;
     bool AtTimeLimit() const;
     void WaitForTimeLimit();
+    std::exception_ptr ForcePhase(double TimeStep, TBodyRange Bodies);
     // Bodies: the part to cut into ranges; End < 0 for all of them.
-    std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1});
+    std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1},
+                                const TForceTree* PhaseTree = nullptr);
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
     void ParkIfRequested();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
@@ -243,6 +262,12 @@ private:
     TSymplecticIntegrator Leapfrog{TIntegratorKind::Leapfrog};
     TSymplecticIntegrator Yoshida{TIntegratorKind::Yoshida4};
     TGaussRadau15 Radau;
+    std::atomic<TForceKind> RequestedForces{TForceKind::Exact};
+    std::atomic<double> Theta{DefaultTheta};
+    // The driver's own: the forces of the step in progress, and the tree.
+    bool TreeStep = false;
+    double TreeTheta = DefaultTheta;
+    TForceTree Tree;
 
     // Changed only while the driver is parked (or not started).
     std::int32_t ThreadCount = 0;

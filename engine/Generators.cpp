@@ -20,11 +20,11 @@ std::int32_t Fold(std::int32_t N)
 // range through zero): the motion update keeps such a body at its speed, so
 // it stays harmless, and the body count is the count asked for.
 template <typename PlaceFn>
-void Generate(TBodyList& Objects, std::uint16_t Count, double MassMin, double MassMax, double DiameterMin,
+void Generate(TBodyList& Objects, std::int32_t Count, double MassMin, double MassMax, double DiameterMin,
               double DiameterMax, PlaceFn Place)
 {
     Objects.FreeAll();
-    if (Count == 0)
+    if (Count <= 0)
         return;
     const double MassStep = (MassMax - MassMin) / Count;
     const double DiameterStep = (DiameterMax - DiameterMin) / Count;
@@ -45,7 +45,11 @@ void Generate(TBodyList& Objects, std::uint16_t Count, double MassMin, double Ma
 
 void PairFromIndex(std::int32_t Index, std::int32_t& A, std::int32_t& B)
 {
-    std::int32_t K = 0;
+    // The anti-diagonal K holds the indexes K (K + 1) / 2 .. (K + 1) (K + 2) / 2 - 1;
+    // the root is a first guess, the integers decide.
+    auto K = static_cast<std::int32_t>((std::sqrt(8.0 * Index + 1.0) - 1.0) / 2.0);
+    while (K > 0 && K * (K + 1) / 2 > Index)
+        --K;
     while ((K + 1) * (K + 2) / 2 <= Index)
         ++K;
     const std::int32_t Q = Index - K * (K + 1) / 2;
@@ -53,7 +57,7 @@ void PairFromIndex(std::int32_t Index, std::int32_t& A, std::int32_t& B)
     B = Q;
 }
 
-void TGSystem::CreateCube(std::uint16_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
+void TGSystem::CreateCube(std::int32_t Count, double Spacing, double MassMin, double MassMax, double DiameterMin,
                           double DiameterMax)
 {
     // A generated scenario says nothing about how to run it.
@@ -69,7 +73,7 @@ void TGSystem::CreateCube(std::uint16_t Count, double Spacing, double MassMin, d
     });
 }
 
-void TGSystem::CreateSpiral(std::uint16_t Count, double Impulse, double Spacing, double MassMin, double MassMax,
+void TGSystem::CreateSpiral(std::int32_t Count, double Impulse, double Spacing, double MassMin, double MassMax,
                             double DiameterMin, double DiameterMax)
 {
     // Body i at angle i radians and distance i * Spacing, moving a quarter

@@ -5,6 +5,7 @@
 // written, so a file without them keeps its bytes.
 #pragma once
 
+#include "ForceKind.h"
 #include "IntegratorKind.h"
 
 struct TScenarioSettings {
@@ -12,6 +13,8 @@ struct TScenarioSettings {
     double TimeStep = 0.0;      // s; 0 when the file gives none
     double TimePerSecond = 0.0; // simulated seconds per real second; 0 for none
     double Tolerance = 0.0;     // of the adaptive method; 0 for its default
+    TForceKind Forces = TForceKind::Exact;
+    double Theta = 0.0;         // the tree's opening angle; 0 for its default
 
     bool operator==(const TScenarioSettings&) const = default;
 };

@@ -225,7 +225,8 @@ double ReadSetting(const xmlNode* Root, const char* Name)
 }
 
 // The optional attributes of <gsystem> that say how to run the scenario; an
-// unknown method name counts as none.
+// unknown method or kind of forces counts as none, and so does an opening
+// angle the tree does not take.
 TScenarioSettings ReadSettings(const xmlNode* Root)
 {
     TScenarioSettings Settings;
@@ -235,6 +236,11 @@ TScenarioSettings ReadSettings(const xmlNode* Root)
     Settings.TimeStep = ReadSetting(Root, "timestep");
     Settings.TimePerSecond = ReadSetting(Root, "timepersecond");
     Settings.Tolerance = ReadSetting(Root, "tolerance");
+    if (GetAttribute(Root, "forces", Text))
+        Settings.Forces = ForceFromName(Text).value_or(TForceKind::Exact);
+    Settings.Theta = ReadSetting(Root, "theta");
+    if (!ValidTheta(Settings.Theta))
+        Settings.Theta = 0.0;
     return Settings;
 }
 

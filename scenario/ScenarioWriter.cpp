@@ -41,9 +41,13 @@ std::string ScenarioText(const TGSystem& System, const std::string& SystemName)
     // where they differ from saying nothing.
     const TScenarioSettings& Settings = System.Settings;
     Out += "<gsystem";
+    if (Settings.Forces != TForceKind::Exact)
+        AppendAttribute(Out, "forces", ForceName(Settings.Forces));
     if (Settings.Integrator != TIntegratorKind::Euler)
         AppendAttribute(Out, "integrator", IntegratorName(Settings.Integrator));
     AppendAttribute(Out, "name", SystemName);
+    if (Settings.Theta != 0.0)
+        AppendAttribute(Out, "theta", FormatGeneral(Settings.Theta));
     if (Settings.TimePerSecond != 0.0)
         AppendAttribute(Out, "timepersecond", FormatGeneral(Settings.TimePerSecond));
     if (Settings.TimeStep != 0.0)

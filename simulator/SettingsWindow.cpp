@@ -109,6 +109,7 @@ struct TMarkedText {
     QT_TRANSLATE_NOOP3("TSettingsWindow", "Doppelstern", "example scenario"),
     QT_TRANSLATE_NOOP3("TSettingsWindow", "Erde-Mond-Satellit", "example scenario"),
     QT_TRANSLATE_NOOP3("TSettingsWindow", "Galaxienkollision", "example scenario"),
+    QT_TRANSLATE_NOOP3("TSettingsWindow", "Galaxienkollision-20000", "example scenario"),
     QT_TRANSLATE_NOOP3("TSettingsWindow", "Planetenring", "example scenario"),
     QT_TRANSLATE_NOOP3("TSettingsWindow", "Pythagoras", "example scenario"),
     QT_TRANSLATE_NOOP3("TSettingsWindow", "Trojaner", "example scenario"),

@@ -5,7 +5,9 @@
 
 #include "BenchProtocol.h"
 #include "BenchSeries.h"
+#include "DiscGalaxy.h"
 #include "GravityReference.h"
+#include "TreeError.h"
 
 #include <cstdio>
 #include <limits>
@@ -47,6 +49,12 @@ struct TBenchOptions {
     bool IntegratorGiven = false;
 };
 
+// The tree's error on each scene the series will measure, before it runs.
+struct TSceneError {
+    std::int32_t Bodies;
+    TForceError Error;
+};
+
 TBenchOptions ParseOptions(TCliArgs& Args)
 {
     TBenchOptions Options;
@@ -77,6 +85,18 @@ TBenchOptions ParseOptions(TCliArgs& Args)
                 throw TUsageError("--integrator: unknown method '" + Name + "' (euler, leapfrog, yoshida4 or ias15)");
             Options.Plan.Integrator = *Kind;
             Options.IntegratorGiven = true;
+        } else if (Arg == "--forces") {
+            const std::string Name = Args.TakeText(Arg);
+            const std::optional<TForceKind> Kind = ForceFromName(Name);
+            if (!Kind)
+                throw TUsageError("--forces: unknown kind '" + Name + "' (exact or tree)");
+            Options.Plan.Forces = *Kind;
+        } else if (Arg == "--theta") {
+            Options.Plan.Theta = Args.TakeNumber(Arg);
+            if (!ValidTheta(Options.Plan.Theta))
+                throw TUsageError("--theta: expected an opening angle above 0 and at most 1");
+        } else if (Arg == "--disc") {
+            Options.Plan.Disc = true;
         } else {
             throw TUsageError("unknown argument '" + Arg + "'");
         }
@@ -84,7 +104,7 @@ TBenchOptions ParseOptions(TCliArgs& Args)
     return Options;
 }
 
-void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options)
+void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options, const TForceError* Error)
 {
     std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s", M.Bodies,
                 M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
@@ -97,7 +117,20 @@ void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options)
                     std::string(IntegratorName(Options.Plan.Integrator)).c_str(),
                     static_cast<unsigned long long>(M.Evaluations), FormatFixedC(PairRate, 0).c_str());
     }
+    if (Error != nullptr)
+        std::printf(", \"forces\": \"tree\", \"theta\": %g, \"force_error_median\": %.3e, \"force_error_p99\": %.3e",
+                    Options.Plan.Theta, Error->Median, Error->Percentile99);
     std::printf("}\n");
+}
+
+TForceError SceneError(const TBenchPlan& Plan, std::int32_t Bodies)
+{
+    TGSystem System;
+    if (Plan.Disc)
+        CreateDiscGalaxy(System, Bodies - 1);
+    else
+        CreateBenchCube(System, static_cast<std::uint16_t>(Bodies));
+    return MeasureForceError(System, Plan.Theta);
 }
 
 } // namespace
@@ -107,9 +140,20 @@ int BenchCommand(TCliArgs& Args)
     const TBenchOptions Options = ParseOptions(Args);
     // The plain loops instead of the vector kernels, to see what the kernels gain.
     SetGravityReference(Options.Reference);
+    const bool Tree = Options.Plan.Forces == TForceKind::Tree;
+    std::int32_t Measured = -1;
+    TForceError Error;
     RunBenchSeries(Options.Plan, [&](const TBenchMeasurement& M, const TGSystem&) {
+        // The error of the scene each body count starts from, once.
+        if (Tree && M.Bodies != Measured) {
+            Error = SceneError(Options.Plan, M.Bodies);
+            Measured = M.Bodies;
+            if (!Options.Json)
+                std::printf("%s: force error against exact forces: median %.3e, 99th percentile %.3e (tree, theta %g)\n",
+                            BodyCountText(M.Bodies).c_str(), Error.Median, Error.Percentile99, Options.Plan.Theta);
+        }
         if (Options.Json)
-            PrintJson(M, Options);
+            PrintJson(M, Options, Tree ? &Error : nullptr);
         else
             std::printf("%s\n",
                         FormatResultLine(M.Threads, M.Bodies, FormatFixedC(M.StepsPerSecond, 1)).c_str());

@@ -1,5 +1,7 @@
 #include "BenchSeries.h"
 
+#include "BenchProtocol.h"
+#include "DiscGalaxy.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
 #include "Scenes.h"
@@ -16,13 +18,17 @@ void RunBenchSeries(const TBenchPlan& Plan,
     using Clock = std::chrono::steady_clock;
     TDriverGuard Driver(new TGSystemThread(true, 0, std::make_unique<TGSystem>()));
     Driver->SetIntegrator(Plan.Integrator);
+    Driver->SetForces(Plan.Forces);
+    Driver->SetTheta(Plan.Theta);
     const auto Duration = std::chrono::duration<double>(Plan.Seconds);
     for (std::uint16_t Bodies : Plan.Bodies) {
         bool NewLattice = true;
         for (std::int32_t Threads : Plan.Threads) {
             Driver->Pause(false, true);
             Driver->SetThreadCount(Threads);
-            if (NewLattice)
+            if (NewLattice && Plan.Disc)
+                CreateDiscGalaxy(*Driver->System(), Bodies - 1);
+            else if (NewLattice)
                 CreateBenchCube(*Driver->System(), Bodies);
             NewLattice = false;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "ForceKind.h"
 #include "IntegratorKind.h"
 
 #include <cstdint>
@@ -17,6 +18,10 @@ struct TBenchPlan {
     std::vector<std::int32_t> Threads{0, 1, 2, 3, 4};
     double Seconds = 10.0; // per measurement
     TIntegratorKind Integrator = TIntegratorKind::Euler;
+    TForceKind Forces = TForceKind::Exact;
+    double Theta = DefaultTheta;
+    // A disc galaxy of the same body count instead of the lattice.
+    bool Disc = false;
 };
 
 struct TBenchMeasurement {

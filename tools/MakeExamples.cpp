@@ -205,10 +205,9 @@ std::vector<TBody> EarthMoon()
 // orbited by light stars on circular orbits from 0.2 to 0.6 of the pericentre
 // distance, laid out as the spiral generator does (star i at the angle of i
 // radians); the cores approach on a parabola. Galaxy A turns with the orbit,
-// galaxy B against it.
-std::vector<TBody> Galaxies()
+// galaxy B against it. Stars stars each.
+std::vector<TBody> GalaxiesOf(int Stars)
 {
-    constexpr int Stars = 1000;
     const double CoreMass = 2e41; // kg, about 1e11 solar masses
     const double StarMass = SolarMass;
     const double CoreDiameter = 0.2 * Kiloparsec;
@@ -242,6 +241,17 @@ std::vector<TBody> Galaxies()
     Galaxy("A", Rgb(255, 255, 200), Rgb(150, 190, 255), (-0.5) * Relative, (-0.5) * RelativeSpeed, 1.0);
     Galaxy("B", Rgb(255, 255, 200), Rgb(255, 200, 120), 0.5 * Relative, 0.5 * RelativeSpeed, -1.0);
     return Bodies;
+}
+
+std::vector<TBody> Galaxies()
+{
+    return GalaxiesOf(1000);
+}
+
+// The same encounter with ten times the stars, for the tree's forces.
+std::vector<TBody> ManyStarGalaxies()
+{
+    return GalaxiesOf(10000);
 }
 
 // 7. Clumps of ice around a Saturn-like planet, inside and outside the Roche
@@ -322,6 +332,9 @@ const TExample Examples[] = {
     {"Erde-Mond-Satellit", EarthMoon, {Ias15, 600.0, 8640.0, 0.0}},
     // 100 million years a second: one force evaluation a step for 2002 bodies.
     {"Galaxienkollision", Galaxies, {Leapfrog, 6e13, 3e15, 0.0}},
+    // The same with 20,002 bodies: the tree's forces keep a step at a few
+    // milliseconds, where the exact ones take a fifth of a second.
+    {"Galaxienkollision-20000", ManyStarGalaxies, {Leapfrog, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5}},
     // A day in 20 seconds.
     {"Planetenring", Ring, {Leapfrog, 20.0, 4320.0, 0.0}},
 };

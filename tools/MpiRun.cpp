@@ -255,6 +255,9 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
             } else {
                 TRunOptions Settled = Options;
                 TakeFileSettings(Settled, Start.System->Settings);
+                if (Settled.Forces != TForceKind::Exact)
+                    throw std::runtime_error("--mpi steps only with exact forces, and the start file asks for the "
+                                             "tree (give --forces exact)");
                 Start.State.TimeStep = Settled.TimeStep;
                 Method = {Settled.Integrator, Settled.Tolerance};
             }

@@ -14,14 +14,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
+// The energy is a sum over all pairs: beyond this many bodies it would take
+// longer than the run it reports on.
+constexpr std::int32_t MaxEnergyBodies = 1 << 17;
+
 double TotalEnergy(const TGSystem& System)
 {
+    if (System.GetCount() > MaxEnergyBodies)
+        return std::numeric_limits<double>::quiet_NaN();
     return ComputeConservation(TakeConservationInput(System)).Energy();
 }
 
@@ -45,6 +52,10 @@ int RunCommand(TCliArgs& Args)
     }
     else
         Options.Integrator = CheckpointIntegrator(Start.State);
+    // The tree's forces are not part of a checkpoint's state.
+    if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Forces != TForceKind::Exact)
+        throw TUsageError("--checkpoint and --resume run with exact forces only; this run would use the tree "
+                          "(give --forces exact)");
     const std::int32_t StartCount = Start.System->GetCount();
     const double StartEnergy = TotalEnergy(*Start.System);
 
@@ -62,6 +73,8 @@ int RunCommand(TCliArgs& Args)
         Driver->SetIntegrator(Options.Integrator);
         Driver->SetTolerance(Options.Tolerance);
     }
+    Driver->SetForces(Options.Forces);
+    Driver->SetTheta(Options.Theta);
     TRunOutcome Outcome;
     if (Options.Until) {
         const auto Begin = std::chrono::steady_clock::now();
@@ -91,9 +104,16 @@ int RunCommand(TCliArgs& Args)
                 StepRate(Outcome.StepsHere, Outcome.Seconds));
     // Relative to the start's energy; merges lose energy by nature.
     const double EndEnergy = TotalEnergy(System);
-    std::printf("relative energy error %.3e, energy %.17g J -> %.17g J, method %s, force evaluations %llu\n",
-                (EndEnergy - StartEnergy) / std::abs(StartEnergy), StartEnergy, EndEnergy,
-                std::string(IntegratorName(Options.Integrator)).c_str(),
-                static_cast<unsigned long long>(Driver->GetForceEvaluations()));
+    if (std::isnan(StartEnergy))
+        std::printf("energy not summed above %d bodies, method %s, force evaluations %llu\n", MaxEnergyBodies,
+                    std::string(IntegratorName(Options.Integrator)).c_str(),
+                    static_cast<unsigned long long>(Driver->GetForceEvaluations()));
+    else
+        std::printf("relative energy error %.3e, energy %.17g J -> %.17g J, method %s, force evaluations %llu\n",
+                    (EndEnergy - StartEnergy) / std::abs(StartEnergy), StartEnergy, EndEnergy,
+                    std::string(IntegratorName(Options.Integrator)).c_str(),
+                    static_cast<unsigned long long>(Driver->GetForceEvaluations()));
+    if (Options.Forces == TForceKind::Tree)
+        std::printf("forces tree, theta %g\n", Options.Theta);
     return 0;
 }

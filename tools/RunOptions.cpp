@@ -3,6 +3,7 @@
 
 #include "ScenarioReader.h"
 #include "ScenarioWriter.h"
+#include "DiscGalaxy.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,9 +31,9 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
     bool StepsGiven = false;
     while (!Args.AtEnd()) {
         const std::string Arg = Args.Take();
-        if (Arg == "--cube" || Arg == "--spiral") {
-            SetSource(Options, Arg == "--cube" ? TSource::Cube : TSource::Spiral);
-            Options.Count = static_cast<std::uint16_t>(Args.TakeCount(Arg, std::numeric_limits<std::uint16_t>::max()));
+        if (Arg == "--cube" || Arg == "--spiral" || Arg == "--disc") {
+            SetSource(Options, Arg == "--cube" ? TSource::Cube : Arg == "--spiral" ? TSource::Spiral : TSource::Disc);
+            Options.Count = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxGeneratedBodies));
         } else if (Arg == "--steps") {
             Options.Steps = Args.TakeCount(Arg, std::numeric_limits<std::int64_t>::max());
             StepsGiven = true;
@@ -53,6 +54,18 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             if (!(Options.Tolerance > 0.0))
                 throw TUsageError("--tolerance: expected a number above 0");
             Options.ToleranceGiven = true;
+        } else if (Arg == "--forces") {
+            const std::string Name = Args.TakeText(Arg);
+            const std::optional<TForceKind> Kind = ForceFromName(Name);
+            if (!Kind)
+                throw TUsageError("--forces: unknown kind '" + Name + "' (exact or tree)");
+            Options.Forces = *Kind;
+            Options.ForcesGiven = true;
+        } else if (Arg == "--theta") {
+            Options.Theta = Args.TakeNumber(Arg);
+            if (!ValidTheta(Options.Theta))
+                throw TUsageError("--theta: expected an opening angle above 0 and at most 1");
+            Options.ThetaGiven = true;
         } else if (Arg == "--threads") {
             Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
         } else if (Arg == "--dt") {
@@ -85,11 +98,13 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
     // A resumed run starts from its checkpoint; a scenario given as well is
     // not read, so that the interrupted command line can be run again as it was.
     if (Options.Source == TSource::None && !Options.Control.ResumePath)
-        throw TUsageError("no start scenario: give FILE.xgs, --cube N or --spiral N");
+        throw TUsageError("no start scenario: give FILE.xgs, --cube N, --spiral N or --disc N");
     if (StepsGiven && Options.Until)
         throw TUsageError("give only one of --steps and --until");
     if (Options.Mpi && Options.Until)
         throw TUsageError("--mpi runs a number of steps: give --steps, not --until");
+    if (Options.Mpi && Options.ForcesGiven && Options.Forces != TForceKind::Exact)
+        throw TUsageError("--mpi steps only with exact forces: leave out --forces or give --forces exact");
     CheckRunControl(Options.Control);
     // A checkpoint counts steps; a run up to a time has none to resume to.
     if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Until)
@@ -112,6 +127,9 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
         System->CreateSpiral(Options.Count, G.Impulse, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin,
                              G.DiameterMax);
         break;
+    case TSource::Disc:
+        CreateDiscGalaxy(*System, Options.Count - 1);
+        break;
     case TSource::None:
         break;
     }
@@ -126,6 +144,10 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
         Options.TimeStep = Settings.TimeStep;
     if (!Options.ToleranceGiven && Settings.Tolerance > 0.0)
         Options.Tolerance = Settings.Tolerance;
+    if (!Options.ForcesGiven)
+        Options.Forces = Settings.Forces;
+    if (!Options.ThetaGiven && ValidTheta(Settings.Theta))
+        Options.Theta = Settings.Theta;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "CliArgs.h"
 #include "RunControl.h"
 #include "GSystem.h"
+#include "ForceKind.h"
 #include "IntegratorKind.h"
 #include "Scenes.h"
 
@@ -23,12 +24,17 @@ struct TGeneratorSettings {
     double DiameterMax = WindowDefaults::DiameterMax;
 };
 
-enum class TSource { None, File, Cube, Spiral };
+enum class TSource { None, File, Cube, Spiral, Disc };
+
+// The most bodies --cube, --spiral and --disc make: no more than a scenario
+// file within its size limit can hold (a body takes more than 32 bytes of
+// it), so that every generated system can be saved and read again.
+inline constexpr std::int32_t MaxGeneratedBodies = 1 << 21;
 
 struct TRunOptions {
     TSource Source = TSource::None;
     std::string File;
-    std::uint16_t Count = 0;
+    std::int32_t Count = 0;
     TGeneratorSettings Generator;
     std::uint64_t Steps = 0;
     // Run to this simulated time instead of a number of steps (--until).
@@ -37,10 +43,14 @@ struct TRunOptions {
     double TimeStep = 1.0;
     TIntegratorKind Integrator = TIntegratorKind::Euler;
     double Tolerance = DefaultTolerance;
+    TForceKind Forces = TForceKind::Exact;
+    double Theta = DefaultTheta;
     // Given on the command line, so a file's settings do not replace them.
     bool TimeStepGiven = false;
     bool IntegratorGiven = false;
     bool ToleranceGiven = false;
+    bool ForcesGiven = false;
+    bool ThetaGiven = false;
     std::optional<std::string> SavePath;
     std::optional<std::string> DumpPath;
     bool Mpi = false;

@@ -27,8 +27,8 @@ namespace {
 
 const TCliCommand Commands[] = {
     {"run",
-     "[FILE.xgs | --cube N | --spiral N] [--steps K | --until SECONDS] [--threads T] [--dt SECONDS] "
-     "[--integrator NAME] [--tolerance X] [--save OUT.xgs] "
+     "[FILE.xgs | --cube N | --spiral N | --disc N] [--steps K | --until SECONDS] [--threads T] [--dt SECONDS] "
+     "[--integrator NAME] [--tolerance X] [--forces exact|tree] [--theta X] [--save OUT.xgs] "
      "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX] "
      "[--checkpoint FILE [--every SECONDS] [--every-steps K]] [--resume FILE] [--progress | --quiet]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
@@ -38,7 +38,12 @@ const TCliCommand Commands[] = {
      "    order), ias15 (adaptive, 15th order: --dt is its first and largest step, --tolerance its\n"
      "    accuracy, 1e-9 by default). --until runs up to that simulated time, the last step shortened\n"
      "    to land on it. A scenario file's method, time step and tolerance apply unless given here.\n"
-     "    After the summary: the relative energy error since the start and the force evaluations.\n"
+     "    --forces tree approximates the forces by a quadtree (cost N log N instead of N squared),\n"
+     "    --theta its opening angle (0 < X <= 1, 0.5 by default: smaller is more accurate); touching\n"
+     "    bodies merge exactly as with exact forces. --cube, --spiral and --disc (a disc galaxy: a\n"
+     "    core and N - 1 stars) make up to 2097152 bodies. A file's forces and theta apply as well.\n"
+     "    After the summary: the relative energy error since the start (up to 131072 bodies) and the\n"
+     "    force evaluations.\n"
      "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"
      "    of wall clock or every K steps, at the end, and at the next step after SIGINT or SIGTERM.\n"
      "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
@@ -47,9 +52,13 @@ const TCliCommand Commands[] = {
      "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
      "    with --quiet.\n" MPI_NOTES,
      RunCommand},
-    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME]",
+    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME] "
+     "[--forces exact|tree] [--theta X] [--disc]",
      "    --integrator steps with that method; the JSON lines then add the force evaluations and the\n"
-     "    pairs per second of them (N (N - 1) / 2 pairs an evaluation).\n",
+     "    pairs per second of them (N (N - 1) / 2 pairs an evaluation).\n"
+     "    --forces tree steps with the quadtree's forces and first prints, for each body count, their\n"
+     "    relative error against the exact forces (median and 99th percentile); --disc measures on a\n"
+     "    disc galaxy of as many bodies instead of the lattice.\n",
      BenchCommand},
 };
 

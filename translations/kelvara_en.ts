@@ -272,6 +272,11 @@ Measures how many steps per second the simulation engine makes.
         <translation>Galaxy collision</translation>
     </message>
     <message>
+        <source>Galaxienkollision-20000</source>
+        <comment>example scenario</comment>
+        <translation>Galaxy collision, 20000 stars</translation>
+    </message>
+    <message>
         <source>Planetenring</source>
         <comment>example scenario</comment>
         <translation>Planetary ring</translation>

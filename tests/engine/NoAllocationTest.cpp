@@ -3,6 +3,8 @@
 // test program.
 #include <gtest/gtest.h>
 
+#include "DiscGalaxy.h"
+#include "ForceTree.h"
 #include "GSystem.h"
 #include "GaussRadau15.h"
 #include "GravityKernels.h"
@@ -145,6 +147,32 @@ TEST(NoAllocation, ThePlainLoopsAllocateNothingEvenAtFirst)
     EXPECT_EQ(Allocations.load(), Before) << "the switch must route around the copies";
     BothKindsOfStep(System);
     EXPECT_GT(Allocations.load(), Before) << "the vector code sizes its copies on its first step";
+}
+
+// The tree takes its memory on its first build and each walking thread its
+// lists on its first group; then steps allocate nothing, while the bodies
+// move and also with fewer bodies.
+TEST(NoAllocation, TreeStepsAllocateOnlyAtFirst)
+{
+    TGSystem System;
+    CreateDiscGalaxy(System, 3000);
+    TForceTree Tree;
+    auto Step = [&] {
+        ASSERT_TRUE(Tree.Build(System.Objects, 0.5));
+        Tree.ForcesRange(System.Objects, 0, 1000);
+        Tree.ForcesRange(System.Objects, 1000, System.GetCount());
+        System.ResolveContacts();
+        System.MoveRange(0, System.GetCount(), 3e12);
+    };
+    Step();
+    long Before = Allocations.load();
+    for (int K = 0; K < 5; ++K)
+        Step();
+    EXPECT_EQ(Allocations.load(), Before);
+    CreateBenchCube(System, 2000);
+    Before = Allocations.load();
+    Step();
+    EXPECT_EQ(Allocations.load(), Before);
 }
 
 // Trails take their memory at the first sample; later samples, also after

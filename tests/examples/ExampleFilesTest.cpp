@@ -33,7 +33,7 @@ TEST(ExampleFiles, RegeneratingGivesTheSameBytes)
     const std::string Command = std::string("'") + KELVARA_MAKE_EXAMPLES + "' '" + Fresh.string() + "'";
     ASSERT_EQ(std::system(Command.c_str()), 0);
     ASSERT_EQ(Scenarios(Fresh), Scenarios(Shipped));
-    EXPECT_EQ(Scenarios(Shipped).size(), 7u);
+    EXPECT_EQ(Scenarios(Shipped).size(), 8u);
     for (const std::string& Name : Scenarios(Shipped))
         EXPECT_TRUE(ReadText(Fresh / Name) == ReadText(Shipped / Name)) << Name << " differs from what the program writes";
     fs::remove_all(Fresh);

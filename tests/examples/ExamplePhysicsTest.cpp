@@ -343,6 +343,53 @@ TEST(ExamplePhysics, GalaxyCoresPassOnAParabola)
     EXPECT_NEAR(When / Predicted, 1.0, 0.01);
 }
 
+// Toomre and Toomre's tail: 300 million years after the closest approach
+// (288 steps of the files' own method and step from the start) the
+// prograde disc A has thrown a third of its stars beyond twice its radius,
+// a quarter beyond three times, into the tail and the bridge, while the
+// retrograde disc B keeps all of them within twice its radius. The file
+// with ten times the stars, stepped with the tree's forces, shows the same
+// tail to a few hundredths. A core that swallows a star keeps its name at
+// the front (it is the heavier).
+TEST(ExamplePhysics, GalaxyCollisionThrowsOutATailFromTheProgradeDisc)
+{
+    struct TSpread {
+        double BeyondTwice = 0.0, BeyondThrice = 0.0;
+    };
+    auto Spread = [](const TBodies& End, const std::string& Galaxy, std::size_t Stars) {
+        const TState* Core = nullptr;
+        for (const auto& [Name, State] : End)
+            if (Name.rfind("Kern " + Galaxy, 0) == 0)
+                Core = &State;
+        EXPECT_NE(Core, nullptr) << Galaxy;
+        const double DiscRadius = 0.6 * 25.0 * 3.0856775814913673e19;
+        TSpread S;
+        std::size_t Counted = 0;
+        for (const auto& [Name, State] : End) {
+            if (Name.rfind(Galaxy, 0) != 0 || Name.find('#') != std::string::npos || Core == nullptr)
+                continue;
+            ++Counted;
+            const double R = Distance(State, *Core) / DiscRadius;
+            S.BeyondTwice += R > 2.0;
+            S.BeyondThrice += R > 3.0;
+        }
+        EXPECT_GE(Counted + 3, Stars) << Galaxy;
+        S.BeyondTwice /= static_cast<double>(Counted);
+        S.BeyondThrice /= static_cast<double>(Counted);
+        return S;
+    };
+    const TBodies Few = RunCliWith("Galaxienkollision", "--steps 288 --threads 2");
+    const TBodies Many = RunCliWith("Galaxienkollision-20000", "--steps 288 --threads 2");
+    const TSpread FewA = Spread(Few, "A", 1000), FewB = Spread(Few, "B", 1000);
+    const TSpread ManyA = Spread(Many, "A", 10000), ManyB = Spread(Many, "B", 10000);
+    EXPECT_NEAR(FewA.BeyondTwice, 0.3, 0.05);
+    EXPECT_NEAR(FewA.BeyondThrice, 0.24, 0.05);
+    EXPECT_LT(FewB.BeyondTwice, 0.005);
+    EXPECT_NEAR(ManyA.BeyondTwice, FewA.BeyondTwice, 0.03);
+    EXPECT_NEAR(ManyA.BeyondThrice, FewA.BeyondThrice, 0.03);
+    EXPECT_LT(ManyB.BeyondTwice, 0.005);
+}
+
 // Burrau's problem ends, after Szebehely and Peters (1967), with the lightest
 // star thrown out for good and the other two bound in a pair, about 60 time
 // units (G = 1, solar masses, here 1000 AU) after the start. The close

@@ -66,7 +66,7 @@ expected=(
     usr/share/man/man1/Kelvara.1.gz usr/share/man/man1/KelvaraBench.1.gz usr/share/man/man1/kelvara-cli.1.gz
     usr/share/doc/kelvara/copyright usr/share/doc/kelvara/changelog.gz
 )
-for example in Achterschleife Doppelstern Erde-Mond-Satellit Galaxienkollision Planetenring Pythagoras Trojaner; do
+for example in Achterschleife Doppelstern Erde-Mond-Satellit Galaxienkollision Galaxienkollision-20000 Planetenring Pythagoras Trojaner; do
     expected+=("usr/share/kelvara/scenarios/$example.xgs")
 done
 for size in 16 22 24 32 48 64 128 256; do

@@ -1,4 +1,5 @@
-// The run settings of a scenario file (method, time step, pace, tolerance):
+// The run settings of a scenario file (method, time step, pace, tolerance,
+// forces and the tree's opening angle):
 // optional attributes of <gsystem>, written only when given, read when the
 // file replaces the bodies, and of no concern to the bodies themselves.
 #include "ScenarioReader.h"
@@ -48,6 +49,13 @@ TEST(RunSettingsFile, WrittenInNameOrderOnlyWhereGiven)
 
     System.Settings = {TIntegratorKind::Euler, 20.0, 0.0, 0.0};
     EXPECT_NE(ScenarioText(System, "GSystem").find("<gsystem name=\"GSystem\" timestep=\"20\">"), std::string::npos);
+
+    System.Settings = {TIntegratorKind::Leapfrog, 6e13, 0.0, 0.0, TForceKind::Tree, 0.7};
+    EXPECT_NE(ScenarioText(System, "GSystem")
+                  .find("<gsystem forces=\"tree\" integrator=\"leapfrog\" name=\"GSystem\" theta=\"0.7\" "
+                        "timestep=\"60000000000000\">"),
+              std::string::npos)
+        << ScenarioText(System, "GSystem");
 }
 
 TEST(RunSettingsFile, ReadBackAsWritten)
@@ -57,7 +65,9 @@ TEST(RunSettingsFile, ReadBackAsWritten)
     for (const TScenarioSettings& Settings :
          {TScenarioSettings{TIntegratorKind::Leapfrog, 6e13, 3e15, 0.0},
           TScenarioSettings{TIntegratorKind::Yoshida4, 187000.0, 1e8, 0.0},
-          TScenarioSettings{TIntegratorKind::Ias15, 0.0, 0.0, 2.5e-10}, TScenarioSettings{}}) {
+          TScenarioSettings{TIntegratorKind::Ias15, 0.0, 0.0, 2.5e-10},
+          TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Tree, 0.0},
+          TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.3}, TScenarioSettings{}}) {
         System.Settings = Settings;
         TGSystem Read;
         LoadScenarioText(Read, ScenarioText(System, "GSystem"), "round trip");
@@ -80,6 +90,9 @@ TEST(RunSettingsFile, UnusableValuesAreNotGiven)
         {" timestep=\"-5\" timepersecond=\"0\" tolerance=\"1,5E-9\"", {}},
         {" timestep=\"INF\" timepersecond=\"NaN\" tolerance=\"1e999\"", {}},
         {" x:integrator=\"leapfrog\" xmlns:x=\"urn:x\"", {}},
+        {" forces=\"tree\" theta=\"0.25\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Tree, 0.25}},
+        {" forces=\"Tree\" theta=\"1.5\"", {}},
+        {" forces=\"multipole\" theta=\"-0.5\"", {}},
     };
     for (const TCase& Case : Cases)
         EXPECT_TRUE(Read(Case.Attributes) == Case.Expected) << Case.Attributes;

@@ -921,7 +921,7 @@ private slots:
         for (int I = 0; I < SettingsWindow->ExampleBox->count(); ++I)
             Names << SettingsWindow->ExampleBox->itemText(I);
         QCOMPARE(Names, QStringList({"Achterschleife", "Doppelstern", "Erde-Mond-Satellit", "Galaxienkollision",
-                                     "Planetenring", "Pythagoras", "Trojaner"}));
+                                     "Galaxienkollision-20000", "Planetenring", "Pythagoras", "Trojaner"}));
         // Nothing is chosen until the user chooses.
         QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
     }

@@ -91,7 +91,8 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
         "run",
         "run --cube",
         "run --cube abc",
-        "run --cube 70000",
+        "run --cube 3000000",
+        "run --disc 3000000",
         "run --cube -3",
         "run --cube 5 --spiral 5",
         "run --cube 5 other.xgs",
@@ -112,6 +113,12 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
         "run --cube 5 --until x",
         "run --cube 5 --steps 3 --until 10",
         "run --cube 5 --mpi --until 10",
+        "run --cube 5 --forces multipole",
+        "run --cube 5 --forces",
+        "run --cube 5 --theta 0",
+        "run --cube 5 --theta 1.5",
+        "run --cube 5 --mpi --forces tree",
+        "run --cube 5 --forces tree --checkpoint c.chk --steps 3",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Cli(Args);
@@ -255,6 +262,39 @@ TEST_F(CliRun, AFilesMethodAndStepApplyUnlessGiven)
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_NE(R.Out.find("steps 4, simulated time 40 s"), std::string::npos) << R.Out;
     EXPECT_NE(R.Out.find("method euler, force evaluations 4"), std::string::npos) << R.Out;
+}
+
+// Approximate forces on the command line and from a file: the same bits for
+// every thread count, other bits than the exact forces, merges included.
+TEST_F(CliRun, TreeForcesGiveTheSameBitsOnEveryThreadCount)
+{
+    const std::string Args = "run --spiral 3000 --diameter 1e8 3e9 --dt 200 --steps 4 --forces tree --theta 0.6";
+    std::string First;
+    for (const int Threads : {0, 2, 3}) {
+        const std::string Out = "tree" + std::to_string(Threads) + ".txt";
+        const TCliResult R = Cli(Args + " --threads " + std::to_string(Threads) + " --dump-exact " + Out);
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_NE(R.Out.find("\nforces tree, theta 0.6\n"), std::string::npos) << R.Out;
+        EXPECT_EQ(R.Out.find("bodies 3000 -> 3000"), std::string::npos) << "the spiral should merge: " << R.Out;
+        if (First.empty())
+            First = ReadFile(In(Out));
+        EXPECT_EQ(ReadFile(In(Out)), First) << Threads << " threads";
+    }
+    TCliResult R = Cli("run --spiral 3000 --diameter 1e8 3e9 --dt 200 --steps 4 --threads 2 --save s.xgs "
+                       "--dump-exact exact.txt");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(ReadFile(In("exact.txt")), First);
+
+    // A file may ask for the tree; the command line has the last word.
+    std::string File = ReadFile(In("s.xgs"));
+    File.replace(File.find("<gsystem "), 9, "<gsystem forces=\"tree\" theta=\"0.6\" ");
+    std::ofstream(In("tree.xgs"), std::ios::binary) << File;
+    R = Cli("run tree.xgs --steps 1 --dt 200");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(R.Out.find("\nforces tree, theta 0.6\n"), std::string::npos) << R.Out;
+    R = Cli("run tree.xgs --steps 1 --dt 200 --forces exact");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out.find("forces tree"), std::string::npos) << R.Out;
 }
 
 // Names may hold any character a file can: the dump keeps one body per line

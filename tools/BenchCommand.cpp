@@ -7,6 +7,7 @@
 #include "BenchSeries.h"
 #include "DiscGalaxy.h"
 #include "GravityReference.h"
+#include "Scenes.h"
 #include "TreeError.h"
 
 #include <cstdio>

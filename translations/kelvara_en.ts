@@ -250,6 +250,21 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TSessionAutosave</name>
+    <message>
+        <source>Letzte Sitzung wiederherstellen?</source>
+        <translation>Restore the last session?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
     <name>TSettingsWindow</name>
     <message>
         <source>Achterschleife</source>

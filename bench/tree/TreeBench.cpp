@@ -21,6 +21,7 @@
 #include "ForceTree.h"
 #include "ForceTreeKernels.h"
 #include "GSystemThread.h"
+#include "Scenes.h"
 #include "TreeError.h"
 
 #include <chrono>

@@ -138,6 +138,7 @@ void TSimulation::LoadExample(const std::string& FileName)
 {
     LoadScenario(FileName, TResetPoint::Set);
     SystemThread->SetElapsedTime(0.0);
+    RestartPace();
     // Parked since the load, so the settings are the file's.
     ApplyScenarioSettings(SystemThread->System()->Settings);
     SelectBody(-1, false);
@@ -369,14 +370,14 @@ void TSimulation::Faster()
 void TSimulation::EndTimePerSecond()
 {
     ConstantTimePerSecond = false;
-    UpdatePaceLimit(0.0);
+    RestartPace();
 }
 
 void TSimulation::HoldTimePerSecond(double Target)
 {
     TargetTimePerSecond = Target;
     ConstantTimePerSecond = true;
-    UpdatePaceLimit(0.0);
+    RestartPace();
 }
 
 void TSimulation::SetThreadCount(std::int32_t Count)
@@ -411,6 +412,8 @@ void TSimulation::Measure()
 void TSimulation::ForgetRates()
 {
     RatesForgotten = true;
+    // Nor is it owed the time up to a limit set before the jump.
+    RestartPace();
 }
 
 void TSimulation::SetOverlay(const TOverlaySwitches& New)
@@ -528,7 +531,7 @@ QStringList TSimulation::ConservationStatusLines()
 void TSimulation::SetMethod(TIntegratorKind Kind)
 {
     SystemThread->SetIntegrator(Kind);
-    UpdatePaceLimit(0.0);
+    RestartPace();
 }
 
 TIntegratorKind TSimulation::Method() const
@@ -560,12 +563,23 @@ void TSimulation::AdvancePace(double RealSeconds)
     UpdatePaceLimit(RealSeconds);
 }
 
-void TSimulation::UpdatePaceLimit(double RealSeconds)
+bool TSimulation::PacedByLimit() const
+{
+    return ConstantTimePerSecond && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
+}
+
+void TSimulation::RestartPace()
 {
     constexpr double None = std::numeric_limits<double>::infinity();
-    if (!ConstantTimePerSecond || SystemThread->GetIntegrator() == TIntegratorKind::Euler) {
-        if (SystemThread->GetTimeLimit() != None)
-            SystemThread->SetTimeLimit(None);
+    const double Limit = PacedByLimit() ? SystemThread->GetElapsedTime() : None;
+    if (SystemThread->GetTimeLimit() != Limit)
+        SystemThread->SetTimeLimit(Limit);
+}
+
+void TSimulation::UpdatePaceLimit(double RealSeconds)
+{
+    if (!PacedByLimit()) {
+        RestartPace();
         return;
     }
     const double Elapsed = SystemThread->GetElapsedTime();

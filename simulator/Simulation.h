@@ -238,7 +238,11 @@ private:
     std::optional<TConservationInput> ReferenceInput;
     std::optional<std::chrono::steady_clock::time_point> LastConservationCopy;
 
-    // The driver's time limit while the time-per-second mode paces a method
-    // other than the default; releases it otherwise.
+    // The time-per-second mode paces a method other than the default by
+    // the driver's time limit.
+    bool PacedByLimit() const;
+    // Moves the limit on by RealSeconds' worth; releases it when not paced.
     void UpdatePaceLimit(double RealSeconds);
+    // The limit at the time now (a new target, method or time jump), or none.
+    void RestartPace();
 };

@@ -220,7 +220,11 @@ private slots:
         const TConservation Now = ComputeConservation(TakeConservationInput(System()));
         const QStringList Expected = ConservationLines(Now, Reference);
         SettingsWindow->ConservationCheck->setChecked(true);
-        QVERIFY(TickUntilShown(Expected[0]));
+        // The reference point's sum shows first, with a change of 0.
+        for (int Round = 0; Round < 500 && ReadoutLines() != Expected; ++Round) {
+            SimulatorWindow->OnRepaintTimer();
+            QTest::qWait(5);
+        }
         QCOMPARE(ReadoutLines(), Expected);
         const QString Prefix = QStringLiteral("Energie\u00e4nderung (relativ): ");
         QVERIFY(Expected[1].startsWith(Prefix));

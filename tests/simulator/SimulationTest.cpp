@@ -360,6 +360,11 @@ private slots:
             Simulation->AdvancePace(0.1);
         QCOMPARE(Driver->GetTimeLimit(), 18.0 + 40.0);
 
+        // A jump of the time back owes the driver nothing up to the old limit.
+        Simulation->Reset();
+        QCOMPARE(Driver->GetElapsedTime(), 0.0);
+        QCOMPARE(Driver->GetTimeLimit(), 0.0);
+
         Simulation->EndTimePerSecond();
         QCOMPARE(Driver->GetTimeLimit(), None);
         Simulation->HoldTimePerSecond(40.0);
@@ -394,8 +399,10 @@ private slots:
         Simulation->SetMethod(TIntegratorKind::Yoshida4);
         Simulation->HoldTimePerSecond(7.0);
         Driver->SetTimeStep(3.0);
+        Driver->SetElapsedTime(1e6);
         Simulation->LoadExample("solsys.xgs");
         QCOMPARE(Applied.size(), 2);
+        QCOMPARE(Driver->GetTimeLimit(), 0.0); // paced from the example's start
         QCOMPARE(Simulation->Method(), TIntegratorKind::Yoshida4);
         QVERIFY(Simulation->ConstantTimePerSecond);
         QCOMPARE(Simulation->TargetTimePerSecond, 7.0);

@@ -1,6 +1,7 @@
 #include "DrawSystem.h"
 
 #include "DrawTrails.h"
+#include "MethodCaption.h"
 #include "PictureRaster.h"
 #include "NumberFormat.h"
 #include "ViewTransform.h"
@@ -8,6 +9,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -259,8 +261,17 @@ QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
     QStringList Lines;
     if (Show.ObjectCount)
         Lines << QCoreApplication::translate("StatusLines", "Anzahl Objekte: ") + FormatInteger(V.ObjectCount);
-    if (Show.TimeStep)
-        Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") + FormatFixed(V.TimeStep, 2);
+    if (Show.TimeStep) {
+        if (V.Method == TIntegratorKind::Euler) {
+            Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") + FormatFixed(V.TimeStep, 2);
+        } else {
+            QLocale Locale;
+            Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") +
+                         Locale.toString(V.TimeStep, 'g', 4);
+            Lines << QCoreApplication::translate("StatusLines", "Verfahren: ") + MethodCaption(V.Method);
+        }
+    }
     if (Show.CalcsPerSecond)
         Lines << QCoreApplication::translate("StatusLines", "Berechnungen/sec: ") + FormatFixed(V.CalcsPerSecond, 0);
     if (Show.BridgedTime)

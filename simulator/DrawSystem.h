@@ -9,6 +9,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "IntegratorKind.h"
 #include "TrailRecorder.h"
 #include "View.h"
 #include "ViewTransform.h"
@@ -121,9 +122,13 @@ struct TStatusValues {
     std::string Name;
     double Mass = 0.0;           // kg
     double Diameter = 0.0;       // m
+    TIntegratorKind Method = TIntegratorKind::Euler;
 };
 
-// The switched-on lines, top to bottom, without gaps.
+// The switched-on lines, top to bottom, without gaps. With a method other
+// than the default the time step line shows the step in use to four
+// significant digits (the adaptive method's are often far below 0.01 s) and
+// the method's line follows it.
 QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);
 
 // Each line at (0, n * LineHeight), text top at the line's top, in white

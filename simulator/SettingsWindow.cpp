@@ -4,6 +4,8 @@
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
+#include "MethodCaption.h"
+#include "NumberFormat.h"
 #include "NumberParse.h"
 #include "StepLockGuard.h"
 #include "ToolbarIcons.h"
@@ -317,6 +319,16 @@ void TSettingsWindow::BuildGenauigkeit()
     AccuracyEdit = Make<QLineEdit>(Page, "Edit7", 8, 59, 54, 27, QStringLiteral("1"));
     AccuracyUnitLabel = Make<QLabel>(Page, "Label9", 62, 65, 92, 18, tr("s/Berechnung"));
     ApplyAccuracyButton = Make<QPushButton>(Page, "Button3", 164, 58, 112, 25, tr("aktualisieren"));
+
+    // Right of the accuracy mode's controls, which end at 276.
+    MethodLabel = Make<QLabel>(Page, "Label14", 290, 9, 170, 18, tr("Verfahren:"));
+    MethodBox = Make<QComboBox>(Page, "ComboBox3", 290, 29, 170, 27);
+    for (const TIntegratorKind Kind : ListedMethods)
+        MethodBox->addItem(MethodCaption(Kind), static_cast<int>(Kind));
+    MethodBox->setCurrentIndex(0);
+    ToleranceLabel = Make<QLabel>(Page, "Label15", 290, 62, 170, 18, tr("Toleranz:"));
+    ToleranceEdit = Make<QLineEdit>(Page, "Edit11", 290, 80, 100, 27, FormatGeneralLocale(DefaultTolerance));
+    ToleranceEdit->setEnabled(false);
 }
 
 void TSettingsWindow::ConnectHandlers()
@@ -324,6 +336,9 @@ void TSettingsWindow::ConnectHandlers()
     ConnectHandler(DiameterZoomSlider, &QSlider::valueChanged, this, &TSettingsWindow::OnDiameterZoomChanged);
     ConnectHandler(StepModeRadio, &QRadioButton::toggled, this, &TSettingsWindow::OnAccuracyModeChanged);
     ConnectHandler(ApplyAccuracyButton, &QPushButton::clicked, this, &TSettingsWindow::OnApplyAccuracyClicked);
+    ConnectHandler(MethodBox, &QComboBox::activated, this, &TSettingsWindow::OnMethodChosen);
+    // Enter, or leaving the field after a change.
+    ConnectHandler(ToleranceEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnToleranceEdited);
     ConnectHandler(ThreadCountSpin, &QSpinBox::valueChanged, this, &TSettingsWindow::OnThreadCountChanged);
     ConnectHandler(SingleCoreCheck, &QCheckBox::toggled, this, &TSettingsWindow::OnSingleCoreToggled);
     ConnectHandler(ThreadsNote, &QPlainTextEdit::textChanged, this, &TSettingsWindow::OnThreadsNoteChanged);
@@ -363,6 +378,7 @@ void TSettingsWindow::ConnectSimulation()
     // Escape in the main window: released as by a click, so that an edit
     // that was refused is tried again.
     connect(&Simulation, &TSimulation::LeaveThrowInRequested, ThrowInButton, &QPushButton::click);
+    connect(&Simulation, &TSimulation::RunSettingsApplied, this, &TSettingsWindow::ShowRunSettings);
 }
 
 void TSettingsWindow::PublishOverlay()
@@ -633,4 +649,33 @@ void TSettingsWindow::OnDeleteClicked()
 void TSettingsWindow::OnTrailsToggled()
 {
     PublishOverlay();
+}
+
+void TSettingsWindow::OnMethodChosen()
+{
+    const auto Kind = static_cast<TIntegratorKind>(MethodBox->currentData().toInt());
+    ToleranceEdit->setEnabled(Kind == TIntegratorKind::Ias15);
+    Simulation.SetMethod(Kind);
+}
+
+void TSettingsWindow::OnToleranceEdited()
+{
+    Simulation.SetTolerance(ToleranceEdit->text());
+}
+
+void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
+{
+    MethodBox->setCurrentIndex(MethodBox->findData(static_cast<int>(Settings.Integrator)));
+    ToleranceEdit->setEnabled(Settings.Integrator == TIntegratorKind::Ias15);
+    ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
+    // The field in the unit of its mode: hours per real second for the pace,
+    // as the apply button reads it back (times 3600).
+    if (Settings.TimePerSecond > 0.0) {
+        PaceModeRadio->setChecked(true);
+        AccuracyEdit->setText(FormatGeneralLocale(Settings.TimePerSecond / 3600.0));
+    } else {
+        StepModeRadio->setChecked(true);
+        if (Settings.TimeStep > 0.0)
+            AccuracyEdit->setText(FormatGeneralLocale(Settings.TimeStep));
+    }
 }

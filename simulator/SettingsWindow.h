@@ -100,6 +100,11 @@ public:
     QLineEdit* AccuracyEdit;   // Edit7
     QLabel* AccuracyUnitLabel; // Label9
     QPushButton* ApplyAccuracyButton; // Button3
+    // ... and, right of them, the method and the adaptive method's tolerance
+    QLabel* MethodLabel;       // Label14 "Verfahren:"
+    QComboBox* MethodBox;      // ComboBox3
+    QLabel* ToleranceLabel;    // Label15 "Toleranz:"
+    QLineEdit* ToleranceEdit;  // Edit11, enabled for the adaptive method only
 
     TOverlaySwitches OverlaySwitches() const;
     // Throw-in mode: ThrowInButton is down.
@@ -132,6 +137,10 @@ public:
     void OnExampleChosen();
     void OnDeleteClicked();
     void OnTrailsToggled();
+    void OnMethodChosen();
+    void OnToleranceEdited();
+    // A scenario's run settings, shown as if a person had entered them.
+    void ShowRunSettings(const TScenarioSettings& Settings);
 
 protected:
     void hideEvent(QHideEvent* Event) override;

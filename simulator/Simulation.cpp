@@ -9,7 +9,13 @@
 #include "ScenarioReader.h"
 #include "StepLockGuard.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -28,6 +34,7 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, 
     V.BridgedTime = BridgedTime;
     V.ElapsedTime = SystemThread->GetElapsedTime();
     V.ThreadCount = SystemThread->GetThreadCount();
+    V.Method = SystemThread->GetIntegrator();
     V.HasSelection = HasSelection(System, View);
     if (V.HasSelection) {
         const TMasseObjekt& Body = *System.GetObject(View.Selected);
@@ -162,6 +169,9 @@ void TSimulation::LoadExample(const std::string& FileName)
 {
     LoadScenario(FileName, TResetPoint::Set);
     SystemThread->SetElapsedTime(0.0);
+    RestartPace();
+    // Parked since the load, so the settings are the file's.
+    ApplyScenarioSettings(SystemThread->System()->Settings);
     SelectBody(-1, false);
     emit FitRequested();
 }
@@ -391,12 +401,14 @@ void TSimulation::Faster()
 void TSimulation::EndTimePerSecond()
 {
     ConstantTimePerSecond = false;
+    RestartPace();
 }
 
 void TSimulation::HoldTimePerSecond(double Target)
 {
     TargetTimePerSecond = Target;
     ConstantTimePerSecond = true;
+    RestartPace();
 }
 
 void TSimulation::SetThreadCount(std::int32_t Count)
@@ -422,7 +434,8 @@ void TSimulation::Measure()
     BridgedTime = LastElapsed - PrevElapsed;
     const double TimeStep = SystemThread->GetTimeStep();
     CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
+    // The other methods are paced by the driver's time limit instead.
+    if (ConstantTimePerSecond && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
         SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
     emit Measured();
 }
@@ -430,6 +443,8 @@ void TSimulation::Measure()
 void TSimulation::ForgetRates()
 {
     RatesForgotten = true;
+    // Nor is it owed the time up to a limit set before the jump.
+    RestartPace();
 }
 
 void TSimulation::SetOverlay(const TOverlaySwitches& New)
@@ -542,4 +557,84 @@ QStringList TSimulation::ConservationStatusLines()
 {
     TakeConservationResult();
     return ConservationLines(ConservationCurrent, ConservationReference);
+}
+
+void TSimulation::SetMethod(TIntegratorKind Kind)
+{
+    SystemThread->SetIntegrator(Kind);
+    RestartPace();
+}
+
+TIntegratorKind TSimulation::Method() const
+{
+    return SystemThread->GetIntegrator();
+}
+
+void TSimulation::SetTolerance(const QString& Text)
+{
+    const double Value = StrToFloat(Text);
+    // A tolerance of 0 or less would shrink every step to nothing.
+    if (!(Value > 0.0))
+        throw std::runtime_error(QCoreApplication::translate("StrToFloat", "\"%1\" is an invalid float")
+                                     .arg(Text)
+                                     .toStdString());
+    SystemThread->SetTolerance(Value);
+}
+
+double TSimulation::Tolerance() const
+{
+    return SystemThread->GetTolerance();
+}
+
+void TSimulation::AdvancePace(double RealSeconds)
+{
+    // A parked driver is owed no simulated time for the real time it rests.
+    if (Parked())
+        return;
+    UpdatePaceLimit(RealSeconds);
+}
+
+bool TSimulation::PacedByLimit() const
+{
+    return ConstantTimePerSecond && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
+}
+
+void TSimulation::RestartPace()
+{
+    constexpr double None = std::numeric_limits<double>::infinity();
+    const double Limit = PacedByLimit() ? SystemThread->GetElapsedTime() : None;
+    if (SystemThread->GetTimeLimit() != Limit)
+        SystemThread->SetTimeLimit(Limit);
+}
+
+void TSimulation::UpdatePaceLimit(double RealSeconds)
+{
+    if (!PacedByLimit()) {
+        RestartPace();
+        return;
+    }
+    const double Elapsed = SystemThread->GetElapsedTime();
+    const double Limit = SystemThread->GetTimeLimit();
+    // On from where the last tick asked for, or from now when the time
+    // jumped past it (an undo, a load); a driver that falls behind is asked
+    // for no more than a second's worth ahead of where it is.
+    const double From = std::isfinite(Limit) ? std::max(Limit, Elapsed) : Elapsed;
+    SystemThread->SetTimeLimit(std::min(From + TargetTimePerSecond * RealSeconds, Elapsed + TargetTimePerSecond));
+}
+
+bool TSimulation::ApplyScenarioSettings(const TScenarioSettings& Settings)
+{
+    if (Settings == TScenarioSettings{})
+        return false;
+    // A scenario that says how to run names its method by saying none: the default.
+    SystemThread->SetTolerance(Settings.Tolerance > 0.0 ? Settings.Tolerance : DefaultTolerance);
+    if (Settings.TimeStep > 0.0)
+        SystemThread->SetTimeStep(Settings.TimeStep);
+    SystemThread->SetIntegrator(Settings.Integrator);
+    if (Settings.TimePerSecond > 0.0)
+        HoldTimePerSecond(Settings.TimePerSecond);
+    else
+        EndTimePerSecond();
+    emit RunSettingsApplied(Settings);
+    return true;
 }

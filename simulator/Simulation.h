@@ -12,6 +12,8 @@
 
 #include "ConservationWorker.h"
 #include "DrawSystem.h"
+#include "IntegratorKind.h"
+#include "ScenarioSettings.h"
 #include "SessionAutosave.h"
 #include "TrailRecorder.h"
 #include "UndoHistory.h"
@@ -185,6 +187,24 @@ public:
     // Energy and momentum are summed on this thread, never on the window's.
     TConservationWorker ConservationWorker;
 
+    // The method of the steps from the next one on; the default, Euler,
+    // is paced as it always was (the time step re-sized once a second).
+    void SetMethod(TIntegratorKind Kind);
+    TIntegratorKind Method() const;
+    // The adaptive method's tolerance as typed; throws StrToFloat's refusal,
+    // and the same refusal for a number that is not above 0.
+    void SetTolerance(const QString& Text);
+    double Tolerance() const;
+    // The repaint tick, RealSeconds after the last one. With any method but
+    // the default, the time-per-second mode lets the driver integrate up to
+    // the time this tick asks for, never more than a real second ahead of
+    // it, so that steps of any size (the adaptive method's vary) advance the
+    // target per real second.
+    void AdvancePace(double RealSeconds);
+    // A scenario's method, step, pace and tolerance; a scenario that says
+    // none of them changes nothing. Returns whether it said any.
+    bool ApplyScenarioSettings(const TScenarioSettings& Settings);
+
 signals:
     void PausedChanged();
     void SelectionChanged(bool Present);
@@ -198,6 +218,8 @@ signals:
     void ThreadCountChanged(std::int32_t Count);
     void FitRequested();
     void LeaveThrowInRequested();
+    // A scenario set the method, the step, the pace or the tolerance.
+    void RunSettingsApplied(const TScenarioSettings& Settings);
 
 private:
     void RecordUndoStep(TBodySnapshot Before);
@@ -223,4 +245,12 @@ private:
     // The bodies at the reference point, until the worker has summed them.
     std::optional<TConservationInput> ReferenceInput;
     std::optional<std::chrono::steady_clock::time_point> LastConservationCopy;
+
+    // The time-per-second mode paces a method other than the default by
+    // the driver's time limit.
+    bool PacedByLimit() const;
+    // Moves the limit on by RealSeconds' worth; releases it when not paced.
+    void UpdatePaceLimit(double RealSeconds);
+    // The limit at the time now (a new target, method or time jump), or none.
+    void RestartPace();
 };

@@ -334,6 +334,8 @@ void TSimulatorWindow::OnRepaintTimer()
     ShowPauseInTitle();
     ShowDriverError();
     Simulation.FeedConservationWorker();
+    // Per tick, as the rates are: no clock is read for the pace either.
+    Simulation.AdvancePace(RepaintInterval / 1000.0);
     ViewBox->repaint();
 }
 

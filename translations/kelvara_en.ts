@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>BenchProtocol</name>
+    <message>
+        <source>1 Thread opt.</source>
+        <translation>1 thread opt.</translation>
+    </message>
+    <message>
+        <source>1 Thread</source>
+        <translation>1 thread</translation>
+    </message>
+    <message>
+        <source>%1 Threads</source>
+        <translation>%1 threads</translation>
+    </message>
+    <message>
+        <source>%1 MasseObjekte</source>
+        <translation>%1 bodies</translation>
+    </message>
+    <message>
+        <source>%1: %2 Calcs/s (%3)</source>
+        <translation>%1: %2 steps/s (%3)</translation>
+    </message>
+</context>
+<context>
     <name>ConservationLines</name>
     <message>
         <source> (Verschmelzung)</source>
@@ -68,6 +91,25 @@
     <message>
         <source>Unbekannter Fehler</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>MethodCaption</name>
+    <message>
+        <source>Euler (Standard)</source>
+        <translation>Euler (default)</translation>
+    </message>
+    <message>
+        <source>Leapfrog</source>
+        <translation>Leapfrog</translation>
+    </message>
+    <message>
+        <source>Yoshida 4. Ordnung</source>
+        <translation>Yoshida 4th order</translation>
+    </message>
+    <message>
+        <source>IAS15 (adaptiv)</source>
+        <translation>IAS15 (adaptive)</translation>
     </message>
 </context>
 <context>
@@ -168,6 +210,10 @@ Measures how many steps per second the simulation engine makes.
         <source>Radius: </source>
         <translation>Radius: </translation>
     </message>
+    <message>
+        <source>Verfahren: </source>
+        <translation>Method: </translation>
+    </message>
 </context>
 <context>
     <name>StrToFloat</name>
@@ -220,6 +266,33 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Das Diagramm kann nicht als &quot;%1&quot; gespeichert werden: unbekannte Endung. Möglich sind %2.</source>
         <translation>The chart cannot be saved as &quot;%1&quot;: unknown ending. Possible are %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TBenchWindow</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Diagramm</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Ergebnisse speichern</source>
+        <translation>Save results</translation>
+    </message>
+    <message>
+        <source>Textdokument (*.txt)</source>
+        <translation>Text document (*.txt)</translation>
     </message>
 </context>
 <context>
@@ -483,6 +556,14 @@ Measures how many steps per second the simulation engine makes.
         <source>Die Anzahl muss zwischen 0 und 65535 liegen!</source>
         <translation>The count must be between 0 and 65535!</translation>
     </message>
+    <message>
+        <source>Verfahren:</source>
+        <translation>Method:</translation>
+    </message>
+    <message>
+        <source>Toleranz:</source>
+        <translation>Tolerance:</translation>
+    </message>
 </context>
 <context>
     <name>TSimulatorWindow</name>
@@ -565,56 +646,6 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Neue Masse konnte nicht hinzugefügt werden!</source>
         <translation>The new body could not be added!</translation>
-    </message>
-</context>
-<context>
-    <name>BenchProtocol</name>
-    <message>
-        <source>1 Thread opt.</source>
-        <translation>1 thread opt.</translation>
-    </message>
-    <message>
-        <source>1 Thread</source>
-        <translation>1 thread</translation>
-    </message>
-    <message>
-        <source>%1 Threads</source>
-        <translation>%1 threads</translation>
-    </message>
-    <message>
-        <source>%1 MasseObjekte</source>
-        <translation>%1 bodies</translation>
-    </message>
-    <message>
-        <source>%1: %2 Calcs/s (%3)</source>
-        <translation>%1: %2 steps/s (%3)</translation>
-    </message>
-</context>
-<context>
-    <name>TBenchWindow</name>
-    <message>
-        <source>Start</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Diagramm</source>
-        <translation>Chart</translation>
-    </message>
-    <message>
-        <source>Ergebnisse speichern</source>
-        <translation>Save results</translation>
-    </message>
-    <message>
-        <source>Textdokument (*.txt)</source>
-        <translation>Text document (*.txt)</translation>
     </message>
 </context>
 </TS>

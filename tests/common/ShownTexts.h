@@ -139,7 +139,7 @@ inline QStringList EnglishFor(const QString& Source)
     QStringList Found;
     for (const char* Context : {"TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines",
                                 "ConservationLines", "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass",
-                                "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol"}) {
+                                "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol", "MethodCaption"}) {
         for (const char* Comment : {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
             const QString Text = English->translate(Context, Bytes.constData(), Comment);
             if (!Text.isEmpty() && !Found.contains(Text))

@@ -2,6 +2,8 @@
 // lines appear only when switched on, show the right values for a system
 // worked out by hand, say when bodies merged, and never hold up a tick or a
 // paint while the worker sums.
+#include "ConservationLines.h"
+#include "GSystemThread.h"
 #include "MakeBody.h"
 #include "ProgramWindows.h"
 #include "SettingsWindow.h"
@@ -19,10 +21,13 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
+
+Q_DECLARE_METATYPE(TIntegratorKind)
 
 namespace {
 
@@ -40,9 +45,10 @@ void UseTwoBodies()
     System().SaveBackup();
 }
 
+// Below the six status lines, and the method's line with any but the default.
 QStringList ReadoutLines()
 {
-    return Simulation->StatusLines().mid(6);
+    return Simulation->StatusLines().mid(Simulation->Method() == TIntegratorKind::Euler ? 6 : 7);
 }
 
 // Ticks the window's repaint timer until the readout shows its values.
@@ -179,6 +185,53 @@ private slots:
         const QStringList Lines = ReadoutLines();
         QCOMPARE(Lines[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s"));
+    }
+
+    // Whichever method steps the bodies, the readout shows their energy
+    // error since the reference point: the lines are those of the bodies
+    // the method left, and the error is the method's own (an eccentric
+    // orbit for 200 days at a day a step).
+    void EveryMethodsEnergyError_data()
+    {
+        QTest::addColumn<TIntegratorKind>("Method");
+        QTest::addColumn<double>("Least");
+        QTest::addColumn<double>("Most");
+        QTest::newRow("Euler") << TIntegratorKind::Euler << 1e-5 << 1e-1;
+        QTest::newRow("Leapfrog") << TIntegratorKind::Leapfrog << 1e-9 << 1e-3;
+        QTest::newRow("Yoshida4") << TIntegratorKind::Yoshida4 << 0.0 << 1e-6;
+        QTest::newRow("Ias15") << TIntegratorKind::Ias15 << 0.0 << 1e-12;
+    }
+    void EveryMethodsEnergyError()
+    {
+        QFETCH(TIntegratorKind, Method);
+        QFETCH(double, Least);
+        QFETCH(double, Most);
+        Driver()->Pause(false, true);
+        System().Objects.FreeAll();
+        System().AddObject(MakeBody("Stern", 2e30, 1e3));
+        System().AddObject(MakeBody("Planet", 6e24, 1e3, 1.5e11, 0.0, 0.0, 2e4));
+        System().SaveBackup();
+        Simulation->MarkConservationReference();
+        const TConservation Reference = ComputeConservation(TakeConservationInput(System()));
+        Simulation->SetMethod(Method);
+        Driver()->SetTimeStep(86400.0);
+        Driver()->RunSteps(200);
+        QCOMPARE(Driver()->GetIntegrator(), Method);
+        const TConservation Now = ComputeConservation(TakeConservationInput(System()));
+        const QStringList Expected = ConservationLines(Now, Reference);
+        SettingsWindow->ConservationCheck->setChecked(true);
+        // The reference point's sum shows first, with a change of 0.
+        for (int Round = 0; Round < 500 && ReadoutLines() != Expected; ++Round) {
+            SimulatorWindow->OnRepaintTimer();
+            QTest::qWait(5);
+        }
+        QCOMPARE(ReadoutLines(), Expected);
+        const QString Prefix = QStringLiteral("Energie\u00e4nderung (relativ): ");
+        QVERIFY(Expected[1].startsWith(Prefix));
+        bool Read = false;
+        const double Error = std::abs(Expected[1].mid(Prefix.size()).toDouble(&Read));
+        QVERIFY2(Read && Error >= Least && Error <= Most, qPrintable(Expected[1]));
+        Simulation->SetMethod(TIntegratorKind::Euler);
     }
 
     // While the worker sums, ticks and paints go on and show "…"; the

@@ -451,6 +451,8 @@ private slots:
 
         // Undo while the driver steps: it parks first, then goes back.
         Simulation->Run();
+        // One repaint tick's pace, for an example that is paced by it.
+        Simulation->AdvancePace(0.1);
         const double Started = Driver()->GetElapsedTime();
         QTRY_VERIFY(Driver()->GetElapsedTime() > Started);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);

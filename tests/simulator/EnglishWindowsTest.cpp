@@ -119,6 +119,10 @@ private slots:
         QCOMPARE(Lines.first(), QStringLiteral("Number of bodies: 10"));
         Values.ThreadCount = 4;
         Lines += StatusLines(Values, All);
+        Values.Method = TIntegratorKind::Yoshida4;
+        const QStringList MethodLines = StatusLines(Values, All);
+        QCOMPARE(MethodLines.at(2), QStringLiteral("Method: Yoshida 4th order"));
+        Lines += MethodLines;
         TConservation Now{1.0, -3.0, 2.0, 0.0, 1};
         TConservation Before{1.0, -2.0, 2.0, 0.0, 2};
         Lines += ConservationLines(Now, Before);

@@ -270,6 +270,10 @@ private slots:
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);
             QVERIFY(QDir(Examples).removeRecursively());
+            // The rates of the fixed step are this case's, not the example's
+            // paced adaptive method.
+            Simulation->SetMethod(TIntegratorKind::Euler);
+            Simulation->EndTimePerSecond();
         } else {
             Simulation->Undo();
         }

@@ -2,6 +2,7 @@
 // parked at the start of every case and the main window's timers are stopped,
 // so the bodies change only where a case steps them on purpose.
 #include "ProgramWindows.h"
+#include "NumberParse.h"
 #include "ScenarioReader.h"
 
 #include "GSystem.h"
@@ -171,7 +172,9 @@ private slots:
         Driver()->Pause(false, false);
         Driver()->SetThreadCount(0);
         ResetView(Simulation->View);
-        Simulation->ConstantTimePerSecond = false;
+        // Through the commands: an example's pace holds the driver's time limit.
+        Simulation->EndTimePerSecond();
+        Simulation->SetMethod(TIntegratorKind::Euler);
         Simulation->TargetTimePerSecond = 0.0;
         delete SettingsWindow;
         SettingsWindow = new TSettingsWindow(*Simulation);
@@ -267,6 +270,10 @@ private slots:
             {"Edit7", "TabSheet4", "1", {8, 59, 54, 27}},
             {"Label9", "TabSheet4", "s/Berechnung", {62, 65, 92, 18}},
             {"Button3", "TabSheet4", "aktualisieren", {164, 58, 112, 25}},
+            {"Label14", "TabSheet4", "Verfahren:", {290, 9, 170, 18}},
+            {"ComboBox3", "TabSheet4", "Euler (Standard)", {290, 29, 170, 27}},
+            {"Label15", "TabSheet4", "Toleranz:", {290, 62, 170, 18}},
+            {"Edit11", "TabSheet4", "1E-9", {290, 80, 100, 27}},
         };
         for (const TRow& Row : Rows)
             QTest::newRow(Row.Name) << QString::fromLatin1(Row.Name) << QString::fromLatin1(Row.Parent)
@@ -742,6 +749,100 @@ private slots:
         QCOMPARE(Driver()->GetTimeStep(), 0.5);
     }
 
+    // The method's controls lie inside the page and cover none of the
+    // accuracy mode's.
+    void MethodControlsCoverNoOther()
+    {
+        const QRect Page(0, 0, 471, 199);
+        for (QWidget* Added : std::initializer_list<QWidget*>{SettingsWindow->MethodLabel, SettingsWindow->MethodBox,
+                                                              SettingsWindow->ToleranceLabel, SettingsWindow->ToleranceEdit}) {
+            QVERIFY(Page.contains(Added->geometry()));
+            for (QWidget* Given : std::initializer_list<QWidget*>{SettingsWindow->StepModeRadio, SettingsWindow->PaceModeRadio,
+                                                                  SettingsWindow->AccuracyEdit, SettingsWindow->AccuracyUnitLabel,
+                                                                  SettingsWindow->ApplyAccuracyButton})
+                QVERIFY2(!Added->geometry().intersects(Given->geometry()),
+                         qPrintable(Added->objectName() + " covers " + Given->objectName()));
+        }
+    }
+
+    // The choice sets the driver's method; the tolerance is open for the
+    // adaptive method only, and a refused one is reported as any refused
+    // field and leaves the tolerance as it was.
+    void MethodChoiceAndTolerance()
+    {
+        QStringList Items;
+        for (int I = 0; I < SettingsWindow->MethodBox->count(); ++I)
+            Items << SettingsWindow->MethodBox->itemText(I);
+        QCOMPARE(Items, QStringList({"Euler (Standard)", "Leapfrog", "Yoshida 4. Ordnung", "IAS15 (adaptiv)"}));
+        QCOMPARE(SettingsWindow->MethodBox->currentIndex(), 0);
+        QCOMPARE(Driver()->GetIntegrator(), TIntegratorKind::Euler);
+        QVERIFY(!SettingsWindow->ToleranceEdit->isEnabled());
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
+
+        const struct {
+            int Index;
+            TIntegratorKind Kind;
+        } Choices[] = {{3, TIntegratorKind::Ias15}, {1, TIntegratorKind::Leapfrog}, {2, TIntegratorKind::Yoshida4},
+                       {0, TIntegratorKind::Euler}, {3, TIntegratorKind::Ias15}};
+        for (const auto& Choice : Choices) {
+            SettingsWindow->MethodBox->setCurrentIndex(Choice.Index);
+            emit SettingsWindow->MethodBox->activated(Choice.Index);
+            QCOMPARE(Driver()->GetIntegrator(), Choice.Kind);
+            QCOMPARE(SettingsWindow->ToleranceEdit->isEnabled(), Choice.Kind == TIntegratorKind::Ias15);
+        }
+
+        SettingsWindow->ToleranceEdit->setFocus();
+        SettingsWindow->ToleranceEdit->selectAll();
+        QTest::keyClicks(SettingsWindow->ToleranceEdit, QStringLiteral("1e-11"));
+        QTest::keyClick(SettingsWindow->ToleranceEdit, Qt::Key_Return);
+        QCOMPARE(Driver()->GetTolerance(), 1e-11);
+        {
+            TBoxCloser Errors(QStringLiteral("ErrorBox"));
+            for (const char* Refused : {"fein", "0", "-1e-9"}) {
+                SettingsWindow->ToleranceEdit->selectAll();
+                QTest::keyClicks(SettingsWindow->ToleranceEdit, QString::fromLatin1(Refused));
+                QTest::keyClick(SettingsWindow->ToleranceEdit, Qt::Key_Return);
+            }
+            QCOMPARE(Errors.Shown, QStringList({"\"fein\" is an invalid float", "\"0\" is an invalid float",
+                                                "\"-1e-9\" is an invalid float"}));
+        }
+        QCOMPARE(Driver()->GetTolerance(), 1e-11);
+        Driver()->SetTolerance(DefaultTolerance);
+    }
+
+    // An example shows its method, tolerance and pace as if typed in: the
+    // pace in hours per real second, which "aktualisieren" reads back.
+    void ExampleSetsMethodStepAndPace()
+    {
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
+        QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
+        const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Trojaner"));
+        QVERIFY(Entry >= 0);
+        SettingsWindow->ExampleBox->setCurrentIndex(Entry);
+        emit SettingsWindow->ExampleBox->activated(Entry);
+        QCOMPARE(Driver()->GetIntegrator(), TIntegratorKind::Yoshida4);
+        QCOMPARE(SettingsWindow->MethodBox->currentText(), QStringLiteral("Yoshida 4. Ordnung"));
+        QVERIFY(!SettingsWindow->ToleranceEdit->isEnabled());
+        QVERIFY(SettingsWindow->PaceModeRadio->isChecked());
+        QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("h/Sekunde"));
+        QVERIFY(Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 1e8);
+        QCOMPARE(StrToFloat(SettingsWindow->AccuracyEdit->text()) * 3600.0, 1e8);
+        // The file's step is the step of the next one.
+        Simulation->EndTimePerSecond();
+        Driver()->RunSteps(1);
+        QCOMPARE(Driver()->GetTimeStep(), 187000.0);
+
+        const int Adaptive = SettingsWindow->ExampleBox->findText(QStringLiteral("Pythagoras"));
+        SettingsWindow->ExampleBox->setCurrentIndex(Adaptive);
+        emit SettingsWindow->ExampleBox->activated(Adaptive);
+        QCOMPARE(SettingsWindow->MethodBox->currentText(), QStringLiteral("IAS15 (adaptiv)"));
+        QVERIFY(SettingsWindow->ToleranceEdit->isEnabled());
+        QCOMPARE(SettingsWindow->ToleranceEdit->text(), QStringLiteral("2E-11"));
+        QCOMPARE(Driver()->GetTolerance(), 2e-11);
+        Driver()->SetTolerance(DefaultTolerance);
+    }
+
     void AccuracyModeRefusals()
     {
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("schnell"));
@@ -969,13 +1070,16 @@ private slots:
             QCOMPARE(Simulation->View.OffsetX, Fitted.OffsetX);
             QCOMPARE(Simulation->View.Scale, Fitted.Scale);
             QVERIFY(Fitted.Scale != TView{}.Scale);
-            // Let the bodies move, then reset: back to the example.
-            Driver()->Run();
+            // Let the bodies move, then reset: back to the example. The
+            // example is paced, so it moves by the window's ticks (stopped here).
+            Simulation->Run();
+            Simulation->AdvancePace(1.0);
             QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
             Driver()->Pause(true, true);
             QCOMPARE(System().GetCount(), 3);
             QCOMPARE(System().GetObject(0)->PosX, Expected.GetObject(0)->PosX);
             Simulation->Run();
+            Simulation->AdvancePace(1.0);
         }
         QVERIFY(Plain->Shown.isEmpty());
     }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(TBodyEditorTexts)
@@ -299,6 +300,145 @@ private slots:
         Simulation->Slower();
         Driver->RunSteps(1);
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step * 0.8);
+    }
+
+    // The method reaches the driver; a tolerance is taken only above 0.
+    void MethodAndTolerance()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        Simulation->SetMethod(TIntegratorKind::Ias15);
+        QCOMPARE(Driver->GetIntegrator(), TIntegratorKind::Ias15);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
+        Simulation->SetTolerance(QStringLiteral(" 1e-12 "));
+        QCOMPARE(Driver->GetTolerance(), 1e-12);
+        for (const char* Refused : {"", "fein", "0", "-1e-9", "inf"}) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->SetTolerance(QString::fromLatin1(Refused)));
+            QCOMPARE(Simulation->Tolerance(), 1e-12);
+        }
+    }
+
+    // With any method but the default, the pace is the driver's time limit:
+    // each tick moves it on by the target times the tick, at most a real
+    // second ahead of the driver; the step stays the person's. The default
+    // method keeps no limit and re-sizes its step.
+    void PaceByTimeLimit()
+    {
+        constexpr double None = std::numeric_limits<double>::infinity();
+        TGSystemThread* Driver = Simulation->Driver();
+        Driver->SetElapsedTime(0.0);
+        Driver->SetTimeStep(1.0);
+        Simulation->SetMethod(TIntegratorKind::Leapfrog);
+        QCOMPARE(Driver->GetTimeLimit(), None);
+        Simulation->HoldTimePerSecond(40.0);
+        QCOMPARE(Driver->GetTimeLimit(), 0.0); // held until the first tick
+        Simulation->AdvancePace(0.1);          // parked: owed nothing
+        QCOMPARE(Driver->GetTimeLimit(), 0.0);
+
+        Simulation->Run();
+        Simulation->AdvancePace(0.1);
+        QCOMPARE(Driver->GetTimeLimit(), 4.0);
+        QTRY_COMPARE(Driver->GetElapsedTime(), 4.0);
+        QTest::qWait(20);
+        QCOMPARE(Driver->GetElapsedTime(), 4.0); // waits there, running
+        Simulation->AdvancePace(0.25);
+        QCOMPARE(Driver->GetTimeLimit(), 14.0);
+        QTRY_COMPARE(Driver->GetElapsedTime(), 14.0);
+        QCOMPARE(Driver->GetTimeStep(), 1.0);
+        // A tick does not re-size the step of these methods.
+        Simulation->LastElapsed = 0.0;
+        Simulation->Measure();
+        QVERIFY(Simulation->CalcsPerSecond > 0.0);
+        Simulation->Run();
+        Simulation->AdvancePace(0.1);
+        QTRY_COMPARE(Driver->GetElapsedTime(), 18.0);
+        QCOMPARE(Driver->GetTimeStep(), 1.0);
+
+        // Ticks while the driver cannot follow ask for one second's worth at most.
+        Simulation->SetMethod(TIntegratorKind::Ias15);
+        Driver->Pause(false, false);
+        for (int Tick = 0; Tick < 30; ++Tick)
+            Simulation->AdvancePace(0.1);
+        QCOMPARE(Driver->GetTimeLimit(), 18.0 + 40.0);
+
+        // A jump of the time back owes the driver nothing up to the old limit.
+        Simulation->Reset();
+        QCOMPARE(Driver->GetElapsedTime(), 0.0);
+        QCOMPARE(Driver->GetTimeLimit(), 0.0);
+
+        Simulation->EndTimePerSecond();
+        QCOMPARE(Driver->GetTimeLimit(), None);
+        Simulation->HoldTimePerSecond(40.0);
+        Simulation->SetMethod(TIntegratorKind::Euler);
+        QCOMPARE(Driver->GetTimeLimit(), None);
+        Simulation->AdvancePace(0.1);
+        QCOMPARE(Driver->GetTimeLimit(), None);
+    }
+
+    // An example's settings: method, step, pace, tolerance; a file that
+    // says none of them leaves them alone.
+    void ExampleSettings()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        QSignalSpy Applied(Simulation, &TSimulation::RunSettingsApplied);
+        Simulation->LoadExample("scenarios/Pythagoras.xgs");
+        QCOMPARE(Applied.size(), 1);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
+        QCOMPARE(Simulation->Tolerance(), 2e-11);
+        QVERIFY(Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 3e11);
+        QCOMPARE(Driver->GetTimeLimit(), 0.0);
+
+        Simulation->LoadExample("scenarios/Planetenring.xgs");
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Leapfrog);
+        QCOMPARE(Simulation->Tolerance(), DefaultTolerance); // the file gives none
+        QCOMPARE(Simulation->TargetTimePerSecond, 4320.0);
+        Simulation->EndTimePerSecond();
+        Driver->RunSteps(1);
+        QCOMPARE(Driver->GetTimeStep(), 20.0);
+
+        Simulation->SetMethod(TIntegratorKind::Yoshida4);
+        Simulation->HoldTimePerSecond(7.0);
+        Driver->SetTimeStep(3.0);
+        Driver->SetElapsedTime(1e6);
+        Simulation->LoadExample("solsys.xgs");
+        QCOMPARE(Applied.size(), 2);
+        QCOMPARE(Driver->GetTimeLimit(), 0.0); // paced from the example's start
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Yoshida4);
+        QVERIFY(Simulation->ConstantTimePerSecond);
+        QCOMPARE(Simulation->TargetTimePerSecond, 7.0);
+        Simulation->EndTimePerSecond();
+        Driver->RunSteps(1);
+        QCOMPARE(Driver->GetTimeStep(), 3.0);
+
+        // A step without a pace is the constant step of the default method.
+        TScenarioSettings StepOnly;
+        StepOnly.TimeStep = 60.0;
+        Simulation->HoldTimePerSecond(7.0);
+        QVERIFY(Simulation->ApplyScenarioSettings(StepOnly));
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Euler);
+        QVERIFY(!Simulation->ConstantTimePerSecond);
+        Driver->RunSteps(1);
+        QCOMPARE(Driver->GetTimeStep(), 60.0);
+    }
+
+    // The step in use and the method, for any method but the default.
+    void StatusLinesNameTheMethod()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        TOverlaySwitches Show;
+        Simulation->SetOverlay(Show);
+        Driver->SetTimeStep(0.5);
+        Driver->RunSteps(1);
+        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Genauigkeit(sec): 0.50"));
+        QCOMPARE(Simulation->StatusLines().size(), 6);
+        Simulation->SetMethod(TIntegratorKind::Ias15);
+        Driver->SetTimeStep(1.25e-3);
+        Driver->RunSteps(1);
+        const QStringList Lines = Simulation->StatusLines();
+        QCOMPARE(Lines.size(), 7);
+        QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 0.00125"));
+        QCOMPARE(Lines.at(2), QStringLiteral("Verfahren: IAS15 (adaptiv)"));
+        QVERIFY(Lines.at(3).startsWith(QStringLiteral("Berechnungen/sec: ")));
     }
 
     void ThreadCountReachesTheDriver()

@@ -227,6 +227,8 @@ private slots:
             QVERIFY(Entry >= 0);
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);
+            // Its pace would hold the driver until the window's next tick.
+            Simulation->EndTimePerSecond();
         } else
             Simulation->Undo();
         QVERIFY2(Catcher.Messages.isEmpty(), qPrintable(Catcher.Messages.join('\n')));

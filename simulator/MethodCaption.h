@@ -1,0 +1,15 @@
+// The integration methods as a person reads them, in the window's language:
+// the choice "Verfahren" and the status line name them alike.
+#pragma once
+
+#include "IntegratorKind.h"
+
+#include <QString>
+
+#include <array>
+
+// Every method in the order the choice lists them, the default first.
+inline constexpr std::array<TIntegratorKind, 4> ListedMethods{TIntegratorKind::Euler, TIntegratorKind::Leapfrog,
+                                                               TIntegratorKind::Yoshida4, TIntegratorKind::Ias15};
+
+QString MethodCaption(TIntegratorKind Kind);

@@ -7,6 +7,7 @@
 #include "ForceTree.h"
 #include "ForceTreeKernels.h"
 #include "GSystem.h"
+#include "MakeBody.h"
 #include "Scenes.h"
 #include "TestScenes.h"
 

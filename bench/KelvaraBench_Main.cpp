@@ -2,6 +2,7 @@
 
 #include "BenchChartWindow.h"
 #include "BenchProtocol.h"
+#include "DefaultScenario.h"
 #include "KelvaraApplication.h"
 #include "NumberFormat.h"
 #include "ResultFile.h"
@@ -155,7 +156,7 @@ void TForm1::Button1Click()
     // The driver reads "solsys.xgs" and throws when it cannot. It is created
     // before anything else changes, so a failed Start leaves the window idle
     // with its buttons and its last results as they were.
-    auto* Driver = new TGSystemThread(true, 0);
+    auto* Driver = new TGSystemThread(true, 0, LoadDefaultScenario());
 
     Button1->setEnabled(false);
     Button2->setEnabled(true);

@@ -1,19 +1,13 @@
 #include "GSystemThread.h"
 
 #include "CalcThread.h"
-#include "DefaultScenario.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
 namespace {
-
-std::unique_ptr<TGSystem> LoadDefaultScenario()
-{
-    auto System = std::make_unique<TGSystem>();
-    System->LoadFromXML(DefaultScenarioPath());
-    return System;
-}
 
 // Runs Action and hands back what it threw, so that a failed phase stops the
 // step without unwinding the driver's loop.
@@ -44,11 +38,6 @@ TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
 std::int32_t TGSystemThread::WorkingThreads(std::int32_t Count) const
 {
     return Processors > 0 && Count > Processors ? Processors : Count;
-}
-
-TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount)
-    : TGSystemThread(CreateSuspended, ThreadCount, LoadDefaultScenario())
-{
 }
 
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::unique_ptr<TGSystem> StartSystem)
@@ -97,8 +86,10 @@ void TGSystemThread::ThreadMain()
     // Every worker is idle here: the loop only ends between steps.
     EndWorkers(0);
     SystemOwner.reset();
+    const std::shared_ptr<TReleaseLatch> Latch = Released;
     delete this;
     --Live;
+    Latch->Open();
 }
 
 void TGSystemThread::Execute()
@@ -148,6 +139,8 @@ std::exception_ptr TGSystemThread::Step()
                             : std::numeric_limits<double>::infinity();
     double Dt = Requested;
     std::exception_ptr Error;
+    if (FineStepsLeft > 0)
+        --FineStepsLeft;
     if (Next == TIntegratorKind::Euler) {
         Method = Next;
         if (Dt >= Room)
@@ -271,7 +264,18 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
-    const TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test};
+    const bool Fine = Ranges > 1 && !Input.SplitEverything &&
+                      ((FineStepsLeft > 0 && !Input.OfferEverything) ||
+                       (Test != nullptr && Test->CutFine.load(std::memory_order_relaxed)));
+    TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test};
+    if (Fine) {
+        // The same threads as the plan offers, each told to claim from the
+        // queue instead of computing its range.
+        Queue.Count = CutFine(Input, Ranges, Chunks);
+        Queue.Ranges = Chunks.data();
+        Queue.Next.store(0, std::memory_order_relaxed);
+        Base.Queue = &Queue;
+    }
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
@@ -284,35 +288,63 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
 std::exception_ptr TGSystemThread::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
 {
     std::exception_ptr Error;
+    const auto Begin = std::chrono::steady_clock::now();
     const auto Compute = [&](const TPlannedRange& Range) {
         if (Error)
             return; // the step is abandoned anyway
-        Error = Captured([&] { ComputeRange(OrderFor(Base, Range)); });
+        Error = Captured([&] { ComputeOrder(OrderFor(Base, Range)); });
     };
-    // The driver's own ranges first, then every offered range that no worker
-    // has claimed, from the last one down (woken workers tend to start in the
-    // order they were woken); whatever happens, every claimed range is
-    // awaited before the step goes on or is abandoned.
-    for (std::int32_t R = 0; R < Ranges; ++R)
-        if (!Plan[static_cast<std::size_t>(R)].Offered)
-            Compute(Plan[static_cast<std::size_t>(R)]);
+    // The driver's own ranges first (or, cut fine, every range it can still
+    // claim), then every offered range that no worker has claimed, from the
+    // last one down (woken workers tend to start in the order they were
+    // woken); whatever happens, every claimed range is awaited before the
+    // step goes on or is abandoned.
+    if (Base.Queue != nullptr)
+        Compute(Plan[0]);
+    else
+        for (std::int32_t R = 0; R < Ranges; ++R)
+            if (!Plan[static_cast<std::size_t>(R)].Offered)
+                Compute(Plan[static_cast<std::size_t>(R)]);
     for (std::int32_t R = Ranges; R-- > 0;) {
         TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
         if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
             continue;
         Range.Offered = false;
-        Compute(Range);
+        // On a queue the driver has claimed everything left already.
+        if (Base.Queue == nullptr)
+            Compute(Range);
     }
+    const auto OwnEnd = std::chrono::steady_clock::now();
+    bool Waited = false;
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
         if (!Range.Offered)
             continue;
         TGCalcThread& Worker = *Workers[static_cast<std::size_t>(Range.Worker - 1)];
         Worker.WaitIdle(Generation, WaitBudget);
+        Waited = true;
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
+    // Only a coarse phase tells whether the workers keep pace: cut fine, the
+    // driver waits for one short range at most.
+    if (Waited && Base.Queue == nullptr)
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack);
     return Error;
+}
+
+// A worker preempted over the range it claimed holds every step up until it
+// gets a processor again, and on a loaded machine that happens again and
+// again: the driver then cuts phases fine for a stretch, longer while the
+// workers stay late (PhasePlan.h).
+void TGSystemThread::NoteLateness(bool Late)
+{
+    if (Late) {
+        FineStretch = std::clamp(FineStretch * 2, FineStretchFirst, FineStretchMost);
+        FineStepsLeft = FineStretch + 1; // the rest of this step, then the stretch
+    } else {
+        FineStretch /= 2;
+    }
 }
 
 void TGSystemThread::ParkIfRequested()
@@ -360,6 +392,7 @@ void TGSystemThread::EndWorkers(std::size_t Keep)
 void TGSystemThread::SizePlan()
 {
     Plan.resize(Workers.size() + 1);
+    Chunks.resize((Workers.size() + 1) * static_cast<std::size_t>(ChunksPerRange));
     Asleep.resize(Workers.size());
 }
 

@@ -16,8 +16,12 @@
 //           no lock is taken inside a step. So small systems step as fast
 //           with many threads as with one (the driver computes all bodies as
 //           one range, each pair once), and a step never waits for a worker
-//           that is late or asleep. Who computed which range never changes a
-//           bit of the result.
+//           that is late or asleep. A worker that the system preempts over a
+//           range it has claimed does hold the step up; after such a step
+//           the driver cuts phases fine for a while (CutFine), and every
+//           thread claims the next range in order until none is left, so
+//           whoever is running does the work. Who computed which range never
+//           changes a bit of the result.
 // With a step share (SetStepShare, several processes stepping one system)
 // the step is always the phased one, cut over the share's own bodies only,
 // with the share's exchanges after the force and the move phase.
@@ -66,6 +70,8 @@
 #include "Integrator.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
+#include "RangeQueue.h"
+#include "ReleaseLatch.h"
 #include "StepShare.h"
 #include "SymplecticIntegrator.h"
 #include "TrailRecorder.h"
@@ -87,12 +93,11 @@ struct TCalcOrder;
 
 class TGSystemThread final : private TForceField {
 public:
-    // Reads "solsys.xgs" from the current directory, saves the backup and
-    // starts the thread (running, or waiting for the first Run). Throws the
-    // reader's error and leaves no thread behind when the file cannot be read.
-    TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount);
-    // Starts from a system built by the caller instead of the default file
-    // (command-line tools and tests); takes the backup of it.
+    // Steps StartSystem, which the caller has built or read (the programs
+    // read the default scenario, LoadDefaultScenario): saves its backup and
+    // starts the thread, running or waiting for the first Run. A null system
+    // is an empty one. Throws, leaving no thread behind, for a negative count
+    // or when a worker cannot be created.
     TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount, std::unique_ptr<TGSystem> StartSystem);
 
     TGSystemThread(const TGSystemThread&) = delete;
@@ -160,9 +165,13 @@ public:
     // Starts a driver created suspended; leaves no time limit behind.
     void RunUntil(double Time);
 
+    // Opens once this driver has released itself (its workers joined, its
+    // system freed). Take it before Terminate, which ends the right to touch
+    // the driver; it stays valid after.
+    std::shared_ptr<const TReleaseLatch> ReleasedLatch() const { return Released; }
     // Waits until every driver of this process has released itself, or until
     // Timeout has passed; returns whether none is left. For programs that end
-    // right after Terminate, and for tests.
+    // right after their window's driver, and for tests.
     static bool WaitAllReleased(std::chrono::milliseconds Timeout);
     // Tests only: how many drivers have not released themselves yet.
     static std::int32_t LiveCount() { return Live.load(); }
@@ -193,6 +202,7 @@ private:
     // Bodies: the part to cut into ranges; End < 0 for all of them.
     std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1});
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
+    void NoteLateness(bool Late);
     void ParkIfRequested();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
@@ -249,6 +259,13 @@ private:
     // thread count, so that a step allocates nothing.
     std::vector<TPlannedRange> Plan;
     std::vector<std::uint8_t> Asleep;
+    // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
+    std::vector<TPlannedRange> Chunks;
+    TRangeQueue Queue;
+    // After a late worker: steps left that are cut fine, and the length of
+    // the last such stretch (FineStretchFirst ... FineStretchMost).
+    std::int32_t FineStepsLeft = 0;
+    std::int32_t FineStretch = 0;
     std::atomic<TDriverTestHooks*> Hooks{nullptr};
     TStepShare* Share = nullptr; // changed only while parked
 
@@ -256,6 +273,8 @@ private:
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};
+
+    const std::shared_ptr<TReleaseLatch> Released = std::make_shared<TReleaseLatch>();
 
     static inline std::atomic<std::int32_t> Live{0};
 };

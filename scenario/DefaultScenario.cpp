@@ -46,3 +46,10 @@ std::string DefaultScenarioPath()
 {
     return FirstExistingScenario(DefaultScenarioCandidates(RunningExecutable()));
 }
+
+std::unique_ptr<TGSystem> LoadDefaultScenario()
+{
+    auto System = std::make_unique<TGSystem>();
+    System->LoadFromXML(DefaultScenarioPath());
+    return System;
+}

@@ -1,6 +1,7 @@
 #include "Kelvara_Main.h"
 
 #include "ConservationLines.h"
+#include "DefaultScenario.h"
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
 #include "FitView.h"
@@ -258,7 +259,7 @@ void TForm1::FormCreate()
     BridgedTime = 0.0;
     // Loads "solsys.xgs" from the current folder and starts stepping at once;
     // throws the reader's error if the file cannot be read.
-    SystemThread = new TGSystemThread(false, 0);
+    SystemThread = new TGSystemThread(false, 0, LoadDefaultScenario());
     // The timers tick from the first turn of the event loop on, when the
     // settings and table windows exist.
     Timer1->start();

@@ -141,6 +141,8 @@ std::exception_ptr TGSystemThread::Step()
     std::exception_ptr Error;
     if (FineStepsLeft > 0)
         --FineStepsLeft;
+    if (AloneStepsLeft > 0)
+        --AloneStepsLeft;
     if (Next == TIntegratorKind::Euler) {
         Method = Next;
         if (Dt >= Room)
@@ -261,12 +263,15 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
     Input.WorkersSpin = SpinCeiling.count() != 0;
     Input.OfferEverything = Test != nullptr && Test->OfferEverything.load(std::memory_order_relaxed);
     Input.SplitEverything = Test != nullptr && Test->FailWorker.load(std::memory_order_relaxed) != 0;
+    const bool FineForced = Test != nullptr && Test->CutFine.load(std::memory_order_relaxed);
+    const bool Forced = Input.OfferEverything || Input.SplitEverything || FineForced;
+    if (AloneStepsLeft > 0 && !Forced)
+        Input.Threads = 1;
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
     const bool Fine = Ranges > 1 && !Input.SplitEverything &&
-                      ((FineStepsLeft > 0 && !Input.OfferEverything) ||
-                       (Test != nullptr && Test->CutFine.load(std::memory_order_relaxed)));
+                      ((FineStepsLeft > 0 && !Input.OfferEverything) || FineForced);
     TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test};
     if (Fine) {
         // The same threads as the plan offers, each told to claim from the
@@ -326,25 +331,26 @@ std::exception_ptr TGSystemThread::ComputeAndWait(const TCalcOrder& Base, std::i
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
-    // Only a coarse phase tells whether the workers keep pace: cut fine, the
-    // driver waits for one short range at most.
-    if (Waited && Base.Queue == nullptr)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack);
+    if (Waited)
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
+                     Base.Queue != nullptr);
     return Error;
 }
 
 // A worker preempted over the range it claimed holds every step up until it
 // gets a processor again, and on a loaded machine that happens again and
-// again: the driver then cuts phases fine for a stretch, longer while the
-// workers stay late (PhasePlan.h).
-void TGSystemThread::NoteLateness(bool Late)
+// again: the driver then cuts phases fine for a stretch, and if a worker is
+// late even over one short range, it steps alone for a stretch; the
+// stretches grow while the workers stay late (PhasePlan.h).
+void TGSystemThread::NoteLateness(bool Late, bool Fine)
 {
-    if (Late) {
-        FineStretch = std::clamp(FineStretch * 2, FineStretchFirst, FineStretchMost);
-        FineStepsLeft = FineStretch + 1; // the rest of this step, then the stretch
-    } else {
-        FineStretch /= 2;
+    if (!Late) {
+        LateStretch /= 2;
+        return;
     }
+    LateStretch = std::clamp(LateStretch * 2, LateStretchFirst, LateStretchMost);
+    // The rest of this step, then the stretch.
+    (Fine ? AloneStepsLeft : FineStepsLeft) = LateStretch + 1;
 }
 
 void TGSystemThread::ParkIfRequested()

@@ -20,8 +20,9 @@
 //           range it has claimed does hold the step up; after such a step
 //           the driver cuts phases fine for a while (CutFine), and every
 //           thread claims the next range in order until none is left, so
-//           whoever is running does the work. Who computed which range never
-//           changes a bit of the result.
+//           whoever is running does the work; a worker late even over one
+//           short range leaves the driver to step alone for a while. Who
+//           computed which range never changes a bit of the result.
 // With a step share (SetStepShare, several processes stepping one system)
 // the step is always the phased one, cut over the share's own bodies only,
 // with the share's exchanges after the force and the move phase.
@@ -202,7 +203,7 @@ private:
     // Bodies: the part to cut into ranges; End < 0 for all of them.
     std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1});
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
-    void NoteLateness(bool Late);
+    void NoteLateness(bool Late, bool Fine);
     void ParkIfRequested();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
@@ -262,10 +263,12 @@ private:
     // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
     std::vector<TPlannedRange> Chunks;
     TRangeQueue Queue;
-    // After a late worker: steps left that are cut fine, and the length of
-    // the last such stretch (FineStretchFirst ... FineStretchMost).
+    // After a late worker: steps left that are cut fine or that the driver
+    // takes alone, and the length of the last such stretch
+    // (LateStretchFirst ... LateStretchMost).
     std::int32_t FineStepsLeft = 0;
-    std::int32_t FineStretch = 0;
+    std::int32_t AloneStepsLeft = 0;
+    std::int32_t LateStretch = 0;
     std::atomic<TDriverTestHooks*> Hooks{nullptr};
     TStepShare* Share = nullptr; // changed only while parked
 

@@ -66,13 +66,15 @@ std::int32_t CutFine(const TPlanInput& Input, std::int32_t Ranges, std::span<TPl
 
 // A worker was late when the driver, done with its own ranges, waited for
 // it longer than half its own time plus LateWorkerSlack: the system had taken
-// its processor (another program wants it too). The driver then cuts phases
-// fine (CutFine) for FineStretchFirst steps, twice as many after each
-// further late step up to FineStretchMost, and then tries the coarse cut
-// again; each step on time halves the next stretch. On a quiet machine the
-// coarse cut evaluates fewer pairs twice, under load the fine one keeps both
-// threads busy.
+// its processor (another program wants it too). After a late coarse phase
+// the driver cuts phases fine (CutFine) for a stretch of steps; after a late
+// fine one, where the worker held up the phase by a single short range, it
+// steps alone (one range, each pair once) for a stretch. A stretch is
+// LateStretchFirst steps, twice as long after each further late phase up to
+// LateStretchMost, half as long after each phase on time; then the coarse
+// cut is tried again. On a quiet machine the coarse cut evaluates fewer
+// pairs twice; under load the fine one keeps every running thread busy.
 inline constexpr std::int32_t ChunksPerRange = 4;
 inline constexpr std::chrono::microseconds LateWorkerSlack{100};
-inline constexpr std::int32_t FineStretchFirst = 8;
-inline constexpr std::int32_t FineStretchMost = 1024;
+inline constexpr std::int32_t LateStretchFirst = 8;
+inline constexpr std::int32_t LateStretchMost = 1024;

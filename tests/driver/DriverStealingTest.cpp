@@ -1,7 +1,8 @@
 // Ranges a worker has not claimed are taken over by the driver: a step never
 // waits for a worker that is late or asleep, a late worker does nothing for a
 // phase that was taken from it, a worker preempted over its range makes the
-// driver cut the next phases fine so that whoever runs claims the rest, and
+// driver cut the next phases fine so that whoever runs claims the rest (and
+// step alone when the worker stays late over one short range), and
 // the bodies come out the same whoever computed which range.
 #include "DriverTestSupport.h"
 
@@ -161,7 +162,7 @@ TEST_F(DriverStealing, CutFineTheDriverTakesOverWhatAPreemptedWorkerHasNotStarte
     TerminateAndCheckReleased(Driver);
 }
 
-TEST_F(DriverStealing, AfterALateWorkerPhasesAreCutFineForAStretch)
+TEST_F(DriverStealing, AfterALateWorkerPhasesAreCutFineForAStretchAndThenTheDriverStepsAlone)
 {
     auto* Driver = new TGSystemThread(true, 2, MergingSpiral(400));
     Hooks.SlowMilliseconds = 50;
@@ -170,12 +171,22 @@ TEST_F(DriverStealing, AfterALateWorkerPhasesAreCutFineForAStretch)
     int Steps = 0;
     // Coarse: the worker had a range of its own and held the step up.
     EXPECT_EQ(StepUntilSlowed(*Driver, Hooks, Steps).first, 2);
-    for (int I = 0; I < FineStretchFirst; ++I)
-        EXPECT_EQ(ForceRangesOfOneStep(*Driver, Hooks, Steps), 2 * ChunksPerRange) << "step " << I;
+    // Cut fine (or, should the worker be late over a fine range on a loaded
+    // machine, taken alone), not coarse.
+    for (int I = 0; I < LateStretchFirst; ++I)
+        EXPECT_NE(ForceRangesOfOneStep(*Driver, Hooks, Steps), 2) << "step " << I;
     // Then the coarse cut again (a loaded machine may make the worker late
     // once more, and the next stretch longer).
     EXPECT_TRUE(WaitFor([&] { return ForceRangesOfOneStep(*Driver, Hooks, Steps) == 2; }))
         << "the phases stayed cut fine";
+    // Late again, and then late over one short range of a fine phase: the
+    // driver takes the next steps alone.
+    EXPECT_TRUE(WaitFor([&] {
+        Hooks.SlowWorker = 1;
+        return StepUntilSlowed(*Driver, Hooks, Steps).first == 2 * ChunksPerRange;
+    })) << "the worker was never late in a fine phase";
+    for (int I = 0; I < LateStretchFirst; ++I)
+        EXPECT_EQ(ForceRangesOfOneStep(*Driver, Hooks, Steps), 1) << "step " << I;
     EXPECT_EQ(Driver->LastError(), "");
     auto Reference = MergingSpiral(400);
     PhasedSteps(*Reference, Steps, 1.0);

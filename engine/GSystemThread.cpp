@@ -58,6 +58,7 @@ TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::un
                 Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
         }
         SizePlan();
+        PublishBodies();
         // Detached: the thread deletes this object when its loop has returned.
         std::thread(&TGSystemThread::ThreadMain, this).detach();
     } catch (...) {
@@ -164,7 +165,37 @@ std::exception_ptr TGSystemThread::Step()
         Steps.fetch_add(1, std::memory_order_relaxed);
         Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
     }
+    if (!Error) {
+        // Often enough for any picture, seldom enough that small systems'
+        // steps do not pay for copies nobody looks at.
+        if (std::chrono::steady_clock::now() - LastPublished >= PublishInterval)
+            Error = Captured([&] { PublishBodies(); });
+        else
+            Unpublished = true;
+    }
     return Error;
+}
+
+void TGSystemThread::PublishBodies()
+{
+    TPublishedBodies& Copy = Publisher->Fill();
+    Copy.Take(*SystemOwner);
+    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
+    Copy.Steps = Steps.load(std::memory_order_relaxed);
+    Publisher->Publish();
+    LastPublished = std::chrono::steady_clock::now();
+    Unpublished = false;
+}
+
+void TGSystemThread::Republish()
+{
+    TPublishedBodies& Copy = Publisher->Fill();
+    Copy.Take(*SystemOwner);
+    Copy.ElapsedTime = ElapsedTime.load();
+    Copy.TimeStep = TimeStep.load();
+    Copy.Steps = Steps.load();
+    Publisher->Publish();
 }
 
 // One step of a method, then the contact pass on what its last evaluation
@@ -357,6 +388,13 @@ void TGSystemThread::ParkIfRequested()
 {
     if (!PauseRequested.load(std::memory_order_acquire))
         return;
+    // A parked driver's copy shows its bodies. StepLock before the mutex: a
+    // window may ask for LastError while it holds StepLock.
+    if (Unpublished) {
+        std::lock_guard Lock(StepLock);
+        // Out of memory leaves the older copy; the next park tries again.
+        Captured([&] { PublishBodies(); });
+    }
     std::unique_lock Lock(Mutex);
     if (!PauseRequested.load() || Terminated.load())
         return;

@@ -71,6 +71,7 @@
 #include "Integrator.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
+#include "PublishedBodies.h"
 #include "RangeQueue.h"
 #include "ReleaseLatch.h"
 #include "StepShare.h"
@@ -149,6 +150,15 @@ public:
     TGSystem* System() const;
     void LockSystem();
     void UnlockSystem();
+    // The bodies as the last finished step left them, for the picture and
+    // the table: never waits for a step, and the copy never changes (keep it
+    // as long as needed). Copied at the end of a step when a millisecond has
+    // passed since the last copy, and whenever the driver parks, so a parked
+    // driver's copy is its bodies. Any thread may call it.
+    std::shared_ptr<const TPublishedBodies> Published() const { return Publisher->Latest(); }
+    // Copies the bodies now, after a window changed them: call it under
+    // LockSystem or while the driver is parked (or not started).
+    void Republish();
     // The bodies' recent paths, sampled after each step; under StepLock only.
     TTrailRecorder& Trails() { return TrailRecorder; }
     // Requests the end of the loop; the driver then releases itself. The
@@ -205,6 +215,7 @@ private:
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
     void NoteLateness(bool Late, bool Fine);
     void ParkIfRequested();
+    void PublishBodies();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
     void EndWorkers(std::size_t Keep);
@@ -278,6 +289,11 @@ private:
     std::atomic<std::uint32_t> StepLockWaiters{0};
 
     const std::shared_ptr<TReleaseLatch> Released = std::make_shared<TReleaseLatch>();
+
+    // Published copies; filled under StepLock (or while no step can run).
+    const std::shared_ptr<TBodyPublisher> Publisher = std::make_shared<TBodyPublisher>();
+    std::chrono::steady_clock::time_point LastPublished{};
+    bool Unpublished = false; // a step has finished since the last copy (driver's own)
 
     static inline std::atomic<std::int32_t> Live{0};
 };

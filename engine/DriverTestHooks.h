@@ -31,4 +31,6 @@ struct TDriverTestHooks {
     // Force ranges computed, by any thread and by the workers.
     std::atomic<std::int64_t> ForceRanges{0};
     std::atomic<std::int64_t> WorkerForceRanges{0};
+    // Steps given up for a pause.
+    std::atomic<std::int64_t> StepsAbandoned{0};
 };

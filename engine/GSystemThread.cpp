@@ -118,7 +118,7 @@ void TGSystemThread::Execute()
             StepBudget.store(0, std::memory_order_relaxed);
             PauseAtLimit = false;
             PauseRequested.store(true);
-        } else if (StepBudget.load(std::memory_order_relaxed) != 0 &&
+        } else if (!GivenUp && StepBudget.load(std::memory_order_relaxed) != 0 &&
                    StepBudget.fetch_sub(1, std::memory_order_relaxed) == 1) {
             std::lock_guard Lock(Mutex);
             PauseRequested.store(true);
@@ -144,13 +144,27 @@ std::exception_ptr TGSystemThread::Step()
         --FineStepsLeft;
     if (AloneStepsLeft > 0)
         --AloneStepsLeft;
+    GivenUp = false;
+    // Only the default step alone can be given up and taken again: the
+    // methods move bodies between their force evaluations, and the other
+    // processes of a shared step wait for this one.
+    SystemOwner->SetAbandonFlag(Next == TIntegratorKind::Euler && Share == nullptr ? &AbandonStep : nullptr);
     if (Next == TIntegratorKind::Euler) {
         Method = Next;
         if (Dt >= Room)
             Dt = Room;
         TimeStep.store(Dt, std::memory_order_relaxed);
-        Error = Share == nullptr && ThreadCount == 0 ? Captured([&] { SystemOwner->CalcStep(Dt); })
-                                                     : PhasedStep(Dt);
+        if (Share == nullptr && ThreadCount == 0) {
+            Error = Captured([&] { SystemOwner->CalcStep(Dt); });
+            GivenUp = !Error && SystemOwner->CalcStepAbandoned();
+        } else {
+            Error = PhasedStep(Dt);
+        }
+        if (GivenUp) {
+            if (TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire))
+                Test->StepsAbandoned.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
         if (!Error)
             Evaluations.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -270,6 +284,17 @@ std::exception_ptr TGSystemThread::PhasedStep(double Dt)
     std::exception_ptr Error = Captured([&] { SystemOwner->PrepareStep(); });
     if (!Error)
         Error = RunPhase(TCalcPhase::Forces, Dt, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
+    // A pause during the force phase: no body has changed but for its forces
+    // and merge partners, which the next force phase sets afresh, so the
+    // step is given up and taken again after Run, to the same bits. The
+    // partners of ranges that were complete go, so that none outlives a
+    // body a window removes meanwhile.
+    if (!Error && Share == nullptr && AbandonStep.load(std::memory_order_relaxed)) {
+        for (std::int32_t I = 0; I < SystemOwner->GetCount(); ++I)
+            SystemOwner->Objects[I]->MergePartner = nullptr;
+        GivenUp = true;
+        return nullptr;
+    }
     if (Share != nullptr)
         Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
     if (!Error)
@@ -417,6 +442,7 @@ void TGSystemThread::Resume()
 {
     std::lock_guard Lock(Mutex);
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Changed.notify_all();
 }
 
@@ -444,6 +470,7 @@ void TGSystemThread::Run()
 {
     std::lock_guard Lock(Mutex);
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
     Changed.notify_all();
@@ -454,6 +481,7 @@ void TGSystemThread::Pause(bool Restore, bool ResetTime)
     {
         std::unique_lock Lock(Mutex);
         PauseRequested.store(true);
+        AbandonStep.store(true, std::memory_order_relaxed);
         WaitUntilParked(Lock);
     }
     if (Restore)
@@ -471,6 +499,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
         std::unique_lock Lock(Mutex);
         WasRequested = PauseRequested.load();
         PauseRequested.store(true);
+        AbandonStep.store(true, std::memory_order_relaxed);
         WaitUntilParked(Lock);
     }
     // The driver is parked (or its loop is not running), so every worker
@@ -579,6 +608,7 @@ void TGSystemThread::RunSteps(std::uint64_t Count)
         return;
     StepBudget.store(Count, std::memory_order_relaxed);
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
     Changed.notify_all();
@@ -595,6 +625,7 @@ void TGSystemThread::RunUntil(double Time)
     TimeLimit.store(Time);
     PauseAtLimit = true;
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
     Changed.notify_all();

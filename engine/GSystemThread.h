@@ -109,6 +109,9 @@ public:
     void Run();
     // Asks for a pause and returns once the driver is parked; then restores
     // the backup and zeroes the elapsed time as asked. The driver stays parked.
+    // A step of the default method that is still in its force phase is given
+    // up at once (it counts for nothing and is taken again after Run, with
+    // the same result); one past it, or a step of another method, is finished.
     void Pause(bool Restore, bool ResetTime);
     // 0: the single-thread step; n >= 1: steps shared by the driver and n - 1
     // workers. Leaves the driver running or parked (or not started) as it was.
@@ -234,6 +237,10 @@ private:
     std::condition_variable Changed;
     std::atomic<bool> PauseRequested{false};
     std::atomic<bool> Terminated{false};
+    // Set by Pause and SetThreadCount with PauseRequested, cleared with it:
+    // the force phase in progress is given up (TGSystem::SetAbandonFlag).
+    std::atomic<bool> AbandonStep{false};
+    bool GivenUp = false; // the driver's own: the last step was given up
     bool Paused = false;
     bool Started = false;  // the loop has been let through its start gate
     bool LoopEnded = false;

@@ -165,7 +165,8 @@ TEST_F(DriverStealing, CutFineTheDriverTakesOverWhatAPreemptedWorkerHasNotStarte
 TEST_F(DriverStealing, AfterALateWorkerPhasesAreCutFineForAStretchAndThenTheDriverStepsAlone)
 {
     auto* Driver = new TGSystemThread(true, 2, MergingSpiral(400));
-    Hooks.SlowMilliseconds = 50;
+    // Late against a whole step of 400 bodies, also in a sanitizer build.
+    Hooks.SlowMilliseconds = SlowBuild ? 1200 : 50;
     Hooks.SlowWorker = 1;
     Driver->SetTestHooks(&Hooks);
     int Steps = 0;

@@ -3,6 +3,7 @@
 #include "BenchChartWindow.h"
 #include "BenchProtocol.h"
 #include "BenchTexts.h"
+#include "DefaultScenario.h"
 #include "KelvaraApplication.h"
 #include "ResultFile.h"
 #include "SaveDialog.h"
@@ -133,7 +134,7 @@ void TBenchWindow::OnStartClicked()
     // The driver reads "solsys.xgs" and throws when it cannot. It is created
     // before anything else changes, so a failed Start leaves the window idle
     // with its buttons and its last results as they were.
-    auto* Driver = new TGSystemThread(true, 0);
+    auto* Driver = new TGSystemThread(true, 0, LoadDefaultScenario());
 
     StartButton->setEnabled(false);
     StopButton->setEnabled(true);

@@ -3,20 +3,52 @@
 #include <stdexcept>
 #include <string>
 
+namespace {
+
+void TestHooksBefore(const TCalcOrder& Order, TDriverTestHooks& Test)
+{
+    if (Order.Phase == TCalcPhase::Forces) {
+        Test.ForceRanges.fetch_add(1, std::memory_order_relaxed);
+        if (Order.Thread != 0)
+            Test.WorkerForceRanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::int32_t Armed = Order.Thread;
+    if (Armed != 0 && Order.Phase == TCalcPhase::Forces && Test.SlowWorker.load(std::memory_order_relaxed) == Armed &&
+        Test.SlowWorker.compare_exchange_strong(Armed, 0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(Test.SlowMilliseconds.load()));
+    if (Order.Worker == 0)
+        return;
+    Armed = Order.Worker;
+    if (Test.FailWorker.load(std::memory_order_relaxed) == Armed && Test.FailWorker.compare_exchange_strong(Armed, 0))
+        throw std::runtime_error("injected failure in worker " + std::to_string(Order.Worker));
+}
+
+} // namespace
+
 void ComputeRange(const TCalcOrder& Order)
 {
-    if (Order.Hooks != nullptr && Order.Worker != 0) {
-        std::int32_t Armed = Order.Worker;
-        if (Order.Hooks->FailWorker.load(std::memory_order_relaxed) == Armed &&
-            Order.Hooks->FailWorker.compare_exchange_strong(Armed, 0))
-            throw std::runtime_error("injected failure in worker " + std::to_string(Order.Worker));
-    }
+    if (Order.Hooks != nullptr)
+        TestHooksBefore(Order, *Order.Hooks);
     if (Order.Phase == TCalcPhase::Forces && Order.Tree != nullptr)
         Order.Tree->ForcesRange(Order.System->Objects, Order.Start, Order.End);
     else if (Order.Phase == TCalcPhase::Forces)
         Order.System->CalcForcesRange(Order.Start, Order.End);
     else
         Order.System->MoveRange(Order.Start, Order.End, Order.TimeStep);
+}
+
+void ComputeOrder(const TCalcOrder& Order)
+{
+    if (Order.Queue == nullptr) {
+        ComputeRange(Order);
+        return;
+    }
+    TCalcOrder Range = Order;
+    for (std::int32_t Index; (Index = Order.Queue->Claim()) >= 0;) {
+        Range.Start = Order.Queue->Ranges[Index].Start;
+        Range.End = Order.Queue->Ranges[Index].End;
+        ComputeRange(Range);
+    }
 }
 
 TGCalcThread::TGCalcThread(std::int32_t Number, std::chrono::nanoseconds SpinCeiling)
@@ -63,11 +95,12 @@ void TGCalcThread::Execute()
         // Taken over by the driver: nothing to do in this phase.
         if (!Busy.Claim(Offered))
             continue;
-        const TCalcOrder Claimed = Order;
+        TCalcOrder Claimed = Order;
+        Claimed.Thread = Number;
         // A failing part must still be finished, or the driver would wait
         // for it forever; the driver picks the error up afterwards.
         try {
-            ComputeRange(Claimed);
+            ComputeOrder(Claimed);
         } catch (...) {
             Error = std::current_exception();
         }

@@ -12,7 +12,10 @@
 //
 // A range is computed by whoever claims it first: the worker, or the driver,
 // which takes over the ranges of workers that are late or asleep
-// (ComputeRange is the one computation for both). Each offer carries the
+// (ComputeRange is the one computation for both). After a worker was late
+// over a range it had claimed, the driver cuts phases fine for a while and
+// every thread claims the next range in order (TRangeQueue) until none is
+// left. Each offer carries the
 // whole order by value (phase, range, time step, system), so a worker holds
 // nothing of the driver's between phases.
 #pragma once
@@ -22,6 +25,7 @@
 #include "GSystem.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
+#include "RangeQueue.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,11 +44,18 @@ struct TCalcOrder {
     TDriverTestHooks* Hooks = nullptr;
     // Built for this force phase when it approximates the forces, else null.
     const TForceTree* Tree = nullptr;
+    std::int32_t Thread = 0; // who computes it (the driver takes over ranges): 0 the driver, k worker k
+    // Not null: the ranges of the phase are cut fine, and the order is to
+    // claim and compute them until none is left (Start and End unused).
+    TRangeQueue* Queue = nullptr;
 };
 
 // The range of an order: what a worker computes, and what the driver
 // computes for its own range and for a range it took over.
 void ComputeRange(const TCalcOrder& Order);
+// The range of an order, or, for an order on a queue, every range the
+// calling thread can still claim from it.
+void ComputeOrder(const TCalcOrder& Order);
 
 class TGCalcThread {
 public:

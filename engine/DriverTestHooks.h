@@ -20,4 +20,17 @@ struct TDriverTestHooks {
     // Every phase is cut into one part per thread and every worker is offered
     // its part (and woken), however small.
     std::atomic<bool> OfferEverything{false};
+    // Every phase that is shared at all (with OfferEverything: every phase)
+    // is cut fine and its ranges claimed in order (TRangeQueue), as after a
+    // late worker.
+    std::atomic<bool> CutFine{false};
+    // Worker k, about to compute a force range, sleeps SlowMilliseconds first, as if
+    // another program had taken its processor; reset to 0 when it fires.
+    std::atomic<std::int32_t> SlowWorker{0};
+    std::atomic<std::int32_t> SlowMilliseconds{0};
+    // Force ranges computed, by any thread and by the workers.
+    std::atomic<std::int64_t> ForceRanges{0};
+    std::atomic<std::int64_t> WorkerForceRanges{0};
+    // Steps given up for a pause.
+    std::atomic<std::int64_t> StepsAbandoned{0};
 };

@@ -13,6 +13,7 @@
 #include "MasseObjekt.h"
 #include "ScenarioSettings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -67,6 +68,14 @@ public:
     // the records (and a range runs the plain loop). Valid for the force phase that follows: the contact pass
     // and the single-thread step drop it.
     void PrepareStep();
+    // Flag (null for none) lets a force computation give up early: CalcStep
+    // and CalcForcesRange look at it between blocks of bodies. CalcStep gives
+    // up only while it has changed no body (before its first merge), and
+    // then says so with CalcStepAbandoned; a given-up force range leaves its
+    // records alone. Either way the step can be taken again from the start
+    // with the same result.
+    void SetAbandonFlag(const std::atomic<bool>* Flag) { Copies.Abandon = Flag; }
+    bool CalcStepAbandoned() const { return StepAbandoned; }
 
     // Scenario generators (Generators.cpp): replace the live list, leave the
     // backup alone. The windows offer up to 65535 bodies; kelvara-cli more.
@@ -78,6 +87,7 @@ public:
 private:
     // The step's structure-of-arrays copy of the bodies for the vector code.
     TGravityCopies Copies;
+    bool StepAbandoned = false;
 };
 
 // The n-th pair (a, b) of non-negative integers, counted along anti-diagonals:

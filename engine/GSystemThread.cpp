@@ -1,21 +1,14 @@
 #include "GSystemThread.h"
 
 #include "CalcThread.h"
-#include "DefaultScenario.h"
-#include "ScenarioReader.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 namespace {
-
-std::unique_ptr<TGSystem> LoadDefaultScenario()
-{
-    auto System = std::make_unique<TGSystem>();
-    LoadFromXML(*System, DefaultScenarioPath());
-    return System;
-}
 
 // Runs Action and hands back what it threw, so that a failed phase stops the
 // step without unwinding the driver's loop.
@@ -48,11 +41,6 @@ std::int32_t TGSystemThread::WorkingThreads(std::int32_t Count) const
     return Processors > 0 && Count > Processors ? Processors : Count;
 }
 
-TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount)
-    : TGSystemThread(CreateSuspended, ThreadCount, LoadDefaultScenario())
-{
-}
-
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::unique_ptr<TGSystem> StartSystem)
     : ThreadCount(Count), SystemOwner(std::move(StartSystem))
 {
@@ -71,6 +59,7 @@ TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::un
                 Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
         }
         SizePlan();
+        PublishBodies();
         // Detached: the thread deletes this object when its loop has returned.
         std::thread(&TGSystemThread::ThreadMain, this).detach();
     } catch (...) {
@@ -99,8 +88,10 @@ void TGSystemThread::ThreadMain()
     // Every worker is idle here: the loop only ends between steps.
     EndWorkers(0);
     SystemOwner.reset();
+    const std::shared_ptr<TReleaseLatch> Latch = Released;
     delete this;
     --Live;
+    Latch->Open();
 }
 
 void TGSystemThread::Execute()
@@ -128,7 +119,7 @@ void TGSystemThread::Execute()
             StepBudget.store(0, std::memory_order_relaxed);
             PauseAtLimit = false;
             PauseRequested.store(true);
-        } else if (StepBudget.load(std::memory_order_relaxed) != 0 &&
+        } else if (!GivenUp && StepBudget.load(std::memory_order_relaxed) != 0 &&
                    StepBudget.fetch_sub(1, std::memory_order_relaxed) == 1) {
             std::lock_guard Lock(Mutex);
             PauseRequested.store(true);
@@ -154,13 +145,31 @@ std::exception_ptr TGSystemThread::Step()
     if (TreeStep && Share != nullptr)
         return std::make_exception_ptr(std::runtime_error("only exact forces can be shared with other processes"));
     std::exception_ptr Error;
+    if (FineStepsLeft > 0)
+        --FineStepsLeft;
+    if (AloneStepsLeft > 0)
+        --AloneStepsLeft;
+    GivenUp = false;
+    // Only the default step alone can be given up and taken again: the
+    // methods move bodies between their force evaluations, and the other
+    // processes of a shared step wait for this one.
+    SystemOwner->SetAbandonFlag(Next == TIntegratorKind::Euler && Share == nullptr ? &AbandonStep : nullptr);
     if (Next == TIntegratorKind::Euler) {
         Method = Next;
         if (Dt >= Room)
             Dt = Room;
         TimeStep.store(Dt, std::memory_order_relaxed);
-        Error = Share == nullptr && ThreadCount == 0 && !TreeStep ? Captured([&] { SystemOwner->CalcStep(Dt); })
-                                                                  : PhasedStep(Dt);
+        if (Share == nullptr && ThreadCount == 0 && !TreeStep) {
+            Error = Captured([&] { SystemOwner->CalcStep(Dt); });
+            GivenUp = !Error && SystemOwner->CalcStepAbandoned();
+        } else {
+            Error = PhasedStep(Dt);
+        }
+        if (GivenUp) {
+            if (TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire))
+                Test->StepsAbandoned.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
         if (!Error)
             Evaluations.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -175,7 +184,37 @@ std::exception_ptr TGSystemThread::Step()
         Steps.fetch_add(1, std::memory_order_relaxed);
         Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
     }
+    if (!Error) {
+        // Often enough for any picture, seldom enough that small systems'
+        // steps do not pay for copies nobody looks at.
+        if (std::chrono::steady_clock::now() - LastPublished >= PublishInterval)
+            Error = Captured([&] { PublishBodies(); });
+        else
+            Unpublished = true;
+    }
     return Error;
+}
+
+void TGSystemThread::PublishBodies()
+{
+    TPublishedBodies& Copy = Publisher->Fill();
+    Copy.Take(*SystemOwner);
+    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
+    Copy.Steps = Steps.load(std::memory_order_relaxed);
+    Publisher->Publish();
+    LastPublished = std::chrono::steady_clock::now();
+    Unpublished = false;
+}
+
+void TGSystemThread::Republish()
+{
+    TPublishedBodies& Copy = Publisher->Fill();
+    Copy.Take(*SystemOwner);
+    Copy.ElapsedTime = ElapsedTime.load();
+    Copy.TimeStep = TimeStep.load();
+    Copy.Steps = Steps.load();
+    Publisher->Publish();
 }
 
 // One step of a method, then the contact pass on what its last evaluation
@@ -254,6 +293,17 @@ std::exception_ptr TGSystemThread::PhasedStep(double Dt)
 {
     constexpr TBodyRange Everything{0, -1};
     std::exception_ptr Error = ForcePhase(Dt, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
+    // A pause during the force phase: no body has changed but for its forces
+    // and merge partners, which the next force phase sets afresh, so the
+    // step is given up and taken again after Run, to the same bits. The
+    // partners of ranges that were complete go, so that none outlives a
+    // body a window removes meanwhile.
+    if (!Error && Share == nullptr && AbandonStep.load(std::memory_order_relaxed)) {
+        for (std::int32_t I = 0; I < SystemOwner->GetCount(); ++I)
+            SystemOwner->Objects[I]->MergePartner = nullptr;
+        GivenUp = true;
+        return nullptr;
+    }
     if (Share != nullptr)
         Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
     if (!Error)
@@ -294,10 +344,24 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
     Input.WorkersSpin = SpinCeiling.count() != 0;
     Input.OfferEverything = Test != nullptr && Test->OfferEverything.load(std::memory_order_relaxed);
     Input.SplitEverything = Test != nullptr && Test->FailWorker.load(std::memory_order_relaxed) != 0;
+    const bool FineForced = Test != nullptr && Test->CutFine.load(std::memory_order_relaxed);
+    const bool Forced = Input.OfferEverything || Input.SplitEverything || FineForced;
+    if (AloneStepsLeft > 0 && !Forced)
+        Input.Threads = 1;
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
-    const TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test, PhaseTree};
+    const bool Fine = Ranges > 1 && !Input.SplitEverything &&
+                      ((FineStepsLeft > 0 && !Input.OfferEverything) || FineForced);
+    TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test, PhaseTree};
+    if (Fine) {
+        // The same threads as the plan offers, each told to claim from the
+        // queue instead of computing its range.
+        Queue.Count = CutFine(Input, Ranges, Chunks);
+        Queue.Ranges = Chunks.data();
+        Queue.Next.store(0, std::memory_order_relaxed);
+        Base.Queue = &Queue;
+    }
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
@@ -310,41 +374,77 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
 std::exception_ptr TGSystemThread::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
 {
     std::exception_ptr Error;
+    const auto Begin = std::chrono::steady_clock::now();
     const auto Compute = [&](const TPlannedRange& Range) {
         if (Error)
             return; // the step is abandoned anyway
-        Error = Captured([&] { ComputeRange(OrderFor(Base, Range)); });
+        Error = Captured([&] { ComputeOrder(OrderFor(Base, Range)); });
     };
-    // The driver's own ranges first, then every offered range that no worker
-    // has claimed, from the last one down (woken workers tend to start in the
-    // order they were woken); whatever happens, every claimed range is
-    // awaited before the step goes on or is abandoned.
-    for (std::int32_t R = 0; R < Ranges; ++R)
-        if (!Plan[static_cast<std::size_t>(R)].Offered)
-            Compute(Plan[static_cast<std::size_t>(R)]);
+    // The driver's own ranges first (or, cut fine, every range it can still
+    // claim), then every offered range that no worker has claimed, from the
+    // last one down (woken workers tend to start in the order they were
+    // woken); whatever happens, every claimed range is awaited before the
+    // step goes on or is abandoned.
+    if (Base.Queue != nullptr)
+        Compute(Plan[0]);
+    else
+        for (std::int32_t R = 0; R < Ranges; ++R)
+            if (!Plan[static_cast<std::size_t>(R)].Offered)
+                Compute(Plan[static_cast<std::size_t>(R)]);
     for (std::int32_t R = Ranges; R-- > 0;) {
         TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
         if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
             continue;
         Range.Offered = false;
-        Compute(Range);
+        // On a queue the driver has claimed everything left already.
+        if (Base.Queue == nullptr)
+            Compute(Range);
     }
+    const auto OwnEnd = std::chrono::steady_clock::now();
+    bool Waited = false;
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
         if (!Range.Offered)
             continue;
         TGCalcThread& Worker = *Workers[static_cast<std::size_t>(Range.Worker - 1)];
         Worker.WaitIdle(Generation, WaitBudget);
+        Waited = true;
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
+    if (Waited)
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
+                     Base.Queue != nullptr);
     return Error;
+}
+
+// A worker preempted over the range it claimed holds every step up until it
+// gets a processor again, and on a loaded machine that happens again and
+// again: the driver then cuts phases fine for a stretch, and if a worker is
+// late even over one short range, it steps alone for a stretch; the
+// stretches grow while the workers stay late (PhasePlan.h).
+void TGSystemThread::NoteLateness(bool Late, bool Fine)
+{
+    if (!Late) {
+        LateStretch /= 2;
+        return;
+    }
+    LateStretch = std::clamp(LateStretch * 2, LateStretchFirst, LateStretchMost);
+    // The rest of this step, then the stretch.
+    (Fine ? AloneStepsLeft : FineStepsLeft) = LateStretch + 1;
 }
 
 void TGSystemThread::ParkIfRequested()
 {
     if (!PauseRequested.load(std::memory_order_acquire))
         return;
+    // A parked driver's copy shows its bodies. StepLock before the mutex: a
+    // window may ask for LastError while it holds StepLock.
+    if (Unpublished) {
+        std::lock_guard Lock(StepLock);
+        // Out of memory leaves the older copy; the next park tries again.
+        Captured([&] { PublishBodies(); });
+    }
     std::unique_lock Lock(Mutex);
     if (!PauseRequested.load() || Terminated.load())
         return;
@@ -367,6 +467,7 @@ void TGSystemThread::Resume()
 {
     std::lock_guard Lock(Mutex);
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Changed.notify_all();
 }
 
@@ -386,6 +487,7 @@ void TGSystemThread::EndWorkers(std::size_t Keep)
 void TGSystemThread::SizePlan()
 {
     Plan.resize(Workers.size() + 1);
+    Chunks.resize((Workers.size() + 1) * static_cast<std::size_t>(ChunksPerRange));
     Asleep.resize(Workers.size());
 }
 
@@ -393,6 +495,7 @@ void TGSystemThread::Run()
 {
     std::lock_guard Lock(Mutex);
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
     Changed.notify_all();
@@ -403,6 +506,7 @@ void TGSystemThread::Pause(bool Restore, bool ResetTime)
     {
         std::unique_lock Lock(Mutex);
         PauseRequested.store(true);
+        AbandonStep.store(true, std::memory_order_relaxed);
         WaitUntilParked(Lock);
     }
     if (Restore)
@@ -420,6 +524,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
         std::unique_lock Lock(Mutex);
         WasRequested = PauseRequested.load();
         PauseRequested.store(true);
+        AbandonStep.store(true, std::memory_order_relaxed);
         WaitUntilParked(Lock);
     }
     // The driver is parked (or its loop is not running), so every worker
@@ -528,6 +633,7 @@ void TGSystemThread::RunSteps(std::uint64_t Count)
         return;
     StepBudget.store(Count, std::memory_order_relaxed);
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
     Changed.notify_all();
@@ -544,6 +650,7 @@ void TGSystemThread::RunUntil(double Time)
     TimeLimit.store(Time);
     PauseAtLimit = true;
     PauseRequested.store(false);
+    AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
     Changed.notify_all();

@@ -16,8 +16,13 @@
 //           no lock is taken inside a step. So small systems step as fast
 //           with many threads as with one (the driver computes all bodies as
 //           one range, each pair once), and a step never waits for a worker
-//           that is late or asleep. Who computed which range never changes a
-//           bit of the result.
+//           that is late or asleep. A worker that the system preempts over a
+//           range it has claimed does hold the step up; after such a step
+//           the driver cuts phases fine for a while (CutFine), and every
+//           thread claims the next range in order until none is left, so
+//           whoever is running does the work; a worker late even over one
+//           short range leaves the driver to step alone for a while. Who
+//           computed which range never changes a bit of the result.
 // With a step share (SetStepShare, several processes stepping one system)
 // the step is always the phased one, cut over the share's own bodies only,
 // with the share's exchanges after the force and the move phase.
@@ -75,6 +80,9 @@
 #include "Integrator.h"
 #include "PhaseFlag.h"
 #include "PhasePlan.h"
+#include "PublishedBodies.h"
+#include "RangeQueue.h"
+#include "ReleaseLatch.h"
 #include "StepShare.h"
 #include "SymplecticIntegrator.h"
 #include "TrailRecorder.h"
@@ -97,12 +105,11 @@ struct TCalcOrder;
 
 class TGSystemThread final : private TForceField {
 public:
-    // Reads "solsys.xgs" from the current directory, saves the backup and
-    // starts the thread (running, or waiting for the first Run). Throws the
-    // reader's error and leaves no thread behind when the file cannot be read.
-    TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount);
-    // Starts from a system built by the caller instead of the default file
-    // (command-line tools and tests); takes the backup of it.
+    // Steps StartSystem, which the caller has built or read (the programs
+    // read the default scenario, LoadDefaultScenario): saves its backup and
+    // starts the thread, running or waiting for the first Run. A null system
+    // is an empty one. Throws, leaving no thread behind, for a negative count
+    // or when a worker cannot be created.
     TGSystemThread(bool CreateSuspended, std::int32_t ThreadCount, std::unique_ptr<TGSystem> StartSystem);
 
     TGSystemThread(const TGSystemThread&) = delete;
@@ -112,6 +119,9 @@ public:
     void Run();
     // Asks for a pause and returns once the driver is parked; then restores
     // the backup and zeroes the elapsed time as asked. The driver stays parked.
+    // A step of the default method that is still in its force phase is given
+    // up at once (it counts for nothing and is taken again after Run, with
+    // the same result); one past it, or a step of another method, is finished.
     void Pause(bool Restore, bool ResetTime);
     // 0: the single-thread step; n >= 1: steps shared by the driver and n - 1
     // workers. Leaves the driver running or parked (or not started) as it was.
@@ -170,6 +180,15 @@ public:
     TGSystem* System() const;
     void LockSystem();
     void UnlockSystem();
+    // The bodies as the last finished step left them, for the picture and
+    // the table: never waits for a step, and the copy never changes (keep it
+    // as long as needed). Copied at the end of a step when a millisecond has
+    // passed since the last copy, and whenever the driver parks, so a parked
+    // driver's copy is its bodies. Any thread may call it.
+    std::shared_ptr<const TPublishedBodies> Published() const { return Publisher->Latest(); }
+    // Copies the bodies now, after a window changed them: call it under
+    // LockSystem or while the driver is parked (or not started).
+    void Republish();
     // The bodies' recent paths, sampled after each step; under StepLock only.
     TTrailRecorder& Trails() { return TrailRecorder; }
     // Requests the end of the loop; the driver then releases itself. The
@@ -187,9 +206,13 @@ public:
     // Starts a driver created suspended; leaves no time limit behind.
     void RunUntil(double Time);
 
+    // Opens once this driver has released itself (its workers joined, its
+    // system freed). Take it before Terminate, which ends the right to touch
+    // the driver; it stays valid after.
+    std::shared_ptr<const TReleaseLatch> ReleasedLatch() const { return Released; }
     // Waits until every driver of this process has released itself, or until
     // Timeout has passed; returns whether none is left. For programs that end
-    // right after Terminate, and for tests.
+    // right after their window's driver, and for tests.
     static bool WaitAllReleased(std::chrono::milliseconds Timeout);
     // Tests only: how many drivers have not released themselves yet.
     static std::int32_t LiveCount() { return Live.load(); }
@@ -223,7 +246,9 @@ private:
     std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1},
                                 const TForceTree* PhaseTree = nullptr);
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
+    void NoteLateness(bool Late, bool Fine);
     void ParkIfRequested();
+    void PublishBodies();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
     void EndWorkers(std::size_t Keep);
@@ -242,6 +267,10 @@ private:
     std::condition_variable Changed;
     std::atomic<bool> PauseRequested{false};
     std::atomic<bool> Terminated{false};
+    // Set by Pause and SetThreadCount with PauseRequested, cleared with it:
+    // the force phase in progress is given up (TGSystem::SetAbandonFlag).
+    std::atomic<bool> AbandonStep{false};
+    bool GivenUp = false; // the driver's own: the last step was given up
     bool Paused = false;
     bool Started = false;  // the loop has been let through its start gate
     bool LoopEnded = false;
@@ -285,6 +314,15 @@ private:
     // thread count, so that a step allocates nothing.
     std::vector<TPlannedRange> Plan;
     std::vector<std::uint8_t> Asleep;
+    // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
+    std::vector<TPlannedRange> Chunks;
+    TRangeQueue Queue;
+    // After a late worker: steps left that are cut fine or that the driver
+    // takes alone, and the length of the last such stretch
+    // (LateStretchFirst ... LateStretchMost).
+    std::int32_t FineStepsLeft = 0;
+    std::int32_t AloneStepsLeft = 0;
+    std::int32_t LateStretch = 0;
     std::atomic<TDriverTestHooks*> Hooks{nullptr};
     TStepShare* Share = nullptr; // changed only while parked
 
@@ -292,6 +330,13 @@ private:
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};
+
+    const std::shared_ptr<TReleaseLatch> Released = std::make_shared<TReleaseLatch>();
+
+    // Published copies; filled under StepLock (or while no step can run).
+    const std::shared_ptr<TBodyPublisher> Publisher = std::make_shared<TBodyPublisher>();
+    std::chrono::steady_clock::time_point LastPublished{};
+    bool Unpublished = false; // a step has finished since the last copy (driver's own)
 
     static inline std::atomic<std::int32_t> Live{0};
 };

@@ -110,6 +110,7 @@ void TGSystem::PrepareStep()
 void TGSystem::CalcStep(double TimeStep)
 {
     Copies.Prepared = false;
+    StepAbandoned = false;
     if (GravityReference()) {
         ReferenceCalcStep(*this, TimeStep);
         return;
@@ -117,10 +118,17 @@ void TGSystem::CalcStep(double TimeStep)
     if (Objects.Count() < 2)
         return;
     Copies.Gather(Objects, false);
+    // Until the first merge the records are as the step found them, and the
+    // step may give up; after it, the step must be completed.
+    const std::atomic<bool>* const Flag = Copies.Abandon;
     std::int32_t From = 0;
     for (;;) {
         std::int32_t BlockEnd = 0;
         const std::int32_t Row = KernelPairRows(Copies, From, BlockEnd);
+        if (Row == KernelRowsAbandoned) {
+            StepAbandoned = true;
+            return;
+        }
         if (Row < 0)
             break;
         // A pair in rows Row .. BlockEnd - 1 touches. The plain loop runs
@@ -128,9 +136,11 @@ void TGSystem::CalcStep(double TimeStep)
         // them the vector code goes on with the shortened list.
         Copies.ScatterForces(Objects);
         ReferencePairRows(*this, Row, BlockEnd - 1);
+        Copies.Abandon = nullptr;
         Copies.Gather(Objects, true);
         From = BlockEnd;
     }
+    Copies.Abandon = Flag;
     Copies.ScatterForces(Objects);
     for (std::int32_t I = 0; I < Objects.Count(); ++I)
         MoveBody(*Objects[I], TimeStep);

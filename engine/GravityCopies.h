@@ -11,6 +11,7 @@
 
 #include "BodyList.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // by the contact pass and by the single-thread step. While set, the force
     // slices read these arrays instead of the records.
     bool Prepared = false;
+    // While set (TGSystem::SetAbandonFlag), the force kernels look at it once
+    // a block of rows or of range bodies and give up when it is true.
+    const std::atomic<bool>* Abandon = nullptr;
+    bool Abandoned() const { return Abandon != nullptr && Abandon->load(std::memory_order_relaxed); }
 
     // Positions, masses and diameters of every body of the list, and its
     // forces if KeepForces, else 0; the padding holds massless points at

@@ -302,6 +302,10 @@ struct TKernels {
         const D d;
         const V LaneIndex = hn::Iota(d, 0.0);
         for (std::int32_t I0 = First; I0 < End - 1; I0 += W) {
+            if (C.Abandoned()) {
+                *BlockEnd = End;
+                return KernelRowsAbandoned;
+            }
             const std::int32_t Rows = std::min(W, End - I0);
             const V Xi = hn::LoadU(d, C.PosX + I0);
             const V Yi = hn::LoadU(d, C.PosY + I0);
@@ -373,6 +377,8 @@ struct TKernels {
         const D d;
         const V One = hn::Set(d, 1.0);
         for (std::int32_t B = Start; B < End; B += U * W) {
+            if (C.Abandoned())
+                return;
             V Xa[U], Ya[U], Ma[U], Da[U], AccX[U], AccY[U], Partner[U];
             for (std::int32_t Q = 0; Q < U; ++Q) {
                 const std::int32_t I = B + Q * W;
@@ -600,6 +606,8 @@ void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::in
 {
     const TKernelChoice C = kelvara::Choice();
     HWY_DYNAMIC_DISPATCH(kelvara::ForcesRange)(&Copies, Start, End, C.Wide, C.Fused);
+    if (Copies.Abandoned())
+        return;
     const PMasseObjekt* Bodies = Objects.Data();
     for (std::int32_t I = Start; I < End; ++I) {
         TMasseObjekt& A = *Bodies[I];

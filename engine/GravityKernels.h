@@ -22,6 +22,9 @@
 // returns the block's first row, sets BlockEnd to the row after the block and
 // leaves the forces in the copies exactly as they were before the block.
 std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int32_t& BlockEnd);
+// What KernelPairRows returns when it gave up (TGravityCopies::Abandon)
+// before a block of rows; the copies' forces are then partial.
+inline constexpr std::int32_t KernelRowsAbandoned = -2;
 
 // Range ends of the phased step's force phase are multiples of this (or the
 // body count): the widest vector of bodies never straddles two ranges.
@@ -30,7 +33,8 @@ inline constexpr std::int32_t KernelRangeAlignment = 8;
 // The force range Start .. End - 1 of the phased step (ends checked as above,
 // Copies gathered from this list): ForceX, ForceY and MergePartner of the
 // range's records, and of the range in the copies. Writes nothing else, so
-// the ranges of one step can run at once on the one copy.
+// the ranges of one step can run at once on the one copy. Given up
+// (TGravityCopies::Abandon), it leaves the records alone.
 void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
 
 // The unit the kernels run on, for example "AVX3" or "AVX2".

@@ -77,3 +77,21 @@ std::int32_t PlanPhase(const TPlanInput& Input, std::span<const std::uint8_t> Wo
     }
     return Parts;
 }
+
+std::int32_t CutFine(const TPlanInput& Input, std::int32_t Ranges, std::span<TPlannedRange> Chunks)
+{
+    const std::int32_t First = Input.First;
+    const std::int32_t Span = (Input.Last < 0 ? Input.Bodies : Input.Last) - First;
+    const std::int32_t Parts = Ranges * ChunksPerRange;
+    std::int32_t Count = 0;
+    for (std::int32_t Part = 0; Part < Parts; ++Part) {
+        const std::int32_t Start = First + PhaseCut(Span, Parts, Part);
+        const std::int32_t End = First + PhaseCut(Span, Parts, Part + 1);
+        if (Start == End)
+            continue;
+        Chunks[static_cast<std::size_t>(Count)].Start = Start;
+        Chunks[static_cast<std::size_t>(Count)].End = End;
+        ++Count;
+    }
+    return Count;
+}

@@ -11,6 +11,7 @@
 // result.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -53,3 +54,27 @@ std::int32_t PhaseCut(std::int32_t Bodies, std::int32_t Parts, std::int32_t Part
 // wake-up and the switch to the woken thread.
 inline constexpr std::int64_t OfferThreshold = 4096;
 inline constexpr std::int64_t WakeThreshold = 32768;
+
+// The phase of Input cut fine, for a phase that PlanPhase cut into Ranges
+// ranges: Ranges * ChunksPerRange ranges, evenly and on the same multiples
+// (so the bits stay those of any cut), empty ones left out. Fills Chunks
+// (room for Ranges * ChunksPerRange entries) in body order and returns how
+// many; Worker and Offered are left alone. Claimed in order by whichever
+// thread is free, the ranges keep a late thread from holding the phase up
+// by more than one of them; each cut costs the pairs across it once more.
+std::int32_t CutFine(const TPlanInput& Input, std::int32_t Ranges, std::span<TPlannedRange> Chunks);
+
+// A worker was late when the driver, done with its own ranges, waited for
+// it longer than half its own time plus LateWorkerSlack: the system had taken
+// its processor (another program wants it too). After a late coarse phase
+// the driver cuts phases fine (CutFine) for a stretch of steps; after a late
+// fine one, where the worker held up the phase by a single short range, it
+// steps alone (one range, each pair once) for a stretch. A stretch is
+// LateStretchFirst steps, twice as long after each further late phase up to
+// LateStretchMost, half as long after each phase on time; then the coarse
+// cut is tried again. On a quiet machine the coarse cut evaluates fewer
+// pairs twice; under load the fine one keeps every running thread busy.
+inline constexpr std::int32_t ChunksPerRange = 4;
+inline constexpr std::chrono::microseconds LateWorkerSlack{100};
+inline constexpr std::int32_t LateStretchFirst = 8;
+inline constexpr std::int32_t LateStretchMost = 1024;

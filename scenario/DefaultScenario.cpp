@@ -1,6 +1,7 @@
 #include "DefaultScenario.h"
 
 #include "FileError.h"
+#include "ScenarioReader.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -45,4 +46,11 @@ std::string FirstExistingScenario(const std::vector<std::string>& Places)
 std::string DefaultScenarioPath()
 {
     return FirstExistingScenario(DefaultScenarioCandidates(RunningExecutable()));
+}
+
+std::unique_ptr<TGSystem> LoadDefaultScenario()
+{
+    auto System = std::make_unique<TGSystem>();
+    LoadFromXML(*System, DefaultScenarioPath());
+    return System;
 }

@@ -1,7 +1,10 @@
-// Where the default scenario "solsys.xgs" is read from.
+// Where the default scenario "solsys.xgs" is read from, and reading it.
 #pragma once
 
+#include "GSystem.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,3 +30,7 @@ std::string FirstExistingScenario(const std::vector<std::string>& Places);
 
 // The default scenario of the running program.
 std::string DefaultScenarioPath();
+
+// A new system holding the default scenario, for a driver to start from.
+// Throws the reader's error when the file is missing or cannot be read.
+std::unique_ptr<TGSystem> LoadDefaultScenario();

@@ -32,12 +32,19 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     PhasedSteps(*Reference, Steps, 200.0);
     ASSERT_LT(Reference->GetCount(), 90) << "the scenario should merge bodies";
     // The driver keeps small ranges to itself; offering every one makes its
-    // workers race it for their ranges.
-    for (const bool OfferAll : {false, true}) {
-        Hooks.OfferEverything = OfferAll;
+    // workers race it for their ranges, and cut fine, for every range of
+    // the phase in turn.
+    const struct {
+        bool OfferAll;
+        bool Fine;
+    } Modes[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& Mode : Modes) {
+        Hooks.OfferEverything = Mode.OfferAll;
+        Hooks.CutFine = Mode.Fine;
         for (const std::int32_t Threads : {1, 2, 3, 4, 7, 16}) {
             auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0, &Hooks);
-            EXPECT_TRUE(SameBodies(*Result, *Reference)) << Threads << " threads, every range offered " << OfferAll;
+            EXPECT_TRUE(SameBodies(*Result, *Reference))
+                << Threads << " threads, every range offered " << Mode.OfferAll << ", cut fine " << Mode.Fine;
         }
     }
 }

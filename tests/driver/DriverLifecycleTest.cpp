@@ -1,5 +1,6 @@
 // The driver's states and handshakes: start, pause, run, reset, time values,
 // StepLock, and the release after Terminate from every state.
+#include "DefaultScenario.h"
 #include "DriverTestSupport.h"
 #include "ScenarioReader.h"
 
@@ -48,7 +49,7 @@ TEST_F(DriverLifecycle, WithoutDefaultScenarioTheConstructorThrowsAndLeavesNothi
 {
     TScratchDirectory Empty;
     for (const std::int32_t Threads : {0, 4})
-        EXPECT_THROW(new TGSystemThread(false, Threads), std::runtime_error);
+        EXPECT_THROW(new TGSystemThread(false, Threads, LoadDefaultScenario()), std::runtime_error);
     EXPECT_EQ(TGSystemThread::LiveCount(), 0);
     EXPECT_EQ(TGCalcThread::LiveCount(), 0);
 }
@@ -58,7 +59,7 @@ TEST_F(DriverLifecycle, MalformedDefaultScenarioThrowsTheReadersErrorAndLeavesNo
     TScratchDirectory Scratch;
     std::ofstream("solsys.xgs") << "<gsystem><masseobj>";
     try {
-        new TGSystemThread(true, 3);
+        new TGSystemThread(true, 3, LoadDefaultScenario());
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& E) {
         EXPECT_NE(std::string(E.what()).find("solsys.xgs"), std::string::npos) << E.what();
@@ -76,7 +77,7 @@ TEST_F(DriverLifecycle, DefaultScenarioIsReadFromTheCurrentDirectoryAndStepped)
     TGSystem Expected;
     LoadFromXML(Expected, "solsys.xgs");
     ASSERT_GT(Expected.GetCount(), 1);
-    auto* Driver = new TGSystemThread(false, 0);
+    auto* Driver = new TGSystemThread(false, 0, LoadDefaultScenario());
     ASSERT_TRUE(WaitFor([&] { return Driver->GetElapsedTime() >= 3.0; }));
     EXPECT_EQ(Driver->GetTimeStep(), 1.0);
     Driver->Pause(true, true);

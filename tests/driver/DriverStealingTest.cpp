@@ -1,10 +1,13 @@
 // Ranges a worker has not claimed are taken over by the driver: a step never
 // waits for a worker that is late or asleep, a late worker does nothing for a
-// phase that was taken from it, and the bodies come out the same whoever
-// computed which range.
+// phase that was taken from it, a worker preempted over its range makes the
+// driver cut the next phases fine so that whoever runs claims the rest (and
+// step alone when the worker stays late over one short range), and
+// the bodies come out the same whoever computed which range.
 #include "DriverTestSupport.h"
 
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,5 +108,89 @@ TEST_F(DriverStealing, SmallStepsLeaveSleepingWorkersAsleep)
     // One busy thread (the driver), not sixteen.
     EXPECT_LT(Cpu, 1.5 * Wall + 0.01) << "CPU " << Cpu << " s in " << Wall << " s";
     EXPECT_EQ(Driver->GetElapsedTime(), 200.0 + 2000 / SlowBuildDivisor);
+    TerminateAndCheckReleased(Driver);
+}
+
+namespace {
+
+// Steps one step at a time until the armed slow worker has slept over a force
+// range; returns the force ranges of that step, all and the workers'.
+std::pair<std::int64_t, std::int64_t> StepUntilSlowed(TGSystemThread& Driver, TDriverTestHooks& Hooks, int& Steps)
+{
+    std::pair<std::int64_t, std::int64_t> Ranges{-1, -1};
+    EXPECT_TRUE(WaitFor([&] {
+        Hooks.ForceRanges = 0;
+        Hooks.WorkerForceRanges = 0;
+        Driver.RunSteps(1);
+        ++Steps;
+        Ranges = {Hooks.ForceRanges.load(), Hooks.WorkerForceRanges.load()};
+        return Hooks.SlowWorker.load() == 0;
+    })) << "the worker never computed a force range";
+    return Ranges;
+}
+
+std::int64_t ForceRangesOfOneStep(TGSystemThread& Driver, TDriverTestHooks& Hooks, int& Steps)
+{
+    Hooks.ForceRanges = 0;
+    Driver.RunSteps(1);
+    ++Steps;
+    return Hooks.ForceRanges.load();
+}
+
+} // namespace
+
+TEST_F(DriverStealing, CutFineTheDriverTakesOverWhatAPreemptedWorkerHasNotStarted)
+{
+    // 400 bodies: each of two ranges is worth a worker's wake-up.
+    auto* Driver = new TGSystemThread(true, 2, MergingSpiral(400));
+    Hooks.CutFine = true;
+    Hooks.SlowMilliseconds = 100;
+    Hooks.SlowWorker = 1;
+    Driver->SetTestHooks(&Hooks);
+    int Steps = 0;
+    const auto [All, ByWorker] = StepUntilSlowed(*Driver, Hooks, Steps);
+    // The worker slept over its first range; the driver claimed all others.
+    EXPECT_EQ(ByWorker, 1);
+    EXPECT_EQ(All, 2 * ChunksPerRange);
+    Driver->RunSteps(5);
+    Steps += 5;
+    EXPECT_EQ(Driver->LastError(), "");
+    auto Reference = MergingSpiral(400);
+    PhasedSteps(*Reference, Steps, 1.0);
+    ASSERT_LT(Reference->GetCount(), 400) << "the scenario should merge bodies";
+    EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
+    TerminateAndCheckReleased(Driver);
+}
+
+TEST_F(DriverStealing, AfterALateWorkerPhasesAreCutFineForAStretchAndThenTheDriverStepsAlone)
+{
+    auto* Driver = new TGSystemThread(true, 2, MergingSpiral(400));
+    // Late against a whole step of 400 bodies, also in a sanitizer build.
+    Hooks.SlowMilliseconds = SlowBuild ? 1200 : 50;
+    Hooks.SlowWorker = 1;
+    Driver->SetTestHooks(&Hooks);
+    int Steps = 0;
+    // Coarse: the worker had a range of its own and held the step up.
+    EXPECT_EQ(StepUntilSlowed(*Driver, Hooks, Steps).first, 2);
+    // Cut fine (or, should the worker be late over a fine range on a loaded
+    // machine, taken alone), not coarse.
+    for (int I = 0; I < LateStretchFirst; ++I)
+        EXPECT_NE(ForceRangesOfOneStep(*Driver, Hooks, Steps), 2) << "step " << I;
+    // Then the coarse cut again (a loaded machine may make the worker late
+    // once more, and the next stretch longer).
+    EXPECT_TRUE(WaitFor([&] { return ForceRangesOfOneStep(*Driver, Hooks, Steps) == 2; }))
+        << "the phases stayed cut fine";
+    // Late again, and then late over one short range of a fine phase: the
+    // driver takes the next steps alone.
+    EXPECT_TRUE(WaitFor([&] {
+        Hooks.SlowWorker = 1;
+        return StepUntilSlowed(*Driver, Hooks, Steps).first == 2 * ChunksPerRange;
+    })) << "the worker was never late in a fine phase";
+    for (int I = 0; I < LateStretchFirst; ++I)
+        EXPECT_EQ(ForceRangesOfOneStep(*Driver, Hooks, Steps), 1) << "step " << I;
+    EXPECT_EQ(Driver->LastError(), "");
+    auto Reference = MergingSpiral(400);
+    PhasedSteps(*Reference, Steps, 1.0);
+    EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
     TerminateAndCheckReleased(Driver);
 }

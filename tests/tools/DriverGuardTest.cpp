@@ -70,3 +70,30 @@ TEST(DriverGuard, ReturnsOnlyOnceTheDriverIsGone)
     Command.join();
     EXPECT_EQ(LiveOnReturn, 0);
 }
+
+TEST(DriverGuard, WaitsForItsOwnDriverOnly)
+{
+    // A driver that lives on beside the command's, as a window's driver does
+    // beside a batch run in the same process.
+    TGSystemThread* Other = new TGSystemThread(true, 0, std::make_unique<TGSystem>());
+    auto Start = std::make_unique<TGSystem>();
+    Start->Objects.Add(MakeBody("a", 1e20, 10.0, 0.0, 0.0));
+    Start->Objects.Add(MakeBody("b", 1e20, 10.0, 1e6, 0.0));
+    TGSystemThread* Own = new TGSystemThread(false, 2, std::move(Start));
+
+    std::atomic<bool> Returned{false};
+    std::atomic<std::int32_t> LiveOnReturn{-1};
+    std::thread Command([&] {
+        { TDriverGuard Guard(Own); }
+        LiveOnReturn = TGSystemThread::LiveCount();
+        Returned = true;
+    });
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Returned && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(Returned) << "the guard waited for a driver that is not its own";
+    Other->Terminate();
+    Command.join();
+    EXPECT_EQ(LiveOnReturn, 1);
+    EXPECT_TRUE(TGSystemThread::WaitAllReleased(std::chrono::seconds(20)));
+}

@@ -1,0 +1,88 @@
+// The copy of the bodies that the driver publishes for the windows: it shows
+// a parked driver's bodies exactly, a copy once handed out never changes
+// while the driver steps on, and a window's change shows after Republish.
+#include "DriverTestSupport.h"
+
+#include <vector>
+
+namespace {
+
+struct DriverPublish : ::testing::Test {
+    TWatchdog Watchdog{120s};
+};
+
+// Every published field against the bodies of System.
+void ExpectCopyOf(const TPublishedBodies& Copy, const TGSystem& System)
+{
+    ASSERT_EQ(Copy.Count, System.GetCount());
+    for (std::int32_t I = 0; I < Copy.Count; ++I) {
+        const TMasseObjekt& Body = *System.GetObject(I);
+        const auto K = static_cast<std::size_t>(I);
+        EXPECT_EQ(Copy.PosX[K], Body.PosX) << I;
+        EXPECT_EQ(Copy.PosY[K], Body.PosY) << I;
+        EXPECT_EQ(Copy.SpeedX[K], Body.SpeedX) << I;
+        EXPECT_EQ(Copy.SpeedY[K], Body.SpeedY) << I;
+        EXPECT_EQ(Copy.Mass[K], Body.Mass) << I;
+        EXPECT_EQ(Copy.Diameter[K], Body.Diameter) << I;
+        EXPECT_EQ(Copy.Color[K], Body.Color) << I;
+        EXPECT_EQ(Copy.Name[K], Body.Name) << I;
+    }
+}
+
+} // namespace
+
+TEST_F(DriverPublish, AParkedDriversCopyIsItsBodiesAndTheirMoment)
+{
+    for (const std::int32_t Threads : {0, 2}) {
+        // Merging bodies: the list shrinks, and names grow as bodies merge.
+        auto* Driver = new TGSystemThread(true, Threads, MergingSpiral(90));
+        ASSERT_NE(Driver->Published(), nullptr) << "a copy from the start";
+        ExpectCopyOf(*Driver->Published(), *Driver->System());
+        Driver->SetTimeStep(200.0);
+        for (const std::uint64_t Steps : {1, 7, 30}) {
+            Driver->RunSteps(Steps);
+            const auto Copy = Driver->Published();
+            ExpectCopyOf(*Copy, *Driver->System());
+            EXPECT_EQ(Copy->Steps, Driver->GetStepCount());
+            EXPECT_EQ(Copy->ElapsedTime, Driver->GetElapsedTime());
+            EXPECT_EQ(Copy->TimeStep, 200.0);
+        }
+        EXPECT_LT(Driver->System()->GetCount(), 90) << "the scenario should merge bodies";
+        TerminateAndCheckReleased(Driver);
+    }
+}
+
+TEST_F(DriverPublish, ACopyHandedOutNeverChangesAndOutlivesTheDriver)
+{
+    auto* Driver = new TGSystemThread(true, 2, MergingSpiral(90));
+    Driver->SetTimeStep(200.0);
+    Driver->RunSteps(3);
+    const auto Kept = Driver->Published();
+    const std::vector<double> PosX(Kept->PosX.begin(), Kept->PosX.begin() + Kept->Count);
+    const std::int32_t Count = Kept->Count;
+    // Many copies while it is held: none may be filled into the held one.
+    for (int I = 0; I < 20; ++I) {
+        Driver->RunSteps(2);
+        EXPECT_EQ(Driver->Published()->Steps, Driver->GetStepCount());
+    }
+    EXPECT_EQ(Kept->Count, Count);
+    EXPECT_EQ(std::vector<double>(Kept->PosX.begin(), Kept->PosX.begin() + Count), PosX);
+    EXPECT_EQ(Kept->Steps, 3u);
+    TerminateAndCheckReleased(Driver);
+    EXPECT_EQ(Kept->Steps, 3u); // still readable
+}
+
+TEST_F(DriverPublish, AWindowsChangeShowsAfterRepublish)
+{
+    auto* Driver = new TGSystemThread(true, 0, WideCube(9));
+    Driver->RunSteps(2);
+    Driver->LockSystem();
+    Driver->System()->GetObject(4)->Mass = 1.5e30;
+    const PMasseObjekt Gone = Driver->System()->GetObject(8);
+    Driver->System()->Objects.Delete(8);
+    FreeObject(Gone);
+    Driver->Republish();
+    Driver->UnlockSystem();
+    ExpectCopyOf(*Driver->Published(), *Driver->System());
+    TerminateAndCheckReleased(Driver);
+}

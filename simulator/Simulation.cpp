@@ -62,7 +62,7 @@ TSimulation::TSimulation(std::function<void()> BeforeConservationSum, QObject* P
 {
     ResetView(View);
     // Loads "solsys.xgs" from the current folder and starts stepping at once.
-    SystemThread = new TGSystemThread(false, 0, LoadDefaultScenario());
+    SystemThread = new TGSystemThread(false, 0, ::LoadDefaultScenario());
 }
 
 TSimulation::~TSimulation()

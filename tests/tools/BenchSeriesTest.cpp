@@ -14,15 +14,17 @@
 
 namespace {
 
-// Every field that a step changes, exactly.
+// Every field that a step changes, exactly, but the forces: they are the
+// scratch of the step in progress, and the pause that ends a measurement
+// may give that step up halfway, with some ranges' forces already summed.
 std::string Exact(const TGSystem& System)
 {
     std::string Text;
     char Line[512];
     for (std::int32_t I = 0; I < System.GetCount(); ++I) {
         const TMasseObjekt& B = *System.GetObject(I);
-        std::snprintf(Line, sizeof Line, "%s %a %a %a %a %a %a %a %a\n", B.Name.c_str(), B.Mass, B.Diameter,
-                      B.PosX, B.PosY, B.SpeedX, B.SpeedY, B.ForceX, B.ForceY);
+        std::snprintf(Line, sizeof Line, "%s %a %a %a %a %a %a\n", B.Name.c_str(), B.Mass, B.Diameter, B.PosX,
+                      B.PosY, B.SpeedX, B.SpeedY);
         Text += Line;
     }
     return Text;

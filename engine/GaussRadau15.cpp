@@ -61,17 +61,15 @@ void TGaussRadau15::TakeAccelerations(const TBodyList& Objects, std::vector<doub
 
 // A fresh start from the records: no prediction, the forces evaluated where
 // the bodies are. The arrays grow only with the body count.
-void TGaussRadau15::Begin(const TBodyList& Objects, TForceField& Forces)
+// The arrays sized for the bodies (they grow only with the body count), and
+// the start of the next step where the records are.
+void TGaussRadau15::TakeStart(const TBodyList& Objects)
 {
     Coordinates = 2 * static_cast<std::size_t>(Objects.Count());
     for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At})
         Array->resize(Coordinates);
     for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE, &CompB})
         Resize(*Set, Coordinates);
-    Zero(B);
-    Zero(E);
-    std::fill(CompX.begin(), CompX.end(), 0.0);
-    std::fill(CompV.begin(), CompV.end(), 0.0);
     for (std::int32_t I = 0; I < Objects.Count(); ++I) {
         const TMasseObjekt& Body = *Objects[I];
         const std::size_t K = 2 * static_cast<std::size_t>(I);
@@ -80,6 +78,15 @@ void TGaussRadau15::Begin(const TBodyList& Objects, TForceField& Forces)
         V0[K] = Body.SpeedX;
         V0[K + 1] = Body.SpeedY;
     }
+}
+
+void TGaussRadau15::Begin(const TBodyList& Objects, TForceField& Forces)
+{
+    TakeStart(Objects);
+    Zero(B);
+    Zero(E);
+    std::fill(CompX.begin(), CompX.end(), 0.0);
+    std::fill(CompV.begin(), CompV.end(), 0.0);
     LastDone = 0.0;
     Forces.EvaluateForces();
     TakeAccelerations(Objects, A0);
@@ -350,20 +357,8 @@ void TGaussRadau15::Resume(const TBodyList& Objects, std::span<const double> Sta
         throw std::invalid_argument("the adaptive method's state holds " + std::to_string(State.size()) +
                                     " numbers, not the " + std::to_string(StateHead + StatePerCoordinate * Count) +
                                     " of " + std::to_string(Objects.Count()) + " bodies");
-    Coordinates = Count;
-    for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At})
-        Array->resize(Coordinates);
-    for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE, &CompB})
-        Resize(*Set, Coordinates);
     // After an accepted step the next one starts where the records are.
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-        const TMasseObjekt& Body = *Objects[I];
-        const std::size_t K = 2 * static_cast<std::size_t>(I);
-        X0[K] = Body.PosX;
-        X0[K + 1] = Body.PosY;
-        V0[K] = Body.SpeedX;
-        V0[K + 1] = Body.SpeedY;
-    }
+    TakeStart(Objects);
     Proposal = State[0];
     LastDone = State[1];
     std::size_t Next = StateHead;

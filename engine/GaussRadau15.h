@@ -44,6 +44,7 @@ public:
 private:
     using TCoefficients = std::array<std::vector<double>, 7>;
 
+    void TakeStart(const TBodyList& Objects);
     void Begin(const TBodyList& Objects, TForceField& Forces);
     void TakeAccelerations(const TBodyList& Objects, std::vector<double>& Into) const;
     void Iterate(const TBodyList& Objects, TForceField& Forces, double Dt);

@@ -315,18 +315,8 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
         Driver->SetTimeStep(Start.State.TimeStep);
         Driver->SetElapsedTime(Start.State.ElapsedTime);
         Driver->SetStepShare(&Share);
-        if (Options.Control.ResumePath) {
-            // The same state on every rank: each fails alike or not at all.
-            try {
-                Driver->ResumeIntegrator(Method.Kind, Start.State.IntegratorState);
-            } catch (const std::invalid_argument& Error) {
-                throw std::runtime_error("Cannot resume from checkpoint \"" + *Options.Control.ResumePath +
-                                         "\": " + Error.what());
-            }
-        } else {
-            Driver->SetIntegrator(Method.Kind);
-            Driver->SetTolerance(Method.Tolerance);
-        }
+        // The same state on every rank: each fails alike or not at all.
+        SetRunMethod(*Driver, Options.Control, Method.Kind, Method.Tolerance, Start.State);
         MPI_Barrier(MPI_COMM_WORLD);
         Outcome = RunInChunks(*Driver, Options, Start.State, &Agreement, Mpi.Rank == 0);
 

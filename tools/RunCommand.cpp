@@ -62,17 +62,7 @@ int RunCommand(TCliArgs& Args)
     TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
     Driver->SetTimeStep(Start.State.TimeStep);
     Driver->SetElapsedTime(Start.State.ElapsedTime);
-    if (Options.Control.ResumePath) {
-        try {
-            Driver->ResumeIntegrator(Options.Integrator, Start.State.IntegratorState);
-        } catch (const std::invalid_argument& Error) {
-            throw std::runtime_error("Cannot resume from checkpoint \"" + *Options.Control.ResumePath +
-                                     "\": " + Error.what());
-        }
-    } else {
-        Driver->SetIntegrator(Options.Integrator);
-        Driver->SetTolerance(Options.Tolerance);
-    }
+    SetRunMethod(*Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);
     Driver->SetForces(Options.Forces);
     Driver->SetTheta(Options.Theta);
     TRunOutcome Outcome;

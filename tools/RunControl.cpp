@@ -74,3 +74,18 @@ TIntegratorKind CheckpointIntegrator(const TRunState& State)
     return State.Integrator.empty() ? TIntegratorKind::Euler
                                     : IntegratorFromName(State.Integrator).value_or(TIntegratorKind::Euler);
 }
+
+void SetRunMethod(TGSystemThread& Driver, const TRunControl& Control, TIntegratorKind Method, double Tolerance,
+                  const TRunState& State)
+{
+    if (!Control.ResumePath) {
+        Driver.SetIntegrator(Method);
+        Driver.SetTolerance(Tolerance);
+        return;
+    }
+    try {
+        Driver.ResumeIntegrator(Method, State.IntegratorState);
+    } catch (const std::invalid_argument& Error) {
+        throw std::runtime_error("Cannot resume from checkpoint \"" + *Control.ResumePath + "\": " + Error.what());
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "CliArgs.h"
 #include "Checkpoint.h"
+#include "GSystemThread.h"
 #include "IntegratorKind.h"
 
 #include <cstdint>
@@ -41,3 +42,9 @@ struct TStartPoint {
 TStartPoint StartOfRun(const TRunOptions& Options);
 // The method a checkpoint's run goes on with (an empty name: the default).
 TIntegratorKind CheckpointIntegrator(const TRunState& State);
+
+// The method of a run on Driver: a new run's with its tolerance, a resumed
+// one's with the state its checkpoint carries. Throws std::runtime_error
+// naming the checkpoint when that state does not fit its bodies.
+void SetRunMethod(TGSystemThread& Driver, const TRunControl& Control, TIntegratorKind Method, double Tolerance,
+                  const TRunState& State);

@@ -250,7 +250,7 @@ void TBenchWindow::StartMeasurement(std::int32_t ThreadCount, std::optional<std:
 
 void TBenchWindow::AddResult(std::int32_t ThreadCount, std::int32_t BodyCount, double Rate)
 {
-    SystemThread->Pause(false, false);
+    SystemThread->PauseAfterStep();
     ResultList->addItem(ResultLineText(ThreadCount, BodyCount, Rate));
     ChartWindow->AddResult(ThreadCount, BodyCount, Rate);
 }

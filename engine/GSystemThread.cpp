@@ -515,6 +515,13 @@ void TGSystemThread::Pause(bool Restore, bool ResetTime)
         ElapsedTime.store(0.0);
 }
 
+void TGSystemThread::PauseAfterStep()
+{
+    std::unique_lock Lock(Mutex);
+    PauseRequested.store(true);
+    WaitUntilParked(Lock);
+}
+
 void TGSystemThread::SetThreadCount(std::int32_t Value)
 {
     if (Value < 0)

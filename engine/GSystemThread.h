@@ -123,6 +123,9 @@ public:
     // up at once (it counts for nothing and is taken again after Run, with
     // the same result); one past it, or a step of another method, is finished.
     void Pause(bool Restore, bool ResetTime);
+    // A pause that always lets the step in progress finish: the end of a
+    // measurement of steps per second, which counts every step begun in it.
+    void PauseAfterStep();
     // 0: the single-thread step; n >= 1: steps shared by the driver and n - 1
     // workers. Leaves the driver running or parked (or not started) as it was.
     // Throws std::invalid_argument for a negative count, and std::system_error

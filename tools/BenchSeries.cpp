@@ -37,7 +37,7 @@ void RunBenchSeries(const TBenchPlan& Plan,
             const Clock::time_point Start = Clock::now();
             Driver->Run();
             std::this_thread::sleep_for(Duration);
-            Driver->Pause(false, false);
+            Driver->PauseAfterStep();
             const std::chrono::duration<double> Taken = Clock::now() - Start;
 
             const std::string Error = Driver->LastError();

@@ -14,17 +14,15 @@
 
 namespace {
 
-// Every field that a step changes, exactly, but the forces: they are the
-// scratch of the step in progress, and the pause that ends a measurement
-// may give that step up halfway, with some ranges' forces already summed.
+// Every field that a step changes, exactly.
 std::string Exact(const TGSystem& System)
 {
     std::string Text;
     char Line[512];
     for (std::int32_t I = 0; I < System.GetCount(); ++I) {
         const TMasseObjekt& B = *System.GetObject(I);
-        std::snprintf(Line, sizeof Line, "%s %a %a %a %a %a %a\n", B.Name.c_str(), B.Mass, B.Diameter, B.PosX,
-                      B.PosY, B.SpeedX, B.SpeedY);
+        std::snprintf(Line, sizeof Line, "%s %a %a %a %a %a %a %a %a\n", B.Name.c_str(), B.Mass, B.Diameter,
+                      B.PosX, B.PosY, B.SpeedX, B.SpeedY, B.ForceX, B.ForceY);
         Text += Line;
     }
     return Text;

@@ -449,11 +449,13 @@ private slots:
         QVERIFY(SameBits(Now(), After));
         QCOMPARE(Driver()->GetElapsedTime(), TimeAfter);
 
-        // Undo while the driver steps: it parks first, then goes back.
+        // Undo while the driver steps: it parks first, then goes back. The
+        // time is read before the run: a paced example may reach the one
+        // tick's limit at once and wait there.
+        const double Started = Driver()->GetElapsedTime();
         Simulation->Run();
         // One repaint tick's pace, for an example that is paced by it.
         Simulation->AdvancePace(0.1);
-        const double Started = Driver()->GetElapsedTime();
         QTRY_VERIFY(Driver()->GetElapsedTime() > Started);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(IsPaused());

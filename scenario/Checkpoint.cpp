@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 static_assert(std::endian::native == std::endian::little,
@@ -22,9 +23,11 @@ constexpr std::size_t BodyFixedBytes = 4 + 4 + 8 * 8; // name length, colour, ei
 constexpr char RunTag[4] = {'R', 'U', 'N', ' '};
 constexpr char BodyTag[4] = {'B', 'O', 'D', 'Y'};
 constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
+constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
 constexpr std::uint32_t RunVersion = 1;
 constexpr std::uint32_t BodyVersion = 1;
 constexpr std::uint32_t IntegratorVersion = 1;
+constexpr std::uint32_t ForcesVersion = 1;
 
 // Large enough for any system the list can hold with long names; a file
 // beyond it is not one of ours.
@@ -82,7 +85,11 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Each([&](const TMasseObjekt& B) { Bodies += BodyBytes(B); });
     const std::size_t Run = 8 + 8 + 8;
     const std::size_t Integrator = 4 + State.Integrator.size() + 8 + 8 * State.IntegratorState.size();
-    const std::size_t Total = HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + TrailerBytes;
+    const std::string_view ForcesName = ForceName(State.Forces);
+    const std::size_t Forces =
+        State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
+    const std::size_t Total =
+        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + TrailerBytes;
 
     std::string Bytes(Total, '\0');
     TWriter Out(Bytes);
@@ -106,6 +113,13 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Out.Put(static_cast<std::uint64_t>(State.IntegratorState.size()));
     for (const double Value : State.IntegratorState)
         Out.Put(Value);
+
+    if (Forces > 0) {
+        Out.PutSection(ForcesTag, ForcesVersion, Forces - SectionHeaderBytes);
+        Out.Put(static_cast<std::uint32_t>(ForcesName.size()));
+        Out.PutBytes(ForcesName.data(), ForcesName.size());
+        Out.Put(State.Theta);
+    }
 
     const std::uint32_t Sum = Crc32(std::string_view(Bytes.data(), Total - TrailerBytes));
     std::memcpy(Bytes.data() + Total - TrailerBytes, &Sum, sizeof Sum);
@@ -207,6 +221,21 @@ void ReadIntegrator(TReader& In, TRunState& State)
         Value = In.Take<double>();
 }
 
+void ReadForces(TReader& In, TRunState& State)
+{
+    const auto Length = In.Take<std::uint32_t>();
+    const std::string Name(In.Bytes(Length), Length);
+    const std::optional<TForceKind> Kind = ForceFromName(Name);
+    if (!Kind)
+        In.Fail("its section 'FRCE' names forces '" + Name + "', which this program does not have");
+    State.Forces = *Kind;
+    State.Theta = In.Take<double>();
+    if (!ValidTheta(State.Theta))
+        In.Fail("its section 'FRCE' holds a theta outside (0, 1]");
+    if (!In.AtEnd())
+        In.Fail("its section 'FRCE' holds more than its numbers");
+}
+
 } // namespace
 
 std::string CheckpointBytes(const TGSystem& System, const TRunState& State)
@@ -286,6 +315,9 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
             ReadIntegrator(In, Result.State);
             HasIntegrator = true;
+        } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, ForcesVersion);
+            ReadForces(In, Result.State);
         }
     }
     if (!HasRun || !Result.System || !HasIntegrator)

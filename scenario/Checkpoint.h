@@ -17,12 +17,17 @@
 //     "INTG"  v1 u32 name length, the integrator's name, u64 count, that many
 //                f64 of its own state; empty name and no state for the
 //                default step, which carries nothing from one step to the next
+//     "FRCE"  v1 u32 name length, the forces' name (ForceKind.h), f64 theta;
+//                only for forces other than the exact ones, so a run with
+//                exact forces writes the same bytes as before there was a
+//                choice
 //   u32          CRC-32 of every byte before it
 // A reader skips sections whose tag it does not know, so later additions
 // that a run can do without need no new format version; a section whose
 // content changes gets a new section version, which older readers refuse.
 #pragma once
 
+#include "ForceKind.h"
 #include "GSystem.h"
 
 #include <cstdint>
@@ -43,6 +48,10 @@ struct TRunState {
     // empty for the default step.
     std::string Integrator;
     std::vector<double> IntegratorState;
+    // How the forces are evaluated: the tree's forces differ from the exact
+    // ones, so a run goes on with the choice it was written with.
+    TForceKind Forces = TForceKind::Exact;
+    double Theta = DefaultTheta;
 };
 
 struct TCheckpoint {

@@ -53,6 +53,8 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         const TIntegratorKind Method = Driver.GetIntegrator();
         State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
         State.IntegratorState = Driver.IntegratorState();
+        State.Forces = Driver.GetForces();
+        State.Theta = Driver.GetTheta();
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };

@@ -251,6 +251,9 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
             CheckWritable(Options.Control.CheckpointPath);
             Start = StartOfRun(Options);
             if (Options.Control.ResumePath) {
+                if (Start.State.Forces != TForceKind::Exact)
+                    throw std::runtime_error("--mpi steps only with exact forces, and the checkpoint was written "
+                                             "with the tree (resume it without --mpi)");
                 Method.Kind = CheckpointIntegrator(Start.State);
             } else {
                 TRunOptions Settled = Options;

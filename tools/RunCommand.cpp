@@ -50,12 +50,11 @@ int RunCommand(TCliArgs& Args)
         TakeFileSettings(Options, Start.System->Settings);
         Start.State.TimeStep = Options.TimeStep;
     }
-    else
+    else {
         Options.Integrator = CheckpointIntegrator(Start.State);
-    // The tree's forces are not part of a checkpoint's state.
-    if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Forces != TForceKind::Exact)
-        throw TUsageError("--checkpoint and --resume run with exact forces only; this run would use the tree "
-                          "(give --forces exact)");
+        Options.Forces = Start.State.Forces;
+        Options.Theta = Start.State.Theta;
+    }
     const std::int32_t StartCount = Start.System->GetCount();
     const double StartEnergy = TotalEnergy(*Start.System);
 

@@ -63,6 +63,13 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     if (Options.ToleranceGiven && !State.IntegratorState.empty() && State.IntegratorState[0] != Options.Tolerance)
         throw std::runtime_error(Refused + "it goes on with the tolerance it was written with, " +
                                  FormatGeneral(State.IntegratorState[0]) + ", not " + FormatGeneral(Options.Tolerance));
+    if (Options.ForcesGiven && Options.Forces != State.Forces)
+        throw std::runtime_error(Refused + "it goes on with the forces it was written with, " +
+                                 std::string(ForceName(State.Forces)) + ", not " +
+                                 std::string(ForceName(Options.Forces)));
+    if (Options.ThetaGiven && State.Forces == TForceKind::Tree && Options.Theta != State.Theta)
+        throw std::runtime_error(Refused + "it goes on with the theta it was written with, " +
+                                 FormatGeneral(State.Theta) + ", not " + FormatGeneral(Options.Theta));
     if (State.Steps > Options.Steps)
         throw std::runtime_error(Refused + "it is at step " + std::to_string(State.Steps) + ", past --steps " +
                                  std::to_string(Options.Steps));

@@ -47,8 +47,8 @@ const TCliCommand Commands[] = {
      "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"
      "    of wall clock or every K steps, at the end, and at the next step after SIGINT or SIGTERM.\n"
      "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
-     "    stopped, with the method and tolerance it was written with; a start scenario given as\n"
-     "    well is not read.\n"
+     "    stopped, with the method, tolerance, forces and theta it was written with; a start\n"
+     "    scenario given as well is not read.\n"
      "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
      "    with --quiet.\n" MPI_NOTES,
      RunCommand},

@@ -140,6 +140,39 @@ TEST(Checkpoint, BodiesAndStateComeBackWithTheirBits)
     EXPECT_EQ(Empty.System->GetCount(), 0);
 }
 
+// The tree's forces and theta come back; exact forces add no byte, so their
+// files are those written before there was a choice, and a bad forces
+// section is refused like any other.
+TEST(Checkpoint, TheForcesComeBackAndExactOnesAddNothing)
+{
+    const auto Bodies = AwkwardBodies();
+    TRunState Exact = SomeState();
+    Exact.Theta = 0.3; // no meaning without the tree
+    TRunState Tree = SomeState();
+    Tree.Forces = TForceKind::Tree;
+    Tree.Theta = 0.7;
+    EXPECT_EQ(CheckpointBytes(Bodies, Exact), CheckpointBytes(Bodies, SomeState()));
+    const std::string Bytes = CheckpointBytes(Bodies, Tree);
+    ASSERT_EQ(Bytes.size(), CheckpointBytes(Bodies, Exact).size() + 16 + 4 + 4 + 8);
+    const TCheckpoint Read = ParseCheckpoint(Bytes, "x");
+    EXPECT_EQ(Read.State.Forces, TForceKind::Tree);
+    EXPECT_EQ(Read.State.Theta, 0.7);
+    EXPECT_EQ(ParseCheckpoint(CheckpointBytes(Bodies, Exact), "x").State.Forces, TForceKind::Exact);
+
+    // The section is the last before the checksum: name length, "tree", theta.
+    const std::size_t NameAt = Bytes.size() - 4 - 8 - 4;
+    std::string Unknown = Bytes;
+    std::memcpy(Unknown.data() + NameAt, "fmm!", 4);
+    Reseal(Unknown);
+    EXPECT_NE(Refusal(Unknown).find("names forces 'fmm!'"), std::string::npos) << Refusal(Unknown);
+    for (const double Theta : {0.0, -0.5, 1.5, std::numeric_limits<double>::quiet_NaN()}) {
+        std::string Bad = Bytes;
+        std::memcpy(Bad.data() + NameAt + 4, &Theta, 8);
+        Reseal(Bad);
+        EXPECT_NE(Refusal(Bad).find("theta outside (0, 1]"), std::string::npos) << Theta << ": " << Refusal(Bad);
+    }
+}
+
 TEST(Checkpoint, CutFilesAreRefusedAsTruncated)
 {
     const std::string Bytes = CheckpointBytes(AwkwardBodies(), SomeState());

@@ -303,6 +303,30 @@ TEST_F(CheckpointRun, EveryMethodResumesBitForBit)
     EXPECT_NE(R.Out.find("method ias15"), std::string::npos) << R.Out;
 }
 
+// The tree's forces go on from a checkpoint too, with the theta they were
+// written with; a resume that asks for other forces is refused.
+TEST_F(CheckpointRun, TreeForcesResumeBitForBit)
+{
+    const std::string Scene = "--spiral 400 --diameter 1e8 3e9 --dt 200 --threads 2 --forces tree --theta 0.6";
+    for (const char* Method : {"euler", "ias15"}) {
+        const std::string Run = "run " + Scene + " --integrator " + std::string(Method);
+        const TCliResult Whole = Cli(Run + " --steps 30 --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Method << ": " << Whole.Err;
+        fs::remove(In("tree.ckpt"));
+        ASSERT_EQ(Cli(Run + " --steps 12 --checkpoint tree.ckpt").Status, 0) << Method;
+        const TCliResult Resumed = Cli("run --cube 3 --steps 30 --resume tree.ckpt --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Method << ": " << Resumed.Err;
+        EXPECT_NE(Resumed.Out.find("forces tree, theta 0.6"), std::string::npos) << Resumed.Out;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Method;
+    }
+    TCliResult R = Cli("run --cube 3 --steps 30 --forces exact --resume tree.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("forces it was written with, tree, not exact"), std::string::npos) << R.Err;
+    R = Cli("run --cube 3 --steps 30 --theta 0.5 --resume tree.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("theta it was written with, 0.6, not 0.5"), std::string::npos) << R.Err;
+}
+
 TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)
 {
     const char* Cases[] = {

@@ -118,7 +118,6 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
         "run --cube 5 --theta 0",
         "run --cube 5 --theta 1.5",
         "run --cube 5 --mpi --forces tree",
-        "run --cube 5 --forces tree --checkpoint c.chk --steps 3",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Cli(Args);

@@ -228,7 +228,9 @@ int main()
     std::printf("the published start misses itself after its period by %s\n", Print(Published, 3).data());
     std::printf("v3 = (%s, %s)\n", Print(B.Vx3, 25).data(), Print(B.Vy3, 25).data());
     std::printf("T  = %s\n", Print(B.Period, 25).data());
-    std::printf("17 digits: v3 = (%.17g, %.17g), T = %.17g\n", static_cast<double>(B.Vx3),
-                static_cast<double>(B.Vy3), static_cast<double>(B.Period));
+    // Twenty digits, so that the compiler rounds them to the double nearest
+    // the value; seventeen of the value can round to the neighbour.
+    std::printf("for the source: v3 = (%s, %s), T = %s\n", Print(B.Vx3, 20).data(), Print(B.Vy3, 20).data(),
+                Print(B.Period, 20).data());
     return 0;
 }

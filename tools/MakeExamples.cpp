@@ -83,15 +83,18 @@ void ToCentreOfMassFrame(std::vector<TBody>& Bodies)
     }
 }
 
-// 1. Three equal stars on the figure-eight choreography. Initial values in
-// units G = m = 1 (Chenciner and Montgomery 2000, as computed by Simo):
-// period 6.32591398. Scaled to Sun-like stars and a length unit of 1 AU.
+// 1. Three equal stars on the figure-eight choreography (Chenciner and
+// Montgomery 2000). Units G = m = 1: x1 as Simo computed it; the speed v3
+// and the period 6.3259140097821385504 refined from his eight digits by
+// kelvara-refine-figure-eight, so that the stars return to their start to
+// round-off rather than to 1e-7. Scaled to Sun-like stars and a length unit
+// of 1 AU.
 std::vector<TBody> FigureEight()
 {
     const double L = AU;
     const double V = std::sqrt(G * SolarMass / L);
     const TVec X1{0.97000436, -0.24308753};
-    const TVec V3{-0.93240737, -0.86473146};
+    const TVec V3{-0.93240736813907870681, -0.86473146183495370011};
     return {
         {"Stern 1", Rgb(255, 220, 120), SolarMass, SolarDiameter, L * X1, V * (-0.5 * V3)},
         {"Stern 2", Rgb(120, 200, 255), SolarMass, SolarDiameter, (-L) * X1, V * (-0.5 * V3)},

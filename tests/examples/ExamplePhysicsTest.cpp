@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 constexpr double Pi = std::numbers::pi;
 constexpr double AU = 149597870691.0;
 constexpr double Day = 86400.0;
+// The figure eight's period in units G = m = 1 for the start that
+// kelvara-make-examples writes (Simo's 6.32591398, refined to its start by
+// kelvara-refine-figure-eight).
+constexpr double FigureEightPeriod = 6.3259140097821385504;
 
 struct TState {
     double Mass = 0.0;
@@ -152,7 +156,7 @@ TState CentreOfMass(const TState& A, const TState& B)
 } // namespace
 
 // The choreography of Chenciner and Montgomery: the three stars chase each
-// other round one figure eight with the period 6.32591398 (units G = m = 1;
+// other round one figure eight with the period 6.3259140 (units G = m = 1;
 // here one solar mass and 1 AU). After a third of it each star stands where
 // the one ahead of it started; after the whole period every star is back.
 // 9999 steps per period: the first-order step then leaves each star within
@@ -161,7 +165,7 @@ TEST(ExamplePhysics, FigureEightReturnsAfterOnePeriod)
 {
     const TBodies Start = RunCli("Achterschleife", 0, 1.0);
     const double Mass = Start.at("Stern 1").Mass;
-    const double Period = 6.32591398 * std::sqrt(AU * AU * AU / (GravityConstant * Mass));
+    const double Period = FigureEightPeriod * std::sqrt(AU * AU * AU / (GravityConstant * Mass));
     constexpr long Steps = 9999;
     const TBodies End = RunCli("Achterschleife", Steps, Period / Steps);
     ASSERT_EQ(End.size(), 3u);
@@ -416,21 +420,38 @@ TEST(ExamplePhysics, PythagoreanProblemEjectsTheLightestStar)
     EXPECT_LT(Distance(End.at("Stern 4"), End.at("Stern 5")), Unit);
 }
 
-// The figure eight with the adaptive method the file recommends: after one
-// period the stars are back within 1e-7 of the orbit's size. The published
-// initial values and period have eight digits, which is what limits the
-// return; the method itself repeats the period to 1e-9 of the size (against
-// a run at a thousandth of the tolerance).
+// The figure eight with the adaptive method: after one period the stars are
+// back within 1e-9 of the orbit's size, and after a third of it each stands
+// where the one ahead of it started. The start and the period are known to
+// round-off and the method keeps the energy to it, so the return measures
+// the method; it comes to about 4e-14 AU. Three runs, each at the tolerance
+// they name: the file's step, tolerance and method as a user gets them (the
+// step of a day then bounds the steps, 368 of them); the file's tolerance
+// with the step left to the step control alone (the largest step a whole
+// period; it takes 123); and a thousandth of the file's tolerance.
 TEST(ExamplePhysics, FigureEightReturnsWithTheAdaptiveMethod)
 {
     const TBodies Start = RunCli("Achterschleife", 0, 1.0);
-    const double Period = 6.32591398 * std::sqrt(AU * AU * AU / (GravityConstant * Start.at("Stern 1").Mass));
-    const TBodies End = RunCliUntil("Achterschleife", Period);
-    const TBodies Tight = RunCliWith("Achterschleife", "--tolerance 1e-12 --until " + Number(Period));
-    ASSERT_EQ(End.size(), 3u);
-    for (const auto& [Name, State] : Start) {
-        EXPECT_LT(Distance(End.at(Name), State), 1e-7 * AU) << Name;
-        EXPECT_LT(Distance(End.at(Name), Tight.at(Name)), 1e-9 * AU) << Name;
+    const double Period = FigureEightPeriod * std::sqrt(AU * AU * AU / (GravityConstant * Start.at("Stern 1").Mass));
+    const struct {
+        const char* Label;
+        std::string Args;
+    } Runs[] = {
+        {"the file's settings", ""},
+        {"steps chosen by the step control alone", "--dt " + Number(Period)},
+        {"a thousandth of the file's tolerance", "--tolerance 1e-12"},
+    };
+    for (const auto& Run : Runs) {
+        SCOPED_TRACE(Run.Label);
+        const TBodies End = RunCliWith("Achterschleife", Run.Args + " --until " + Number(Period));
+        ASSERT_EQ(End.size(), 3u);
+        for (const auto& [Name, State] : Start)
+            EXPECT_LT(Distance(End.at(Name), State), 1e-9 * AU) << Name;
+        EXPECT_LT(std::abs(Energy(End) / Energy(Start) - 1.0), 1e-13);
+
+        const TBodies Third = RunCliWith("Achterschleife", Run.Args + " --until " + Number(Period / 3.0));
+        EXPECT_LT(Distance(Third.at("Stern 1"), Start.at("Stern 3")), 1e-9 * AU);
+        EXPECT_LT(Distance(Third.at("Stern 2"), Start.at("Stern 1")), 1e-9 * AU);
+        EXPECT_LT(Distance(Third.at("Stern 3"), Start.at("Stern 2")), 1e-9 * AU);
     }
-    EXPECT_LT(std::abs(Energy(End) / Energy(Start) - 1.0), 1e-13);
 }

@@ -1,6 +1,7 @@
 #include "DrawSystem.h"
 
 #include "DrawTrails.h"
+#include "ForceCaption.h"
 #include "MethodCaption.h"
 #include "PictureRaster.h"
 #include "NumberFormat.h"
@@ -271,6 +272,9 @@ QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
                          Locale.toString(V.TimeStep, 'g', 4);
             Lines << QCoreApplication::translate("StatusLines", "Verfahren: ") + MethodCaption(V.Method);
         }
+        if (V.Forces != TForceKind::Exact)
+            Lines << QCoreApplication::translate("StatusLines", "Kräfte: %1 (θ = %2)")
+                         .arg(ForceCaption(V.Forces), FormatGeneralLocale(V.Theta));
     }
     if (Show.CalcsPerSecond)
         Lines << QCoreApplication::translate("StatusLines", "Berechnungen/sec: ") + FormatFixed(V.CalcsPerSecond, 0);

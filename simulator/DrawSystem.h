@@ -8,6 +8,7 @@
 // more than the rows it covers on screen.
 #pragma once
 
+#include "ForceKind.h"
 #include "GSystem.h"
 #include "IntegratorKind.h"
 #include "TrailRecorder.h"
@@ -123,12 +124,15 @@ struct TStatusValues {
     double Mass = 0.0;           // kg
     double Diameter = 0.0;       // m
     TIntegratorKind Method = TIntegratorKind::Euler;
+    TForceKind Forces = TForceKind::Exact;
+    double Theta = 0.0;          // the tree's opening angle, shown with its forces only
 };
 
 // The switched-on lines, top to bottom, without gaps. With a method other
 // than the default the time step line shows the step in use to four
 // significant digits (the adaptive method's are often far below 0.01 s) and
-// the method's line follows it.
+// the method's line follows it; with the tree's forces a line naming them
+// and their opening angle comes next.
 QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);
 
 // Each line at (0, n * LineHeight), text top at the line's top, in white

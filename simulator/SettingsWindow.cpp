@@ -2,6 +2,7 @@
 
 #include "ExampleScenarios.h"
 #include "ExponentFormat.h"
+#include "ForceCaption.h"
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "MethodCaption.h"
@@ -329,6 +330,17 @@ void TSettingsWindow::BuildGenauigkeit()
     ToleranceLabel = Make<QLabel>(Page, "Label15", 290, 62, 170, 18, tr("Toleranz:"));
     ToleranceEdit = Make<QLineEdit>(Page, "Edit11", 290, 80, 100, 27, FormatGeneralLocale(DefaultTolerance));
     ToleranceEdit->setEnabled(false);
+
+    // Below the accuracy mode's controls, which end at 86, and left of the
+    // method's column.
+    ForcesLabel = Make<QLabel>(Page, "Label16", 8, 100, 150, 18, tr("Kräfte:"));
+    ForcesBox = Make<QComboBox>(Page, "ComboBox4", 8, 118, 150, 27);
+    for (const TForceKind Kind : ListedForces)
+        ForcesBox->addItem(ForceCaption(Kind), static_cast<int>(Kind));
+    ForcesBox->setCurrentIndex(0);
+    ThetaLabel = Make<QLabel>(Page, "Label17", 164, 100, 60, 18, tr("θ:"));
+    ThetaEdit = Make<QLineEdit>(Page, "Edit12", 164, 118, 60, 27, FormatGeneralLocale(DefaultTheta));
+    ThetaEdit->setEnabled(false);
 }
 
 void TSettingsWindow::ConnectHandlers()
@@ -339,6 +351,8 @@ void TSettingsWindow::ConnectHandlers()
     ConnectHandler(MethodBox, &QComboBox::activated, this, &TSettingsWindow::OnMethodChosen);
     // Enter, or leaving the field after a change.
     ConnectHandler(ToleranceEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnToleranceEdited);
+    ConnectHandler(ForcesBox, &QComboBox::activated, this, &TSettingsWindow::OnForcesChosen);
+    ConnectHandler(ThetaEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnThetaEdited);
     ConnectHandler(ThreadCountSpin, &QSpinBox::valueChanged, this, &TSettingsWindow::OnThreadCountChanged);
     ConnectHandler(SingleCoreCheck, &QCheckBox::toggled, this, &TSettingsWindow::OnSingleCoreToggled);
     ConnectHandler(ThreadsNote, &QPlainTextEdit::textChanged, this, &TSettingsWindow::OnThreadsNoteChanged);
@@ -663,11 +677,26 @@ void TSettingsWindow::OnToleranceEdited()
     Simulation.SetTolerance(ToleranceEdit->text());
 }
 
+void TSettingsWindow::OnForcesChosen()
+{
+    const auto Kind = static_cast<TForceKind>(ForcesBox->currentData().toInt());
+    ThetaEdit->setEnabled(Kind == TForceKind::Tree);
+    Simulation.SetForces(Kind);
+}
+
+void TSettingsWindow::OnThetaEdited()
+{
+    Simulation.SetTheta(ThetaEdit->text());
+}
+
 void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
 {
     MethodBox->setCurrentIndex(MethodBox->findData(static_cast<int>(Settings.Integrator)));
     ToleranceEdit->setEnabled(Settings.Integrator == TIntegratorKind::Ias15);
     ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
+    ForcesBox->setCurrentIndex(ForcesBox->findData(static_cast<int>(Settings.Forces)));
+    ThetaEdit->setEnabled(Settings.Forces == TForceKind::Tree);
+    ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
     // The field in the unit of its mode: hours per real second for the pace,
     // as the apply button reads it back (times 3600).
     if (Settings.TimePerSecond > 0.0) {

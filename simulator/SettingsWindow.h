@@ -1,5 +1,5 @@
 // The settings window "Einstellungen": overlay switches, the body editor, the
-// scenario commands, the thread count and the accuracy mode.
+// scenario commands, the thread count, the accuracy mode and the forces.
 //
 // The window keeps no state of its own beyond its controls. It wires them to
 // the simulation it receives: its switches and the throw-in state are handed
@@ -105,6 +105,11 @@ public:
     QComboBox* MethodBox;      // ComboBox3
     QLabel* ToleranceLabel;    // Label15 "Toleranz:"
     QLineEdit* ToleranceEdit;  // Edit11, enabled for the adaptive method only
+    // ... and, below the accuracy mode, exact or approximate forces
+    QLabel* ForcesLabel;       // Label16 "Kräfte:"
+    QComboBox* ForcesBox;      // ComboBox4 "exakt", "genähert"
+    QLabel* ThetaLabel;        // Label17 "θ:"
+    QLineEdit* ThetaEdit;      // Edit12, the tree's opening angle, enabled for approximate forces only
 
     TOverlaySwitches OverlaySwitches() const;
     // Throw-in mode: ThrowInButton is down.
@@ -139,6 +144,8 @@ public:
     void OnTrailsToggled();
     void OnMethodChosen();
     void OnToleranceEdited();
+    void OnForcesChosen();
+    void OnThetaEdited();
     // A scenario's run settings, shown as if a person had entered them.
     void ShowRunSettings(const TScenarioSettings& Settings);
 

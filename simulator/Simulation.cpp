@@ -35,6 +35,8 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, 
     V.ElapsedTime = SystemThread->GetElapsedTime();
     V.ThreadCount = SystemThread->GetThreadCount();
     V.Method = SystemThread->GetIntegrator();
+    V.Forces = SystemThread->GetForces();
+    V.Theta = SystemThread->GetTheta();
     V.HasSelection = HasSelection(System, View);
     if (V.HasSelection) {
         const TMasseObjekt& Body = *System.GetObject(View.Selected);
@@ -635,6 +637,35 @@ bool TSimulation::ApplyScenarioSettings(const TScenarioSettings& Settings)
         HoldTimePerSecond(Settings.TimePerSecond);
     else
         EndTimePerSecond();
+    // Likewise exact forces, and the default angle when it gives none.
+    SystemThread->SetForces(Settings.Forces);
+    SystemThread->SetTheta(ValidTheta(Settings.Theta) ? Settings.Theta : DefaultTheta);
     emit RunSettingsApplied(Settings);
     return true;
+}
+
+void TSimulation::SetForces(TForceKind Kind)
+{
+    SystemThread->SetForces(Kind);
+}
+
+TForceKind TSimulation::Forces() const
+{
+    return SystemThread->GetForces();
+}
+
+void TSimulation::SetTheta(const QString& Text)
+{
+    const double Value = StrToFloat(Text);
+    // The driver would ignore an angle it cannot use; a person is told.
+    if (!ValidTheta(Value))
+        throw std::runtime_error(QCoreApplication::translate("StrToFloat", "\"%1\" is an invalid float")
+                                     .arg(Text)
+                                     .toStdString());
+    SystemThread->SetTheta(Value);
+}
+
+double TSimulation::Theta() const
+{
+    return SystemThread->GetTheta();
 }

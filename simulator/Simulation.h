@@ -201,9 +201,17 @@ public:
     // it, so that steps of any size (the adaptive method's vary) advance the
     // target per real second.
     void AdvancePace(double RealSeconds);
-    // A scenario's method, step, pace and tolerance; a scenario that says
+    // A scenario's method, step, pace, tolerance and forces; a scenario that says
     // none of them changes nothing. Returns whether it said any.
     bool ApplyScenarioSettings(const TScenarioSettings& Settings);
+
+    // Exact forces (the default) or the tree's, from the next step on.
+    void SetForces(TForceKind Kind);
+    TForceKind Forces() const;
+    // The tree's opening angle as typed; throws StrToFloat's refusal, and
+    // the same refusal for a number outside 0 < theta <= 1 (ValidTheta).
+    void SetTheta(const QString& Text);
+    double Theta() const;
 
 signals:
     void PausedChanged();
@@ -218,7 +226,7 @@ signals:
     void ThreadCountChanged(std::int32_t Count);
     void FitRequested();
     void LeaveThrowInRequested();
-    // A scenario set the method, the step, the pace or the tolerance.
+    // A scenario set the method, the step, the pace, the tolerance or the forces.
     void RunSettingsApplied(const TScenarioSettings& Settings);
 
 private:

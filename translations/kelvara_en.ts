@@ -87,6 +87,17 @@
     </message>
 </context>
 <context>
+    <name>ForceCaption</name>
+    <message>
+        <source>exakt</source>
+        <translation>exact</translation>
+    </message>
+    <message>
+        <source>genähert</source>
+        <translation>approximate</translation>
+    </message>
+</context>
+<context>
     <name>KelvaraApplication</name>
     <message>
         <source>Unbekannter Fehler</source>
@@ -213,6 +224,10 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Verfahren: </source>
         <translation>Method: </translation>
+    </message>
+    <message>
+        <source>Kräfte: %1 (θ = %2)</source>
+        <translation>Forces: %1 (θ = %2)</translation>
     </message>
 </context>
 <context>
@@ -563,6 +578,14 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Toleranz:</source>
         <translation>Tolerance:</translation>
+    </message>
+    <message>
+        <source>Kräfte:</source>
+        <translation>Forces:</translation>
+    </message>
+    <message>
+        <source>θ:</source>
+        <translation>θ:</translation>
     </message>
 </context>
 <context>

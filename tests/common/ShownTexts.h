@@ -116,7 +116,7 @@ inline QStringList GermanIn(const QString& Text)
             "konnte|nicht|hinzugef|werden|geschw|gesamtenergie|gesamtimpuls|verschmelzung|langsamer|schneller|"
             "speichern|szenario|textdokument|ergebnisse|datei|gespeichert|unbekannter?|sprache|aufruf|die|der|"
             "und|mit|ein|pro|von|bis|bahnen|diagramm|achterschleife|doppelstern|galaxienkollision|planetenring|"
-            "trojaner|satellit)\\b"),
+            "trojaner|satellit|exakt)\\b"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QStringList Found;
     for (auto Match = German.globalMatch(Text); Match.hasNext();)
@@ -139,7 +139,8 @@ inline QStringList EnglishFor(const QString& Source)
     QStringList Found;
     for (const char* Context : {"TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines",
                                 "ConservationLines", "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass",
-                                "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol", "MethodCaption"}) {
+                                "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol", "MethodCaption",
+                                "ForceCaption"}) {
         for (const char* Comment : {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
             const QString Text = English->translate(Context, Bytes.constData(), Comment);
             if (!Text.isEmpty() && !Found.contains(Text))

@@ -123,6 +123,11 @@ private slots:
         const QStringList MethodLines = StatusLines(Values, All);
         QCOMPARE(MethodLines.at(2), QStringLiteral("Method: Yoshida 4th order"));
         Lines += MethodLines;
+        Values.Forces = TForceKind::Tree;
+        Values.Theta = 0.5;
+        const QStringList ForceLines = StatusLines(Values, All);
+        QCOMPARE(ForceLines.at(3), QString::fromUtf8("Forces: approximate (θ = 0.5)"));
+        Lines += ForceLines;
         TConservation Now{1.0, -3.0, 2.0, 0.0, 1};
         TConservation Before{1.0, -2.0, 2.0, 0.0, 2};
         Lines += ConservationLines(Now, Before);

@@ -175,6 +175,8 @@ private slots:
         // Through the commands: an example's pace holds the driver's time limit.
         Simulation->EndTimePerSecond();
         Simulation->SetMethod(TIntegratorKind::Euler);
+        Simulation->SetForces(TForceKind::Exact);
+        Driver()->SetTheta(DefaultTheta);
         Simulation->TargetTimePerSecond = 0.0;
         delete SettingsWindow;
         SettingsWindow = new TSettingsWindow(*Simulation);
@@ -274,6 +276,10 @@ private slots:
             {"ComboBox3", "TabSheet4", "Euler (Standard)", {290, 29, 170, 27}},
             {"Label15", "TabSheet4", "Toleranz:", {290, 62, 170, 18}},
             {"Edit11", "TabSheet4", "1E-9", {290, 80, 100, 27}},
+            {"Label16", "TabSheet4", "Kräfte:", {8, 100, 150, 18}},
+            {"ComboBox4", "TabSheet4", "exakt", {8, 118, 150, 27}},
+            {"Label17", "TabSheet4", "θ:", {164, 100, 60, 18}},
+            {"Edit12", "TabSheet4", "0.5", {164, 118, 60, 27}},
         };
         for (const TRow& Row : Rows)
             QTest::newRow(Row.Name) << QString::fromLatin1(Row.Name) << QString::fromLatin1(Row.Parent)
@@ -762,6 +768,97 @@ private slots:
                                                                   SettingsWindow->ApplyAccuracyButton})
                 QVERIFY2(!Added->geometry().intersects(Given->geometry()),
                          qPrintable(Added->objectName() + " covers " + Given->objectName()));
+        }
+    }
+
+    // The forces' controls lie inside the page and cover none of the
+    // accuracy mode's, none of the method's, nor each other.
+    void ForcesControlsCoverNoOther()
+    {
+        const QRect Page(0, 0, 471, 199);
+        const std::initializer_list<QWidget*> Added{SettingsWindow->ForcesLabel, SettingsWindow->ForcesBox,
+                                                    SettingsWindow->ThetaLabel, SettingsWindow->ThetaEdit};
+        const std::initializer_list<QWidget*> Others{
+            SettingsWindow->StepModeRadio,     SettingsWindow->PaceModeRadio,       SettingsWindow->AccuracyEdit,
+            SettingsWindow->AccuracyUnitLabel, SettingsWindow->ApplyAccuracyButton, SettingsWindow->MethodLabel,
+            SettingsWindow->MethodBox,         SettingsWindow->ToleranceLabel,      SettingsWindow->ToleranceEdit};
+        for (QWidget* New : Added) {
+            QCOMPARE(New->parentWidget(), SettingsWindow->AccuracyPage);
+            QVERIFY(Page.contains(New->geometry()));
+            for (QWidget* Other : Others)
+                QVERIFY2(!New->geometry().intersects(Other->geometry()),
+                         qPrintable(New->objectName() + " covers " + Other->objectName()));
+            for (QWidget* Other : Added)
+                QVERIFY2(Other == New || !New->geometry().intersects(Other->geometry()),
+                         qPrintable(New->objectName() + " covers " + Other->objectName()));
+        }
+    }
+
+    // The choice sets the driver's forces; the angle is open for the tree
+    // only, and a refused one is reported as any refused field and leaves
+    // the angle as it was.
+    void ForcesChoiceAndTheta()
+    {
+        QStringList Items;
+        for (int I = 0; I < SettingsWindow->ForcesBox->count(); ++I)
+            Items << SettingsWindow->ForcesBox->itemText(I);
+        QCOMPARE(Items, QStringList({"exakt", QString::fromUtf8("genähert")}));
+        QCOMPARE(SettingsWindow->ForcesBox->currentIndex(), 0);
+        QCOMPARE(Driver()->GetForces(), TForceKind::Exact);
+        QVERIFY(!SettingsWindow->ThetaEdit->isEnabled());
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
+
+        const struct {
+            int Index;
+            TForceKind Kind;
+        } Choices[] = {{1, TForceKind::Tree}, {0, TForceKind::Exact}, {1, TForceKind::Tree}};
+        for (const auto& Choice : Choices) {
+            SettingsWindow->ForcesBox->setCurrentIndex(Choice.Index);
+            emit SettingsWindow->ForcesBox->activated(Choice.Index);
+            QCOMPARE(Driver()->GetForces(), Choice.Kind);
+            QCOMPARE(SettingsWindow->ThetaEdit->isEnabled(), Choice.Kind == TForceKind::Tree);
+        }
+
+        SettingsWindow->ThetaEdit->setFocus();
+        SettingsWindow->ThetaEdit->selectAll();
+        QTest::keyClicks(SettingsWindow->ThetaEdit, QStringLiteral("0.7"));
+        QTest::keyClick(SettingsWindow->ThetaEdit, Qt::Key_Return);
+        QCOMPARE(Driver()->GetTheta(), 0.7);
+        {
+            TBoxCloser Errors(QStringLiteral("ErrorBox"));
+            for (const char* Refused : {"eng", "0", "-1", "1.5"}) {
+                SettingsWindow->ThetaEdit->selectAll();
+                QTest::keyClicks(SettingsWindow->ThetaEdit, QString::fromLatin1(Refused));
+                QTest::keyClick(SettingsWindow->ThetaEdit, Qt::Key_Return);
+            }
+            QCOMPARE(Errors.Shown, QStringList({"\"eng\" is an invalid float", "\"0\" is an invalid float",
+                                                "\"-1\" is an invalid float", "\"1.5\" is an invalid float"}));
+        }
+        QCOMPARE(Driver()->GetTheta(), 0.7);
+    }
+
+    // An example shows its forces and angle as if chosen; one that names
+    // none of them is run on exact forces again.
+    void ExampleSetsForces()
+    {
+        SettingsWindow->ThetaEdit->setText(QStringLiteral("0.9"));
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
+        QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
+        const struct {
+            const char* Example;
+            const char* Forces;
+            bool Tree;
+        } Rows[] = {{"Galaxienkollision-20000", "genähert", true}, {"Trojaner", "exakt", false}};
+        for (const auto& Row : Rows) {
+            const int Entry = SettingsWindow->ExampleBox->findText(QString::fromLatin1(Row.Example));
+            QVERIFY(Entry >= 0);
+            SettingsWindow->ExampleBox->setCurrentIndex(Entry);
+            emit SettingsWindow->ExampleBox->activated(Entry);
+            QCOMPARE(Driver()->GetForces(), Row.Tree ? TForceKind::Tree : TForceKind::Exact);
+            QCOMPARE(SettingsWindow->ForcesBox->currentText(), QString::fromUtf8(Row.Forces));
+            QCOMPARE(SettingsWindow->ThetaEdit->isEnabled(), Row.Tree);
+            QCOMPARE(SettingsWindow->ThetaEdit->text(), QStringLiteral("0.5"));
+            QCOMPARE(Driver()->GetTheta(), 0.5);
         }
     }
 

@@ -317,6 +317,27 @@ private slots:
         }
     }
 
+    // The kind of forces reaches the driver; an angle is taken only where
+    // the tree can use it, 0 < theta <= 1.
+    void ForcesAndTheta()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        QCOMPARE(Simulation->Forces(), TForceKind::Exact);
+        Simulation->SetForces(TForceKind::Tree);
+        QCOMPARE(Driver->GetForces(), TForceKind::Tree);
+        QCOMPARE(Simulation->Forces(), TForceKind::Tree);
+        Simulation->SetTheta(QStringLiteral(" 1 "));
+        QCOMPARE(Driver->GetTheta(), 1.0);
+        Simulation->SetTheta(QStringLiteral("0.3"));
+        QCOMPARE(Driver->GetTheta(), 0.3);
+        for (const char* Refused : {"", "eng", "0", "-1", "1.5", "1.0000001", "inf", "nan"}) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->SetTheta(QString::fromLatin1(Refused)));
+            QCOMPARE(Simulation->Theta(), 0.3);
+        }
+        Simulation->SetForces(TForceKind::Exact);
+        QCOMPARE(Driver->GetForces(), TForceKind::Exact);
+    }
+
     // With any method but the default, the pace is the driver's time limit:
     // each tick moves it on by the target times the tick, at most a real
     // second ahead of the driver; the step stays the person's. The default
@@ -421,6 +442,45 @@ private slots:
         QCOMPARE(Driver->GetTimeStep(), 60.0);
     }
 
+    // An example's forces and angle as its method: the large galaxy
+    // collision runs on the tree, an example that names a method but no
+    // forces on exact forces at the default angle, and a file that says
+    // nothing leaves them alone.
+    void ExampleForces()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        QSignalSpy Applied(Simulation, &TSimulation::RunSettingsApplied);
+        Simulation->LoadExample("scenarios/Galaxienkollision-20000.xgs");
+        QCOMPARE(System().GetCount(), 20002);
+        QCOMPARE(Applied.size(), 1);
+        QCOMPARE(Applied.at(0).at(0).value<TScenarioSettings>().Forces, TForceKind::Tree);
+        QCOMPARE(Driver->GetForces(), TForceKind::Tree);
+        QCOMPARE(Driver->GetTheta(), 0.5);
+
+        Simulation->SetTheta(QStringLiteral("0.8"));
+        Simulation->LoadExample("solsys.xgs");
+        QCOMPARE(Applied.size(), 1);
+        QCOMPARE(Driver->GetForces(), TForceKind::Tree);
+        QCOMPARE(Driver->GetTheta(), 0.8);
+
+        Simulation->LoadExample("scenarios/Trojaner.xgs");
+        QCOMPARE(Applied.size(), 2);
+        QCOMPARE(Driver->GetForces(), TForceKind::Exact);
+        QCOMPARE(Driver->GetTheta(), DefaultTheta);
+
+        // An angle the tree cannot use counts as none.
+        TScenarioSettings Wide;
+        Wide.Forces = TForceKind::Tree;
+        Wide.Theta = 0.3;
+        QVERIFY(Simulation->ApplyScenarioSettings(Wide));
+        QCOMPARE(Driver->GetTheta(), 0.3);
+        Wide.Theta = 2.0;
+        QVERIFY(Simulation->ApplyScenarioSettings(Wide));
+        QCOMPARE(Driver->GetForces(), TForceKind::Tree);
+        QCOMPARE(Driver->GetTheta(), DefaultTheta);
+        Simulation->SetForces(TForceKind::Exact);
+    }
+
     // The step in use and the method, for any method but the default.
     void StatusLinesNameTheMethod()
     {
@@ -439,6 +499,15 @@ private slots:
         QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 0.00125"));
         QCOMPARE(Lines.at(2), QStringLiteral("Verfahren: IAS15 (adaptiv)"));
         QVERIFY(Lines.at(3).startsWith(QStringLiteral("Berechnungen/sec: ")));
+
+        // The forces in use, from the driver.
+        Simulation->SetForces(TForceKind::Tree);
+        Simulation->SetTheta(QStringLiteral("0.7"));
+        const QStringList TreeLines = Simulation->StatusLines();
+        QCOMPARE(TreeLines.size(), 8);
+        QCOMPARE(TreeLines.at(3), QString::fromUtf8("Kräfte: genähert (θ = 0.7)"));
+        Simulation->SetForces(TForceKind::Exact);
+        QCOMPARE(Simulation->StatusLines().size(), 7);
     }
 
     void ThreadCountReachesTheDriver()

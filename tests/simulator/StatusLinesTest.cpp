@@ -102,6 +102,32 @@ private slots:
                            "Name: Sonne",
                            "Masse: 1,5E30",
                            "Radius: 696000000"};
+        // Approximate forces are named with their angle under the step's
+        // switch, after the method; exact forces add nothing, whatever angle
+        // the driver keeps for the tree.
+        TStatusValues Tree = SampleValues();
+        Tree.Forces = TForceKind::Tree;
+        Tree.Theta = 0.5;
+        QTest::newRow("approximate forces")
+            << "C" << Tree << All
+            << QStringList{"Anzahl Objekte: 3",          "Genauigkeit(sec): 0.50",
+                           QString::fromUtf8("Kräfte: genähert (θ = 0.5)"),
+                           "Berechnungen/sec: 13",       QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
+                           "vergangene Tage: 2.25",      "Anzahl Threads: 1(Singlecore optimiert)"};
+        TStatusValues TreeWithMethod = Tree;
+        TreeWithMethod.Method = TIntegratorKind::Leapfrog;
+        TreeWithMethod.Theta = 0.25;
+        TStatusSwitches OnlyStep{false, true, false, false, false, false, false};
+        QTest::newRow("approximate forces after the method, decimal comma")
+            << "de_DE" << TreeWithMethod << OnlyStep
+            << QStringList{"Genauigkeit(sec): 0,5", "Verfahren: Leapfrog",
+                           QString::fromUtf8("Kräfte: genähert (θ = 0,25)")};
+        QTest::newRow("approximate forces switched off with the step")
+            << "C" << Tree << OnlyCount << QStringList{"Anzahl Objekte: 3"};
+        TStatusValues ExactWithAngle = SampleValues();
+        ExactWithAngle.Theta = 0.7;
+        QTest::newRow("exact forces") << "C" << ExactWithAngle << OnlyStep
+                                      << QStringList{"Genauigkeit(sec): 0.50"};
     }
     void Texts()
     {

@@ -197,12 +197,7 @@ std::exception_ptr TGSystemThread::Step()
 
 void TGSystemThread::PublishBodies()
 {
-    TPublishedBodies& Copy = Publisher->Fill();
-    Copy.Take(*SystemOwner);
-    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
-    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
-    Copy.Steps = Steps.load(std::memory_order_relaxed);
-    Publisher->Publish();
+    Republish();
     LastPublished = std::chrono::steady_clock::now();
     Unpublished = false;
 }
@@ -211,9 +206,13 @@ void TGSystemThread::Republish()
 {
     TPublishedBodies& Copy = Publisher->Fill();
     Copy.Take(*SystemOwner);
-    Copy.ElapsedTime = ElapsedTime.load();
-    Copy.TimeStep = TimeStep.load();
-    Copy.Steps = Steps.load();
+    if (TrailRecorder.Recording())
+        TrailRecorder.TakeCopy(SystemOwner->Objects, Copy.Trails);
+    else
+        Copy.Trails = TTrailCopy{}; // switched off, the trails hold no memory, here neither
+    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
+    Copy.Steps = Steps.load(std::memory_order_relaxed);
     Publisher->Publish();
 }
 

@@ -193,6 +193,7 @@ public:
     // LockSystem or while the driver is parked (or not started).
     void Republish();
     // The bodies' recent paths, sampled after each step; under StepLock only.
+    // Published() carries a copy of them while they are recorded.
     TTrailRecorder& Trails() { return TrailRecorder; }
     // Requests the end of the loop; the driver then releases itself. The
     // caller must not use the pointer afterwards.

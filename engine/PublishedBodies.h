@@ -9,6 +9,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "TrailRecorder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,10 @@ struct TPublishedBodies {
     double ElapsedTime = 0.0;
     double TimeStep = 0.0;
     std::uint64_t Steps = 0;
+    // The bodies' recent paths at the same moment, while the driver records
+    // them (empty otherwise): the trail recorder belongs to the step, so a
+    // picture with trails would else have to wait for it.
+    TTrailCopy Trails;
 
     // Copies the bodies of System (which nobody changes meanwhile).
     void Take(const TGSystem& System);

@@ -4,6 +4,7 @@
 #include "MethodCaption.h"
 #include "PictureRaster.h"
 #include "NumberFormat.h"
+#include "PublishedBodies.h"
 #include "ViewTransform.h"
 
 #include <QColor>
@@ -141,26 +142,62 @@ QColor BodyColor(std::int32_t Color)
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
-void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
-                 bool ShowNames, TPicture& Picture)
+namespace {
+
+// The bodies as TakePicture reads them: the live list under the driver's
+// lock, or a copy the driver published.
+class TLiveBodies {
+public:
+    explicit TLiveBodies(const TGSystem& System) : System(System) {}
+    const TGSystem& Source() const { return System; }
+    std::int32_t Count() const { return System.GetCount(); }
+    double PosX(std::int32_t I) const { return System.GetObject(I)->PosX; }
+    double PosY(std::int32_t I) const { return System.GetObject(I)->PosY; }
+    double Diameter(std::int32_t I) const { return System.GetObject(I)->Diameter; }
+    std::int32_t Color(std::int32_t I) const { return System.GetObject(I)->Color; }
+    const std::string& Name(std::int32_t I) const { return System.GetObject(I)->Name; }
+
+private:
+    const TGSystem& System;
+};
+
+class TCopiedBodies {
+public:
+    explicit TCopiedBodies(const TPublishedBodies& Bodies) : Bodies(Bodies) {}
+    const TPublishedBodies& Source() const { return Bodies; }
+    std::int32_t Count() const { return Bodies.Count; }
+    double PosX(std::int32_t I) const { return Bodies.PosX[Index(I)]; }
+    double PosY(std::int32_t I) const { return Bodies.PosY[Index(I)]; }
+    double Diameter(std::int32_t I) const { return Bodies.Diameter[Index(I)]; }
+    std::int32_t Color(std::int32_t I) const { return Bodies.Color[Index(I)]; }
+    const std::string& Name(std::int32_t I) const { return Bodies.Name[Index(I)]; }
+
+private:
+    static std::size_t Index(std::int32_t I) { return static_cast<std::size_t>(I); }
+    const TPublishedBodies& Bodies;
+};
+
+template <typename TBodies>
+void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                   bool ShowNames, TPicture& Picture)
 {
     Picture.View = View;
-    const TViewCentre Centre = ViewCentre(System, View);
+    const TViewCentre Centre = ViewCentre(Bodies.Source(), View);
     Picture.Centre = Centre;
-    Picture.HasMarker = HasSelection(System, View);
-    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(*System.GetObject(View.Selected), View) - 1 : 0;
+    Picture.HasMarker = HasSelection(Bodies.Source(), View);
+    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(Bodies.Diameter(View.Selected), View) - 1 : 0;
     Picture.Bodies.clear();
     Picture.Names.clear();
-    const std::int32_t Count = System.GetCount();
+    const std::int32_t Count = Bodies.Count();
     // Generated systems have runs of equal diameters: one radius for each run.
     double RunDiameter = std::numeric_limits<double>::quiet_NaN();
     std::int64_t R = 0;
     for (std::int32_t i = 0; i < Count; ++i) {
-        const TMasseObjekt& Body = *System.GetObject(i);
-        const TScreenPoint P = BodyToScreen(Body, Centre, View, Width, Height);
-        if (!(Body.Diameter == RunDiameter)) {
-            RunDiameter = Body.Diameter;
-            R = DrawnRadius(Body, View);
+        const TScreenPoint P = PointToScreen(Bodies.PosX(i), Bodies.PosY(i), Centre, View, Width, Height);
+        const double Diameter = Bodies.Diameter(i);
+        if (!(Diameter == RunDiameter)) {
+            RunDiameter = Diameter;
+            R = DrawnRadius(Diameter, View);
         }
         if (!(P.X + R > 0 && P.Y + R > 0 && P.X - R < Width && P.Y - R < Height))
             continue;
@@ -168,14 +205,23 @@ void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height
         Drawn.X = P.X;
         Drawn.Y = P.Y;
         Drawn.Radius = R;
-        Drawn.Color = Body.Color;
+        Drawn.Color = Bodies.Color(i);
         // The name starts at the disc's lower right corner; past the canvas it cannot show.
         if (ShowNames && P.X + R < Width && P.Y + R < Height) {
+            const std::string& Name = Bodies.Name(i);
             Drawn.NameBegin = static_cast<std::int64_t>(Picture.Names.size());
-            Drawn.NameLength = static_cast<std::int32_t>(Body.Name.size());
-            Picture.Names += Body.Name;
+            Drawn.NameLength = static_cast<std::int32_t>(Name.size());
+            Picture.Names += Name;
         }
     }
+}
+
+} // namespace
+
+void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Picture)
+{
+    TakePictureOf(TLiveBodies(System), Width, Height, View, ShowNames, Picture);
 }
 
 TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
@@ -183,6 +229,20 @@ TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t He
 {
     TPicture Picture;
     TakePicture(System, Width, Height, View, ShowNames, Picture);
+    return Picture;
+}
+
+void TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Picture)
+{
+    TakePictureOf(TCopiedBodies(Bodies), Width, Height, View, ShowNames, Picture);
+}
+
+TPicture TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                     bool ShowNames)
+{
+    TPicture Picture;
+    TakePicture(Bodies, Width, Height, View, ShowNames, Picture);
     return Picture;
 }
 

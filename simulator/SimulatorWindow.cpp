@@ -412,6 +412,7 @@ void TSimulatorWindow::OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardMod
     View.OffsetY = SaturatedSum(View.OffsetY, std::int64_t{Y} - MouseY);
     MouseX = X;
     MouseY = Y;
+    ViewChanged();
 }
 
 void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
@@ -434,6 +435,7 @@ void TSimulatorWindow::OnViewWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
     View.OffsetX = RoundToInt32(View.OffsetX * WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY * WheelFactor);
     View.Scale = View.Scale * WheelFactor;
+    ViewChanged();
 }
 
 void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
@@ -442,6 +444,7 @@ void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
     View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
     View.Scale = View.Scale / WheelFactor;
+    ViewChanged();
 }
 
 void TSimulatorWindow::FitToView()
@@ -459,6 +462,8 @@ void TSimulatorWindow::FitToView()
     }
     TStepLockGuard Lock(Simulation.Driver());
     FitView(*Simulation.Driver()->System(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    Lock.Release();
+    ViewChanged();
 }
 
 void TSimulatorWindow::ZoomIn()
@@ -478,4 +483,12 @@ void TSimulatorWindow::Pan(std::int32_t DX, std::int32_t DY)
     TView& View = Simulation.View;
     View.OffsetX = SaturatedSum(View.OffsetX, DX);
     View.OffsetY = SaturatedSum(View.OffsetY, DY);
+    ViewChanged();
+}
+
+void TSimulatorWindow::ViewChanged()
+{
+    // The picture follows the mouse and the keys at once, not at the next
+    // tick: the paint reads the published bodies and waits for no step.
+    ViewBox->update();
 }

@@ -1,0 +1,186 @@
+// The main window answers whatever a step costs. Its picture, status lines
+// and table read the bodies the driver published last, so none of them waits
+// for a step that holds the step lock; a pause click gives up the step in
+// progress and shows "(pausiert)" at once, and a drag moves the picture at
+// once, at 65,535 bodies with exact forces on the driver alone (a step of
+// seconds). The figures are printed for the record.
+#include "DataTableWindow.h"
+#include "PaintBox.h"
+#include "ProgramWindows.h"
+#include "ScenarioWriter.h"
+#include "Scenes.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What a person still takes for "at once".
+constexpr qint64 AnswerMs = 100;
+// A measurement may meet the machine busy with something else: the figure
+// counts if one of this many tries makes it.
+constexpr int Tries = 3;
+// The most bodies the generators make.
+constexpr std::uint16_t ManyBodies = 65535;
+
+// Processes events until Done() holds or LimitMs have passed; returns the
+// milliseconds since Clock started, or -1 when Done() never held.
+template <typename TDone>
+qint64 WhenDone(const QElapsedTimer& Clock, TDone Done, qint64 LimitMs)
+{
+    while (!Done()) {
+        if (Clock.elapsed() > LimitMs)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return Clock.elapsed();
+}
+
+bool ShowsPause()
+{
+    return SimulatorWindow->windowTitle().contains(QStringLiteral("(pausiert)"));
+}
+
+} // namespace
+
+class AnsweringWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir Folder;
+
+private slots:
+    void init() { QVERIFY(CreateProgramWindowsWithoutTimers()); }
+    void cleanup() { QVERIFY(DestroyProgramWindows()); }
+
+    // Another thread holds the step lock, as a step of minutes would: every
+    // tick of the window, the status lines and the table refresh still
+    // return at once, with trails and the conservation readout on.
+    void NothingShownWaitsForTheStepLock()
+    {
+        TOverlaySwitches Overlay = Simulation->Overlay();
+        Overlay.Trails = true;
+        Overlay.Conservation = true;
+        Simulation->SetOverlay(Overlay);
+        Simulation->SelectBody(0, false);
+        Driver()->RunSteps(40); // trails to draw
+        const std::uint64_t RendersBefore = SimulatorWindow->ViewBox->KeptPicture().Renders();
+
+        constexpr auto HoldFor = std::chrono::seconds(2);
+        std::promise<void> Held;
+        std::atomic<bool> Done{false};
+        std::thread Holder([&] {
+            Driver()->LockSystem();
+            Held.set_value();
+            const auto Until = std::chrono::steady_clock::now() + HoldFor;
+            while (!Done.load() && std::chrono::steady_clock::now() < Until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Driver()->UnlockSystem();
+        });
+        Held.get_future().wait();
+        QElapsedTimer Clock;
+        Clock.start();
+        SimulatorWindow->OnRepaintTimer();
+        SimulatorWindow->OnMeasureTimer(); // refreshes the table too
+        const QStringList Lines = Simulation->StatusLines();
+        FillTable(Driver(), DataTableWindow->Table);
+        QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
+        const qint64 Took = Clock.elapsed();
+        Done = true;
+        Holder.join();
+
+        qInfo("window tick, status lines, table and run click with the step lock held elsewhere: %lld ms", Took);
+        QVERIFY2(Took < 1000, qPrintable(QStringLiteral("took %1 ms").arg(Took)));
+        QVERIFY(SimulatorWindow->ViewBox->KeptPicture().Renders() > RendersBefore);
+        QCOMPARE(Lines.first(), QStringLiteral("Anzahl Objekte: %1").arg(System().GetCount()));
+        QCOMPARE(DataTableWindow->Table->rowCount(), System().GetCount());
+    }
+
+    // A new user's first big system: 65,535 bodies opened from the command
+    // line, exact forces at the default thread setting, run. A pause click
+    // in the middle of a step shows "(pausiert)" at once and gives the step
+    // up; a drag in the middle of the next step paints the moved picture at
+    // once.
+    void ALargeSystemAnswersAtOnce()
+    {
+        QVERIFY(Folder.isValid());
+        const QString Path = Folder.filePath(QStringLiteral("lattice.xgs"));
+        QElapsedTimer Clock;
+        Clock.start();
+        SaveToXML(*BenchCube(ManyBodies), Path.toStdString(), "Gitter");
+        SimulatorWindow->OpenFromCommandLine(Path);
+        qInfo("saving and opening %d bodies: %lld ms", int{ManyBodies}, Clock.elapsed());
+        QCOMPARE(System().GetCount(), int{ManyBodies});
+        QCOMPARE(Driver()->GetThreadCount(), 0);
+        QCOMPARE(Driver()->GetForces(), TForceKind::Exact);
+        // Every body on screen, as a person fits a new system to see it.
+        QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_F);
+        const std::uint64_t Renders = SimulatorWindow->ViewBox->KeptPicture().Renders();
+        Clock.restart();
+        SimulatorWindow->OnRepaintTimer();
+        const qint64 PaintMs = Clock.elapsed();
+        QCOMPARE(SimulatorWindow->ViewBox->KeptPicture().Renders(), Renders + 1);
+        const TPicture Shown = TakePicture(*Driver()->Published(), SimulatorWindow->ViewBox->width(),
+                                           SimulatorWindow->ViewBox->height(), Simulation->View, true);
+        QCOMPARE(Shown.Bodies.size(), std::size_t{ManyBodies});
+        qInfo("a tick's paint of all %zu bodies: %lld ms", Shown.Bodies.size(), PaintMs);
+        QVERIFY(ShowsPause());
+
+        std::vector<qint64> PauseMs, PanMs;
+        for (int Try = 0; Try < Tries; ++Try) {
+            Clock.restart();
+            QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
+            qInfo("run click: %lld ms", Clock.elapsed());
+            QVERIFY(!ShowsPause());
+            // Well into the first step, which takes seconds at this size.
+            const std::uint64_t Steps = Driver()->GetStepCount();
+            QTest::qWait(150);
+
+            // The drag: every paint after it is recorded with the view it drew.
+            const std::int32_t From = Simulation->View.OffsetX;
+            qint64 Moved = -1;
+            const QMetaObject::Connection Watch =
+                connect(SimulatorWindow->ViewBox, &TPaintBox::OnPaint, this, [&](QPainter&) {
+                    if (Moved < 0 && Simulation->View.OffsetX == From + 40)
+                        Moved = Clock.elapsed();
+                });
+            const QPoint Press(300, 200);
+            Clock.restart();
+            QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Press);
+            QTest::mouseMove(SimulatorWindow->ViewBox, Press + QPoint(40, 0));
+            WhenDone(Clock, [&] { return Moved >= 0; }, 5000);
+            QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Press + QPoint(40, 0));
+            disconnect(Watch);
+            QVERIFY2(Moved >= 0, "the picture never moved");
+            PanMs.push_back(Moved);
+
+            Clock.restart();
+            QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
+            const qint64 Shown = WhenDone(Clock, ShowsPause, 30000);
+            QVERIFY2(Shown >= 0, "never showed the pause");
+            PauseMs.push_back(Shown);
+            QCOMPARE(Driver()->GetStepCount(), Steps); // given up, not finished
+            qInfo("try %d: pause shown after %lld ms, picture moved %lld ms after the drag (step %llu in progress)",
+                  Try + 1, Shown, Moved, static_cast<unsigned long long>(Steps + 1));
+            if (Shown <= AnswerMs && Moved <= AnswerMs)
+                break;
+        }
+        const auto Best = [](const std::vector<qint64>& Ms) { return *std::min_element(Ms.begin(), Ms.end()); };
+        QVERIFY2(Best(PauseMs) <= AnswerMs, qPrintable(QStringLiteral("pause: %1 ms").arg(Best(PauseMs))));
+        QVERIFY2(Best(PanMs) <= AnswerMs, qPrintable(QStringLiteral("pan: %1 ms").arg(Best(PanMs))));
+    }
+};
+
+KELVARA_QTEST_MAIN(AnsweringWindowTest)
+#include "AnsweringWindowTest.moc"

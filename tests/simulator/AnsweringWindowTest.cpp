@@ -170,9 +170,8 @@ private slots:
             const qint64 Shown = WhenDone(Clock, ShowsPause, 30000);
             QVERIFY2(Shown >= 0, "never showed the pause");
             PauseMs.push_back(Shown);
+            qInfo("try %d: pause shown after %lld ms, picture moved %lld ms after the drag", Try + 1, Shown, Moved);
             QCOMPARE(Driver()->GetStepCount(), Steps); // given up, not finished
-            qInfo("try %d: pause shown after %lld ms, picture moved %lld ms after the drag (step %llu in progress)",
-                  Try + 1, Shown, Moved, static_cast<unsigned long long>(Steps + 1));
             if (Shown <= AnswerMs && Moved <= AnswerMs)
                 break;
         }

@@ -86,3 +86,59 @@ TEST_F(DriverPublish, AWindowsChangeShowsAfterRepublish)
     ExpectCopyOf(*Driver->Published(), *Driver->System());
     TerminateAndCheckReleased(Driver);
 }
+
+// While the trails are recorded, each copy carries them as they were at the
+// copy's moment (the picture draws them without the lock), for a running
+// driver and after a window's change; switched off, the copies drop them
+// with their memory.
+TEST_F(DriverPublish, CopiesCarryTheTrailsWhileTheyAreRecorded)
+{
+    const auto TrailsNow = [](TGSystemThread& Driver) {
+        TTrailCopy Copy;
+        Driver.LockSystem();
+        Driver.Trails().TakeCopy(Driver.System()->Objects, Copy);
+        Driver.UnlockSystem();
+        return Copy;
+    };
+    const auto ExpectSame = [](const TTrailCopy& A, const TTrailCopy& B) {
+        EXPECT_EQ(A.Capacity, B.Capacity);
+        EXPECT_EQ(A.Ends, B.Ends);
+        EXPECT_EQ(A.Colors, B.Colors);
+        ASSERT_EQ(A.Points.size(), B.Points.size());
+        for (std::size_t K = 0; K < A.Points.size(); ++K) {
+            EXPECT_EQ(A.Points[K].X, B.Points[K].X) << K;
+            EXPECT_EQ(A.Points[K].Y, B.Points[K].Y) << K;
+        }
+    };
+    for (const std::int32_t Threads : {0, 2}) {
+        auto* Driver = new TGSystemThread(true, Threads, MergingSpiral(90));
+        Driver->SetTimeStep(200.0);
+        Driver->LockSystem();
+        Driver->Trails().SetRecording(true);
+        Driver->UnlockSystem();
+        Driver->RunSteps(3 * TTrailRecorder::StepsPerSample + 5);
+        const TTrailCopy Recorded = TrailsNow(*Driver);
+        ASSERT_FALSE(Recorded.Ends.empty());
+        ExpectSame(Driver->Published()->Trails, Recorded);
+
+        // A body deleted by hand takes its trail along at once.
+        Driver->LockSystem();
+        const PMasseObjekt Gone = Driver->System()->GetObject(0);
+        Driver->System()->Objects.Delete(0);
+        FreeObject(Gone);
+        Driver->Trails().Follow(Driver->System()->Objects);
+        Driver->Republish();
+        Driver->UnlockSystem();
+        ExpectSame(Driver->Published()->Trails, TrailsNow(*Driver));
+        EXPECT_LT(Driver->Published()->Trails.Ends.size(), Recorded.Ends.size());
+
+        Driver->LockSystem();
+        Driver->Trails().SetRecording(false);
+        Driver->UnlockSystem();
+        Driver->RunSteps(1);
+        const auto Copy = Driver->Published();
+        EXPECT_TRUE(Copy->Trails.Ends.empty());
+        EXPECT_EQ(Copy->Trails.Points.capacity(), 0u);
+        TerminateAndCheckReleased(Driver);
+    }
+}

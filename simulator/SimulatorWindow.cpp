@@ -3,11 +3,11 @@
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
 #include "FitView.h"
+#include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "PaintBox.h"
 #include "ScenarioWriter.h"
 #include "Simulation.h"
-#include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
 
@@ -460,9 +460,8 @@ void TSimulatorWindow::FitToView()
         Margins.Right += NameAllowance;
         Margins.Bottom += LineHeight;
     }
-    TStepLockGuard Lock(Simulation.Driver());
-    FitView(*Simulation.Driver()->System(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
-    Lock.Release();
+    // The bodies the picture shows: fitting never waits for a step.
+    FitView(*Simulation.Driver()->Published(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();
 }
 

@@ -132,6 +132,21 @@ TEST_F(DriverPublish, CopiesCarryTheTrailsWhileTheyAreRecorded)
         ExpectSame(Driver->Published()->Trails, TrailsNow(*Driver));
         EXPECT_LT(Driver->Published()->Trails.Ends.size(), Recorded.Ends.size());
 
+        // Read while the driver steps on: a copy held is never refilled.
+        Driver->Run();
+        const auto Until = std::chrono::steady_clock::now() + 50ms;
+        while (std::chrono::steady_clock::now() < Until) {
+            const auto Copy = Driver->Published();
+            const TTrailCopy& Trails = Copy->Trails;
+            ASSERT_EQ(Trails.Ends.size(), Trails.Colors.size());
+            ASSERT_FALSE(Trails.Ends.empty());
+            const auto Last = static_cast<std::size_t>(Trails.Ends.back());
+            ASSERT_EQ(Last, Trails.Points.size());
+            // The last point of each trail is its body's position at the copy.
+            EXPECT_EQ(Trails.Points[Last - 1].X, Copy->PosX[static_cast<std::size_t>(Copy->Count - 1)]);
+        }
+        Driver->Pause(false, false);
+
         Driver->LockSystem();
         Driver->Trails().SetRecording(false);
         Driver->UnlockSystem();

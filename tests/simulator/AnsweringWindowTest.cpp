@@ -27,16 +27,21 @@
 
 namespace {
 
-// What a person still takes for "at once".
-constexpr qint64 AnswerMs = 100;
+// What a person still takes for "at once", in microseconds.
+constexpr qint64 AnswerUs = 100'000;
 // A measurement may meet the machine busy with something else: the figure
 // counts if one of this many tries makes it.
 constexpr int Tries = 3;
 // The most bodies the generators make.
 constexpr std::uint16_t ManyBodies = 65535;
 
+qint64 Microseconds(const QElapsedTimer& Clock)
+{
+    return Clock.nsecsElapsed() / 1000;
+}
+
 // Processes events until Done() holds or LimitMs have passed; returns the
-// milliseconds since Clock started, or -1 when Done() never held.
+// microseconds since Clock started, or -1 when Done() never held.
 template <typename TDone>
 qint64 WhenDone(const QElapsedTimer& Clock, TDone Done, qint64 LimitMs)
 {
@@ -45,7 +50,7 @@ qint64 WhenDone(const QElapsedTimer& Clock, TDone Done, qint64 LimitMs)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    return Clock.elapsed();
+    return Microseconds(Clock);
 }
 
 bool ShowsPause()
@@ -137,11 +142,11 @@ private slots:
         qInfo("a tick's paint of all %zu bodies: %lld ms", Shown.Bodies.size(), PaintMs);
         QVERIFY(ShowsPause());
 
-        std::vector<qint64> PauseMs, PanMs;
+        std::vector<qint64> PauseUs, PanUs;
         for (int Try = 0; Try < Tries; ++Try) {
             Clock.restart();
             QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
-            qInfo("run click: %lld ms", Clock.elapsed());
+            qInfo("run click: %lld us", Microseconds(Clock));
             QVERIFY(!ShowsPause());
             // Well into the first step, which takes seconds at this size.
             const std::uint64_t Steps = Driver()->GetStepCount();
@@ -153,7 +158,7 @@ private slots:
             const QMetaObject::Connection Watch =
                 connect(SimulatorWindow->ViewBox, &TPaintBox::OnPaint, this, [&](QPainter&) {
                     if (Moved < 0 && Simulation->View.OffsetX == From + 40)
-                        Moved = Clock.elapsed();
+                        Moved = Microseconds(Clock);
                 });
             const QPoint Press(300, 200);
             Clock.restart();
@@ -163,21 +168,22 @@ private slots:
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Press + QPoint(40, 0));
             disconnect(Watch);
             QVERIFY2(Moved >= 0, "the picture never moved");
-            PanMs.push_back(Moved);
+            PanUs.push_back(Moved);
 
             Clock.restart();
             QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
             const qint64 Shown = WhenDone(Clock, ShowsPause, 30000);
             QVERIFY2(Shown >= 0, "never showed the pause");
-            PauseMs.push_back(Shown);
-            qInfo("try %d: pause shown after %lld ms, picture moved %lld ms after the drag", Try + 1, Shown, Moved);
+            PauseUs.push_back(Shown);
+            qInfo("try %d: pause shown %lld us after the click, picture moved %lld us after the drag", Try + 1, Shown,
+                  Moved);
             QCOMPARE(Driver()->GetStepCount(), Steps); // given up, not finished
-            if (Shown <= AnswerMs && Moved <= AnswerMs)
+            if (Shown <= AnswerUs && Moved <= AnswerUs)
                 break;
         }
         const auto Best = [](const std::vector<qint64>& Ms) { return *std::min_element(Ms.begin(), Ms.end()); };
-        QVERIFY2(Best(PauseMs) <= AnswerMs, qPrintable(QStringLiteral("pause: %1 ms").arg(Best(PauseMs))));
-        QVERIFY2(Best(PanMs) <= AnswerMs, qPrintable(QStringLiteral("pan: %1 ms").arg(Best(PanMs))));
+        QVERIFY2(Best(PauseUs) <= AnswerUs, qPrintable(QStringLiteral("pause: %1 us").arg(Best(PauseUs))));
+        QVERIFY2(Best(PanUs) <= AnswerUs, qPrintable(QStringLiteral("pan: %1 us").arg(Best(PanUs))));
     }
 };
 

@@ -44,10 +44,11 @@
 //
 // Locking contract (every public member is for the window thread, one thread):
 // - StepLock is held by the driver for the whole of every step. A window
-//   touches the bodies (draws, fills a table, picks, edits, adds a body) only
-//   under LockSystem ... UnlockSystem, or while the driver is parked or not
-//   yet started. Body pointers borrowed under the lock are valid only until
-//   it is released.
+//   draws and fills its tables from Published(), which never waits; it
+//   touches the bodies themselves (picks, edits, adds a body) only under
+//   LockSystem ... UnlockSystem, or while the driver is parked or not yet
+//   started, and then calls Republish. Body pointers borrowed under the lock
+//   are valid only until it is released.
 // - StepLock is handed over: LockSystem announces itself in a waiter count
 //   before it blocks, and the driver, between two steps, does not take the
 //   lock again while anybody is announced. A window therefore waits at most

@@ -30,8 +30,9 @@ class QPainter;
 class QPaintDevice;
 struct TPublishedBodies;
 
-// What one picture shows, taken from the bodies in one go so that the drawing
-// itself can run after the driver's lock has been released: the transformed
+// What one picture shows, taken from the bodies in one go (a published copy,
+// or the live bodies under the driver's lock) so that the drawing itself
+// holds no lock: the transformed
 // discs that reach into the paint box, in list order, with their names. It
 // holds plain values only: a picture equal to the last one draws the same
 // pixels, so a paint can keep those.

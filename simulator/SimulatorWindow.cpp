@@ -373,7 +373,7 @@ void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
     const std::int32_t Height = ViewBox->height();
     const TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
     // Merges can move the selected index past the end of the list; the
-    // picture has just checked it under the lock.
+    // picture has just checked it against the bodies it shows.
     Simulation.ReportSelection(Frame.Picture.HasMarker);
     ViewBox->KeptPicture().Draw(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
     DrawStatusLines(Canvas, Frame.Lines, LineHeight);

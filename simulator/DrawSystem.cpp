@@ -145,20 +145,23 @@ QColor BodyColor(std::int32_t Color)
 namespace {
 
 // The bodies as TakePicture reads them: the live list under the driver's
-// lock, or a copy the driver published.
+// lock, or a copy the driver published. At(i) gives what the picture needs
+// of body i: PosX, PosY, Diameter, Color and Name.
 class TLiveBodies {
 public:
     explicit TLiveBodies(const TGSystem& System) : System(System) {}
     const TGSystem& Source() const { return System; }
     std::int32_t Count() const { return System.GetCount(); }
-    double PosX(std::int32_t I) const { return System.GetObject(I)->PosX; }
-    double PosY(std::int32_t I) const { return System.GetObject(I)->PosY; }
-    double Diameter(std::int32_t I) const { return System.GetObject(I)->Diameter; }
-    std::int32_t Color(std::int32_t I) const { return System.GetObject(I)->Color; }
-    const std::string& Name(std::int32_t I) const { return System.GetObject(I)->Name; }
+    const TMasseObjekt& At(std::int32_t I) const { return *System.GetObject(I); }
 
 private:
     const TGSystem& System;
+};
+
+struct TCopiedBody {
+    double PosX, PosY, Diameter;
+    std::int32_t Color;
+    const std::string& Name;
 };
 
 class TCopiedBodies {
@@ -166,14 +169,13 @@ public:
     explicit TCopiedBodies(const TPublishedBodies& Bodies) : Bodies(Bodies) {}
     const TPublishedBodies& Source() const { return Bodies; }
     std::int32_t Count() const { return Bodies.Count; }
-    double PosX(std::int32_t I) const { return Bodies.PosX[Index(I)]; }
-    double PosY(std::int32_t I) const { return Bodies.PosY[Index(I)]; }
-    double Diameter(std::int32_t I) const { return Bodies.Diameter[Index(I)]; }
-    std::int32_t Color(std::int32_t I) const { return Bodies.Color[Index(I)]; }
-    const std::string& Name(std::int32_t I) const { return Bodies.Name[Index(I)]; }
+    TCopiedBody At(std::int32_t I) const
+    {
+        const auto K = static_cast<std::size_t>(I);
+        return {Bodies.PosX[K], Bodies.PosY[K], Bodies.Diameter[K], Bodies.Color[K], Bodies.Name[K]};
+    }
 
 private:
-    static std::size_t Index(std::int32_t I) { return static_cast<std::size_t>(I); }
     const TPublishedBodies& Bodies;
 };
 
@@ -185,7 +187,7 @@ void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Heigh
     const TViewCentre Centre = ViewCentre(Bodies.Source(), View);
     Picture.Centre = Centre;
     Picture.HasMarker = HasSelection(Bodies.Source(), View);
-    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(Bodies.Diameter(View.Selected), View) - 1 : 0;
+    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(Bodies.At(View.Selected).Diameter, View) - 1 : 0;
     Picture.Bodies.clear();
     Picture.Names.clear();
     const std::int32_t Count = Bodies.Count();
@@ -193,11 +195,11 @@ void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Heigh
     double RunDiameter = std::numeric_limits<double>::quiet_NaN();
     std::int64_t R = 0;
     for (std::int32_t i = 0; i < Count; ++i) {
-        const TScreenPoint P = PointToScreen(Bodies.PosX(i), Bodies.PosY(i), Centre, View, Width, Height);
-        const double Diameter = Bodies.Diameter(i);
-        if (!(Diameter == RunDiameter)) {
-            RunDiameter = Diameter;
-            R = DrawnRadius(Diameter, View);
+        const auto& Body = Bodies.At(i);
+        const TScreenPoint P = PointToScreen(Body.PosX, Body.PosY, Centre, View, Width, Height);
+        if (!(Body.Diameter == RunDiameter)) {
+            RunDiameter = Body.Diameter;
+            R = DrawnRadius(Body.Diameter, View);
         }
         if (!(P.X + R > 0 && P.Y + R > 0 && P.X - R < Width && P.Y - R < Height))
             continue;
@@ -205,13 +207,12 @@ void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Heigh
         Drawn.X = P.X;
         Drawn.Y = P.Y;
         Drawn.Radius = R;
-        Drawn.Color = Bodies.Color(i);
+        Drawn.Color = Body.Color;
         // The name starts at the disc's lower right corner; past the canvas it cannot show.
         if (ShowNames && P.X + R < Width && P.Y + R < Height) {
-            const std::string& Name = Bodies.Name(i);
             Drawn.NameBegin = static_cast<std::int64_t>(Picture.Names.size());
-            Drawn.NameLength = static_cast<std::int32_t>(Name.size());
-            Picture.Names += Name;
+            Drawn.NameLength = static_cast<std::int32_t>(Body.Name.size());
+            Picture.Names += Body.Name;
         }
     }
 }

@@ -485,9 +485,11 @@ void TSimulation::SetOverlay(const TOverlaySwitches& New)
     Switches = New;
     if (!TrailsChanged)
         return;
-    // The driver records the bodies' paths while the trails are shown.
+    // The driver records the bodies' paths while the trails are shown; the
+    // copy the picture reads has them from now on, or no longer has them.
     TStepLockGuard Lock(SystemThread);
     SystemThread->Trails().SetRecording(New.Trails);
+    SystemThread->Republish();
 }
 
 void TSimulation::SetThrowIn(bool Armed, const TBodyEditorTexts& Texts)

@@ -111,6 +111,7 @@ void TGSystemThread::Execute()
             std::lock_guard Lock(StepLock);
             if (Terminated.load(std::memory_order_acquire))
                 break;
+            ApplyTrailRequest();
             Error = Step();
         }
         if (Error) {
@@ -596,6 +597,32 @@ void TGSystemThread::LockSystem()
     StepLock.lock();
     StepLockWaiters.fetch_sub(1, std::memory_order_acq_rel);
     StepLockWaiters.notify_all();
+    // The window that holds the lock sees the recorder as it last asked for.
+    if (ApplyTrailRequest())
+        Captured([&] { Republish(); });
+}
+
+void TGSystemThread::SetTrailRecording(bool On)
+{
+    TrailRequest.store(On ? 1 : 0, std::memory_order_relaxed);
+    // A running step keeps the lock for as long as it takes; it switches
+    // the recorder itself before the next one.
+    if (!StepLock.try_lock())
+        return;
+    std::lock_guard Lock(StepLock, std::adopt_lock);
+    if (ApplyTrailRequest())
+        Republish();
+}
+
+bool TGSystemThread::ApplyTrailRequest()
+{
+    if (TrailRequest.load(std::memory_order_relaxed) < 0)
+        return false;
+    const std::int8_t Request = TrailRequest.exchange(-1, std::memory_order_relaxed);
+    if (Request < 0 || TrailRecorder.Recording() == (Request == 1))
+        return false;
+    TrailRecorder.SetRecording(Request == 1);
+    return true;
 }
 
 void TGSystemThread::UnlockSystem()

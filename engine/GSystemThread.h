@@ -196,6 +196,10 @@ public:
     // The bodies' recent paths, sampled after each step; under StepLock only.
     // Published() carries a copy of them while they are recorded.
     TTrailRecorder& Trails() { return TrailRecorder; }
+    // Switches the recording of the trails without waiting for the step in
+    // progress: at once (and republished) when no step holds StepLock, else
+    // before the next step or under the next LockSystem, whichever is first.
+    void SetTrailRecording(bool On);
     // Requests the end of the loop; the driver then releases itself. The
     // caller must not use the pointer afterwards.
     void Terminate();
@@ -254,6 +258,9 @@ private:
     void NoteLateness(bool Late, bool Fine);
     void ParkIfRequested();
     void PublishBodies();
+    // Under StepLock: carries out the last SetTrailRecording not yet done;
+    // returns whether it changed anything.
+    bool ApplyTrailRequest();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
     void EndWorkers(std::size_t Keep);
@@ -332,6 +339,8 @@ private:
     TStepShare* Share = nullptr; // changed only while parked
 
     TTrailRecorder TrailRecorder;
+    // The last SetTrailRecording not yet carried out: 1 on, 0 off, -1 none.
+    std::atomic<std::int8_t> TrailRequest{-1};
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

@@ -485,11 +485,9 @@ void TSimulation::SetOverlay(const TOverlaySwitches& New)
     Switches = New;
     if (!TrailsChanged)
         return;
-    // The driver records the bodies' paths while the trails are shown; the
-    // copy the picture reads has them from now on, or no longer has them.
-    TStepLockGuard Lock(SystemThread);
-    SystemThread->Trails().SetRecording(New.Trails);
-    SystemThread->Republish();
+    // The driver records the bodies' paths while the trails are shown; a
+    // step in progress is not waited for, it switches them itself.
+    SystemThread->SetTrailRecording(New.Trails);
 }
 
 void TSimulation::SetThrowIn(bool Armed, const TBodyEditorTexts& Texts)

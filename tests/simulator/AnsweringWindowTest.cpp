@@ -8,9 +8,12 @@
 #include "PaintBox.h"
 #include "ProgramWindows.h"
 #include "ScenarioWriter.h"
+#include "SettingsWindow.h"
+#include "TrailRecorder.h"
 #include "Scenes.h"
 #include "TestMain.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -70,16 +73,15 @@ private slots:
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
 
     // Another thread holds the step lock, as a step of minutes would: every
-    // tick of the window, the status lines and the table refresh still
-    // return at once, with trails and the conservation readout on.
+    // tick of the window, the status lines, the table refresh, the trails
+    // switch and the run click still return at once, with trails and the
+    // conservation readout on.
     void NothingShownWaitsForTheStepLock()
     {
-        TOverlaySwitches Overlay = Simulation->Overlay();
-        Overlay.Trails = true;
-        Overlay.Conservation = true;
-        Simulation->SetOverlay(Overlay);
+        SettingsWindow->TrailsCheck->setChecked(true);
+        SettingsWindow->ConservationCheck->setChecked(true);
         Simulation->SelectBody(0, false);
-        Driver()->RunSteps(40); // trails to draw
+        Driver()->RunSteps(4 * TTrailRecorder::StepsPerSample); // trails to draw
         const std::uint64_t RendersBefore = SimulatorWindow->ViewBox->KeptPicture().Renders();
 
         constexpr auto HoldFor = std::chrono::seconds(2);
@@ -100,12 +102,20 @@ private slots:
         SimulatorWindow->OnMeasureTimer(); // refreshes the table too
         const QStringList Lines = Simulation->StatusLines();
         FillTable(Driver(), DataTableWindow->Table);
+        SettingsWindow->TrailsCheck->setChecked(false);
         QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
         const qint64 Took = Clock.elapsed();
         Done = true;
         Holder.join();
+        // The switch took effect before anyone else had the lock.
+        Driver()->LockSystem();
+        const bool Recording = Driver()->Trails().Recording();
+        Driver()->UnlockSystem();
+        QVERIFY(!Recording);
 
-        qInfo("window tick, status lines, table and run click with the step lock held elsewhere: %lld ms", Took);
+        qInfo("window tick, status lines, table, trails switch and run click with the step lock held elsewhere: "
+              "%lld ms",
+              Took);
         QVERIFY2(Took < 1000, qPrintable(QStringLiteral("took %1 ms").arg(Took)));
         QVERIFY(SimulatorWindow->ViewBox->KeptPicture().Renders() > RendersBefore);
         QCOMPARE(Lines.first(), QStringLiteral("Anzahl Objekte: %1").arg(System().GetCount()));

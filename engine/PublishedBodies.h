@@ -23,6 +23,7 @@ struct TPublishedBodies {
     std::int32_t Count = 0;
     std::vector<double> PosX, PosY;     // m
     std::vector<double> SpeedX, SpeedY; // m/s
+    std::vector<double> ForceX, ForceY; // N, as the last force phase left them
     std::vector<double> Mass;           // kg
     std::vector<double> Diameter;       // m
     std::vector<std::int32_t> Color;    // $00BBGGRR

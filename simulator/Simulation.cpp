@@ -138,15 +138,28 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
 
 TSessionCopy TSimulation::CopyForAutosave() const
 {
+    // The bodies the driver published last and the moment they belong to:
+    // the autosave's tick never waits for the step in progress.
+    const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
     TSessionCopy Copy;
-    TStepLockGuard Lock(SystemThread);
-    const TGSystem& System = *SystemThread->System();
-    Copy.Bodies.reserve(static_cast<std::size_t>(System.GetCount()));
-    for (std::int32_t I = 0; I < System.GetCount(); ++I)
-        Copy.Bodies.push_back(*System.GetObject(I));
-    Copy.State.Steps = SystemThread->GetStepCount();
-    Copy.State.ElapsedTime = SystemThread->GetElapsedTime();
-    Copy.State.TimeStep = SystemThread->GetTimeStep();
+    const auto N = static_cast<std::size_t>(Bodies->Count);
+    Copy.Bodies.resize(N);
+    for (std::size_t I = 0; I < N; ++I) {
+        TMasseObjekt& Body = Copy.Bodies[I];
+        Body.Name = Bodies->Name[I];
+        Body.Color = Bodies->Color[I];
+        Body.Mass = Bodies->Mass[I];
+        Body.Diameter = Bodies->Diameter[I];
+        Body.ForceX = Bodies->ForceX[I];
+        Body.ForceY = Bodies->ForceY[I];
+        Body.SpeedX = Bodies->SpeedX[I];
+        Body.SpeedY = Bodies->SpeedY[I];
+        Body.PosX = Bodies->PosX[I];
+        Body.PosY = Bodies->PosY[I];
+    }
+    Copy.State.Steps = Bodies->Steps;
+    Copy.State.ElapsedTime = Bodies->ElapsedTime;
+    Copy.State.TimeStep = Bodies->TimeStep;
     return Copy;
 }
 
@@ -163,6 +176,7 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
         },
         TResetPoint::Keep);
     SystemThread->SetElapsedTime(Last.State.ElapsedTime);
+    SystemThread->Republish(); // with its time
     if (Last.State.TimeStep > 0.0)
         SetTimeStep(Last.State.TimeStep);
 }
@@ -189,6 +203,7 @@ void TSimulation::LoadExample(const std::string& FileName)
 {
     LoadScenario(FileName, TResetPoint::Set);
     SystemThread->SetElapsedTime(0.0);
+    SystemThread->Republish(); // with its time
     RestartPace();
     // Parked since the load, so the settings are the file's.
     ApplyScenarioSettings(SystemThread->System()->Settings);

@@ -166,8 +166,8 @@ public:
     // Escape: the editor's toggle is released as a person would release it.
     void LeaveThrowInMode();
 
-    // The bodies and where the run stands, copied under the driver's lock
-    // for the autosave.
+    // The bodies and where the run stands, from the copy the driver
+    // published last, for the autosave.
     TSessionCopy CopyForAutosave() const;
     // The last session's bodies, time and time step, as an open brings a
     // file's: an undo step away from what was there, paused.

@@ -22,6 +22,8 @@ void ExpectCopyOf(const TPublishedBodies& Copy, const TGSystem& System)
         EXPECT_EQ(Copy.PosY[K], Body.PosY) << I;
         EXPECT_EQ(Copy.SpeedX[K], Body.SpeedX) << I;
         EXPECT_EQ(Copy.SpeedY[K], Body.SpeedY) << I;
+        EXPECT_EQ(Copy.ForceX[K], Body.ForceX) << I;
+        EXPECT_EQ(Copy.ForceY[K], Body.ForceY) << I;
         EXPECT_EQ(Copy.Mass[K], Body.Mass) << I;
         EXPECT_EQ(Copy.Diameter[K], Body.Diameter) << I;
         EXPECT_EQ(Copy.Color[K], Body.Color) << I;

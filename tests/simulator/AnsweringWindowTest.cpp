@@ -73,9 +73,9 @@ private slots:
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
 
     // Another thread holds the step lock, as a step of minutes would: every
-    // tick of the window, the status lines, the table refresh, the trails
-    // switch and the run click still return at once, with trails and the
-    // conservation readout on.
+    // tick of the window, the status lines, the table refresh, the autosave's
+    // copy, the trails switch and the run click still return at once, with
+    // trails and the conservation readout on.
     void NothingShownWaitsForTheStepLock()
     {
         SettingsWindow->TrailsCheck->setChecked(true);
@@ -102,6 +102,7 @@ private slots:
         SimulatorWindow->OnMeasureTimer(); // refreshes the table too
         const QStringList Lines = Simulation->StatusLines();
         FillTable(Driver(), DataTableWindow->Table);
+        const TSessionCopy Saved = Simulation->CopyForAutosave();
         SettingsWindow->TrailsCheck->setChecked(false);
         QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
         const qint64 Took = Clock.elapsed();
@@ -113,13 +114,15 @@ private slots:
         Driver()->UnlockSystem();
         QVERIFY(!Recording);
 
-        qInfo("window tick, status lines, table, trails switch and run click with the step lock held elsewhere: "
+        qInfo("window tick, status lines, table, autosave copy, trails switch and run click with the step lock held "
+              "elsewhere: "
               "%lld ms",
               Took);
         QVERIFY2(Took < 1000, qPrintable(QStringLiteral("took %1 ms").arg(Took)));
         QVERIFY(SimulatorWindow->ViewBox->KeptPicture().Renders() > RendersBefore);
         QCOMPARE(Lines.first(), QStringLiteral("Anzahl Objekte: %1").arg(System().GetCount()));
         QCOMPARE(DataTableWindow->Table->rowCount(), System().GetCount());
+        QCOMPARE(static_cast<int>(Saved.Bodies.size()), System().GetCount());
     }
 
     // A new user's first big system: 65,535 bodies opened from the command

@@ -199,6 +199,7 @@ public:
     // Switches the recording of the trails without waiting for the step in
     // progress: at once (and republished) when no step holds StepLock, else
     // before the next step or under the next LockSystem, whichever is first.
+    // Not while holding StepLock.
     void SetTrailRecording(bool On);
     // Requests the end of the loop; the driver then releases itself. The
     // caller must not use the pointer afterwards.

@@ -108,15 +108,15 @@ private slots:
         const qint64 Took = Clock.elapsed();
         Done = true;
         Holder.join();
-        // The switch took effect before anyone else had the lock.
+        // Switched off by the next step or the next hold of the lock,
+        // whichever came first.
         Driver()->LockSystem();
         const bool Recording = Driver()->Trails().Recording();
         Driver()->UnlockSystem();
         QVERIFY(!Recording);
 
-        qInfo("window tick, status lines, table, autosave copy, trails switch and run click with the step lock held "
-              "elsewhere: "
-              "%lld ms",
+        qInfo("window tick, status lines, table, autosave copy, trails switch and run click with the step lock "
+              "held elsewhere: %lld ms",
               Took);
         QVERIFY2(Took < 1000, qPrintable(QStringLiteral("took %1 ms").arg(Took)));
         QVERIFY(SimulatorWindow->ViewBox->KeptPicture().Renders() > RendersBefore);
@@ -149,10 +149,10 @@ private slots:
         SimulatorWindow->OnRepaintTimer();
         const qint64 PaintMs = Clock.elapsed();
         QCOMPARE(SimulatorWindow->ViewBox->KeptPicture().Renders(), Renders + 1);
-        const TPicture Shown = TakePicture(*Driver()->Published(), SimulatorWindow->ViewBox->width(),
-                                           SimulatorWindow->ViewBox->height(), Simulation->View, true);
-        QCOMPARE(Shown.Bodies.size(), std::size_t{ManyBodies});
-        qInfo("a tick's paint of all %zu bodies: %lld ms", Shown.Bodies.size(), PaintMs);
+        const TPicture Picture = TakePicture(*Driver()->Published(), SimulatorWindow->ViewBox->width(),
+                                             SimulatorWindow->ViewBox->height(), Simulation->View, true);
+        QCOMPARE(Picture.Bodies.size(), std::size_t{ManyBodies});
+        qInfo("a tick's paint of all %zu bodies: %lld ms", Picture.Bodies.size(), PaintMs);
         QVERIFY(ShowsPause());
 
         std::vector<qint64> PauseUs, PanUs;
@@ -161,7 +161,7 @@ private slots:
             QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
             qInfo("run click: %lld us", Microseconds(Clock));
             QVERIFY(!ShowsPause());
-            // Well into the first step, which takes seconds at this size.
+            // Well into a step, which takes seconds at this size.
             const std::uint64_t Steps = Driver()->GetStepCount();
             QTest::qWait(150);
 
@@ -194,7 +194,7 @@ private slots:
             if (Shown <= AnswerUs && Moved <= AnswerUs)
                 break;
         }
-        const auto Best = [](const std::vector<qint64>& Ms) { return *std::min_element(Ms.begin(), Ms.end()); };
+        const auto Best = [](const std::vector<qint64>& Us) { return *std::min_element(Us.begin(), Us.end()); };
         QVERIFY2(Best(PauseUs) <= AnswerUs, qPrintable(QStringLiteral("pause: %1 us").arg(Best(PauseUs))));
         QVERIFY2(Best(PanUs) <= AnswerUs, qPrintable(QStringLiteral("pan: %1 us").arg(Best(PanUs))));
     }

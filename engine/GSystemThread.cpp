@@ -111,6 +111,7 @@ void TGSystemThread::Execute()
             std::lock_guard Lock(StepLock);
             if (Terminated.load(std::memory_order_acquire))
                 break;
+            ApplyTrailRequest();
             Error = Step();
         }
         if (Error) {
@@ -197,12 +198,7 @@ std::exception_ptr TGSystemThread::Step()
 
 void TGSystemThread::PublishBodies()
 {
-    TPublishedBodies& Copy = Publisher->Fill();
-    Copy.Take(*SystemOwner);
-    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
-    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
-    Copy.Steps = Steps.load(std::memory_order_relaxed);
-    Publisher->Publish();
+    Republish();
     LastPublished = std::chrono::steady_clock::now();
     Unpublished = false;
 }
@@ -211,9 +207,13 @@ void TGSystemThread::Republish()
 {
     TPublishedBodies& Copy = Publisher->Fill();
     Copy.Take(*SystemOwner);
-    Copy.ElapsedTime = ElapsedTime.load();
-    Copy.TimeStep = TimeStep.load();
-    Copy.Steps = Steps.load();
+    if (TrailRecorder.Recording())
+        TrailRecorder.TakeCopy(SystemOwner->Objects, Copy.Trails);
+    else
+        Copy.Trails = TTrailCopy{}; // switched off, the trails hold no memory, here neither
+    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
+    Copy.Steps = Steps.load(std::memory_order_relaxed);
     Publisher->Publish();
 }
 
@@ -597,6 +597,32 @@ void TGSystemThread::LockSystem()
     StepLock.lock();
     StepLockWaiters.fetch_sub(1, std::memory_order_acq_rel);
     StepLockWaiters.notify_all();
+    // The window that holds the lock sees the recorder as it last asked for.
+    if (ApplyTrailRequest())
+        Captured([&] { Republish(); });
+}
+
+void TGSystemThread::SetTrailRecording(bool On)
+{
+    TrailRequest.store(On ? 1 : 0, std::memory_order_relaxed);
+    // A running step keeps the lock for as long as it takes; it switches
+    // the recorder itself before the next one.
+    if (!StepLock.try_lock())
+        return;
+    std::lock_guard Lock(StepLock, std::adopt_lock);
+    if (ApplyTrailRequest())
+        Republish();
+}
+
+bool TGSystemThread::ApplyTrailRequest()
+{
+    if (TrailRequest.load(std::memory_order_relaxed) < 0)
+        return false;
+    const std::int8_t Request = TrailRequest.exchange(-1, std::memory_order_relaxed);
+    if (Request < 0 || TrailRecorder.Recording() == (Request == 1))
+        return false;
+    TrailRecorder.SetRecording(Request == 1);
+    return true;
 }
 
 void TGSystemThread::UnlockSystem()

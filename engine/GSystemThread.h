@@ -44,10 +44,11 @@
 //
 // Locking contract (every public member is for the window thread, one thread):
 // - StepLock is held by the driver for the whole of every step. A window
-//   touches the bodies (draws, fills a table, picks, edits, adds a body) only
-//   under LockSystem ... UnlockSystem, or while the driver is parked or not
-//   yet started. Body pointers borrowed under the lock are valid only until
-//   it is released.
+//   draws and fills its tables from Published(), which never waits; it
+//   touches the bodies themselves (picks, edits, adds a body) only under
+//   LockSystem ... UnlockSystem, or while the driver is parked or not yet
+//   started, and then calls Republish. Body pointers borrowed under the lock
+//   are valid only until it is released.
 // - StepLock is handed over: LockSystem announces itself in a waiter count
 //   before it blocks, and the driver, between two steps, does not take the
 //   lock again while anybody is announced. A window therefore waits at most
@@ -193,7 +194,13 @@ public:
     // LockSystem or while the driver is parked (or not started).
     void Republish();
     // The bodies' recent paths, sampled after each step; under StepLock only.
+    // Published() carries a copy of them while they are recorded.
     TTrailRecorder& Trails() { return TrailRecorder; }
+    // Switches the recording of the trails without waiting for the step in
+    // progress: at once (and republished) when no step holds StepLock, else
+    // before the next step or under the next LockSystem, whichever is first.
+    // Not while holding StepLock.
+    void SetTrailRecording(bool On);
     // Requests the end of the loop; the driver then releases itself. The
     // caller must not use the pointer afterwards.
     void Terminate();
@@ -252,6 +259,9 @@ private:
     void NoteLateness(bool Late, bool Fine);
     void ParkIfRequested();
     void PublishBodies();
+    // Under StepLock: carries out the last SetTrailRecording not yet done;
+    // returns whether it changed anything.
+    bool ApplyTrailRequest();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
     void EndWorkers(std::size_t Keep);
@@ -330,6 +340,8 @@ private:
     TStepShare* Share = nullptr; // changed only while parked
 
     TTrailRecorder TrailRecorder;
+    // The last SetTrailRecording not yet carried out: 1 on, 0 off, -1 none.
+    std::atomic<std::int8_t> TrailRequest{-1};
 
     std::mutex StepLock;
     std::atomic<std::uint32_t> StepLockWaiters{0};

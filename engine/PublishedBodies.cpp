@@ -19,6 +19,8 @@ void TPublishedBodies::Take(const TGSystem& System)
     Grow(PosY, N);
     Grow(SpeedX, N);
     Grow(SpeedY, N);
+    Grow(ForceX, N);
+    Grow(ForceY, N);
     Grow(Mass, N);
     Grow(Diameter, N);
     Grow(Color, N);
@@ -30,6 +32,8 @@ void TPublishedBodies::Take(const TGSystem& System)
         PosY[I] = Body.PosY;
         SpeedX[I] = Body.SpeedX;
         SpeedY[I] = Body.SpeedY;
+        ForceX[I] = Body.ForceX;
+        ForceY[I] = Body.ForceY;
         Mass[I] = Body.Mass;
         Diameter[I] = Body.Diameter;
         Color[I] = Body.Color;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "GSystem.h"
+#include "TrailRecorder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct TPublishedBodies {
     std::int32_t Count = 0;
     std::vector<double> PosX, PosY;     // m
     std::vector<double> SpeedX, SpeedY; // m/s
+    std::vector<double> ForceX, ForceY; // N, as the last force phase left them
     std::vector<double> Mass;           // kg
     std::vector<double> Diameter;       // m
     std::vector<std::int32_t> Color;    // $00BBGGRR
@@ -31,6 +33,10 @@ struct TPublishedBodies {
     double ElapsedTime = 0.0;
     double TimeStep = 0.0;
     std::uint64_t Steps = 0;
+    // The bodies' recent paths at the same moment, while the driver records
+    // them (empty otherwise): the trail recorder belongs to the step, so a
+    // picture with trails would else have to wait for it.
+    TTrailCopy Trails;
 
     // Copies the bodies of System (which nobody changes meanwhile).
     void Take(const TGSystem& System);

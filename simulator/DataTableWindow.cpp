@@ -3,7 +3,6 @@
 #include "ExponentFormat.h"
 #include "GSystemThread.h"
 #include "Simulation.h"
-#include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 
 #include <QHeaderView>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,8 +36,8 @@ QString HeaderText(int Column)
     return TDataTableWindow::tr(Texts[Column]);
 }
 
-// What a row shows of one body, copied under the step lock so that the texts
-// can be formatted after it is released.
+// What a row shows of one body, copied from the published bodies before the
+// texts are formatted.
 struct TRowValues {
     QString Name;
     double Mass, Diameter, PosX, PosY, SpeedX, SpeedY;
@@ -204,11 +204,10 @@ void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)
     std::vector<TRowValues> Rows;
     int First = 0;
     {
-        // The row count and the bodies read must agree, so both happen under
-        // one hold of the lock; formatting waits until it is released.
-        TStepLockGuard Lock(SystemThread);
-        const TGSystem& System = *SystemThread->System();
-        const int Count = System.GetCount();
+        // The row count and the bodies read come from one published copy,
+        // so they agree, and a refresh never waits for the step in progress.
+        const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
+        const int Count = Bodies->Count;
         if (Grid->rowCount() != Count) {
             Grid->setRowCount(Count);
             // Lay the rows out now rather than at the next paint, so that a
@@ -220,9 +219,9 @@ void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)
         RowsOnScreen(Grid, First, Last);
         Last = std::min(Last, Count - 1);
         for (int Row = First; Row <= Last; ++Row) {
-            const TMasseObjekt& Body = *System.GetObject(Row);
-            Rows.push_back({QString::fromStdString(Body.Name), Body.Mass, Body.Diameter, Body.PosX, Body.PosY,
-                            Body.SpeedX, Body.SpeedY});
+            const auto I = static_cast<std::size_t>(Row);
+            Rows.push_back({QString::fromStdString(Bodies->Name[I]), Bodies->Mass[I], Bodies->Diameter[I],
+                            Bodies->PosX[I], Bodies->PosY[I], Bodies->SpeedX[I], Bodies->SpeedY[I]});
         }
     }
 

@@ -36,7 +36,8 @@ private:
     TSimulation* Simulation;
 };
 
-// Brings the grid up to date with the driver's system: the row count follows
+// Brings the grid up to date with the bodies the driver published last
+// (TGSystemThread::Published, so it never waits for a step): the row count follows
 // every body, but only the rows on screen (and the one partly shown below
 // them) are formatted and written, so a refresh costs the same for ten bodies
 // as for ten thousand. Rows scrolled out of view keep their last texts.

@@ -5,6 +5,7 @@
 #include "MethodCaption.h"
 #include "PictureRaster.h"
 #include "NumberFormat.h"
+#include "PublishedBodies.h"
 #include "ViewTransform.h"
 
 #include <QColor>
@@ -142,26 +143,64 @@ QColor BodyColor(std::int32_t Color)
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
-void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
-                 bool ShowNames, TPicture& Picture)
+namespace {
+
+// The bodies as TakePicture reads them: the live list under the driver's
+// lock, or a copy the driver published. At(i) gives what the picture needs
+// of body i: PosX, PosY, Diameter, Color and Name.
+class TLiveBodies {
+public:
+    explicit TLiveBodies(const TGSystem& System) : System(System) {}
+    const TGSystem& Source() const { return System; }
+    std::int32_t Count() const { return System.GetCount(); }
+    const TMasseObjekt& At(std::int32_t I) const { return *System.GetObject(I); }
+
+private:
+    const TGSystem& System;
+};
+
+struct TCopiedBody {
+    double PosX, PosY, Diameter;
+    std::int32_t Color;
+    const std::string& Name;
+};
+
+class TCopiedBodies {
+public:
+    explicit TCopiedBodies(const TPublishedBodies& Bodies) : Bodies(Bodies) {}
+    const TPublishedBodies& Source() const { return Bodies; }
+    std::int32_t Count() const { return Bodies.Count; }
+    TCopiedBody At(std::int32_t I) const
+    {
+        const auto K = static_cast<std::size_t>(I);
+        return {Bodies.PosX[K], Bodies.PosY[K], Bodies.Diameter[K], Bodies.Color[K], Bodies.Name[K]};
+    }
+
+private:
+    const TPublishedBodies& Bodies;
+};
+
+template <typename TBodies>
+void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                   bool ShowNames, TPicture& Picture)
 {
     Picture.View = View;
-    const TViewCentre Centre = ViewCentre(System, View);
+    const TViewCentre Centre = ViewCentre(Bodies.Source(), View);
     Picture.Centre = Centre;
-    Picture.HasMarker = HasSelection(System, View);
-    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(*System.GetObject(View.Selected), View) - 1 : 0;
+    Picture.HasMarker = HasSelection(Bodies.Source(), View);
+    Picture.MarkerRadius = Picture.HasMarker ? DrawnRadius(Bodies.At(View.Selected).Diameter, View) - 1 : 0;
     Picture.Bodies.clear();
     Picture.Names.clear();
-    const std::int32_t Count = System.GetCount();
+    const std::int32_t Count = Bodies.Count();
     // Generated systems have runs of equal diameters: one radius for each run.
     double RunDiameter = std::numeric_limits<double>::quiet_NaN();
     std::int64_t R = 0;
     for (std::int32_t i = 0; i < Count; ++i) {
-        const TMasseObjekt& Body = *System.GetObject(i);
-        const TScreenPoint P = BodyToScreen(Body, Centre, View, Width, Height);
+        const auto& Body = Bodies.At(i);
+        const TScreenPoint P = PointToScreen(Body.PosX, Body.PosY, Centre, View, Width, Height);
         if (!(Body.Diameter == RunDiameter)) {
             RunDiameter = Body.Diameter;
-            R = DrawnRadius(Body, View);
+            R = DrawnRadius(Body.Diameter, View);
         }
         if (!(P.X + R > 0 && P.Y + R > 0 && P.X - R < Width && P.Y - R < Height))
             continue;
@@ -179,11 +218,33 @@ void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height
     }
 }
 
+} // namespace
+
+void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Picture)
+{
+    TakePictureOf(TLiveBodies(System), Width, Height, View, ShowNames, Picture);
+}
+
 TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
                      bool ShowNames)
 {
     TPicture Picture;
     TakePicture(System, Width, Height, View, ShowNames, Picture);
+    return Picture;
+}
+
+void TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Picture)
+{
+    TakePictureOf(TCopiedBodies(Bodies), Width, Height, View, ShowNames, Picture);
+}
+
+TPicture TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                     bool ShowNames)
+{
+    TPicture Picture;
+    TakePicture(Bodies, Width, Height, View, ShowNames, Picture);
     return Picture;
 }
 

@@ -29,9 +29,11 @@
 
 class QPainter;
 class QPaintDevice;
+struct TPublishedBodies;
 
-// What one picture shows, taken from the bodies in one go so that the drawing
-// itself can run after the driver's lock has been released: the transformed
+// What one picture shows, taken from the bodies in one go (a published copy,
+// or the live bodies under the driver's lock) so that the drawing itself
+// holds no lock: the transformed
 // discs that reach into the paint box, in list order, with their names. It
 // holds plain values only: a picture equal to the last one draws the same
 // pixels, so a paint can keep those.
@@ -68,6 +70,12 @@ struct TPicture {
 TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
                      bool ShowNames);
 void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
+                 bool ShowNames, TPicture& Into);
+// The same picture from a copy the driver published, which needs no lock:
+// equal bodies give an equal picture either way.
+TPicture TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
+                     bool ShowNames);
+void TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
                  bool ShowNames, TPicture& Into);
 // Background, marker, the trails if given (under the bodies), and bodies
 // with their names in the canvas's font; needs no lock.

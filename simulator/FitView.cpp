@@ -1,5 +1,6 @@
 #include "FitView.h"
 
+#include "PublishedBodies.h"
 #include "ViewTransform.h"
 
 #include <algorithm>
@@ -19,22 +20,50 @@ struct TBounds {
     bool Empty() const { return MinX > MaxX; }
 };
 
-bool Drawable(const TMasseObjekt& Body)
+// The positions of the live bodies (under the driver's lock) or of a copy
+// the driver published.
+class TLivePositions {
+public:
+    explicit TLivePositions(const TGSystem& System) : System(System) {}
+    const TGSystem& Source() const { return System; }
+    std::int32_t Count() const { return System.GetCount(); }
+    double X(std::int32_t I) const { return System.Objects[I]->PosX; }
+    double Y(std::int32_t I) const { return System.Objects[I]->PosY; }
+
+private:
+    const TGSystem& System;
+};
+
+class TCopiedPositions {
+public:
+    explicit TCopiedPositions(const TPublishedBodies& Bodies) : Bodies(Bodies) {}
+    const TPublishedBodies& Source() const { return Bodies; }
+    std::int32_t Count() const { return Bodies.Count; }
+    double X(std::int32_t I) const { return Bodies.PosX[static_cast<std::size_t>(I)]; }
+    double Y(std::int32_t I) const { return Bodies.PosY[static_cast<std::size_t>(I)]; }
+
+private:
+    const TPublishedBodies& Bodies;
+};
+
+bool Drawable(double X, double Y)
 {
-    return std::isfinite(Body.PosX) && std::isfinite(Body.PosY);
+    return std::isfinite(X) && std::isfinite(Y);
 }
 
-TBounds BoundsOf(const TGSystem& System)
+template <typename TPositions>
+TBounds BoundsOf(const TPositions& Bodies)
 {
     TBounds B;
-    for (std::int32_t Index = 0; Index < System.GetCount(); ++Index) {
-        const TMasseObjekt& Body = *System.Objects[Index];
-        if (!Drawable(Body))
+    for (std::int32_t Index = 0; Index < Bodies.Count(); ++Index) {
+        const double X = Bodies.X(Index);
+        const double Y = Bodies.Y(Index);
+        if (!Drawable(X, Y))
             continue;
-        B.MinX = std::min(B.MinX, Body.PosX);
-        B.MaxX = std::max(B.MaxX, Body.PosX);
-        B.MinY = std::min(B.MinY, Body.PosY);
-        B.MaxY = std::max(B.MaxY, Body.PosY);
+        B.MinX = std::min(B.MinX, X);
+        B.MaxX = std::max(B.MaxX, X);
+        B.MinY = std::min(B.MinY, Y);
+        B.MaxY = std::max(B.MaxY, Y);
     }
     return B;
 }
@@ -65,14 +94,16 @@ void Shrink(std::int32_t& Low, std::int32_t& High, std::int32_t Size)
     High = static_cast<std::int32_t>(std::int64_t{High} * Allowed / Sum);
 }
 
-bool AllInside(const TGSystem& System, const TViewCentre& Followed, const TView& View, std::int32_t Width,
+template <typename TPositions>
+bool AllInside(const TPositions& Bodies, const TViewCentre& Followed, const TView& View, std::int32_t Width,
                std::int32_t Height, const TFitMargins& M)
 {
-    for (std::int32_t Index = 0; Index < System.GetCount(); ++Index) {
-        const TMasseObjekt& Body = *System.Objects[Index];
-        if (!Drawable(Body))
+    for (std::int32_t Index = 0; Index < Bodies.Count(); ++Index) {
+        const double X = Bodies.X(Index);
+        const double Y = Bodies.Y(Index);
+        if (!Drawable(X, Y))
             continue;
-        const TScreenPoint P = BodyToScreen(Body, Followed, View, Width, Height);
+        const TScreenPoint P = PointToScreen(X, Y, Followed, View, Width, Height);
         if (P.X < M.Left || P.X >= Width - M.Right || P.Y < M.Top || P.Y >= Height - M.Bottom)
             return false;
     }
@@ -90,12 +121,11 @@ double StepAtOrBelow(double Limit)
     return Scale;
 }
 
-} // namespace
-
-void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
+template <typename TPositions>
+void FitViewTo(const TPositions& Bodies, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
 {
-    const TViewCentre Followed = ViewCentre(System, View);
-    const TBounds B = BoundsOf(System);
+    const TViewCentre Followed = ViewCentre(Bodies.Source(), View);
+    const TBounds B = BoundsOf(Bodies);
     if (B.Empty()) {
         View.OffsetX = 0;
         View.OffsetY = 0;
@@ -118,11 +148,23 @@ void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32
     Centre(B, Followed, M, Fitted);
     // Rounding, and offsets that saturate, can leave a body just outside:
     // one step coarser then, until it fits.
-    for (int Try = 0; Try < MaxTries && !AllInside(System, Followed, Fitted, Width, Height, M); ++Try) {
+    for (int Try = 0; Try < MaxTries && !AllInside(Bodies, Followed, Fitted, Width, Height, M); ++Try) {
         if (!(Fitted.Scale * WheelFactor > 0.0))
             break;
         Fitted.Scale *= WheelFactor;
         Centre(B, Followed, M, Fitted);
     }
     View = Fitted;
+}
+
+} // namespace
+
+void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
+{
+    FitViewTo(TLivePositions(System), View, Width, Height, M);
+}
+
+void FitView(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
+{
+    FitViewTo(TCopiedPositions(Bodies), View, Width, Height, M);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct TPublishedBodies;
+
 // Pixels kept free along each edge of the paint box: the status lines take
 // the top, the bodies' names hang to the right of and below their discs.
 struct TFitMargins {
@@ -27,4 +29,8 @@ struct TFitMargins {
 // driver is parked). Margins that leave less than half the box are shrunk
 // in proportion, so a tiny box still gets its bodies inside.
 void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height,
+             TFitMargins Margins = {});
+// The same for a copy the driver published (TGSystemThread::Published),
+// which needs no lock.
+void FitView(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height,
              TFitMargins Margins = {});

@@ -4,7 +4,7 @@
 // than drawing every body again.
 //
 // "The same" is decided on what the drawing reads and nothing else: the
-// picture taken under the lock (every disc's pixel position, radius, colour
+// picture taken from the bodies (every disc's pixel position, radius, colour
 // and name, the marker, the view), the trails' copy, the box's size, the
 // font and the device's pixel ratio. So a kept picture can never be stale.
 #pragma once

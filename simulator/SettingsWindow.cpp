@@ -8,7 +8,6 @@
 #include "MethodCaption.h"
 #include "NumberFormat.h"
 #include "NumberParse.h"
-#include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 
 #include <QCheckBox>
@@ -32,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -527,12 +527,12 @@ void TSettingsWindow::OnNameBoxDropDown()
 {
     QStringList Names;
     {
-        TStepLockGuard Lock(Simulation.Driver());
-        const TGSystem& System = *Simulation.Driver()->System();
-        const int Count = std::min(System.GetCount(), MaxListedNames);
+        // The names as the picture shows them, without waiting for a step.
+        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+        const int Count = std::min(Bodies->Count, MaxListedNames);
         Names.reserve(Count);
         for (int Index = 0; Index < Count; ++Index)
-            Names << QString::fromStdString(System.GetObject(Index)->Name);
+            Names << QString::fromStdString(Bodies->Name[static_cast<std::size_t>(Index)]);
     }
 
     // Rewriting the list must neither change the text in the field nor count
@@ -565,13 +565,11 @@ void TSettingsWindow::OnNameBoxChanged()
     double Mass = 0.0;
     double Diameter = 0.0;
     {
-        TStepLockGuard Lock(Simulation.Driver());
-        const TGSystem& System = *Simulation.Driver()->System();
+        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
         // Bodies may have merged since the list was filled.
-        if (Chosen < System.GetCount()) {
-            const TMasseObjekt& Body = *System.GetObject(Chosen);
-            Mass = Body.Mass;
-            Diameter = Body.Diameter;
+        if (Chosen < Bodies->Count) {
+            Mass = Bodies->Mass[static_cast<std::size_t>(Chosen)];
+            Diameter = Bodies->Diameter[static_cast<std::size_t>(Chosen)];
             Present = true;
         }
     }

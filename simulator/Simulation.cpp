@@ -22,13 +22,14 @@ namespace {
 
 constexpr double StepFactor = 0.8; // one step slower; faster divides by it
 
-// The status lines' values at this moment; the caller holds the driver's lock.
-TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, double CalcsPerSecond,
-                               double BridgedTime)
+// The status lines' values at this moment: the bodies from the copy the
+// driver published last, the rest from its getters, none of which waits for
+// the step in progress.
+TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TPublishedBodies& Bodies, const TView& View,
+                               double CalcsPerSecond, double BridgedTime)
 {
-    const TGSystem& System = *SystemThread->System();
     TStatusValues V;
-    V.ObjectCount = System.GetCount();
+    V.ObjectCount = Bodies.Count;
     V.TimeStep = SystemThread->GetTimeStep();
     V.CalcsPerSecond = CalcsPerSecond;
     V.BridgedTime = BridgedTime;
@@ -37,14 +38,25 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TView& View, 
     V.Method = SystemThread->GetIntegrator();
     V.Forces = SystemThread->GetForces();
     V.Theta = SystemThread->GetTheta();
-    V.HasSelection = HasSelection(System, View);
+    V.HasSelection = HasSelection(Bodies, View);
     if (V.HasSelection) {
-        const TMasseObjekt& Body = *System.GetObject(View.Selected);
-        V.Name = Body.Name;
-        V.Mass = Body.Mass;
-        V.Diameter = Body.Diameter;
+        const auto I = static_cast<std::size_t>(View.Selected);
+        V.Name = Bodies.Name[I];
+        V.Mass = Bodies.Mass[I];
+        V.Diameter = Bodies.Diameter[I];
     }
     return V;
+}
+
+// What the conservation readout sums, from a published copy.
+TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
+{
+    const auto N = static_cast<std::ptrdiff_t>(Bodies.Count);
+    const auto Prefix = [N](const std::vector<double>& Values) {
+        return std::vector<double>(Values.begin(), Values.begin() + N);
+    };
+    return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
+            Prefix(Bodies.Mass)};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -110,9 +122,17 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
     // change; kept only once Action has succeeded, so that a file that cannot
     // be read changes nothing, the redo steps included.
     TBodySnapshot Before = SnapshotWithTime(SystemThread);
-    Action(*SystemThread->System());
+    try {
+        Action(*SystemThread->System());
+    } catch (...) {
+        // A reader may have got halfway: the windows show what is there.
+        SystemThread->Republish();
+        throw;
+    }
     if (ResetPoint == TResetPoint::Set)
         SystemThread->System()->SaveBackup();
+    // Parked: the windows see the new bodies before the next step.
+    SystemThread->Republish();
     RecordUndoStep(std::move(Before));
     ForgetRates();
     emit BodiesReplaced();
@@ -120,15 +140,28 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
 
 TSessionCopy TSimulation::CopyForAutosave() const
 {
+    // The bodies the driver published last and the moment they belong to:
+    // the autosave's tick never waits for the step in progress.
+    const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
     TSessionCopy Copy;
-    TStepLockGuard Lock(SystemThread);
-    const TGSystem& System = *SystemThread->System();
-    Copy.Bodies.reserve(static_cast<std::size_t>(System.GetCount()));
-    for (std::int32_t I = 0; I < System.GetCount(); ++I)
-        Copy.Bodies.push_back(*System.GetObject(I));
-    Copy.State.Steps = SystemThread->GetStepCount();
-    Copy.State.ElapsedTime = SystemThread->GetElapsedTime();
-    Copy.State.TimeStep = SystemThread->GetTimeStep();
+    const auto N = static_cast<std::size_t>(Bodies->Count);
+    Copy.Bodies.resize(N);
+    for (std::size_t I = 0; I < N; ++I) {
+        TMasseObjekt& Body = Copy.Bodies[I];
+        Body.Name = Bodies->Name[I];
+        Body.Color = Bodies->Color[I];
+        Body.Mass = Bodies->Mass[I];
+        Body.Diameter = Bodies->Diameter[I];
+        Body.ForceX = Bodies->ForceX[I];
+        Body.ForceY = Bodies->ForceY[I];
+        Body.SpeedX = Bodies->SpeedX[I];
+        Body.SpeedY = Bodies->SpeedY[I];
+        Body.PosX = Bodies->PosX[I];
+        Body.PosY = Bodies->PosY[I];
+    }
+    Copy.State.Steps = Bodies->Steps;
+    Copy.State.ElapsedTime = Bodies->ElapsedTime;
+    Copy.State.TimeStep = Bodies->TimeStep;
     return Copy;
 }
 
@@ -145,6 +178,7 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
         },
         TResetPoint::Keep);
     SystemThread->SetElapsedTime(Last.State.ElapsedTime);
+    SystemThread->Republish(); // with its time
     if (Last.State.TimeStep > 0.0)
         SetTimeStep(Last.State.TimeStep);
 }
@@ -171,6 +205,7 @@ void TSimulation::LoadExample(const std::string& FileName)
 {
     LoadScenario(FileName, TResetPoint::Set);
     SystemThread->SetElapsedTime(0.0);
+    SystemThread->Republish(); // with its time
     RestartPace();
     // Parked since the load, so the settings are the file's.
     ApplyScenarioSettings(SystemThread->System()->Settings);
@@ -199,6 +234,7 @@ void TSimulation::GenerateSpiral(const TGeneratorFields& F)
 void TSimulation::DeleteSelectedBody()
 {
     TBodySnapshot Before;
+    TConservationInput Reference;
     {
         TStepLockGuard Lock(SystemThread);
         TGSystem& System = *SystemThread->System();
@@ -210,8 +246,10 @@ void TSimulation::DeleteSelectedBody()
         FreeObject(Body);
         // Before any new record can take the freed address and its trail.
         SystemThread->Trails().Follow(System.Objects);
+        SystemThread->Republish();
+        Reference = TakeConservationInput(System);
     }
-    RecordUndoStep(std::move(Before));
+    RecordUndoStep(std::move(Before), std::move(Reference));
     View.Selected = -1;
     emit SelectedBodyDeleted();
     ShowSelectionState();
@@ -241,6 +279,7 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
 
     bool Present = false;
     std::optional<TBodySnapshot> Before;
+    TConservationInput Reference;
     {
         TStepLockGuard Lock(SystemThread);
         TGSystem& System = *SystemThread->System();
@@ -255,11 +294,13 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
                 Body.Mass = *Mass;
                 if (Diameter)
                     Body.Diameter = *Diameter;
+                SystemThread->Republish();
+                Reference = TakeConservationInput(System);
             }
         }
     }
     if (Before)
-        RecordUndoStep(std::move(*Before));
+        RecordUndoStep(std::move(*Before), std::move(Reference));
     if (!Present)
         return TEditOutcome::BodyGone;
     if (Refusal)
@@ -283,25 +324,33 @@ bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t 
     // The state to go back to is the one the body joins, so both happen
     // under one hold of the lock.
     TBodySnapshot Before;
+    TConservationInput Reference;
     bool Added = false;
     {
         TStepLockGuard Lock(SystemThread);
         Before = SnapshotWithTime(SystemThread);
         Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, X0, Y0, X1, Y1,
                             Body);
+        if (Added) {
+            SystemThread->Republish();
+            Reference = TakeConservationInput(*SystemThread->System());
+        }
     }
     if (Added)
-        RecordUndoStep(std::move(Before));
+        RecordUndoStep(std::move(Before), std::move(Reference));
     return Added;
 }
 
-void TSimulation::RecordUndoStep(TBodySnapshot Before)
+void TSimulation::RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After)
 {
     UndoHistory.Record(std::move(Before));
     // What a person does to the bodies is not the simulation's doing: the
     // conservation readout measures its change from here on (a deleted body
     // would otherwise read as a merge, a thrown-in one as lost energy).
-    MarkConservationReference();
+    if (After)
+        MarkConservationReference(std::move(*After));
+    else
+        MarkConservationReference();
 }
 
 void TSimulation::Undo()
@@ -324,6 +373,7 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
         double Time = SystemThread->GetElapsedTime();
         (UndoHistory.*Step)(*SystemThread->System(), Time);
         SystemThread->SetElapsedTime(Time);
+        SystemThread->Republish();
     }
     ForgetRates();
     MarkConservationReference();
@@ -366,12 +416,9 @@ void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X
 
 void TSimulation::ShowSelectionState()
 {
-    bool Selected = false;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Selected = HasSelection(*SystemThread->System(), View);
-    }
-    emit SelectionChanged(Selected);
+    // From the published copy: a merge that moves the selection past the end
+    // shows at the next picture, which reports it as well.
+    emit SelectionChanged(HasSelection(*SystemThread->Published(), View));
 }
 
 void TSimulation::ReportSelection(bool Present)
@@ -455,9 +502,9 @@ void TSimulation::SetOverlay(const TOverlaySwitches& New)
     Switches = New;
     if (!TrailsChanged)
         return;
-    // The driver records the bodies' paths while the trails are shown.
-    TStepLockGuard Lock(SystemThread);
-    SystemThread->Trails().SetRecording(New.Trails);
+    // The driver records the bodies' paths while the trails are shown; a
+    // step in progress is not waited for, it switches them itself.
+    SystemThread->SetTrailRecording(New.Trails);
 }
 
 void TSimulation::SetThrowIn(bool Armed, const TBodyEditorTexts& Texts)
@@ -472,18 +519,14 @@ void TSimulation::LeaveThrowInMode()
         emit LeaveThrowInRequested();
 }
 
-QStringList TSimulation::LinesUnderLock() const
+QStringList TSimulation::LinesOf(const TPublishedBodies& Bodies) const
 {
-    return ::StatusLines(ReadStatusValues(SystemThread, View, CalcsPerSecond, BridgedTime), Switches.Lines);
+    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime), Switches.Lines);
 }
 
 QStringList TSimulation::StatusLines()
 {
-    QStringList Lines;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Lines = LinesUnderLock();
-    }
+    QStringList Lines = LinesOf(*SystemThread->Published());
     if (Switches.Conservation)
         Lines << ConservationStatusLines();
     return Lines;
@@ -491,17 +534,16 @@ QStringList TSimulation::StatusLines()
 
 TFrame TSimulation::TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCopy& Trails)
 {
+    // One published copy from the centre's body to the details lines and the
+    // trails: the picture shows one moment, and the selected index cannot
+    // change meaning in between. A paint never waits for the step in
+    // progress; it shows the last one finished.
+    const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
     TFrame Frame;
-    {
-        // One lock from the centre's body to the details lines: the picture
-        // shows one moment, and the selected index cannot change meaning in
-        // between. The drawing itself runs after the driver has its lock back.
-        TStepLockGuard Lock(SystemThread);
-        Frame.Picture = TakePicture(*SystemThread->System(), Width, Height, View, Switches.Names);
-        Frame.Lines = LinesUnderLock();
-        if (Switches.Trails)
-            SystemThread->Trails().TakeCopy(SystemThread->System()->Objects, Trails);
-    }
+    Frame.Picture = TakePicture(*Bodies, Width, Height, View, Switches.Names);
+    Frame.Lines = LinesOf(*Bodies);
+    if (Switches.Trails)
+        Trails = Bodies->Trails; // reuses the memory of the last copy
     if (Switches.Conservation)
         Frame.Lines << ConservationStatusLines();
     return Frame;
@@ -509,14 +551,23 @@ TFrame TSimulation::TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCop
 
 void TSimulation::MarkConservationReference()
 {
+    TConservationInput Input;
+    {
+        TStepLockGuard Lock(SystemThread);
+        Input = TakeConservationInput(*SystemThread->System());
+    }
+    MarkConservationReference(std::move(Input));
+}
+
+void TSimulation::MarkConservationReference(TConservationInput Now)
+{
     ++ConservationEpoch;
     ConservationReference.reset();
     ConservationCurrent.reset();
     LastConservationCopy.reset();
     // The reference is this moment's state; it is summed only once the
     // readout is shown, so the copy waits until then.
-    TStepLockGuard Lock(SystemThread);
-    ReferenceInput = TakeConservationInput(*SystemThread->System());
+    ReferenceInput = std::move(Now);
 }
 
 void TSimulation::TakeConservationResult()
@@ -546,11 +597,8 @@ void TSimulation::FeedConservationWorker()
     const auto Now = std::chrono::steady_clock::now();
     if (LastConservationCopy && Now - *LastConservationCopy < Interval)
         return;
-    TConservationInput Input;
-    {
-        TStepLockGuard Lock(SystemThread);
-        Input = TakeConservationInput(*SystemThread->System());
-    }
+    // The last published step: the tick that feeds the worker also paints.
+    TConservationInput Input = ConservationInputOf(*SystemThread->Published());
     if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
         LastConservationCopy = Now;
 }

@@ -31,6 +31,7 @@
 
 class TGSystem;
 class TGSystemThread;
+struct TPublishedBodies;
 
 // What the "Darstellung" page switches on: the status lines and the names.
 struct TOverlaySwitches {
@@ -165,8 +166,8 @@ public:
     // Escape: the editor's toggle is released as a person would release it.
     void LeaveThrowInMode();
 
-    // The bodies and where the run stands, copied under the driver's lock
-    // for the autosave.
+    // The bodies and where the run stands, from the copy the driver
+    // published last, for the autosave.
     TSessionCopy CopyForAutosave() const;
     // The last session's bodies, time and time step, as an open brings a
     // file's: an undo step away from what was there, paused.
@@ -174,8 +175,9 @@ public:
 
     // The status lines the next picture shows, the readout's included.
     QStringList StatusLines();
-    // The picture and its status lines under one hold of the lock, and the
-    // trails into Trails while they are shown.
+    // The picture and its status lines from the bodies the driver published
+    // last (never waiting for a step), and their trails into Trails while
+    // they are shown.
     TFrame TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCopy& Trails);
 
     // The bodies as they are now become the state the conservation readout
@@ -230,10 +232,13 @@ signals:
     void RunSettingsApplied(const TScenarioSettings& Settings);
 
 private:
-    void RecordUndoStep(TBodySnapshot Before);
+    // After: the bodies after the change, when the caller copied them for
+    // the readout under the hold of the lock that made it.
+    void RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After = std::nullopt);
     void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
-    // The status lines without the readout; the caller holds the driver's lock.
-    QStringList LinesUnderLock() const;
+    // The status lines without the readout, for these bodies.
+    QStringList LinesOf(const TPublishedBodies& Bodies) const;
+    void MarkConservationReference(TConservationInput Now);
     void TakeConservationResult();
     QStringList ConservationStatusLines();
 

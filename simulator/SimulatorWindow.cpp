@@ -3,11 +3,11 @@
 #include "DrawSystem.h"
 #include "ExampleScenarios.h"
 #include "FitView.h"
+#include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "PaintBox.h"
 #include "ScenarioWriter.h"
 #include "Simulation.h"
-#include "StepLockGuard.h"
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
 
@@ -373,7 +373,7 @@ void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
     const std::int32_t Height = ViewBox->height();
     const TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
     // Merges can move the selected index past the end of the list; the
-    // picture has just checked it under the lock.
+    // picture has just checked it against the bodies it shows.
     Simulation.ReportSelection(Frame.Picture.HasMarker);
     ViewBox->KeptPicture().Draw(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
     DrawStatusLines(Canvas, Frame.Lines, LineHeight);
@@ -412,6 +412,7 @@ void TSimulatorWindow::OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardMod
     View.OffsetY = SaturatedSum(View.OffsetY, std::int64_t{Y} - MouseY);
     MouseX = X;
     MouseY = Y;
+    ViewChanged();
 }
 
 void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std::int32_t X, std::int32_t Y)
@@ -434,6 +435,7 @@ void TSimulatorWindow::OnViewWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
     View.OffsetX = RoundToInt32(View.OffsetX * WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY * WheelFactor);
     View.Scale = View.Scale * WheelFactor;
+    ViewChanged();
 }
 
 void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
@@ -442,6 +444,7 @@ void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
     View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
     View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
     View.Scale = View.Scale / WheelFactor;
+    ViewChanged();
 }
 
 void TSimulatorWindow::FitToView()
@@ -457,8 +460,9 @@ void TSimulatorWindow::FitToView()
         Margins.Right += NameAllowance;
         Margins.Bottom += LineHeight;
     }
-    TStepLockGuard Lock(Simulation.Driver());
-    FitView(*Simulation.Driver()->System(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    // The bodies the picture shows: fitting never waits for a step.
+    FitView(*Simulation.Driver()->Published(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    ViewChanged();
 }
 
 void TSimulatorWindow::ZoomIn()
@@ -478,4 +482,12 @@ void TSimulatorWindow::Pan(std::int32_t DX, std::int32_t DY)
     TView& View = Simulation.View;
     View.OffsetX = SaturatedSum(View.OffsetX, DX);
     View.OffsetY = SaturatedSum(View.OffsetY, DY);
+    ViewChanged();
+}
+
+void TSimulatorWindow::ViewChanged()
+{
+    // The picture follows the mouse and the keys at once, not at the next
+    // tick: the paint reads the published bodies and waits for no step.
+    ViewBox->update();
 }

@@ -91,6 +91,8 @@ private:
     void ZoomIn();
     void ZoomOut();
     void Pan(std::int32_t DX, std::int32_t DY);
+    // After a pan or zoom: paints the new view.
+    void ViewChanged();
     // Ctrl+Q: as the window's close button.
     void FormClose();
     // "(pausiert)" in the title exactly while the driver is parked.

@@ -1,5 +1,7 @@
 #include "ViewTransform.h"
 
+#include "PublishedBodies.h"
+
 #include <cmath>
 #include <limits>
 
@@ -14,6 +16,11 @@ bool HasSelection(const TGSystem& System, const TView& View)
     return View.Selected >= 0 && View.Selected < System.GetCount();
 }
 
+bool HasSelection(const TPublishedBodies& Bodies, const TView& View)
+{
+    return View.Selected >= 0 && View.Selected < Bodies.Count;
+}
+
 TViewCentre ViewCentre(const TGSystem& System, const TView& View)
 {
     if (!HasSelection(System, View))
@@ -22,15 +29,23 @@ TViewCentre ViewCentre(const TGSystem& System, const TView& View)
     return {Body->PosX, Body->PosY};
 }
 
+TViewCentre ViewCentre(const TPublishedBodies& Bodies, const TView& View)
+{
+    if (!HasSelection(Bodies, View))
+        return {};
+    const auto I = static_cast<std::size_t>(View.Selected);
+    return {Bodies.PosX[I], Bodies.PosY[I]};
+}
+
 TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
                           std::int32_t Width, std::int32_t Height)
 {
     return PointToScreen(Body.PosX, Body.PosY, Centre, View, Width, Height);
 }
 
-std::int64_t DrawnRadius(const TMasseObjekt& Body, const TView& View)
+std::int64_t DrawnRadius(double Diameter, const TView& View)
 {
-    return WorldToScreen(Body.Diameter / 2.0, AstronomicalUnit, View.Scale * View.DiameterZoom, 0) + 1;
+    return WorldToScreen(Diameter / 2.0, AstronomicalUnit, View.Scale * View.DiameterZoom, 0) + 1;
 }
 
 std::int32_t RoundToInt32(double Value)

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+struct TPublishedBodies;
+
 // Screen results are 64-bit and never wrap around: a point however far off
 // lands at most this far away, which leaves room to add a radius, a half
 // width and an offset without overflow, and is still far outside any screen.
@@ -44,8 +46,9 @@ inline std::int64_t WorldToScreen(double Delta, double UnitLength, double Scale,
 // its rounding.
 double ScreenToWorld(double UnitLength, double Scale, std::int32_t Pixel, std::int32_t Offset);
 
-// Whether 0 <= View.Selected < System.GetCount().
+// Whether 0 <= View.Selected < System.GetCount() (Bodies.Count).
 bool HasSelection(const TGSystem& System, const TView& View);
+bool HasSelection(const TPublishedBodies& Bodies, const TView& View);
 
 struct TViewCentre {
     double X = 0.0;
@@ -53,6 +56,7 @@ struct TViewCentre {
 };
 // The world point shown at (Width div 2 + OffsetX, Height div 2 + OffsetY).
 TViewCentre ViewCentre(const TGSystem& System, const TView& View);
+TViewCentre ViewCentre(const TPublishedBodies& Bodies, const TView& View);
 
 struct TScreenPoint {
     std::int64_t X = 0;
@@ -69,7 +73,11 @@ TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, c
                           std::int32_t Width, std::int32_t Height);
 
 // The drawn radius in pixels, at least 1 however small the body.
-std::int64_t DrawnRadius(const TMasseObjekt& Body, const TView& View);
+std::int64_t DrawnRadius(double Diameter, const TView& View);
+inline std::int64_t DrawnRadius(const TMasseObjekt& Body, const TView& View)
+{
+    return DrawnRadius(Body.Diameter, View);
+}
 
 // Rounds half to even and saturates at the ends of the 32-bit range (NaN
 // gives 0); for pan offsets scaled by the wheel.

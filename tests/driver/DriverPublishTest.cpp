@@ -22,6 +22,8 @@ void ExpectCopyOf(const TPublishedBodies& Copy, const TGSystem& System)
         EXPECT_EQ(Copy.PosY[K], Body.PosY) << I;
         EXPECT_EQ(Copy.SpeedX[K], Body.SpeedX) << I;
         EXPECT_EQ(Copy.SpeedY[K], Body.SpeedY) << I;
+        EXPECT_EQ(Copy.ForceX[K], Body.ForceX) << I;
+        EXPECT_EQ(Copy.ForceY[K], Body.ForceY) << I;
         EXPECT_EQ(Copy.Mass[K], Body.Mass) << I;
         EXPECT_EQ(Copy.Diameter[K], Body.Diameter) << I;
         EXPECT_EQ(Copy.Color[K], Body.Color) << I;
@@ -85,4 +87,75 @@ TEST_F(DriverPublish, AWindowsChangeShowsAfterRepublish)
     Driver->UnlockSystem();
     ExpectCopyOf(*Driver->Published(), *Driver->System());
     TerminateAndCheckReleased(Driver);
+}
+
+// While the trails are recorded, each copy carries them as they were at the
+// copy's moment (the picture draws them without the lock), for a running
+// driver and after a window's change; switched off, the copies drop them
+// with their memory.
+TEST_F(DriverPublish, CopiesCarryTheTrailsWhileTheyAreRecorded)
+{
+    const auto TrailsNow = [](TGSystemThread& Driver) {
+        TTrailCopy Copy;
+        Driver.LockSystem();
+        Driver.Trails().TakeCopy(Driver.System()->Objects, Copy);
+        Driver.UnlockSystem();
+        return Copy;
+    };
+    const auto ExpectSame = [](const TTrailCopy& A, const TTrailCopy& B) {
+        EXPECT_EQ(A.Capacity, B.Capacity);
+        EXPECT_EQ(A.Ends, B.Ends);
+        EXPECT_EQ(A.Colors, B.Colors);
+        ASSERT_EQ(A.Points.size(), B.Points.size());
+        for (std::size_t K = 0; K < A.Points.size(); ++K) {
+            EXPECT_EQ(A.Points[K].X, B.Points[K].X) << K;
+            EXPECT_EQ(A.Points[K].Y, B.Points[K].Y) << K;
+        }
+    };
+    for (const std::int32_t Threads : {0, 2}) {
+        auto* Driver = new TGSystemThread(true, Threads, MergingSpiral(90));
+        Driver->SetTimeStep(200.0);
+        Driver->LockSystem();
+        Driver->Trails().SetRecording(true);
+        Driver->UnlockSystem();
+        Driver->RunSteps(3 * TTrailRecorder::StepsPerSample + 5);
+        const TTrailCopy Recorded = TrailsNow(*Driver);
+        ASSERT_FALSE(Recorded.Ends.empty());
+        ExpectSame(Driver->Published()->Trails, Recorded);
+
+        // A body deleted by hand takes its trail along at once.
+        Driver->LockSystem();
+        const PMasseObjekt Gone = Driver->System()->GetObject(0);
+        Driver->System()->Objects.Delete(0);
+        FreeObject(Gone);
+        Driver->Trails().Follow(Driver->System()->Objects);
+        Driver->Republish();
+        Driver->UnlockSystem();
+        ExpectSame(Driver->Published()->Trails, TrailsNow(*Driver));
+        EXPECT_LT(Driver->Published()->Trails.Ends.size(), Recorded.Ends.size());
+
+        // Read while the driver steps on: a copy held is never refilled.
+        Driver->Run();
+        const auto Until = std::chrono::steady_clock::now() + 50ms;
+        while (std::chrono::steady_clock::now() < Until) {
+            const auto Copy = Driver->Published();
+            const TTrailCopy& Trails = Copy->Trails;
+            ASSERT_EQ(Trails.Ends.size(), Trails.Colors.size());
+            ASSERT_FALSE(Trails.Ends.empty());
+            const auto Last = static_cast<std::size_t>(Trails.Ends.back());
+            ASSERT_EQ(Last, Trails.Points.size());
+            // The last point of each trail is its body's position at the copy.
+            EXPECT_EQ(Trails.Points[Last - 1].X, Copy->PosX[static_cast<std::size_t>(Copy->Count - 1)]);
+        }
+        Driver->Pause(false, false);
+
+        Driver->LockSystem();
+        Driver->Trails().SetRecording(false);
+        Driver->UnlockSystem();
+        Driver->RunSteps(1);
+        const auto Copy = Driver->Published();
+        EXPECT_TRUE(Copy->Trails.Ends.empty());
+        EXPECT_EQ(Copy->Trails.Points.capacity(), 0u);
+        TerminateAndCheckReleased(Driver);
+    }
 }

@@ -4,6 +4,9 @@
 
 #include "TrailRecorder.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 TTrailCopy CopyUnderLock(TGSystemThread& Driver)
@@ -69,6 +72,44 @@ TEST(DriverTrails, CopiesWhileTheDriverRunsAndMerges)
     SetRecording(*Driver, false);
     Driver->LockSystem();
     EXPECT_EQ(Driver->Trails().Bytes(), 0u);
+    Driver->UnlockSystem();
+    TerminateAndCheckReleased(Driver);
+}
+
+// The trails switch never waits for a step: with the lock held elsewhere (a
+// step of minutes) it returns at once and the driver switches before its
+// next step, so a run then records exactly as if switched on before it; with
+// the lock free it switches, and republishes, at once.
+TEST(DriverTrails, TheSwitchDoesNotWaitForTheStepLock)
+{
+    auto* Driver = new TGSystemThread(true, 0, BenchCube(20));
+    std::atomic<bool> Held{false};
+    std::atomic<bool> Release{false};
+    std::thread Holder([&] {
+        Driver->LockSystem();
+        Held = true;
+        while (!Release)
+            std::this_thread::sleep_for(1ms);
+        Driver->UnlockSystem();
+    });
+    while (!Held)
+        std::this_thread::sleep_for(1ms);
+    const auto Begin = std::chrono::steady_clock::now();
+    Driver->SetTrailRecording(true);
+    const auto Took = std::chrono::steady_clock::now() - Begin;
+    Release = true;
+    Holder.join();
+    EXPECT_LT(Took, 500ms);
+
+    Driver->RunSteps(2 * TTrailRecorder::StepsPerSample);
+    const TTrailCopy Copy = CopyUnderLock(*Driver);
+    ASSERT_EQ(Copy.Ends.size(), 20u);
+    EXPECT_EQ(Copy.Ends.front(), 3); // two samples and the body now
+
+    Driver->SetTrailRecording(false);
+    EXPECT_TRUE(Driver->Published()->Trails.Ends.empty());
+    Driver->LockSystem();
+    EXPECT_FALSE(Driver->Trails().Recording());
     Driver->UnlockSystem();
     TerminateAndCheckReleased(Driver);
 }

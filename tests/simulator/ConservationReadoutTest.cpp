@@ -43,6 +43,7 @@ void UseTwoBodies()
     System().AddObject(MakeBody("A", 4.0, 1.0, 0.0, 0.0, 1.0, 2.0));
     System().AddObject(MakeBody("B", 6.0, 1.0, 3.0, 4.0, -3.0, 0.0));
     System().SaveBackup();
+    Driver()->Republish(); // shown as a window's change is
 }
 
 // Below the six status lines, and the method's line with any but the default.
@@ -128,6 +129,7 @@ private slots:
         {
             TStepLockGuard Lock(Driver());
             System().GetObject(1)->SpeedX = 0.0;
+            Driver()->Republish(); // as a step publishes what it leaves
         }
         for (int Tick = 0; Tick < 5; ++Tick)
             SimulatorWindow->OnRepaintTimer();
@@ -158,6 +160,7 @@ private slots:
             PMasseObjekt Gone = System().Objects[1];
             System().Objects.Delete(1);
             FreeObject(Gone);
+            Driver()->Republish();
         }
         // Only body A: kinetic 10 J, relative change (10 - 36.99...97) / 36.99...97.
         QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
@@ -211,6 +214,7 @@ private slots:
         System().AddObject(MakeBody("Stern", 2e30, 1e3));
         System().AddObject(MakeBody("Planet", 6e24, 1e3, 1.5e11, 0.0, 0.0, 2e4));
         System().SaveBackup();
+        Driver()->Republish();
         Simulation->MarkConservationReference();
         const TConservation Reference = ComputeConservation(TakeConservationInput(System()));
         Simulation->SetMethod(Method);

@@ -1,4 +1,6 @@
 // FillTable against a driver that is never started, so the bodies stay put.
+// The table shows what the driver published: each change made here is
+// published as a window's change is (Republish) before the table is filled.
 #include "DataTableWindow.h"
 #include "MakeBody.h"
 #include "TestScenes.h"
@@ -39,6 +41,11 @@ class DataTableTest : public QObject {
 
     TGSystem& System() { return *Driver->System(); }
     QTableWidget* Grid() { return Window->Table; }
+    void Fill()
+    {
+        Driver->Republish();
+        FillTable(Driver, Grid());
+    }
 
 private slots:
     void init()
@@ -88,7 +95,7 @@ private slots:
         System().AddObject(MakeBody("Erde", 6e24, 1.2e7, 0.0, 0.0, 0.0, 0.0));
         System().AddObject(MakeBody("Mond", 7e22, 3.4e6, 0.0, 0.0, 0.0, 0.0));
 
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount() + 1, System().GetCount() + 1);
         const QStringList Headers = {"Objekt", "Masse", "Durchmesser", "Position X / Y", "Geschw. X / Y"};
         for (int Column = 0; Column < 5; ++Column) {
@@ -107,7 +114,7 @@ private slots:
 
     void NoBodiesLeavesOnlyTheHeader()
     {
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount(), 0);
         QCOMPARE(Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Objekt"));
     }
@@ -115,10 +122,10 @@ private slots:
     void ShrinkingListDropsRows()
     {
         MakeWindowCube(System(), 10);
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount(), 10);
         System().CreateSpiral(3, 1e3, 1e9, 1e20, 1e21, 1e5, 1e6);
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount(), 3);
         QCOMPARE(Cell(Grid(), 2, 0), QStringLiteral("M2"));
         QCOMPARE(Cell(Grid(), 2, 1), QStringLiteral("4.00000E+20"));
@@ -127,7 +134,7 @@ private slots:
     void WritesOnlyTheRowsOnScreen()
     {
         MakeWindowCube(System(), 1000);
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount(), 1000);
 
         // Every row that shows on screen is written, the partly shown one at
@@ -146,23 +153,23 @@ private slots:
         Grid()->scrollTo(Grid()->model()->index(500, 0), QAbstractItemView::PositionAtTop);
         QCOMPARE(Grid()->rowAt(0), 500);
         QVERIFY(!Written(Grid(), 500));
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Cell(Grid(), 500, 0), QStringLiteral("M500"));
         QVERIFY(Written(Grid(), 500 + OnScreen - 1));
         // A row out of view keeps the text of its last refresh.
         QCOMPARE(Cell(Grid(), 0, 1), QStringLiteral("1.00000E+29"));
         Grid()->scrollToTop();
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Cell(Grid(), 0, 1), QStringLiteral("5.00000E+00"));
     }
 
     void ShrinkingWhileScrolledDownShowsTheRemainingRows()
     {
         MakeWindowCube(System(), 1000);
-        FillTable(Driver, Grid());
+        Fill();
         QCoreApplication::processEvents();
         Grid()->scrollTo(Grid()->model()->index(500, 0), QAbstractItemView::PositionAtTop);
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Cell(Grid(), 500, 0), QStringLiteral("M500"));
 
         // Far fewer bodies, as after a reset: all of them are on screen now
@@ -170,7 +177,7 @@ private slots:
         MakeWindowSpiral(System(), 5);
         for (int Index = 0; Index < 5; ++Index)
             System().GetObject(Index)->Name = QStringLiteral("S%1").arg(Index).toStdString();
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount(), 5);
         for (int Row = 0; Row < 5; ++Row)
             QCOMPARE(Cell(Grid(), Row, 0), QStringLiteral("S%1").arg(Row));
@@ -179,7 +186,7 @@ private slots:
     void RowsBeyondTheCountAreNeverWritten()
     {
         MakeWindowCube(System(), 2);
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Grid()->rowCount(), 2);
         QVERIFY(Written(Grid(), 1));
         QCOMPARE(Grid()->item(2, 0), nullptr);
@@ -188,7 +195,7 @@ private slots:
     void NamesStayInPlaceWhileScrolling()
     {
         MakeWindowCube(System(), 100);
-        FillTable(Driver, Grid());
+        Fill();
         Window->resize(400, 200);
         QCoreApplication::processEvents();
         auto* Names = Grid()->findChild<QTableView*>(QStringLiteral("StringGrid1Names"));
@@ -205,10 +212,10 @@ private slots:
     void RefreshesWhileHidden()
     {
         MakeWindowCube(System(), 3);
-        FillTable(Driver, Grid());
+        Fill();
         Window->hide();
         System().GetObject(1)->Name = "Umbenannt";
-        FillTable(Driver, Grid());
+        Fill();
         QCOMPARE(Cell(Grid(), 1, 0), QStringLiteral("Umbenannt"));
     }
 };

@@ -1,6 +1,7 @@
 // The picture: background and frame, discs, the selection brackets, names,
 // what lies outside, and the status lines' texts.
 #include "DrawSystem.h"
+#include "PublishedBodies.h"
 #include "TestBodies.h"
 #include "TestMain.h"
 
@@ -381,6 +382,57 @@ private slots:
         QVERIFY(!Shown.Bodies[1].ShowName());
         QVERIFY(!TakePicture(System, Width, Height, TView{}, false).Bodies[0].ShowName());
         QVERIFY(!Shown.HasMarker);
+    }
+
+    // The picture from a copy the driver published is the picture from the
+    // bodies it copied, for every view: the centre body, the marker, runs of
+    // equal diameters, names, bodies outside; also from a copy whose arrays
+    // still hold bodies of an earlier, longer list.
+    void PublishedBodiesGiveTheSamePicture_data()
+    {
+        QTest::addColumn<int>("Selected");
+        QTest::addColumn<double>("Scale");
+        QTest::addColumn<double>("DiameterZoom");
+        QTest::addColumn<bool>("Names");
+        QTest::newRow("no selection") << -1 << 100.0 << 1.0 << true;
+        QTest::newRow("following a body") << 2 << 100.0 << 1.0 << true;
+        QTest::newRow("zoomed in, discs grown") << 1 << 400.0 << 3.0 << true;
+        QTest::newRow("zoomed out, no names") << 3 << 5.0 << 1.0 << false;
+        QTest::newRow("selection beyond the end") << 9 << 100.0 << 1.0 << true;
+    }
+    void PublishedBodiesGiveTheSamePicture()
+    {
+        QFETCH(int, Selected);
+        QFETCH(double, Scale);
+        QFETCH(double, DiameterZoom);
+        QFETCH(bool, Names);
+        TGSystem Longer;
+        for (int I = 0; I < 12; ++I)
+            AddBody(Longer, "alt" + std::to_string(I), PixelsToWorld(3 * I), PixelsToWorld(-2 * I), 5e9, 0x00FF00);
+        TGSystem System;
+        AddBody(System, "Sonne", 0, 0, DiameterForRadius(6), 0x00FFFF, 2e30);
+        AddBody(System, "Erde", PixelsToWorld(30), PixelsToWorld(-12), DiameterForRadius(2), 0xFF8000, 6e24);
+        AddBody(System, "", PixelsToWorld(-45), PixelsToWorld(20), DiameterForRadius(2), 0x0000FF, 6e24);
+        AddBody(System, "fern", PixelsToWorld(5000), 0, DiameterForRadius(3), 0xFFFFFF, 7e22);
+        AddBody(System, "Rand", PixelsToWorld(Width / 2 - 1), PixelsToWorld(7), DiameterForRadius(1), RedColor, 1e20);
+        TPublishedBodies Copy;
+        Copy.Take(Longer);
+        Copy.Take(System);
+        QCOMPARE(Copy.Count, System.GetCount());
+        TView View;
+        View.Selected = Selected;
+        View.Scale = Scale;
+        View.DiameterZoom = DiameterZoom;
+        View.OffsetX = 7;
+        View.OffsetY = -3;
+        const TPicture Live = TakePicture(System, Width, Height, View, Names);
+        const TPicture Published = TakePicture(Copy, Width, Height, View, Names);
+        QVERIFY(!Live.Bodies.empty());
+        QVERIFY(Published.Bodies == Live.Bodies);
+        QCOMPARE(Published.Names, Live.Names);
+        QCOMPARE(Published.HasMarker, Live.HasMarker);
+        QCOMPARE(Published.MarkerRadius, Live.MarkerRadius);
+        QVERIFY(SameBits(Published.Centre.X, Live.Centre.X) && SameBits(Published.Centre.Y, Live.Centre.Y));
     }
 
     // Trails lie under the discs, in their bodies' colours, faint at the

@@ -136,6 +136,7 @@ private:
         Driver()->SetTimeStep(1e-3);
         Driver()->RunSteps(1);
         RestoreSnapshot(System(), Scene());
+        Driver()->Republish(); // shown as a window's change is
         Simulation->UndoHistory.Clear();
         Simulation->View = TView{};
         Simulation->View.OffsetX = 5;

@@ -1,7 +1,9 @@
 // Fit to view on its own: every body's drawn centre inside the box, at a
 // wheel step, the selection untouched, for lattices, the solar system, a
-// system far from the origin, and no or one body.
+// system far from the origin, and no or one body; from the live bodies and
+// from a published copy of them alike.
 #include "FitView.h"
+#include "PublishedBodies.h"
 #include "ScenarioReader.h"
 #include "TestBodies.h"
 #include "TestMain.h"
@@ -79,8 +81,18 @@ private slots:
         View.OffsetY = -999;
         View.Selected = Selected;
         View.DiameterZoom = 7.0;
+        const TView Start = View;
         FitView(System, View, Width, Height);
         QCOMPARE(FirstOutside(System, View, Width, Height), -1);
+        // The window fits the copy its picture shows: the same view.
+        TPublishedBodies Copy;
+        Copy.Take(System);
+        TView Published = Start;
+        FitView(Copy, Published, Width, Height);
+        QCOMPARE(Published.OffsetX, View.OffsetX);
+        QCOMPARE(Published.OffsetY, View.OffsetY);
+        QCOMPARE(Published.Scale, View.Scale);
+        QCOMPARE(Published.Selected, View.Selected);
         QCOMPARE(View.Selected, Selected);
         QCOMPARE(View.DiameterZoom, 7.0);
         QVERIFY2(IsWheelStep(View.Scale), qPrintable(QString::number(View.Scale)));

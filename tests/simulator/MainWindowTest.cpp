@@ -47,6 +47,7 @@ void UseBodies(TFill Fill)
     System().Objects.FreeAll();
     Fill(System());
     System().SaveBackup();
+    Driver()->Republish(); // shown as a window's change is
 }
 
 QPoint Centre()

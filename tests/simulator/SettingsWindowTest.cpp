@@ -114,6 +114,7 @@ class SettingsWindowTest : public QObject {
                 throw std::logic_error("test body refused");
         }
         System().SaveBackup();
+        Driver()->Republish(); // shown as a window's change is
     }
 
     static QStringList ListEntries()
@@ -408,6 +409,7 @@ private slots:
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         Driver()->Pause(false, false);
         MakeWindowCube(System(), 250);
+        Driver()->Republish();
         SettingsWindow->MassEdit->setText(QStringLiteral("7"));
         Simulation->View.OffsetX = 3;
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on

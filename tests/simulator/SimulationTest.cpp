@@ -47,6 +47,7 @@ class SimulationTest : public QObject {
         System().AddObject(MakeBody("A", 4.0, 1.0, 0.0, 0.0));
         System().AddObject(MakeBody("B", 6.0, 2.0, 1e12, 0.0));
         System().SaveBackup();
+        Simulation->Driver()->Republish(); // shown as a window's change is
         Simulation->UndoHistory.Clear();
     }
 

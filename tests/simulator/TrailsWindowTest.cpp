@@ -270,6 +270,23 @@ private slots:
         QCOMPARE(Driver()->Trails().Bytes(), std::size_t{0});
     }
 
+    // Switched off and on again while paused, the trails start afresh: the
+    // picture shows none of the paths recorded before, as with them off.
+    void OffAndOnAgainWhilePausedShowsNoOldTrails()
+    {
+        Start();
+        Driver()->RunSteps(40 * TTrailRecorder::StepsPerSample);
+        SimulatorWindow->ViewBox->repaint();
+        const QImage With = SimulatorWindow->ViewBox->grab().toImage();
+        SettingsWindow->TrailsCheck->setChecked(false);
+        SimulatorWindow->ViewBox->repaint();
+        const QImage Off = SimulatorWindow->ViewBox->grab().toImage();
+        QVERIFY(LitPixels(With) > LitPixels(Off));
+        SettingsWindow->TrailsCheck->setChecked(true);
+        SimulatorWindow->ViewBox->repaint();
+        QVERIFY(SimulatorWindow->ViewBox->grab().toImage() == Off);
+    }
+
     // For a person to look at: the solar system after a year and a half at
     // one hour a step, the inner planets with their trails.
     void PictureOfTheSolarSystem()

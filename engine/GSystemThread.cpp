@@ -145,6 +145,11 @@ std::exception_ptr TGSystemThread::Step()
     TreeTheta = Theta.load(std::memory_order_relaxed);
     if (TreeStep && Share != nullptr)
         return std::make_exception_ptr(std::runtime_error("only exact forces can be shared with other processes"));
+    // Probed only on its own: test hooks ask for schedules of their own, and
+    // a step shared with other processes keeps them waiting.
+    const bool Probed = ThreadCount > 0 && Share == nullptr && Hooks.load(std::memory_order_relaxed) == nullptr;
+    SoloStep = Probed && SoloProbe.Alone();
+    const auto Begin = std::chrono::steady_clock::now();
     std::exception_ptr Error;
     if (FineStepsLeft > 0)
         --FineStepsLeft;
@@ -186,9 +191,12 @@ std::exception_ptr TGSystemThread::Step()
         Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
     }
     if (!Error) {
+        const auto End = std::chrono::steady_clock::now();
+        if (Probed)
+            SoloProbe.Record(End - Begin);
         // Often enough for any picture, seldom enough that small systems'
         // steps do not pay for copies nobody looks at.
-        if (std::chrono::steady_clock::now() - LastPublished >= PublishInterval)
+        if (End - LastPublished >= PublishInterval)
             Error = Captured([&] { PublishBodies(); });
         else
             Unpublished = true;
@@ -346,7 +354,7 @@ std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRa
     Input.SplitEverything = Test != nullptr && Test->FailWorker.load(std::memory_order_relaxed) != 0;
     const bool FineForced = Test != nullptr && Test->CutFine.load(std::memory_order_relaxed);
     const bool Forced = Input.OfferEverything || Input.SplitEverything || FineForced;
-    if (AloneStepsLeft > 0 && !Forced)
+    if ((AloneStepsLeft > 0 || SoloStep) && !Forced)
         Input.Threads = 1;
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
@@ -553,6 +561,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     }
     EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
     ThreadCount = Value;
+    SoloProbe.Forget();
     SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
     for (const auto& Worker : Workers)
         Worker->SetSpinCeiling(SpinCeiling);

@@ -84,6 +84,7 @@
 #include "PublishedBodies.h"
 #include "RangeQueue.h"
 #include "ReleaseLatch.h"
+#include "SoloProbe.h"
 #include "StepShare.h"
 #include "SymplecticIntegrator.h"
 #include "TrailRecorder.h"
@@ -336,6 +337,10 @@ private:
     std::int32_t FineStepsLeft = 0;
     std::int32_t AloneStepsLeft = 0;
     std::int32_t LateStretch = 0;
+    // Whether the workers speed the steps up at all, and this step's answer
+    // (SoloProbe.h); the driver's own.
+    TSoloProbe SoloProbe;
+    bool SoloStep = false;
     std::atomic<TDriverTestHooks*> Hooks{nullptr};
     TStepShare* Share = nullptr; // changed only while parked
 

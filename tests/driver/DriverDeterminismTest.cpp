@@ -49,6 +49,25 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     }
 }
 
+// Without test hooks the driver times steps with and without its workers
+// now and then (SoloProbe.h) and steps alone while that is faster: through
+// the phased step still, which merges as every thread count above 0 does.
+TEST_F(DriverDeterminism, StepsTheDriverTakesAloneAreThePhasedStep)
+{
+    // The first probe's steps alone come right after its steps with the
+    // workers; bodies must merge in them for the test to tell the steps apart.
+    const int ProbeEnd = TSoloProbe::FirstInterval + 2 * TSoloProbe::ProbeSteps;
+    const int Steps = ProbeEnd + 4;
+    auto Reference = Crowd(400);
+    PhasedSteps(*Reference, ProbeEnd - TSoloProbe::ProbeSteps, 2000.0);
+    const std::int32_t BeforeAlone = Reference->GetCount();
+    PhasedSteps(*Reference, Steps - (ProbeEnd - TSoloProbe::ProbeSteps), 2000.0);
+    ASSERT_LT(Reference->GetCount() + 4, BeforeAlone) << "the crowd should merge while the driver steps alone";
+    for (const std::int32_t Threads : {1, 2})
+        EXPECT_TRUE(SameBodies(*DriverResult(Crowd(400), Threads, Steps, 2000.0, nullptr), *Reference))
+            << Threads << " threads";
+}
+
 TEST_F(DriverDeterminism, ThreadCountZeroMatchesCalcStep)
 {
     const int Steps = 12;

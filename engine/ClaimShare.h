@@ -13,8 +13,8 @@
 // A wait spins briefly, then sleeps on a futex in the block: on a machine
 // with more runnable threads than processors a waiting process hands its
 // processor to the one it waits for. The results of an evaluation lie in
-// one of ResultSlots slots, so a process may run up to ResultSlots - 1
-// evaluations ahead of one that is still reading, before it waits for it.
+// one of ResultSlots slots, so a process may run up to ResultSlots
+// evaluations ahead of what the slowest one has read before it waits.
 #pragma once
 
 #include "StepShare.h"

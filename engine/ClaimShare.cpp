@@ -2,6 +2,7 @@
 
 #include "PhasePlan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <ctime>
@@ -17,10 +18,14 @@
 // std::atomic_ref: nobody constructs the block's objects, it is zeroed
 // memory shared by processes.
 struct alignas(64) TClaimShare::THeader {
-    // The evaluation being claimed (high bits) and its next range (low bits).
+    // The evaluation being claimed, its count of ranges and its next range.
     std::uint64_t Claim;
     // The first evaluation that failed anywhere, 0 while none has.
-    std::uint64_t Failed;
+    alignas(64) std::uint64_t Failed;
+    // After a late range: evaluations still to be opened as one range, and
+    // the length of the last such stretch (as the driver's, PhasePlan.h).
+    std::uint32_t AloneLeft;
+    std::uint32_t Stretch;
     alignas(64) std::uint32_t Event; // the futex: bumped by every publication
     std::uint32_t Sleepers;          // processes asleep on it or about to be
 };
@@ -32,13 +37,21 @@ using TEvent = std::atomic_ref<std::uint32_t>;
 static_assert(TWord::is_always_lock_free && TEvent::is_always_lock_free,
               "the words are shared by processes: locks in one process's memory cannot guard them");
 
-// A claim or done word: the evaluation in the high bits, a count of ranges in
-// the low ones.
+// A done word: the evaluation in the high bits, its ranges done in the low
+// ones. A claim word: the evaluation, its count of ranges, the next range.
 constexpr int CountBits = 24;
+constexpr int RangeBits = 12;
 constexpr std::uint64_t CountMask = (std::uint64_t{1} << CountBits) - 1;
+constexpr std::uint64_t RangeMask = (std::uint64_t{1} << RangeBits) - 1;
 constexpr std::uint64_t Word(std::uint64_t Evaluation, std::uint64_t Count) { return Evaluation << CountBits | Count; }
 constexpr std::uint64_t EvaluationOf(std::uint64_t W) { return W >> CountBits; }
 constexpr std::uint64_t CountOf(std::uint64_t W) { return W & CountMask; }
+constexpr std::uint64_t ClaimWord(std::uint64_t Evaluation, std::uint64_t Ranges, std::uint64_t Next)
+{
+    return Word(Evaluation, Ranges << RangeBits | Next);
+}
+constexpr std::uint64_t RangesOf(std::uint64_t W) { return CountOf(W) >> RangeBits; }
+constexpr std::uint64_t NextOf(std::uint64_t W) { return W & RangeMask; }
 
 constexpr std::size_t Line = 64;
 constexpr std::size_t Lines(std::size_t Bytes) { return (Bytes + Line - 1) / Line * Line; }
@@ -49,6 +62,14 @@ constexpr std::chrono::microseconds SpinLimit{50};
 // A sleeper looks again after this even without a wake-up, in case a
 // publication's wake-up crossed its falling asleep.
 constexpr long SleepLimitNanoseconds = 20'000'000;
+
+void CountDown(std::uint32_t& Counter)
+{
+    TEvent Left(Counter);
+    std::uint32_t Seen = Left.load(std::memory_order_relaxed);
+    while (Seen > 0 && !Left.compare_exchange_weak(Seen, Seen - 1, std::memory_order_relaxed)) {
+    }
+}
 
 void Pause()
 {
@@ -111,7 +132,7 @@ std::int32_t* TClaimShare::Partners(std::uint64_t E) const
 
 TBodyRange TClaimShare::RangeOf(std::int32_t Claimed) const
 {
-    return {PhaseCut(Count, RangesPerEvaluation, Claimed), PhaseCut(Count, RangesPerEvaluation, Claimed + 1)};
+    return {PhaseCut(Count, Ranges, Claimed), PhaseCut(Count, Ranges, Claimed + 1)};
 }
 
 bool TClaimShare::FailedSomewhere() const
@@ -156,23 +177,60 @@ static void Announce(std::uint32_t& EventWord, std::uint32_t& SleepersWord)
         WakeAll(&EventWord);
 }
 
-// The next range of the current evaluation, or -1 when all are claimed. A
+// The next range of the current evaluation, or -1 when all are claimed. The
+// first claim opens the evaluation and fixes its count of ranges for all. A
 // process that is still at an earlier evaluation finds nothing: the others
 // have moved on only because that one's ranges were all done.
 std::int32_t TClaimShare::Claim()
 {
-    TWord Word_(Head().Claim);
-    std::uint64_t Seen = Word_.load(std::memory_order_relaxed);
+    TWord Claims(Head().Claim);
+    std::uint64_t Seen = Claims.load(std::memory_order_acquire);
     for (;;) {
         const std::uint64_t At = EvaluationOf(Seen);
         if (At > Evaluation)
             return -1;
-        const std::uint64_t Next = At == Evaluation ? CountOf(Seen) : 0;
-        if (Next >= static_cast<std::uint64_t>(RangesPerEvaluation))
+        const bool Opening = At < Evaluation;
+        const std::uint64_t Of = Opening ? OpeningRanges() : RangesOf(Seen);
+        const std::uint64_t Next = Opening ? 0 : NextOf(Seen);
+        if (Next >= Of) {
+            Ranges = static_cast<std::int32_t>(Of);
             return -1;
-        if (Word_.compare_exchange_weak(Seen, Word(Evaluation, Next + 1), std::memory_order_relaxed))
+        }
+        if (Claims.compare_exchange_weak(Seen, ClaimWord(Evaluation, Of, Next + 1), std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+            Ranges = static_cast<std::int32_t>(Of);
+            if (Opening && Of == 1)
+                CountDown(Head().AloneLeft);
             return static_cast<std::int32_t>(Next);
+        }
     }
+}
+
+std::uint64_t TClaimShare::OpeningRanges() const
+{
+    return TEvent(Head().AloneLeft).load(std::memory_order_relaxed) > 0 ? 1
+                                                                        : static_cast<std::uint64_t>(RangesPerEvaluation);
+}
+
+// A process that computed a range and then waited for another's longer than
+// half its own time (plus the slack of a wake-up) waited for a process that
+// the system did not run: the next evaluations are one range each, claimed
+// by whoever comes first, for a stretch that doubles while the ranges stay
+// late and halves while they are on time. Under load one process then
+// evaluates each pair once while the others sleep, instead of all of them
+// evaluating more pairs and waiting for each other; on a quiet machine the
+// ranges are on time and stay shared.
+void TClaimShare::NoteLateness(std::chrono::steady_clock::duration Own, std::chrono::steady_clock::duration Waited)
+{
+    TEvent Stretch(Head().Stretch);
+    if (Waited <= Own / 2 + LateWorkerSlack) {
+        Stretch.store(Stretch.load(std::memory_order_relaxed) / 2, std::memory_order_relaxed);
+        return;
+    }
+    const auto Longer = static_cast<std::uint32_t>(std::clamp(
+        static_cast<std::int32_t>(Stretch.load(std::memory_order_relaxed)) * 2, LateStretchFirst, LateStretchMost));
+    Stretch.store(Longer, std::memory_order_relaxed);
+    TEvent(Head().AloneLeft).store(Longer, std::memory_order_relaxed);
 }
 
 // One more range of the current evaluation done.
@@ -205,6 +263,7 @@ void TClaimShare::Publish(const TGSystem& System)
     Current = -1;
     ++Computed;
     MarkDone();
+    Published = std::chrono::steady_clock::now();
 }
 
 // The next range with bodies, or -1; empty ones (few bodies) are done as
@@ -227,6 +286,8 @@ TBodyRange TClaimShare::ForceRange(std::int32_t Bodies)
     ++Evaluation;
     Count = Bodies;
     Current = -1;
+    Ranges = 0;
+    ComputedBefore = Computed;
     if (Bodies > Capacity) {
         // Beyond the block: the step fails everywhere instead.
         Fail();
@@ -240,6 +301,7 @@ TBodyRange TClaimShare::ForceRange(std::int32_t Bodies)
                 return false;
         return true;
     });
+    Began = std::chrono::steady_clock::now();
     Current = ClaimBodies();
     return Current < 0 ? TBodyRange{} : RangeOf(Current);
 }
@@ -267,13 +329,18 @@ void TClaimShare::ShareContacts(TGSystem& System, std::exception_ptr Failure)
         std::rethrow_exception(Failure);
     }
     Publish(System);
-    const std::uint64_t Complete = Word(Evaluation, static_cast<std::uint64_t>(RangesPerEvaluation));
+    // Ranges is 0 when this process found the evaluation over before its
+    // first claim: then every range is done.
+    const std::uint64_t Complete = Word(Evaluation, static_cast<std::uint64_t>(Ranges));
     TWord DoneWord(Done(Evaluation));
-    Wait([&] { return DoneWord.load(std::memory_order_acquire) == Complete; });
-    if (DoneWord.load(std::memory_order_acquire) != Complete) {
+    const auto Ready = [&] { return Ranges == 0 || DoneWord.load(std::memory_order_acquire) == Complete; };
+    Wait(Ready);
+    if (FailedSomewhere() || !Ready()) {
         Shared = true;
         throw std::runtime_error("another process failed");
     }
+    if (Ranges > 1 && Computed > ComputedBefore)
+        NoteLateness(Published - Began, std::chrono::steady_clock::now() - Published);
 
     TBodyList& Objects = System.Objects;
     const double* From = Forces(Evaluation);

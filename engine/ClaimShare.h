@@ -2,7 +2,11 @@
 // block of memory. Each force evaluation is cut into ranges that the
 // processes claim in body order through one counter in the block, so a
 // process that the system preempts holds the others up by the one range it
-// is computing, not by a fixed share: whoever runs does the work. Whoever
+// is computing, not by a fixed share: whoever runs does the work. After a
+// process waited for a late range, evaluations are one range each for a
+// stretch (NoteLateness): whoever claims it evaluates each pair once while
+// the others sleep, which beats sharing on a machine that has fewer
+// processors free than there are processes. Whoever
 // computed a range leaves its bodies' forces and merge partners in the
 // block; every process then reads every body's, runs the same contact pass
 // and moves every body itself (a pass over the list, cheap beside the
@@ -73,6 +77,8 @@ private:
 
     TBodyRange RangeOf(std::int32_t Claimed) const;
     std::int32_t Claim();
+    std::uint64_t OpeningRanges() const;
+    void NoteLateness(std::chrono::steady_clock::duration Own, std::chrono::steady_clock::duration Waited);
     std::int32_t ClaimBodies();
     void MarkDone();
     void Publish(const TGSystem& System);
@@ -89,7 +95,11 @@ private:
 
     std::uint64_t Evaluation = 0; // the current one; the first is 1
     std::int32_t Count = 0;       // bodies of the current evaluation
+    std::int32_t Ranges = 0;      // of the current evaluation; 0: not seen open
     std::int32_t Current = -1;    // the range this process computes, -1: none
+    std::uint64_t ComputedBefore = 0;
+    std::chrono::steady_clock::time_point Began;     // claiming in the current evaluation
+    std::chrono::steady_clock::time_point Published; // the last range computed here
     bool Shared = false;
     bool Here = false;
     std::chrono::steady_clock::duration Exchanging{};

@@ -96,11 +96,20 @@ enum class TShareKind { Gathers, Claims };
 const char* KindName(TShareKind Kind) { return Kind == TShareKind::Gathers ? "gathers" : "claims"; }
 
 // The claim share, counting the evaluations it has read for a test that
-// watches a process run ahead.
+// watches a process run ahead, and holding up the first range it computes
+// when asked to (as if the system had taken the process's processor).
 class TWatchedClaimShare final : public TClaimShare {
 public:
     using TClaimShare::TClaimShare;
     std::atomic<int> Read{0};
+    std::atomic<int> HoldMilliseconds{0};
+
+    TBodyRange NextForceRange(const TGSystem& System) override
+    {
+        if (const int Hold = HoldMilliseconds.exchange(0); Hold > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(Hold));
+        return TClaimShare::NextForceRange(System);
+    }
 
 protected:
     void Exchanged() override { Read.fetch_add(1); }
@@ -316,9 +325,39 @@ TEST(SharedStep, AClaimingProcessRunsAheadOfALateOneAndWaitsForIt)
                 << RangesPerProcess << " ranges a process, process " << K;
         }
         EXPECT_GE(Run.Claims[0]->RangesComputed(), static_cast<std::uint64_t>(Ahead * 2 * RangesPerProcess));
-        EXPECT_EQ(Run.Claims[0]->RangesComputed() + Run.Claims[1]->RangesComputed(),
-                  static_cast<std::uint64_t>(Steps * 2 * RangesPerProcess));
+        // Every range computed once: one per evaluation at least (after a
+        // late range, evaluations are one range), the count of a process at most.
+        const std::uint64_t Ranges = Run.Claims[0]->RangesComputed() + Run.Claims[1]->RangesComputed();
+        EXPECT_GE(Ranges, static_cast<std::uint64_t>(Steps));
+        EXPECT_LE(Ranges, static_cast<std::uint64_t>(Steps * 2 * RangesPerProcess));
     }
+}
+
+// A process whose range is late (held up before it hands the range over):
+// the other, having computed the rest and waited, makes the next
+// evaluations one range each for a stretch, claimed by whoever comes first;
+// the bodies stay those of one machine.
+TEST(SharedStep, AfterALateRangeEvaluationsAreOneRangeForAStretch)
+{
+    TWatchdog Watchdog(120s);
+    const auto Start = WideCube(600);
+    const int Steps = 12;
+    const auto Reference = CopyOf(*Start);
+    PhasedSteps(*Reference, Steps, 1000.0);
+    TSharedRun Run(*Start, 2, 2, 1000.0, TIntegratorKind::Euler, TShareKind::Claims);
+    Run.Claims[1]->HoldMilliseconds = 300;
+    // The held process starts first: the first range of the first evaluation
+    // is its own, and the other claims the second meanwhile.
+    std::thread Held([&] { Run.Drivers[1]->RunSteps(Steps); });
+    std::this_thread::sleep_for(50ms);
+    Run.Drivers[0]->RunSteps(Steps);
+    Held.join();
+    for (int K = 0; K < 2; ++K) {
+        ASSERT_EQ(Run.Drivers[static_cast<std::size_t>(K)]->LastError(), "");
+        EXPECT_TRUE(SameMotion(*Run.Drivers[static_cast<std::size_t>(K)]->System(), *Reference)) << "process " << K;
+    }
+    EXPECT_LE(Run.Claims[0]->RangesComputed() + Run.Claims[1]->RangesComputed(),
+              static_cast<std::uint64_t>(2 * Steps - LateStretchFirst));
 }
 
 // The cuts after a contact pass follow the survivors of each range.

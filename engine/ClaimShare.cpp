@@ -1,5 +1,6 @@
 #include "ClaimShare.h"
 
+#include "PhaseFlag.h"
 #include "PhasePlan.h"
 
 #include <algorithm>
@@ -71,13 +72,6 @@ void CountDown(std::uint32_t& Counter)
     }
 }
 
-void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Not FUTEX_PRIVATE: the word lies in memory that other processes map.
 void Sleep(std::uint32_t* Address, std::uint32_t Seen)
 {
@@ -85,7 +79,14 @@ void Sleep(std::uint32_t* Address, std::uint32_t Seen)
     ::syscall(SYS_futex, Address, FUTEX_WAIT, Seen, &Limit, nullptr, 0);
 }
 
-void WakeAll(std::uint32_t* Address) { ::syscall(SYS_futex, Address, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+// Tells the sleepers that a word changed; the system call only when
+// somebody sleeps.
+void Announce(std::uint32_t& EventWord, std::uint32_t& SleepersWord)
+{
+    TEvent(EventWord).fetch_add(1);
+    if (TEvent(SleepersWord).load() != 0)
+        ::syscall(SYS_futex, &EventWord, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
 } // namespace
 
@@ -98,7 +99,7 @@ std::size_t TClaimShare::BlockBytes(int Processes, std::int32_t Bodies)
 
 TClaimShare::TClaimShare(void* Block, int Index, int Processes, std::int32_t Bodies, int RangesPerProcess)
     : Block(static_cast<unsigned char*>(Block)), Index(Index), Processes(Processes), Capacity(Bodies),
-      RangesPerEvaluation(Processes * RangesPerProcess)
+      RangesPerEvaluation(std::min(Processes * RangesPerProcess, static_cast<int>(RangeMask)))
 {
 }
 
@@ -152,7 +153,7 @@ void TClaimShare::Wait(Ready&& Condition)
         if (Condition() || FailedSomewhere())
             break;
         if (Round % 64 != 0 || std::chrono::steady_clock::now() < SpinEnd) {
-            Pause();
+            CpuRelax();
             continue;
         }
         // Announced before the event is read: a publisher that bumps the
@@ -167,14 +168,6 @@ void TClaimShare::Wait(Ready&& Condition)
         Sleepers.fetch_sub(1);
     }
     Exchanging += std::chrono::steady_clock::now() - Begin;
-}
-
-// Tells the sleepers that a word changed.
-static void Announce(std::uint32_t& EventWord, std::uint32_t& SleepersWord)
-{
-    TEvent(EventWord).fetch_add(1);
-    if (TEvent(SleepersWord).load() != 0)
-        WakeAll(&EventWord);
 }
 
 // The next range of the current evaluation, or -1 when all are claimed. The

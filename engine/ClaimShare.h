@@ -2,17 +2,18 @@
 // block of memory. Each force evaluation is cut into ranges that the
 // processes claim in body order through one counter in the block, so a
 // process that the system preempts holds the others up by the one range it
-// is computing, not by a fixed share: whoever runs does the work. After a
-// process waited for a late range, evaluations are one range each for a
-// stretch (NoteLateness): whoever claims it evaluates each pair once while
-// the others sleep, which beats sharing on a machine that has fewer
-// processors free than there are processes. Whoever
+// is computing, not by a fixed share: whoever runs does the work. Whoever
 // computed a range leaves its bodies' forces and merge partners in the
 // block; every process then reads every body's, runs the same contact pass
 // and moves every body itself (a pass over the list, cheap beside the
 // forces' pairs). So a step has a single wait, and every process holds the
 // bodies of the phased step on one machine, bit for bit: a body's force is
 // the same whoever computed its range (PhasePlan.h).
+//
+// After a process waited for a late range, evaluations are one range each
+// for a stretch (NoteLateness): whoever claims it evaluates each pair once
+// while the others sleep, which beats sharing on a machine that has fewer
+// processors free than there are processes.
 //
 // A wait spins briefly, then sleeps on a futex in the block: on a machine
 // with more runnable threads than processors a waiting process hands its

@@ -1,6 +1,5 @@
 #include "ClaimShare.h"
 
-#include "PhaseFlag.h"
 #include "PhasePlan.h"
 
 #include <algorithm>
@@ -57,9 +56,6 @@ constexpr std::uint64_t NextOf(std::uint64_t W) { return W & RangeMask; }
 constexpr std::size_t Line = 64;
 constexpr std::size_t Lines(std::size_t Bytes) { return (Bytes + Line - 1) / Line * Line; }
 
-// A range takes a processor tens of microseconds at least; a wait that
-// spins longer than this is for a process that is not running, and sleeps.
-constexpr std::chrono::microseconds SpinLimit{50};
 // A sleeper looks again after this even without a wake-up, in case a
 // publication's wake-up crossed its falling asleep.
 constexpr long SleepLimitNanoseconds = 20'000'000;
@@ -141,31 +137,31 @@ bool TClaimShare::FailedSomewhere() const
     return TWord(Head().Failed).load(std::memory_order_acquire) != 0;
 }
 
-// Waits until Condition holds or a force phase failed anywhere.
+// Waits until Condition holds or a force phase failed anywhere: spins while
+// spinning has paid lately (TSpinBudget), then sleeps on the event.
 template <typename Ready>
 void TClaimShare::Wait(Ready&& Condition)
 {
-    if (Condition() || FailedSomewhere())
+    const auto Over = [&] { return Condition() || FailedSomewhere(); };
+    if (Over())
         return;
     const auto Begin = std::chrono::steady_clock::now();
-    const auto SpinEnd = Begin + SpinLimit;
-    for (int Round = 0;; ++Round) {
-        if (Condition() || FailedSomewhere())
-            break;
-        if (Round % 64 != 0 || std::chrono::steady_clock::now() < SpinEnd) {
-            CpuRelax();
-            continue;
-        }
-        // Announced before the event is read: a publisher that bumps the
-        // event after this read sees the sleeper and wakes it, one that
-        // bumped it before has its results seen by the check below.
+    if (!Spin.SpinUntil(Over, SpinBudgetFor(Processes))) {
         TEvent Sleepers(Head().Sleepers);
         TEvent Event(Head().Event);
-        Sleepers.fetch_add(1);
-        const std::uint32_t Seen = Event.load();
-        if (!Condition() && !FailedSomewhere())
-            Sleep(&Head().Event, Seen);
-        Sleepers.fetch_sub(1);
+        for (;;) {
+            // Announced before the event is read: a publisher that bumps the
+            // event after this read sees the sleeper and wakes it, one that
+            // bumped it before has its results seen by the check below.
+            Sleepers.fetch_add(1);
+            const std::uint32_t Seen = Event.load();
+            const bool Done = Over();
+            if (!Done)
+                Sleep(&Head().Event, Seen);
+            Sleepers.fetch_sub(1);
+            if (Done)
+                break;
+        }
     }
     Exchanging += std::chrono::steady_clock::now() - Begin;
 }

@@ -15,13 +15,15 @@
 // while the others sleep, which beats sharing on a machine that has fewer
 // processors free than there are processes.
 //
-// A wait spins briefly, then sleeps on a futex in the block: on a machine
-// with more runnable threads than processors a waiting process hands its
-// processor to the one it waits for. The results of an evaluation lie in
-// one of ResultSlots slots, so a process may run up to ResultSlots
-// evaluations ahead of what the slowest one has read before it waits.
+// A wait spins briefly (less after waits that had to sleep), then sleeps
+// on a futex in the block: on a machine with more runnable threads than
+// processors a waiting process hands its processor to the one it waits
+// for. The results of an evaluation lie in one of ResultSlots slots, so a
+// process may run up to ResultSlots evaluations ahead of what the slowest
+// one has read before it waits.
 #pragma once
 
+#include "PhaseFlag.h"
 #include "StepShare.h"
 
 #include <chrono>
@@ -103,6 +105,7 @@ private:
     std::chrono::steady_clock::time_point Published; // the last range computed here
     bool Shared = false;
     bool Here = false;
+    TSpinBudget Spin;
     std::chrono::steady_clock::duration Exchanging{};
     std::uint64_t Bytes = 0;
     std::uint64_t Computed = 0;

@@ -5,7 +5,10 @@
 // ranks trade the merge partners they found, all run the same contact pass,
 // each moves the survivors of its range and the ranks trade the moved
 // positions and speeds. So every rank holds the same bodies after each step,
-// bit for bit those of the phased step on one machine. Rank 0 alone writes
+// bit for bit those of the phased step on one machine. Ranks that all run on
+// one machine trade through a block of memory they map instead
+// (TClaimShare): the ranges are claimed as the ranks come, so a rank the
+// system does not run leaves its range to the others. Rank 0 alone writes
 // the results and the summary.
 //
 // Faults end every rank with status 1: a failure that all ranks know of
@@ -14,8 +17,8 @@
 #include "RunOptions.h"
 
 #include "BodyPacket.h"
-#include "ClaimShare.h"
 #include "ChunkedRun.h"
+#include "ClaimShare.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
 #include "RangeShare.h"

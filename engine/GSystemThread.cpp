@@ -336,7 +336,17 @@ std::exception_ptr TGSystemThread::ForcePhase(double Dt, TBodyRange Bodies)
     });
     if (Error)
         return Error;
-    return RunPhase(TCalcPhase::Forces, Dt, Bodies, Built ? &Tree : nullptr);
+    Error = RunPhase(TCalcPhase::Forces, Dt, Bodies, Built ? &Tree : nullptr);
+    // A share whose processes claim ranges as they go hands out more until
+    // none is left; what the first range read serves them all.
+    while (!Error && Share != nullptr) {
+        TBodyRange More;
+        Error = Captured([&] { More = Share->NextForceRange(*SystemOwner); });
+        if (Error || More.Start >= More.End)
+            break;
+        Error = RunPhase(TCalcPhase::Forces, Dt, More, nullptr);
+    }
+    return Error;
 }
 
 std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRange Bodies, const TForceTree* PhaseTree)

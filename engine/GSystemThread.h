@@ -24,8 +24,10 @@
 //           short range leaves the driver to step alone for a while. Who
 //           computed which range never changes a bit of the result.
 // With a step share (SetStepShare, several processes stepping one system)
-// the step is always the phased one, cut over the share's own bodies only,
-// with the share's exchanges after the force and the move phase.
+// the step is always the phased one, cut over the share's own bodies only
+// (over each range the share hands out, for a share whose processes claim
+// ranges as they go), with the share's exchanges after the force and the
+// move phase.
 // With another method than the default (SetIntegrator) a step is one step of
 // that method (TIntegrator): each of its force evaluations is the force phase
 // alone, cut into ranges as above (the driver alone for thread count 0),

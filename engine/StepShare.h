@@ -29,6 +29,14 @@ public:
     // The bodies whose forces this process computes in a step that starts
     // with Count bodies. Start is a multiple of KernelRangeAlignment.
     virtual TBodyRange ForceRange(std::int32_t Count) = 0;
+    // Once the last range given is computed in System: another range of the
+    // same force phase, for a share whose processes claim the ranges as they
+    // go; an empty one ends the phase here.
+    virtual TBodyRange NextForceRange(const TGSystem& System)
+    {
+        static_cast<void>(System);
+        return {};
+    }
     // After the force phase, also when it failed here (Failure is then its
     // error): tells the other processes, and gives every body the merge
     // partner its owner found. Throws when this or another process failed;

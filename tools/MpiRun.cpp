@@ -5,7 +5,10 @@
 // ranks trade the merge partners they found, all run the same contact pass,
 // each moves the survivors of its range and the ranks trade the moved
 // positions and speeds. So every rank holds the same bodies after each step,
-// bit for bit those of the phased step on one machine. Rank 0 alone writes
+// bit for bit those of the phased step on one machine. Ranks that all run on
+// one machine trade through a block of memory they map instead
+// (TClaimShare): the ranges are claimed as the ranks come, so a rank the
+// system does not run leaves its range to the others. Rank 0 alone writes
 // the results and the summary.
 //
 // Faults end every rank with status 1: a failure that all ranks know of
@@ -15,6 +18,7 @@
 
 #include "BodyPacket.h"
 #include "ChunkedRun.h"
+#include "ClaimShare.h"
 #include "DriverGuard.h"
 #include "GSystemThread.h"
 #include "RangeShare.h"
@@ -27,7 +31,9 @@
 #include <csignal>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -121,6 +127,13 @@ class TMpiSession {
 public:
     TMpiSession()
     {
+        // Open MPI polls for messages without pause while a rank waits in an
+        // exchange. Ranks that share a machine with other programs, or that
+        // have more ranks than cores, then spend the processor a late rank
+        // needs on waiting for it: a waiting rank yields it instead. Set here
+        // so that every run has it; a value from mpirun's command line or the
+        // environment stays.
+        ::setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
         int Provided = 0;
         MPI_Init_thread(nullptr, nullptr, MPI_THREAD_SERIALIZED, &Provided);
         MPI_Comm_rank(MPI_COMM_WORLD, &Rank);
@@ -213,6 +226,67 @@ protected:
     }
 };
 
+// Whether the ranks trade through memory they share: all of them on this
+// machine, unless KELVARA_MPI_SHARED_MEMORY=0 asks for MPI's collectives, as
+// ranks on several machines use (to compare the two, and to test the
+// collectives on one machine).
+bool OnOneMachine(const TMpiSession& Mpi)
+{
+    if (const char* Value = std::getenv("KELVARA_MPI_SHARED_MEMORY"); Value != nullptr && std::strcmp(Value, "0") == 0)
+        return false;
+    MPI_Comm Node = MPI_COMM_NULL;
+    MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &Node);
+    int Size = 0;
+    MPI_Comm_size(Node, &Size);
+    MPI_Comm_free(&Node);
+    return Size == Mpi.Ranks;
+}
+
+// Memory that every rank maps, allocated by rank 0 and zeroed before any
+// rank uses it; freed by all ranks together.
+class TSharedBlock {
+public:
+    TSharedBlock(const TMpiSession& Mpi, std::size_t Bytes)
+    {
+        // Room to start every rank's view on the same 64-byte boundary
+        // (the mapping is page-aligned everywhere).
+        const std::size_t Padded = Bytes + 64;
+        void* Mine = nullptr;
+        MPI_Win_allocate_shared(static_cast<MPI_Aint>(Mpi.Rank == 0 ? Padded : 0), 1, MPI_INFO_NULL, MPI_COMM_WORLD,
+                                &Mine, &Window);
+        MPI_Aint Size = 0;
+        int Unit = 0;
+        void* Base = nullptr;
+        MPI_Win_shared_query(Window, 0, &Size, &Unit, &Base);
+        const auto Address = reinterpret_cast<std::uintptr_t>(Base);
+        Start = reinterpret_cast<void*>((Address + 63) / 64 * 64);
+        if (Mpi.Rank == 0)
+            std::memset(Start, 0, Bytes);
+        MPI_Barrier(MPI_COMM_WORLD);
+    }
+    ~TSharedBlock() { MPI_Win_free(&Window); }
+    TSharedBlock(const TSharedBlock&) = delete;
+    TSharedBlock& operator=(const TSharedBlock&) = delete;
+
+    void* Start = nullptr;
+
+private:
+    MPI_Win Window = MPI_WIN_NULL;
+};
+
+// The claim share on the shared block, counting its exchanges for the stop
+// deadline as the collectives do.
+class TMpiClaimShare final : public TClaimShare {
+public:
+    TMpiClaimShare(const TMpiSession& Mpi, const TSharedBlock& Block, std::int32_t Bodies)
+        : TClaimShare(Block.Start, Mpi.Rank, Mpi.Ranks, Bodies)
+    {
+    }
+
+protected:
+    void Exchanged() override { StepsExchanged.fetch_add(1, std::memory_order_relaxed); }
+};
+
 // The chunk decisions of all ranks in one reduction: the others send zeros
 // where rank 0's choice holds, so the maximum is rank 0's choice.
 class TMpiAgreement final : public TChunkAgreement {
@@ -302,12 +376,12 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
     return Start;
 }
 
-int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
+// The run with Share between the ranks (TMpiShare or TMpiClaimShare).
+template <typename TShare>
+int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint& Start, const TRunMethod& Method,
+                 TShare& Share)
 {
-    TRunMethod Method;
-    TStartPoint Start = ShareStart(Mpi, Options, Method);
     const std::int32_t StartCount = Start.System->GetCount();
-    TMpiShare Share(Mpi);
     TMpiAgreement Agreement(Mpi);
     std::optional<std::string> Error;
     TRunOutcome Outcome;
@@ -372,6 +446,21 @@ int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
                     Exchange, PerStep);
     }
     return 0;
+}
+
+int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
+{
+    TRunMethod Method;
+    TStartPoint Start = ShareStart(Mpi, Options, Method);
+    if (OnOneMachine(Mpi)) {
+        // Runs never gain bodies: the start's count is the most a step holds.
+        const std::int32_t Bodies = Start.System->GetCount();
+        TSharedBlock Block(Mpi, TClaimShare::BlockBytes(Mpi.Ranks, Bodies));
+        TMpiClaimShare Share(Mpi, Block, Bodies);
+        return RunWithShare(Mpi, Options, Start, Method, Share);
+    }
+    TMpiShare Share(Mpi);
+    return RunWithShare(Mpi, Options, Start, Method, Share);
 }
 
 } // namespace

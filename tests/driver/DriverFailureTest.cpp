@@ -1,7 +1,9 @@
 // A step that throws, in a worker or in the driver, hangs nothing: the driver
 // parks with the bodies as they are and reports the error, and every control
 // call still works. Out-of-memory is made real by a global operator new that
-// fails on request (only off the test's own thread).
+// fails on request (only off the test's own thread); it also counts the
+// allocations of the other threads.
+#include "ClaimShare.h"
 #include "DriverTestSupport.h"
 
 #include <atomic>
@@ -15,10 +17,13 @@
 namespace {
 std::atomic<bool> FailNextAllocation{false};
 std::thread::id TestThread = std::this_thread::get_id();
+std::atomic<long> OtherThreadsAllocations{0};
 } // namespace
 
 void* operator new(std::size_t Size)
 {
+    if (std::this_thread::get_id() != TestThread)
+        OtherThreadsAllocations.fetch_add(1, std::memory_order_relaxed);
     if (FailNextAllocation.load(std::memory_order_relaxed) && std::this_thread::get_id() != TestThread &&
         FailNextAllocation.exchange(false))
         throw std::bad_alloc();
@@ -104,4 +109,38 @@ TEST_F(DriverFailure, TerminateAfterAFailureReleasesEverything)
     Driver->Run();
     ASSERT_TRUE(WaitFor([&] { return !Driver->LastError().empty(); }));
     TerminateAndCheckReleased(Driver);
+}
+
+// Processes that share steps through claimed ranges allocate nothing in a
+// step after the first, neither in the share nor in the driver's loop over
+// the ranges it claims.
+TEST_F(DriverFailure, SharedStepsAllocateNothingAfterTheFirst)
+{
+    const auto Start = WideCube(600);
+    struct alignas(64) TLine {
+        unsigned char Bytes[64];
+    };
+    std::vector<TLine> Block(TClaimShare::BlockBytes(2, Start->GetCount()) / sizeof(TLine) + 1);
+    std::vector<std::unique_ptr<TClaimShare>> Shares;
+    std::vector<TGSystemThread*> Drivers;
+    for (int K = 0; K < 2; ++K) {
+        Shares.push_back(std::make_unique<TClaimShare>(Block.data(), K, 2, Start->GetCount(), 2));
+        Drivers.push_back(new TGSystemThread(true, 2, CopyOf(*Start)));
+        Drivers.back()->SetTimeStep(1000.0);
+        Drivers.back()->SetStepShare(Shares.back().get());
+    }
+    const auto Steps = [&](std::uint64_t Count) {
+        std::thread Other([&] { Drivers[1]->RunSteps(Count); });
+        Drivers[0]->RunSteps(Count);
+        Other.join();
+    };
+    Steps(2);
+    const long Before = OtherThreadsAllocations.load();
+    Steps(20);
+    EXPECT_EQ(OtherThreadsAllocations.load() - Before, 0);
+    for (TGSystemThread* Driver : Drivers) {
+        EXPECT_EQ(Driver->LastError(), "");
+        Driver->Terminate();
+    }
+    EXPECT_TRUE(TGSystemThread::WaitAllReleased(20s));
 }

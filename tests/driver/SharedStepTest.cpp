@@ -1,13 +1,18 @@
-// The phased step shared by several processes (TStepShare, TRangeShare),
-// here with threads of one program in the processes' place and a barrier as
-// their network: every process ends each run with the bodies of the phased
-// step on one machine, however many processes and threads, while bodies
-// merge and ranges empty; a failed force phase ends the step everywhere.
+// The phased step shared by several processes (TStepShare), here with
+// threads of one program in the processes' place: fixed ranges gathered
+// through a barrier as their network (TRangeShare), and ranges claimed
+// through a block of memory they share (TClaimShare). Every process ends
+// each run with the bodies of the phased step on one machine, however many
+// processes and threads, while bodies merge and ranges empty; a failed force
+// phase ends the step everywhere; a process that falls behind leaves its
+// ranges to the others.
+#include "ClaimShare.h"
 #include "DriverTestSupport.h"
 #include "RangeShare.h"
 #include "ShareCuts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <span>
 #include <vector>
@@ -86,19 +91,50 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+enum class TShareKind { Gathers, Claims };
+
+const char* KindName(TShareKind Kind) { return Kind == TShareKind::Gathers ? "gathers" : "claims"; }
+
+// The claim share, counting the evaluations it has read for a test that
+// watches a process run ahead, and holding up the first range it computes
+// when asked to (as if the system had taken the process's processor).
+class TWatchedClaimShare final : public TClaimShare {
+public:
+    using TClaimShare::TClaimShare;
+    std::atomic<int> Read{0};
+    std::atomic<int> HoldMilliseconds{0};
+
+    TBodyRange NextForceRange(const TGSystem& System) override
+    {
+        if (const int Hold = HoldMilliseconds.exchange(0); Hold > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(Hold));
+        return TClaimShare::NextForceRange(System);
+    }
+
+protected:
+    void Exchanged() override { Read.fetch_add(1); }
+};
+
 // Processes drivers, each with its own copy of Start and Threads threads,
-// take Steps shared steps together.
+// take Steps shared steps together, through shares of Kind.
 struct TSharedRun {
     TSharedRun(const TGSystem& Start, int Processes, std::int32_t Threads, double TimeStep,
-               TIntegratorKind Method = TIntegratorKind::Euler)
-        : Group(Processes)
+               TIntegratorKind Method = TIntegratorKind::Euler, TShareKind Kind = TShareKind::Gathers,
+               int RangesPerProcess = TClaimShare::DefaultRangesPerProcess)
+        : Group(Processes), Block(TClaimShare::BlockBytes(Processes, Start.GetCount()) / sizeof(TLine) + 1)
     {
         for (int K = 0; K < Processes; ++K) {
-            Shares.push_back(std::make_unique<TThreadShare>(Group, K));
+            if (Kind == TShareKind::Gathers) {
+                Shares.push_back(std::make_unique<TThreadShare>(Group, K));
+            } else {
+                Claims.push_back(
+                    std::make_unique<TWatchedClaimShare>(Block.data(), K, Processes, Start.GetCount(), RangesPerProcess));
+                Shares.push_back(nullptr);
+            }
             Drivers.push_back(new TGSystemThread(true, Threads, CopyOf(Start)));
             Drivers.back()->SetTimeStep(TimeStep);
             Drivers.back()->SetIntegrator(Method);
-            Drivers.back()->SetStepShare(Shares.back().get());
+            Drivers.back()->SetStepShare(Share(K));
         }
     }
     ~TSharedRun()
@@ -115,9 +151,29 @@ struct TSharedRun {
         for (std::thread& Caller : Callers)
             Caller.join();
     }
+    TStepShare* Share(int K) const
+    {
+        const auto At = static_cast<std::size_t>(K);
+        return Claims.empty() ? static_cast<TStepShare*>(Shares[At].get()) : Claims[At].get();
+    }
+    bool FailureShared(int K) const
+    {
+        const auto At = static_cast<std::size_t>(K);
+        return Claims.empty() ? Shares[At]->FailureShared() : Claims[At]->FailureShared();
+    }
+    bool FailedHere(int K) const
+    {
+        const auto At = static_cast<std::size_t>(K);
+        return Claims.empty() ? Shares[At]->FailedHere() : Claims[At]->FailedHere();
+    }
 
+    struct alignas(64) TLine {
+        unsigned char Bytes[64];
+    };
     TShareGroup Group;
+    std::vector<TLine> Block; // zeroed, as the claim share asks
     std::vector<std::unique_ptr<TThreadShare>> Shares;
+    std::vector<std::unique_ptr<TWatchedClaimShare>> Claims;
     std::vector<TGSystemThread*> Drivers;
 };
 
@@ -157,17 +213,19 @@ TEST(SharedStep, EveryProcessHoldsThePhasedStepsBodies)
         const auto Reference = CopyOf(*Start);
         PhasedSteps(*Reference, Steps, Scene.TimeStep);
         ASSERT_EQ(Reference->GetCount(), Scene.Survivors) << Scene.Name;
-        for (const int Processes : {1, 2, 3})
-            for (const std::int32_t Threads : {0, 2}) {
-                TSharedRun Run(*Start, Processes, Threads, Scene.TimeStep);
-                Run.Steps(static_cast<std::uint64_t>(Steps));
-                for (int K = 0; K < Processes; ++K) {
-                    const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
-                    ASSERT_EQ(Driver.LastError(), "");
-                    EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
-                        << Scene.Name << ", " << Processes << " processes, " << Threads << " threads, process " << K;
+        for (const TShareKind Kind : {TShareKind::Gathers, TShareKind::Claims})
+            for (const int Processes : {1, 2, 3})
+                for (const std::int32_t Threads : {0, 2}) {
+                    TSharedRun Run(*Start, Processes, Threads, Scene.TimeStep, TIntegratorKind::Euler, Kind);
+                    Run.Steps(static_cast<std::uint64_t>(Steps));
+                    for (int K = 0; K < Processes; ++K) {
+                        const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
+                        ASSERT_EQ(Driver.LastError(), "");
+                        EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
+                            << Scene.Name << ", " << KindName(Kind) << ", " << Processes << " processes, " << Threads
+                            << " threads, process " << K;
+                    }
                 }
-            }
     }
 }
 
@@ -192,19 +250,20 @@ TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
         Alone->Terminate();
         ASSERT_TRUE(TGSystemThread::WaitAllReleased(20s));
         ASSERT_LT(Reference->GetCount(), Start->GetCount()) << "the run should see merges";
-        for (const int Processes : {2, 3})
-            for (const std::int32_t Threads : {0, 2}) {
-                TSharedRun Run(*Start, Processes, Threads, Spiral.TimeStep, Method);
-                Run.Steps(static_cast<std::uint64_t>(Steps));
-                for (int K = 0; K < Processes; ++K) {
-                    const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
-                    ASSERT_EQ(Driver.LastError(), "");
-                    EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
-                        << IntegratorName(Method) << ", " << Processes << " processes, " << Threads
-                        << " threads, process " << K;
-                    EXPECT_EQ(Driver.GetForceEvaluations(), Evaluations) << IntegratorName(Method);
+        for (const TShareKind Kind : {TShareKind::Gathers, TShareKind::Claims})
+            for (const int Processes : {2, 3})
+                for (const std::int32_t Threads : {0, 2}) {
+                    TSharedRun Run(*Start, Processes, Threads, Spiral.TimeStep, Method, Kind);
+                    Run.Steps(static_cast<std::uint64_t>(Steps));
+                    for (int K = 0; K < Processes; ++K) {
+                        const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
+                        ASSERT_EQ(Driver.LastError(), "");
+                        EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
+                            << IntegratorName(Method) << ", " << KindName(Kind) << ", " << Processes
+                            << " processes, " << Threads << " threads, process " << K;
+                        EXPECT_EQ(Driver.GetForceEvaluations(), Evaluations) << IntegratorName(Method);
+                    }
                 }
-            }
     }
 }
 
@@ -212,19 +271,93 @@ TEST(SharedStep, AFailedForcePhaseEndsTheStepInEveryProcess)
 {
     TWatchdog Watchdog(60s);
     const auto Start = WideCube(600);
-    TSharedRun Run(*Start, 3, 2, 1000.0);
-    TDriverTestHooks Hooks;
-    Hooks.FailWorker = 1;
-    Run.Drivers[1]->SetTestHooks(&Hooks);
-    Run.Steps(5);
-    for (int K = 0; K < 3; ++K) {
-        const auto& Share = *Run.Shares[static_cast<std::size_t>(K)];
-        EXPECT_NE(Run.Drivers[static_cast<std::size_t>(K)]->LastError(), "") << "process " << K;
-        EXPECT_TRUE(Share.FailureShared()) << "process " << K;
-        EXPECT_EQ(Share.FailedHere(), K == 1) << "process " << K;
-        EXPECT_EQ(Run.Drivers[static_cast<std::size_t>(K)]->GetElapsedTime(), 0.0) << "process " << K;
+    for (const TShareKind Kind : {TShareKind::Gathers, TShareKind::Claims}) {
+        TSharedRun Run(*Start, 3, 2, 1000.0, TIntegratorKind::Euler, Kind);
+        TDriverTestHooks Hooks;
+        Hooks.FailWorker = 1;
+        Run.Drivers[1]->SetTestHooks(&Hooks);
+        // Claimed ranges go to whoever comes first: the failing process
+        // starts well ahead, so that a range of the first step is its own.
+        std::thread Failing([&] { Run.Drivers[1]->RunSteps(5); });
+        std::this_thread::sleep_for(100ms);
+        std::thread Others([&] { Run.Drivers[0]->RunSteps(5); });
+        Run.Drivers[2]->RunSteps(5);
+        Others.join();
+        Failing.join();
+        for (int K = 0; K < 3; ++K) {
+            EXPECT_NE(Run.Drivers[static_cast<std::size_t>(K)]->LastError(), "") << KindName(Kind) << ", process " << K;
+            EXPECT_TRUE(Run.FailureShared(K)) << KindName(Kind) << ", process " << K;
+            EXPECT_EQ(Run.FailedHere(K), K == 1) << KindName(Kind) << ", process " << K;
+            EXPECT_EQ(Run.Drivers[static_cast<std::size_t>(K)]->GetElapsedTime(), 0.0)
+                << KindName(Kind) << ", process " << K;
+        }
+        EXPECT_NE(Run.Drivers[1]->LastError().find("injected failure"), std::string::npos)
+            << Run.Drivers[1]->LastError();
     }
-    EXPECT_NE(Run.Drivers[1]->LastError().find("injected failure"), std::string::npos) << Run.Drivers[1]->LastError();
+}
+
+// A process that has not started yet (as one the system does not run): the
+// other claims every range and runs ahead by as many evaluations as the
+// block holds results, then waits for it; the late one reads what it missed
+// and both end with the one-machine bodies, also with ranges cut finer than
+// one per process.
+TEST(SharedStep, AClaimingProcessRunsAheadOfALateOneAndWaitsForIt)
+{
+    TWatchdog Watchdog(120s);
+    const auto Start = WideCube(600);
+    const int Steps = 8;
+    const auto Reference = CopyOf(*Start);
+    PhasedSteps(*Reference, Steps, 1000.0);
+    for (const int RangesPerProcess : {1, 3}) {
+        TSharedRun Run(*Start, 2, 1, 1000.0, TIntegratorKind::Euler, TShareKind::Claims, RangesPerProcess);
+        std::thread Early([&] { Run.Drivers[0]->RunSteps(Steps); });
+        const int Ahead = TClaimShare::ResultSlots;
+        while (Run.Claims[0]->Read.load() < Ahead)
+            std::this_thread::sleep_for(1ms);
+        // Had it not waited, it would be on past the evaluations it may run ahead.
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(Run.Claims[0]->Read.load(), Ahead) << RangesPerProcess << " ranges a process";
+        Run.Drivers[1]->RunSteps(Steps);
+        Early.join();
+        for (int K = 0; K < 2; ++K) {
+            ASSERT_EQ(Run.Drivers[static_cast<std::size_t>(K)]->LastError(), "");
+            EXPECT_TRUE(SameMotion(*Run.Drivers[static_cast<std::size_t>(K)]->System(), *Reference))
+                << RangesPerProcess << " ranges a process, process " << K;
+        }
+        EXPECT_GE(Run.Claims[0]->RangesComputed(), static_cast<std::uint64_t>(Ahead * 2 * RangesPerProcess));
+        // Every range computed once: one per evaluation at least (after a
+        // late range, evaluations are one range), the count of a process at most.
+        const std::uint64_t Ranges = Run.Claims[0]->RangesComputed() + Run.Claims[1]->RangesComputed();
+        EXPECT_GE(Ranges, static_cast<std::uint64_t>(Steps));
+        EXPECT_LE(Ranges, static_cast<std::uint64_t>(Steps * 2 * RangesPerProcess));
+    }
+}
+
+// A process whose range is late (held up before it hands the range over):
+// the other, having computed the rest and waited, makes the next
+// evaluations one range each for a stretch, claimed by whoever comes first;
+// the bodies stay those of one machine.
+TEST(SharedStep, AfterALateRangeEvaluationsAreOneRangeForAStretch)
+{
+    TWatchdog Watchdog(120s);
+    const auto Start = WideCube(600);
+    const int Steps = 12;
+    const auto Reference = CopyOf(*Start);
+    PhasedSteps(*Reference, Steps, 1000.0);
+    TSharedRun Run(*Start, 2, 2, 1000.0, TIntegratorKind::Euler, TShareKind::Claims);
+    Run.Claims[1]->HoldMilliseconds = 300;
+    // The held process starts first: the first range of the first evaluation
+    // is its own, and the other claims the second meanwhile.
+    std::thread Held([&] { Run.Drivers[1]->RunSteps(Steps); });
+    std::this_thread::sleep_for(50ms);
+    Run.Drivers[0]->RunSteps(Steps);
+    Held.join();
+    for (int K = 0; K < 2; ++K) {
+        ASSERT_EQ(Run.Drivers[static_cast<std::size_t>(K)]->LastError(), "");
+        EXPECT_TRUE(SameMotion(*Run.Drivers[static_cast<std::size_t>(K)]->System(), *Reference)) << "process " << K;
+    }
+    EXPECT_LE(Run.Claims[0]->RangesComputed() + Run.Claims[1]->RangesComputed(),
+              static_cast<std::uint64_t>(2 * Steps - LateStretchFirst));
 }
 
 // The cuts after a contact pass follow the survivors of each range.

@@ -144,6 +144,46 @@ TEST_F(MpiRun, DumpsAreTheRunOnOneMachineForEveryRankAndThreadCount)
     }
 }
 
+// Ranks on one machine trade through memory they share (20 bytes a body and
+// evaluation: force and merge partner); with KELVARA_MPI_SHARED_MEMORY=0 they
+// use MPI's collectives as ranks on several machines do (32 bytes a body
+// and step, 4 a rank). Both give the bits of the run on one machine, for the
+// default step and a method.
+TEST_F(MpiRun, SharedMemoryAndCollectivesBothGiveTheRunOnOneMachine)
+{
+    const struct {
+        const char* Name;
+        std::string Args;
+        int Bodies; // where none merges, so that the bytes a step are known; 0: not checked
+    } Cases[] = {
+        {Scenes[0].Name, Scenes[0].Args, 600},
+        {Scenes[1].Name, Scenes[1].Args, 0},
+        {"leapfrog spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog", 0},
+    };
+    for (const auto& Case : Cases) {
+        const TRunResult Single = Cli("run " + Case.Args + " --threads 1 --dump-exact single.txt");
+        ASSERT_EQ(Single.Status, 0) << Case.Name << ": " << Single.Err;
+        const std::string Expected = ReadText(In("single.txt"));
+        for (const bool Collectives : {false, true})
+            for (const auto& [Ranks, Threads] : {std::pair{2, 1}, std::pair{3, 2}}) {
+                const std::string Label = std::string(Case.Name) + (Collectives ? ", collectives, " : ", shared memory, ") +
+                                          std::to_string(Ranks) + " ranks";
+                fs::remove(In("mpi.txt"));
+                const TRunResult R = Shell(std::string(Collectives ? "KELVARA_MPI_SHARED_MEMORY=0 " : "") + HangLimit +
+                                           "'" KELVARA_MPIEXEC "' -q --allow-run-as-root --oversubscribe --bind-to none -np " +
+                                           std::to_string(Ranks) + " '" KELVARA_CLI_MPI "' run --mpi " + Case.Args +
+                                           " --threads " + std::to_string(Threads) + " --dump-exact mpi.txt");
+                ASSERT_EQ(R.Status, 0) << Label << ": " << R.Err;
+                EXPECT_EQ(FirstDifference(ReadText(In("mpi.txt")), Expected), "") << Label;
+                if (Case.Bodies == 0)
+                    continue;
+                const int Bytes = Collectives ? Case.Bodies * 32 + 4 * Ranks : Case.Bodies * 20;
+                EXPECT_NE(R.Out.find(", " + std::to_string(Bytes) + " bytes/step"), std::string::npos)
+                    << Label << ": " << R.Out;
+            }
+    }
+}
+
 // The other methods on ranks: each force evaluation shared, the method's
 // arithmetic on every rank; the bodies those of kelvara-cli on one machine.
 // The start file's method and time step count under mpirun as on one machine.

@@ -196,7 +196,7 @@ std::exception_ptr TGSystemThread::Step()
             SoloProbe.Record(End - Begin);
         // Often enough for any picture, seldom enough that small systems'
         // steps do not pay for copies nobody looks at.
-        if (End - LastPublished >= PublishInterval)
+        if (End - LastPublished >= (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval))
             Error = Captured([&] { PublishBodies(); });
         else
             Unpublished = true;

@@ -44,6 +44,10 @@ struct TPublishedBodies {
 
 // The least time between two copies of a running driver.
 inline constexpr std::chrono::milliseconds PublishInterval{1};
+// The same while the trails are recorded: their copy (up to 8 MiB) costs
+// more than a small system's step, and a picture at 60 a second never needs
+// a fresher one.
+inline constexpr std::chrono::milliseconds TrailsPublishInterval{16};
 
 // The buffers behind the published copies, shared by the driver and every
 // copy handed out, so that a reader may keep its copy after the driver has

@@ -40,6 +40,14 @@ double StrToFloat(const QString& Text)
     return Value;
 }
 
+double StrToFloatWhere(const QString& Text, bool (*Accept)(double))
+{
+    const double Value = StrToFloat(Text);
+    if (!Accept(Value))
+        Refuse(Text, "float");
+    return Value;
+}
+
 std::int32_t StrToInt(const QString& Text)
 {
     const QString Trimmed = Text.trimmed();

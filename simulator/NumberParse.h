@@ -14,6 +14,9 @@
 // separator is another character, and texts that are not finite numbers
 // (a mass of "inf" or "nan" would spread through every body at the next step).
 double StrToFloat(const QString& Text);
+// The same, and also refused like a text that is no number when Accept
+// turns the value down (a field whose range is narrower than all numbers).
+double StrToFloatWhere(const QString& Text, bool (*Accept)(double));
 
 // A decimal integer with an optional sign, surrounding blanks ignored, that
 // fits 32 bits.

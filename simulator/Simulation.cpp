@@ -9,7 +9,6 @@
 #include "ScenarioReader.h"
 #include "StepLockGuard.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -622,13 +621,8 @@ TIntegratorKind TSimulation::Method() const
 
 void TSimulation::SetTolerance(const QString& Text)
 {
-    const double Value = StrToFloat(Text);
     // A tolerance of 0 or less would shrink every step to nothing.
-    if (!(Value > 0.0))
-        throw std::runtime_error(QCoreApplication::translate("StrToFloat", "\"%1\" is an invalid float")
-                                     .arg(Text)
-                                     .toStdString());
-    SystemThread->SetTolerance(Value);
+    SystemThread->SetTolerance(StrToFloatWhere(Text, [](double Value) { return Value > 0.0; }));
 }
 
 double TSimulation::Tolerance() const
@@ -704,13 +698,8 @@ TForceKind TSimulation::Forces() const
 
 void TSimulation::SetTheta(const QString& Text)
 {
-    const double Value = StrToFloat(Text);
     // The driver would ignore an angle it cannot use; a person is told.
-    if (!ValidTheta(Value))
-        throw std::runtime_error(QCoreApplication::translate("StrToFloat", "\"%1\" is an invalid float")
-                                     .arg(Text)
-                                     .toStdString());
-    SystemThread->SetTheta(Value);
+    SystemThread->SetTheta(StrToFloatWhere(Text, ValidTheta));
 }
 
 double TSimulation::Theta() const

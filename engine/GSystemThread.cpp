@@ -254,6 +254,8 @@ const TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind) const
     switch (Kind) {
     case TIntegratorKind::Leapfrog: return Leapfrog;
     case TIntegratorKind::Yoshida4: return Yoshida;
+    case TIntegratorKind::LeapfrogKdk: return LeapfrogKdk;
+    case TIntegratorKind::Yoshida4Kdk: return YoshidaKdk;
     default: return Radau;
     }
 }

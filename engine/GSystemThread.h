@@ -306,6 +306,8 @@ private:
     TIntegratorKind Method = TIntegratorKind::Euler;
     TSymplecticIntegrator Leapfrog{TIntegratorKind::Leapfrog};
     TSymplecticIntegrator Yoshida{TIntegratorKind::Yoshida4};
+    TSymplecticIntegrator LeapfrogKdk{TIntegratorKind::LeapfrogKdk};
+    TSymplecticIntegrator YoshidaKdk{TIntegratorKind::Yoshida4Kdk};
     TGaussRadau15 Radau;
     std::atomic<TForceKind> RequestedForces{TForceKind::Exact};
     std::atomic<double> Theta{DefaultTheta};

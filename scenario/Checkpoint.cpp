@@ -26,12 +26,23 @@ constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
 constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
 constexpr std::uint32_t RunVersion = 1;
 constexpr std::uint32_t BodyVersion = 1;
-constexpr std::uint32_t IntegratorVersion = 1;
+// Version 2 came with the choice of the leapfrogs' order: "leapfrog" and
+// "yoshida4" name the drift-kick-drift forms there, and in version 1 the
+// kick-drift-kick ones a run of that time stepped with. Other names mean the
+// same in both, and are written as version 1 so that older readers still
+// take those checkpoints.
+constexpr std::uint32_t IntegratorVersion = 2;
+constexpr std::uint32_t FirstIntegratorVersion = 1;
 constexpr std::uint32_t ForcesVersion = 1;
 
 // Large enough for any system the list can hold with long names; a file
 // beyond it is not one of ours.
 constexpr std::size_t FileLimit = std::size_t(1) << 30;
+
+bool RenamedInVersion2(std::string_view Name)
+{
+    return Name == "leapfrog" || Name == "yoshida4";
+}
 
 // Writes into bytes sized beforehand, so that the largest system costs one
 // allocation and straight copies.
@@ -107,7 +118,8 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Out.Put(static_cast<std::uint32_t>(Count));
     Each([&](const TMasseObjekt& B) { PutBody(Out, B); });
 
-    Out.PutSection(IntegratorTag, IntegratorVersion, Integrator);
+    Out.PutSection(IntegratorTag, RenamedInVersion2(State.Integrator) ? IntegratorVersion : FirstIntegratorVersion,
+                   Integrator);
     Out.Put(static_cast<std::uint32_t>(State.Integrator.size()));
     Out.PutBytes(State.Integrator.data(), State.Integrator.size());
     Out.Put(static_cast<std::uint64_t>(State.IntegratorState.size()));
@@ -208,10 +220,15 @@ void ReadRun(TReader& In, TRunState& State)
         In.Fail("its section 'RUN ' holds more than its numbers");
 }
 
-void ReadIntegrator(TReader& In, TRunState& State)
+void ReadIntegrator(TReader& In, std::uint32_t Version, TRunState& State)
 {
     const auto Length = In.Take<std::uint32_t>();
     State.Integrator.assign(In.Bytes(Length), Length);
+    if (Version == FirstIntegratorVersion && RenamedInVersion2(State.Integrator))
+        State.Integrator += "-kdk";
+    else if (Version != FirstIntegratorVersion && !RenamedInVersion2(State.Integrator))
+        In.Fail("its section 'INTG' has version " + std::to_string(Version) + " for the integrator '" +
+                State.Integrator + "'");
     const auto Count = In.Take<std::uint64_t>();
     if (Count != In.Left() / 8 || In.Left() % 8 != 0)
         In.Fail("its section 'INTG' announces " + std::to_string(Count) + " numbers but holds " +
@@ -312,8 +329,9 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             CheckVersion(In, Tag, SectionVersion, BodyVersion);
             Result.System = ReadBodies(In);
         } else if (std::memcmp(Tag, IntegratorTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
-            ReadIntegrator(In, Result.State);
+            if (SectionVersion != FirstIntegratorVersion)
+                CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
+            ReadIntegrator(In, SectionVersion, Result.State);
             HasIntegrator = true;
         } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, ForcesVersion);

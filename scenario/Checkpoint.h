@@ -17,6 +17,9 @@
 //     "INTG"  v1 u32 name length, the integrator's name, u64 count, that many
 //                f64 of its own state; empty name and no state for the
 //                default step, which carries nothing from one step to the next
+//             v2 the same for "leapfrog" and "yoshida4", the drift-kick-drift
+//                forms; in v1 those names stand for "leapfrog-kdk" and
+//                "yoshida4-kdk", and every other name is written as v1
 //     "FRCE"  v1 u32 name length, the forces' name (ForceKind.h), f64 theta;
 //                only for forces other than the exact ones, so a run with
 //                exact forces writes the same bytes as before there was a

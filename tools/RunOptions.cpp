@@ -46,7 +46,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
             if (!Kind)
                 throw TUsageError("--integrator: unknown method '" + Name +
-                                  "' (euler, leapfrog, yoshida4 or ias15)");
+                                  "' (" + IntegratorChoices() + ")");
             Options.Integrator = *Kind;
             Options.IntegratorGiven = true;
         } else if (Arg == "--tolerance") {

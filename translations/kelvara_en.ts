@@ -122,6 +122,14 @@
         <source>IAS15 (adaptiv)</source>
         <translation>IAS15 (adaptive)</translation>
     </message>
+    <message>
+        <source>Leapfrog (Kick-Drift-Kick)</source>
+        <translation>Leapfrog (kick-drift-kick)</translation>
+    </message>
+    <message>
+        <source>Yoshida 4. Ordnung (Kick-Drift-Kick)</source>
+        <translation>Yoshida 4th order (kick-drift-kick)</translation>
+    </message>
 </context>
 <context>
     <name>ReadCommandLine</name>

@@ -53,7 +53,8 @@ struct DriverIntegrators : ::testing::Test {
 TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
 {
     Hooks.OfferEverything = true; // workers race the driver for every range
-    for (const TIntegratorKind Kind : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15}) {
+    for (const TIntegratorKind Kind : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15,
+                                       TIntegratorKind::LeapfrogKdk}) {
         for (const TScene& Scene : Scenes) {
             auto Reference = Scene.Make();
             StepAlone(*Reference, *MethodOf(Kind), Scene.Steps, Scene.TimeStep);

@@ -303,3 +303,47 @@ TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
     }
     EXPECT_GT(Read, 0) << "some damage (inside a name or a number) leaves a readable file";
 }
+
+// "leapfrog" and "yoshida4" changed meaning when the drift-kick-drift order
+// came: a checkpoint of the time before names the kick-drift-kick forms so
+// and resumes with them, the section's version telling the two apart. Other
+// names are written as before, so older readers take those checkpoints.
+TEST(Checkpoint, TheIntegratorSectionsVersionSaysWhichLeapfrogItMeans)
+{
+    const auto VersionAt = [](const std::string& Bytes) {
+        const std::size_t Tag = Bytes.find("INTG");
+        std::uint32_t Version = 0;
+        std::memcpy(&Version, Bytes.data() + Tag + 4, 4);
+        return std::pair{Tag + 4, Version};
+    };
+    const struct {
+        const char* Written;
+        std::uint32_t Version;
+        const char* ReadAsVersion1;
+    } Cases[] = {
+        {"leapfrog", 2, "leapfrog-kdk"}, {"yoshida4", 2, "yoshida4-kdk"}, {"leapfrog-kdk", 1, "leapfrog-kdk"},
+        {"ias15", 1, "ias15"},           {"", 1, ""},
+    };
+    for (const auto& Case : Cases) {
+        TRunState State = SomeState();
+        State.Integrator = Case.Written;
+        std::string Bytes = CheckpointBytes(AwkwardBodies(), State);
+        const auto [At, Version] = VersionAt(Bytes);
+        EXPECT_EQ(Version, Case.Version) << Case.Written;
+        EXPECT_EQ(ParseCheckpoint(Bytes, "x").State.Integrator, Case.Written);
+
+        PutU32(Bytes, At, 1);
+        Reseal(Bytes);
+        EXPECT_EQ(ParseCheckpoint(Bytes, "x").State.Integrator, Case.ReadAsVersion1) << Case.Written;
+        PutU32(Bytes, At, 2);
+        Reseal(Bytes);
+        if (Case.Version == 1) {
+            EXPECT_NE(Refusal(Bytes).find("its section 'INTG' has version 2"), std::string::npos) << Refusal(Bytes);
+        }
+        PutU32(Bytes, At, 3);
+        Reseal(Bytes);
+        EXPECT_NE(Refusal(Bytes).find("its section 'INTG' has version 3, this program reads version 2"),
+                  std::string::npos)
+            << Refusal(Bytes);
+    }
+}

@@ -872,7 +872,8 @@ private slots:
         QStringList Items;
         for (int I = 0; I < SettingsWindow->MethodBox->count(); ++I)
             Items << SettingsWindow->MethodBox->itemText(I);
-        QCOMPARE(Items, QStringList({"Euler (Standard)", "Leapfrog", "Yoshida 4. Ordnung", "IAS15 (adaptiv)"}));
+        QCOMPARE(Items, QStringList({"Euler (Standard)", "Leapfrog", "Yoshida 4. Ordnung", "IAS15 (adaptiv)",
+                                     "Leapfrog (Kick-Drift-Kick)", "Yoshida 4. Ordnung (Kick-Drift-Kick)"}));
         QCOMPARE(SettingsWindow->MethodBox->currentIndex(), 0);
         QCOMPARE(Driver()->GetIntegrator(), TIntegratorKind::Euler);
         QVERIFY(!SettingsWindow->ToleranceEdit->isEnabled());
@@ -881,8 +882,9 @@ private slots:
         const struct {
             int Index;
             TIntegratorKind Kind;
-        } Choices[] = {{3, TIntegratorKind::Ias15}, {1, TIntegratorKind::Leapfrog}, {2, TIntegratorKind::Yoshida4},
-                       {0, TIntegratorKind::Euler}, {3, TIntegratorKind::Ias15}};
+        } Choices[] = {{3, TIntegratorKind::Ias15},       {1, TIntegratorKind::Leapfrog},
+                       {2, TIntegratorKind::Yoshida4},    {5, TIntegratorKind::Yoshida4Kdk},
+                       {0, TIntegratorKind::Euler},       {3, TIntegratorKind::Ias15}};
         for (const auto& Choice : Choices) {
             SettingsWindow->MethodBox->setCurrentIndex(Choice.Index);
             emit SettingsWindow->MethodBox->activated(Choice.Index);

@@ -143,6 +143,11 @@ std::exception_ptr TGSystemThread::Step()
     double Dt = Requested;
     TreeStep = RequestedForces.load(std::memory_order_relaxed) == TForceKind::Tree;
     TreeTheta = Theta.load(std::memory_order_relaxed);
+    const double Softening = RequestedSoftening.load(std::memory_order_relaxed);
+    if (Softening != SystemOwner->Softening()) {
+        SystemOwner->SetSoftening(Softening);
+        IntegratorFor(Method).Restart(); // its forces were another gravity's
+    }
     if (TreeStep && Share != nullptr)
         return std::make_exception_ptr(std::runtime_error("only exact forces can be shared with other processes"));
     // Probed only on its own: test hooks ask for schedules of their own, and
@@ -332,7 +337,7 @@ std::exception_ptr TGSystemThread::ForcePhase(double Dt, TBodyRange Bodies)
 {
     bool Built = false;
     std::exception_ptr Error = Captured([&] {
-        Built = TreeStep && Tree.Build(SystemOwner->Objects, TreeTheta);
+        Built = TreeStep && Tree.Build(SystemOwner->Objects, TreeTheta, SystemOwner->SofteningSquared());
         if (!Built)
             SystemOwner->PrepareStep();
     });
@@ -781,6 +786,17 @@ void TGSystemThread::SetTheta(double Value)
 double TGSystemThread::GetTheta() const
 {
     return Theta.load();
+}
+
+void TGSystemThread::SetSoftening(double Epsilon)
+{
+    if (ValidSoftening(Epsilon))
+        RequestedSoftening.store(Epsilon);
+}
+
+double TGSystemThread::GetSoftening() const
+{
+    return RequestedSoftening.load();
 }
 
 std::uint64_t TGSystemThread::GetStepCount() const

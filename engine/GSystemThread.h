@@ -171,6 +171,11 @@ public:
     TForceKind GetForces() const;
     void SetTheta(double Value);
     double GetTheta() const;
+    // The softening length of every force from the next step on
+    // (TGSystem::SetSoftening; ValidSoftening, others are ignored); a change
+    // starts the method afresh. 0 by default.
+    void SetSoftening(double Epsilon);
+    double GetSoftening() const;
 
     // Steps completed and force evaluations made since creation (an
     // evaluation: the forces of every body once).
@@ -311,6 +316,7 @@ private:
     TGaussRadau15 Radau;
     std::atomic<TForceKind> RequestedForces{TForceKind::Exact};
     std::atomic<double> Theta{DefaultTheta};
+    std::atomic<double> RequestedSoftening{0.0};
     // The driver's own: the forces of the step in progress, and the tree.
     bool TreeStep = false;
     double TreeTheta = DefaultTheta;

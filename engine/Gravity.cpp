@@ -31,11 +31,12 @@ double MergedDiameter(double DA, double DB)
 
 } // namespace
 
-bool TGSystem::Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided)
+bool TGSystem::Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided, double SofteningSquared)
 {
     const double Dx = A->PosX - B->PosX;
     const double Dy = A->PosY - B->PosY;
-    const double R = std::sqrt(Dy * Dy + Dx * Dx);
+    // Adding +0.0 to the sum of squares (never -0.0) leaves it as it was.
+    const double R = std::sqrt(Dy * Dy + Dx * Dx + SofteningSquared);
     const double R2 = R * R;
     // Bodies on the same point (or so close that the square of their distance
     // underflows) have no direction between them: they add no force, so no
@@ -96,6 +97,12 @@ void TGSystem::MergeObjects(PMasseObjekt A, PMasseObjekt B)
     Objects.Delete(Objects.IndexOf(B));
     FreeObject(B);
     A->MergePartner = nullptr;
+}
+
+void TGSystem::SetSoftening(double Epsilon)
+{
+    SofteningLength = Epsilon;
+    Copies.SofteningSquared = Epsilon * Epsilon;
 }
 
 void TGSystem::PrepareStep()

@@ -2,8 +2,10 @@
 // each at two widths (at most 4 or at most 8 doubles a vector).
 //
 // Every pair is evaluated with the operations of Attract, lane by lane:
-//   dx := Xa - Xb; dy := Ya - Yb; r := sqrt(dy*dy + dx*dx);
+//   dx := Xa - Xb; dy := Ya - Yb; r := sqrt(dy*dy + dx*dx + e2);
 //   k := (((Ma * Mb) / (r*r)) * G) / r; fx := dx * k; fy := dy * k
+// (e2 the square of the softening length, 0 without it; adding +0.0 to the
+// sum of squares, never -0.0, leaves its bits alone)
 // with a separate multiply and add each (the build forbids contraction into
 // fused multiply-add), so a lane's result is the scalar result bit for bit.
 // What the vector code must add is the order: every body's force receives its
@@ -120,12 +122,14 @@ struct TKernels {
     // every second. A pair's three depend on each other, and one pair at a
     // time leaves the divider waiting.
     template <std::int32_t Max>
-    static HWY_INLINE void Factors(const V* Dx, const V* Dy, const V* Mab, V* R, V* K, std::int32_t Count)
+    static HWY_INLINE void Factors(double E2, const V* Dx, const V* Dy, const V* Mab, V* R, V* K,
+                                   std::int32_t Count)
     {
         const D d;
         V R2[Max];
+        const V Soft = hn::Set(d, E2);
         for (std::int32_t T = 0; T < Count; ++T)
-            R[T] = Dy[T] * Dy[T] + Dx[T] * Dx[T];
+            R[T] = Dy[T] * Dy[T] + Dx[T] * Dx[T] + Soft;
         Form::Sqrt(d, R, Count);
         for (std::int32_t T = 0; T < Count; ++T)
             R2[T] = R[T] * R[T];
@@ -227,7 +231,7 @@ struct TKernels {
             const std::int32_t J = J0 + T;
             const V Dx = Xi - hn::Set(d, C.PosX[J]);
             const V Dy = Yi - hn::Set(d, C.PosY[J]);
-            const V R = hn::Sqrt(Dy * Dy + Dx * Dx);
+            const V R = hn::Sqrt(Dy * Dy + Dx * Dx + hn::Set(d, C.SofteningSquared));
             const M Touch = hn::Lt(R * hn::Set(d, 2.0), Di + hn::Set(d, C.Diameter[J]));
             if (!hn::AllFalse(d, Touch))
                 NoteTouches(C, Touch, I0, J, true);
@@ -257,7 +261,7 @@ struct TKernels {
             Cy[T] = Yi - hn::Set(d, C.PosY[J]);
             Mab[T] = Mi * hn::Set(d, C.Mass[J]);
         }
-        Factors<W>(Cx, Cy, Mab, R, K, Count);
+        Factors<W>(C.SofteningSquared, Cx, Cy, Mab, R, K, Count);
         M AnyTouch = hn::FirstN(d, 0);
         for (std::int32_t T = 0; T < Count; ++T) {
             AnyTouch = hn::Or(AnyTouch, Touches(R[T], Di, hn::Set(d, C.Diameter[J0 + T])));
@@ -326,7 +330,7 @@ struct TKernels {
                 Dy[T] = Yi - hn::Set(d, C.PosY[J]);
                 Mab[T] = Mi * hn::Set(d, C.Mass[J]);
             }
-            Factors<W>(Dx, Dy, Mab, R, K, Rows);
+            Factors<W>(C.SofteningSquared, Dx, Dy, Mab, R, K, Rows);
             for (std::int32_t T = 0; T < Rows; ++T) {
                 const std::int32_t J = I0 + T;
                 const M Other = hn::Ne(LaneIndex, hn::Set(d, static_cast<double>(T)));
@@ -405,7 +409,7 @@ struct TKernels {
                         Mab[T * U + Q] = Ma[Q] * hn::Set(d, C.Mass[J]);
                     }
                 }
-                Factors<U * Cols>(Dx, Dy, Mab, R, K, Take * U);
+                Factors<U * Cols>(C.SofteningSquared, Dx, Dy, Mab, R, K, Take * U);
                 for (std::int32_t T = 0; T < Take; ++T) {
                     const V Db = hn::Set(d, C.Diameter[J0 + T]);
                     for (std::int32_t Q = 0; Q < U; ++Q) {

@@ -33,7 +33,8 @@ constexpr std::uint32_t BodyVersion = 1;
 // take those checkpoints.
 constexpr std::uint32_t IntegratorVersion = 2;
 constexpr std::uint32_t FirstIntegratorVersion = 1;
-constexpr std::uint32_t ForcesVersion = 1;
+constexpr std::uint32_t ForcesVersion = 2;
+constexpr std::uint32_t UnsoftenedForcesVersion = 1; // no softening length
 
 // Large enough for any system the list can hold with long names; a file
 // beyond it is not one of ours.
@@ -97,8 +98,10 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     const std::size_t Run = 8 + 8 + 8;
     const std::size_t Integrator = 4 + State.Integrator.size() + 8 + 8 * State.IntegratorState.size();
     const std::string_view ForcesName = ForceName(State.Forces);
-    const std::size_t Forces =
-        State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
+    const bool Softened = State.Softening != 0.0;
+    const std::size_t Forces = State.Forces == TForceKind::Exact && !Softened
+                                   ? 0
+                                   : SectionHeaderBytes + 4 + ForcesName.size() + 8 + (Softened ? 8 : 0);
     const std::size_t Total =
         HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + TrailerBytes;
 
@@ -127,10 +130,12 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
         Out.Put(Value);
 
     if (Forces > 0) {
-        Out.PutSection(ForcesTag, ForcesVersion, Forces - SectionHeaderBytes);
+        Out.PutSection(ForcesTag, Softened ? ForcesVersion : UnsoftenedForcesVersion, Forces - SectionHeaderBytes);
         Out.Put(static_cast<std::uint32_t>(ForcesName.size()));
         Out.PutBytes(ForcesName.data(), ForcesName.size());
         Out.Put(State.Theta);
+        if (Softened)
+            Out.Put(State.Softening);
     }
 
     const std::uint32_t Sum = Crc32(std::string_view(Bytes.data(), Total - TrailerBytes));
@@ -238,7 +243,7 @@ void ReadIntegrator(TReader& In, std::uint32_t Version, TRunState& State)
         Value = In.Take<double>();
 }
 
-void ReadForces(TReader& In, TRunState& State)
+void ReadForces(TReader& In, std::uint32_t Version, TRunState& State)
 {
     const auto Length = In.Take<std::uint32_t>();
     const std::string Name(In.Bytes(Length), Length);
@@ -249,6 +254,11 @@ void ReadForces(TReader& In, TRunState& State)
     State.Theta = In.Take<double>();
     if (!ValidTheta(State.Theta))
         In.Fail("its section 'FRCE' holds a theta outside (0, 1]");
+    if (Version == ForcesVersion) {
+        State.Softening = In.Take<double>();
+        if (!ValidSoftening(State.Softening) || State.Softening == 0.0)
+            In.Fail("its section 'FRCE' holds a softening length that is not positive and finite");
+    }
     if (!In.AtEnd())
         In.Fail("its section 'FRCE' holds more than its numbers");
 }
@@ -334,8 +344,9 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             ReadIntegrator(In, SectionVersion, Result.State);
             HasIntegrator = true;
         } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, ForcesVersion);
-            ReadForces(In, Result.State);
+            if (SectionVersion != UnsoftenedForcesVersion)
+                CheckVersion(In, Tag, SectionVersion, ForcesVersion);
+            ReadForces(In, SectionVersion, Result.State);
         }
     }
     if (!HasRun || !Result.System || !HasIntegrator)

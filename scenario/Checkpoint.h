@@ -24,6 +24,9 @@
 //                only for forces other than the exact ones, so a run with
 //                exact forces writes the same bytes as before there was a
 //                choice
+//             v2 the same, then f64 the softening length (m); only when it
+//                is not 0, so that a reader that would step without it
+//                refuses the file
 //   u32          CRC-32 of every byte before it
 // A reader skips sections whose tag it does not know, so later additions
 // that a run can do without need no new format version; a section whose
@@ -55,6 +58,8 @@ struct TRunState {
     // ones, so a run goes on with the choice it was written with.
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    // The softening length of the forces (m), 0 for none.
+    double Softening = 0.0;
 };
 
 struct TCheckpoint {

@@ -46,6 +46,8 @@ std::string ScenarioText(const TGSystem& System, const std::string& SystemName)
     if (Settings.Integrator != TIntegratorKind::Euler)
         AppendAttribute(Out, "integrator", IntegratorName(Settings.Integrator));
     AppendAttribute(Out, "name", SystemName);
+    if (Settings.Softening != 0.0)
+        AppendAttribute(Out, "softening", FormatGeneral(Settings.Softening));
     if (Settings.Theta != 0.0)
         AppendAttribute(Out, "theta", FormatGeneral(Settings.Theta));
     if (Settings.TimePerSecond != 0.0)

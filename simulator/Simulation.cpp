@@ -47,15 +47,16 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TPublishedBod
     return V;
 }
 
-// What the conservation readout sums, from a published copy.
-TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
+// What the conservation readout sums, from a published copy, with the
+// potential softened by Softening.
+TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double Softening)
 {
     const auto N = static_cast<std::ptrdiff_t>(Bodies.Count);
     const auto Prefix = [N](const std::vector<double>& Values) {
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass)};
+            Prefix(Bodies.Mass),   Softening * Softening};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -597,7 +598,7 @@ void TSimulation::FeedConservationWorker()
     if (LastConservationCopy && Now - *LastConservationCopy < Interval)
         return;
     // The last published step: the tick that feeds the worker also paints.
-    TConservationInput Input = ConservationInputOf(*SystemThread->Published());
+    TConservationInput Input = ConservationInputOf(*SystemThread->Published(), SystemThread->GetSoftening());
     if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
         LastConservationCopy = Now;
 }

@@ -55,6 +55,7 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         State.IntegratorState = Driver.IntegratorState();
         State.Forces = Driver.GetForces();
         State.Theta = Driver.GetTheta();
+        State.Softening = Driver.GetSoftening();
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };

@@ -310,6 +310,7 @@ private:
 struct TRunMethod {
     TIntegratorKind Kind = TIntegratorKind::Euler;
     double Tolerance = DefaultTolerance;
+    double Softening = 0.0;
 };
 
 // Rank 0's start, on every rank.
@@ -329,6 +330,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
                     throw std::runtime_error("--mpi steps only with exact forces, and the checkpoint was written "
                                              "with the tree (resume it without --mpi)");
                 Method.Kind = CheckpointIntegrator(Start.State);
+                Method.Softening = Start.State.Softening;
             } else {
                 TRunOptions Settled = Options;
                 TakeFileSettings(Settled, Start.System->Settings);
@@ -336,7 +338,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
                     throw std::runtime_error("--mpi steps only with exact forces, and the start file asks for the "
                                              "tree (give --forces exact)");
                 Start.State.TimeStep = Settled.TimeStep;
-                Method = {Settled.Integrator, Settled.Tolerance};
+                Method = {Settled.Integrator, Settled.Tolerance, Settled.Softening};
             }
             Packet = PackBodies(*Start.System);
             if (Packet.size() > static_cast<std::size_t>(INT_MAX))
@@ -352,12 +354,13 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
         throw std::runtime_error(*Agreed);
     MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
     // Where the run stands and how it steps: the step count, the method and
-    // the length of its state, then the times, the tolerance and the state.
+    // the length of its state, then the times, the tolerance, the softening
+    // and the state.
     unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Method.Kind),
                                     Start.State.IntegratorState.size()};
     MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    double Numbers[3] = {Start.State.ElapsedTime, Start.State.TimeStep, Method.Tolerance};
-    MPI_Bcast(Numbers, 3, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    double Numbers[4] = {Start.State.ElapsedTime, Start.State.TimeStep, Method.Tolerance, Method.Softening};
+    MPI_Bcast(Numbers, 4, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     Error = Failure([&] { Start.State.IntegratorState.resize(Counts[2]); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
@@ -369,6 +372,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
     Start.State.ElapsedTime = Numbers[0];
     Start.State.TimeStep = Numbers[1];
     Method.Tolerance = Numbers[2];
+    Method.Softening = Numbers[3];
     if (Mpi.Rank != 0)
         Error = Failure([&] { Start.System = UnpackBodies(Packet); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
@@ -394,6 +398,7 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
         Driver->SetStepShare(&Share);
         // The same state on every rank: each fails alike or not at all.
         SetRunMethod(*Driver, Options.Control, Method.Kind, Method.Tolerance, Start.State);
+        Driver->SetSoftening(Method.Softening);
         MPI_Barrier(MPI_COMM_WORLD);
         Outcome = RunInChunks(*Driver, Options, Start.State, &Agreement, Mpi.Rank == 0);
 

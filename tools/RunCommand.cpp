@@ -54,7 +54,9 @@ int RunCommand(TCliArgs& Args)
         Options.Integrator = CheckpointIntegrator(Start.State);
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
+        Options.Softening = Start.State.Softening;
     }
+    Start.System->SetSoftening(Options.Softening); // for the start's energy
     const std::int32_t StartCount = Start.System->GetCount();
     const double StartEnergy = TotalEnergy(*Start.System);
 
@@ -64,6 +66,7 @@ int RunCommand(TCliArgs& Args)
     SetRunMethod(*Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);
     Driver->SetForces(Options.Forces);
     Driver->SetTheta(Options.Theta);
+    Driver->SetSoftening(Options.Softening);
     TRunOutcome Outcome;
     if (Options.Until) {
         const auto Begin = std::chrono::steady_clock::now();
@@ -104,5 +107,7 @@ int RunCommand(TCliArgs& Args)
                     static_cast<unsigned long long>(Driver->GetForceEvaluations()));
     if (Options.Forces == TForceKind::Tree)
         std::printf("forces tree, theta %g\n", Options.Theta);
+    if (Options.Softening > 0.0)
+        std::printf("softening %g m\n", Options.Softening);
     return 0;
 }

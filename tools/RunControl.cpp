@@ -70,6 +70,10 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     if (Options.ThetaGiven && State.Forces == TForceKind::Tree && Options.Theta != State.Theta)
         throw std::runtime_error(Refused + "it goes on with the theta it was written with, " +
                                  FormatGeneral(State.Theta) + ", not " + FormatGeneral(Options.Theta));
+    if (Options.SofteningGiven && Options.Softening != State.Softening)
+        throw std::runtime_error(Refused + "it goes on with the softening it was written with, " +
+                                 FormatGeneral(State.Softening) + " m, not " + FormatGeneral(Options.Softening) +
+                                 " m");
     if (State.Steps > Options.Steps)
         throw std::runtime_error(Refused + "it is at step " + std::to_string(State.Steps) + ", past --steps " +
                                  std::to_string(Options.Steps));

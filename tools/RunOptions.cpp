@@ -66,6 +66,11 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             if (!ValidTheta(Options.Theta))
                 throw TUsageError("--theta: expected an opening angle above 0 and at most 1");
             Options.ThetaGiven = true;
+        } else if (Arg == "--softening") {
+            Options.Softening = Args.TakeNumber(Arg);
+            if (!ValidSoftening(Options.Softening))
+                throw TUsageError("--softening: expected a length of 0 m or more");
+            Options.SofteningGiven = true;
         } else if (Arg == "--threads") {
             Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
         } else if (Arg == "--dt") {
@@ -148,6 +153,8 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
         Options.Forces = Settings.Forces;
     if (!Options.ThetaGiven && ValidTheta(Settings.Theta))
         Options.Theta = Settings.Theta;
+    if (!Options.SofteningGiven && ValidSoftening(Settings.Softening))
+        Options.Softening = Settings.Softening;
 }
 
 namespace {

@@ -28,7 +28,7 @@ namespace {
 const TCliCommand Commands[] = {
     {"run",
      "[FILE.xgs | --cube N | --spiral N | --disc N] [--steps K | --until SECONDS] [--threads T] [--dt SECONDS] "
-     "[--integrator NAME] [--tolerance X] [--forces exact|tree] [--theta X] [--save OUT.xgs] "
+     "[--integrator NAME] [--tolerance X] [--forces exact|tree] [--theta X] [--softening M] [--save OUT.xgs] "
      "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX] "
      "[--checkpoint FILE [--every SECONDS] [--every-steps K]] [--resume FILE] [--progress | --quiet]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
@@ -44,6 +44,9 @@ const TCliCommand Commands[] = {
      "    --theta its opening angle (0 < X <= 1, 0.5 by default: smaller is more accurate); touching\n"
      "    bodies merge exactly as with exact forces. --cube, --spiral and --disc (a disc galaxy: a\n"
      "    core and N - 1 stars) make up to 2097152 bodies. A file's forces and theta apply as well.\n"
+     "    --softening softens every pull to that of bodies sqrt(r^2 + M^2) apart (Plummer softening,\n"
+     "    for star systems; 0 m, none, by default; a file's applies unless given); bodies then touch\n"
+     "    at that distance too, so bodies much smaller than M do not merge.\n"
      "    After the summary: the relative energy error since the start (up to 131072 bodies) and the\n"
      "    force evaluations.\n"
      "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"

@@ -36,11 +36,13 @@ struct TScene {
     double TimeStep;
     int Steps;
     bool Merges;
+    double Softening = 0.0;
 };
 
 const TScene Scenes[] = {
     {"merging spiral", [] { return MergingSpiral(90); }, 200.0, 10, true},
     {"wide lattice", [] { return WideCube(70); }, 3e5, 15, false},
+    {"softened merging spiral", [] { return MergingSpiral(90); }, 200.0, 10, true, 1e9},
 };
 
 struct DriverIntegrators : ::testing::Test {
@@ -57,6 +59,7 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
                                        TIntegratorKind::LeapfrogKdk}) {
         for (const TScene& Scene : Scenes) {
             auto Reference = Scene.Make();
+            Reference->SetSoftening(Scene.Softening);
             StepAlone(*Reference, *MethodOf(Kind), Scene.Steps, Scene.TimeStep);
             if (Scene.Merges) {
                 ASSERT_LT(Reference->GetCount(), 90) << "the scene should merge bodies";
@@ -66,6 +69,7 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
                 Driver->SetTestHooks(Threads > 1 ? &Hooks : nullptr);
                 Driver->SetIntegrator(Kind);
                 Driver->SetTimeStep(Scene.TimeStep);
+                Driver->SetSoftening(Scene.Softening);
                 Driver->RunSteps(static_cast<std::uint64_t>(Scene.Steps));
                 EXPECT_EQ(Driver->LastError(), "");
                 EXPECT_TRUE(SameBodies(*Driver->System(), *Reference))

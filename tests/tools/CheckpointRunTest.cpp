@@ -327,6 +327,33 @@ TEST_F(CheckpointRun, TreeForcesResumeBitForBit)
     EXPECT_NE(R.Err.find("theta it was written with, 0.6, not 0.5"), std::string::npos) << R.Err;
 }
 
+// A softened run goes on softened, exact or tree forces alike, and gives the
+// bits of the run that was never stopped; a resume that asks for another
+// softening is refused.
+TEST_F(CheckpointRun, SofteningResumesBitForBit)
+{
+    for (const char* Forces : {"exact", "tree"}) {
+        const std::string Run = "run --spiral 300 --diameter 1e8 3e9 --dt 200 --threads 2 --integrator leapfrog "
+                                "--softening 2e9 --forces " +
+                                std::string(Forces);
+        const TCliResult Whole = Cli(Run + " --steps 30 --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Forces << ": " << Whole.Err;
+        EXPECT_NE(Whole.Out.find("softening 2e+09 m"), std::string::npos) << Whole.Out;
+        const TCliResult Plain = Cli(Run.substr(0, Run.find(" --softening")) + " --steps 30 --dump-exact plain.txt");
+        ASSERT_EQ(Plain.Status, 0) << Plain.Err;
+        EXPECT_NE(ReadText(In("plain.txt")), ReadText(In("whole.txt"))) << "the softening should change the run";
+        fs::remove(In("soft.ckpt"));
+        ASSERT_EQ(Cli(Run + " --steps 12 --checkpoint soft.ckpt").Status, 0) << Forces;
+        const TCliResult Resumed = Cli("run --cube 3 --steps 30 --resume soft.ckpt --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Forces << ": " << Resumed.Err;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Forces;
+    }
+    const TCliResult R = Cli("run --cube 3 --steps 30 --softening 1e9 --resume soft.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("softening it was written with, 2000000000 m, not 1000000000 m"), std::string::npos)
+        << R.Err;
+}
+
 TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)
 {
     const char* Cases[] = {

@@ -589,7 +589,13 @@ void TSimulation::FeedConservationWorker()
         return;
     TakeConservationResult();
     if (!ConservationReference) {
-        if (ReferenceInput && ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
+        if (!ReferenceInput)
+            return;
+        // The potential of the softening the later states are summed with
+        // (the driver takes a new one at its next step).
+        const double Softening = SystemThread->GetSoftening();
+        ReferenceInput->SofteningSquared = Softening * Softening;
+        if (ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
             ReferenceInput.reset();
         return;
     }
@@ -683,6 +689,7 @@ bool TSimulation::ApplyScenarioSettings(const TScenarioSettings& Settings)
     // Likewise exact forces, and the default angle when it gives none.
     SystemThread->SetForces(Settings.Forces);
     SystemThread->SetTheta(ValidTheta(Settings.Theta) ? Settings.Theta : DefaultTheta);
+    SetSofteningLength(Settings.Softening);
     emit RunSettingsApplied(Settings);
     return true;
 }
@@ -706,4 +713,23 @@ void TSimulation::SetTheta(const QString& Text)
 double TSimulation::Theta() const
 {
     return SystemThread->GetTheta();
+}
+
+void TSimulation::SetSoftening(const QString& Text)
+{
+    SetSofteningLength(StrToFloatWhere(Text, ValidSoftening));
+}
+
+void TSimulation::SetSofteningLength(double Epsilon)
+{
+    if (Epsilon == SystemThread->GetSoftening())
+        return;
+    SystemThread->SetSoftening(Epsilon);
+    // Another softening is another potential energy: the readout starts anew.
+    MarkConservationReference();
+}
+
+double TSimulation::Softening() const
+{
+    return SystemThread->GetSoftening();
 }

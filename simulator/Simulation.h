@@ -203,7 +203,7 @@ public:
     // it, so that steps of any size (the adaptive method's vary) advance the
     // target per real second.
     void AdvancePace(double RealSeconds);
-    // A scenario's method, step, pace, tolerance and forces; a scenario that says
+    // A scenario's method, step, pace, tolerance, forces and softening; a scenario that says
     // none of them changes nothing. Returns whether it said any.
     bool ApplyScenarioSettings(const TScenarioSettings& Settings);
 
@@ -214,6 +214,13 @@ public:
     // the same refusal for a number outside 0 < theta <= 1 (ValidTheta).
     void SetTheta(const QString& Text);
     double Theta() const;
+    // The softening length in metres as typed (TGSystem::SetSoftening), from
+    // the next step on; throws StrToFloat's refusal, and the same refusal for
+    // a negative or infinite length (ValidSoftening). A change restarts the
+    // conservation readout: the potential energy is another.
+    void SetSoftening(const QString& Text);
+    void SetSofteningLength(double Epsilon);
+    double Softening() const;
 
 signals:
     void PausedChanged();

@@ -595,6 +595,10 @@ Measures how many steps per second the simulation engine makes.
         <source>θ:</source>
         <translation>θ:</translation>
     </message>
+    <message>
+        <source>Glättungslänge (m):</source>
+        <translation>Softening length (m):</translation>
+    </message>
 </context>
 <context>
     <name>TSimulatorWindow</name>

@@ -7,6 +7,7 @@
 
 #include "GSystem.h"
 #include "GSystemThread.h"
+#include "StepLockGuard.h"
 #include "TestMain.h"
 #include "TestScenes.h"
 
@@ -778,8 +779,9 @@ private slots:
     void ForcesControlsCoverNoOther()
     {
         const QRect Page(0, 0, 471, 199);
-        const std::initializer_list<QWidget*> Added{SettingsWindow->ForcesLabel, SettingsWindow->ForcesBox,
-                                                    SettingsWindow->ThetaLabel, SettingsWindow->ThetaEdit};
+        const std::initializer_list<QWidget*> Added{SettingsWindow->ForcesLabel,    SettingsWindow->ForcesBox,
+                                                    SettingsWindow->ThetaLabel,     SettingsWindow->ThetaEdit,
+                                                    SettingsWindow->SofteningLabel, SettingsWindow->SofteningEdit};
         const std::initializer_list<QWidget*> Others{
             SettingsWindow->StepModeRadio,     SettingsWindow->PaceModeRadio,       SettingsWindow->AccuracyEdit,
             SettingsWindow->AccuracyUnitLabel, SettingsWindow->ApplyAccuracyButton, SettingsWindow->MethodLabel,
@@ -837,6 +839,41 @@ private slots:
                                                 "\"-1\" is an invalid float", "\"1.5\" is an invalid float"}));
         }
         QCOMPARE(Driver()->GetTheta(), 0.7);
+    }
+
+    // The softening length is open whatever the forces: typed, it is the
+    // driver's from the next step on and the readout starts anew; a refused
+    // one is reported as any refused field and leaves the length as it was.
+    void SofteningField()
+    {
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
+        QCOMPARE(SettingsWindow->SofteningEdit->text(), QStringLiteral("0"));
+        QVERIFY(SettingsWindow->SofteningEdit->isEnabled());
+        SettingsWindow->SofteningEdit->setFocus();
+        SettingsWindow->SofteningEdit->selectAll();
+        QTest::keyClicks(SettingsWindow->SofteningEdit, QStringLiteral("2.5e9"));
+        QTest::keyClick(SettingsWindow->SofteningEdit, Qt::Key_Return);
+        QCOMPARE(Driver()->GetSoftening(), 2.5e9);
+        Driver()->RunSteps(1);
+        {
+            TStepLockGuard Lock(Driver());
+            QCOMPARE(Driver()->System()->Softening(), 2.5e9);
+        }
+        {
+            TBoxCloser Errors(QStringLiteral("ErrorBox"));
+            for (const char* Refused : {"eng", "-1", "inf"}) {
+                SettingsWindow->SofteningEdit->selectAll();
+                QTest::keyClicks(SettingsWindow->SofteningEdit, QString::fromLatin1(Refused));
+                QTest::keyClick(SettingsWindow->SofteningEdit, Qt::Key_Return);
+            }
+            QCOMPARE(Errors.Shown, QStringList({"\"eng\" is an invalid float", "\"-1\" is an invalid float",
+                                                "\"inf\" is an invalid float"}));
+        }
+        QCOMPARE(Driver()->GetSoftening(), 2.5e9);
+        SettingsWindow->SofteningEdit->selectAll();
+        QTest::keyClicks(SettingsWindow->SofteningEdit, QStringLiteral("0"));
+        QTest::keyClick(SettingsWindow->SofteningEdit, Qt::Key_Return);
+        QCOMPARE(Driver()->GetSoftening(), 0.0);
     }
 
     // An example shows its forces and angle as if chosen; one that names

@@ -898,6 +898,9 @@ private slots:
             QCOMPARE(SettingsWindow->ThetaEdit->isEnabled(), Row.Tree);
             QCOMPARE(SettingsWindow->ThetaEdit->text(), QStringLiteral("0.5"));
             QCOMPARE(Driver()->GetTheta(), 0.5);
+            // And its softening, none when it names none.
+            QCOMPARE(Driver()->GetSoftening(), Row.Tree ? 2e19 : 0.0);
+            QCOMPARE(SettingsWindow->SofteningEdit->text(), QString::fromLatin1(Row.Tree ? "2E19" : "0"));
         }
     }
 

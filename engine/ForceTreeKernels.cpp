@@ -12,12 +12,12 @@
 // small where a cell is taken whole (far beyond e in any sensible setting),
 // keeps its form.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "ForceTreeKernels.cpp"
+#define HWY_TARGET_INCLUDE "engine/ForceTreeKernels.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
 #include <hwy/highway.h>
 
-#include "ForceTreeKernels.h"
+#include "engine/ForceTreeKernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kelvara_tree {

@@ -30,7 +30,7 @@
 // checkpoint needs no state of its own for either.
 #pragma once
 
-#include "Integrator.h"
+#include "engine/Integrator.h"
 
 #include <span>
 #include <vector>

@@ -174,6 +174,36 @@ TEST(MergeObjectsNames, CapAtOneHundredCharacters)
     EXPECT_EQ(System.GetObject(0)->Name, "(M)#x");
 }
 
+// A core that swallows body after body keeps its own name in front once the
+// joined names grow too long, the heavier one's whichever comes first in
+// the list.
+TEST(MergeObjectsNames, ACappedNameKeepsTheCoresName)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("Kern A", 1e41, 1.0));
+    for (int K = 0; K < 40; ++K) {
+        std::string Name = "A";
+        Name += std::to_string(K);
+        System.AddObject(MakeBody(Name, 1e30, 1.0, 5.0));
+        if (K % 2 == 0)
+            System.MergeObjects(System.GetObject(0), System.GetObject(1));
+        else
+            System.MergeObjects(System.GetObject(1), System.GetObject(0));
+        const std::string& Merged = System.GetObject(0)->Name;
+        ASSERT_LE(Merged.size(), 100u);
+        EXPECT_EQ(Merged.rfind("Kern A#", 0), 0u) << Merged;
+    }
+    EXPECT_EQ(System.GetObject(0)->Name.rfind("Kern A#(M)", 0), 0u) << System.GetObject(0)->Name;
+    // A core whose own name leaves no room for the mark, and one that is the mark.
+    for (const std::string& Core : {std::string(97, 'k'), std::string("(M)")}) {
+        TGSystem Long;
+        Long.AddObject(MakeBody(Core + "#" + std::string(95, 's'), 2.0, 1.0));
+        Long.AddObject(MakeBody("b", 1.0, 1.0, 5.0));
+        Long.MergeObjects(Long.GetObject(0), Long.GetObject(1));
+        EXPECT_EQ(Long.GetObject(0)->Name, "(M)") << Core;
+    }
+}
+
 TEST(CalcStep, LoneBodyDoesNotMove)
 {
     TGSystem System;

@@ -240,6 +240,7 @@ std::exception_ptr TGSystemThread::MethodStep(TIntegratorKind Next, double Reque
         Method = Next;
     }
     const double Accuracy = Tolerance.load(std::memory_order_relaxed);
+    Radau.SetLargestStep(MaxStep.load(std::memory_order_relaxed));
     std::exception_ptr Error = Captured([&] {
         Taken = Integrator.Step(*SystemOwner, *this, Requested, Room, Accuracy);
         SystemOwner->ResolveContacts();
@@ -736,6 +737,17 @@ void TGSystemThread::SetTolerance(double Value)
 double TGSystemThread::GetTolerance() const
 {
     return Tolerance.load();
+}
+
+void TGSystemThread::SetMaxStep(double Value)
+{
+    if (Value >= 0.0)
+        MaxStep.store(Value);
+}
+
+double TGSystemThread::GetMaxStep() const
+{
+    return MaxStep.load();
 }
 
 std::vector<double> TGSystemThread::IntegratorState() const

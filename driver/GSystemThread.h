@@ -154,6 +154,12 @@ public:
     TIntegratorKind GetIntegrator() const;
     void SetTolerance(double Value);
     double GetTolerance() const;
+    // The adaptive method's largest step apart from its first: 0 (the
+    // default) makes the time step both, a positive one (or infinity) caps
+    // the steps there instead. Set at any time, like the time step; other
+    // values are ignored.
+    void SetMaxStep(double Value);
+    double GetMaxStep() const;
     // What a checkpoint needs to go on with the method exactly: empty for
     // the default step; else the tolerance (the adaptive method's steps
     // depend on it), then what the method carries into its next step
@@ -304,6 +310,7 @@ private:
 
     std::atomic<TIntegratorKind> RequestedMethod{TIntegratorKind::Euler};
     std::atomic<double> Tolerance{DefaultTolerance};
+    std::atomic<double> MaxStep{0.0};
     std::atomic<std::uint64_t> Steps{0};
     std::atomic<std::uint64_t> Evaluations{0};
     // The driver's own: the method of the last step, and every method's

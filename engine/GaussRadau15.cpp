@@ -110,8 +110,9 @@ double TGaussRadau15::Step(TGSystem& System, TForceField& Forces, double Request
         LastDone = 0.0;
         Proposal = Requested;
     }
-    if (std::abs(Proposal) > std::abs(Requested))
-        Proposal = Requested;
+    const double Cap = Largest > 0.0 ? Largest : std::abs(Requested);
+    if (std::abs(Proposal) > Cap)
+        Proposal = std::copysign(Cap, Requested);
 
     for (;;) {
         const bool Clipped = Proposal > Room;
@@ -137,8 +138,8 @@ double TGaussRadau15::Step(TGSystem& System, TForceField& Forces, double Request
         const double Grown = (Clipped ? Proposal : Dt) / SafetyFactor;
         if (std::abs(Next) > std::abs(Grown))
             Next = Grown;
-        if (std::abs(Next) > std::abs(Requested))
-            Next = Requested;
+        if (std::abs(Next) > Cap)
+            Next = std::copysign(Cap, Requested);
         Accept(Objects, Dt);
         Forces.EvaluateForces();
         TakeAccelerations(Objects, A0);

@@ -11,7 +11,7 @@
 // change: the smallest timescale over the bodies, times (7! Tolerance)^(1/7).
 // A step whose successor would be less than a quarter of it is done again
 // with the smaller one; a step grows at most fourfold, and never beyond the
-// step a person set. Positions, speeds and the b values are summed with
+// step a person set (or the largest one set apart from it). Positions, speeds and the b values are summed with
 // compensation (Kahan), which keeps the round-off of millions of steps from
 // adding up: the energy error then grows like the square root of time.
 //
@@ -29,6 +29,10 @@ class TGaussRadau15 final : public TIntegrator {
 public:
     double Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance) override;
     void Restart() override { Left.Forget(); }
+    // The largest step from the next one on: 0 (the default) takes the
+    // requested step as the first and the largest, a positive one (or
+    // infinity) lets the steps grow past the first one up to it.
+    void SetLargestStep(double Value) { Largest = Value; }
     // The step it will propose, the last one done, the compensations of the
     // positions and speeds, the accelerations at the start, the predicted b
     // and e values and those of the last step: all of them shape the bits
@@ -61,6 +65,7 @@ private:
     TCoefficients B, G, E, LastB, LastE;
     TCoefficients CompB; // compensation of B over the iterations
 
+    double Largest = 0.0;   // SetLargestStep
     double Proposal = 0.0;  // the next step, signed
     double LastDone = 0.0;  // the last accepted step, 0 after a start
     std::int32_t Iterations = 0;

@@ -17,6 +17,7 @@ struct TScenarioSettings {
     TForceKind Forces = TForceKind::Exact;
     double Theta = 0.0;         // the tree's opening angle; 0 for its default
     double Softening = 0.0;     // m, the softening length (TGSystem::SetSoftening); 0 for none
+    double MaxStep = 0.0;       // s, the adaptive method's largest step; 0: the time step
 
     bool operator==(const TScenarioSettings&) const = default;
 };

@@ -24,7 +24,8 @@ constexpr char RunTag[4] = {'R', 'U', 'N', ' '};
 constexpr char BodyTag[4] = {'B', 'O', 'D', 'Y'};
 constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
 constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
-constexpr std::uint32_t RunVersion = 1;
+constexpr std::uint32_t RunVersion = 2;
+constexpr std::uint32_t RunVersionWithoutMaxStep = 1;
 constexpr std::uint32_t BodyVersion = 1;
 // Version 2 came with the choice of the leapfrogs' order: "leapfrog" and
 // "yoshida4" name the drift-kick-drift forms there, and in version 1 the
@@ -95,7 +96,7 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
         throw std::length_error("too many bodies for a checkpoint");
     std::size_t Bodies = 4;
     Each([&](const TMasseObjekt& B) { Bodies += BodyBytes(B); });
-    const std::size_t Run = 8 + 8 + 8;
+    const std::size_t Run = 8 + 8 + 8 + (State.MaxStep != 0.0 ? 8 : 0);
     const std::size_t Integrator = 4 + State.Integrator.size() + 8 + 8 * State.IntegratorState.size();
     const std::string_view ForcesName = ForceName(State.Forces);
     const bool Softened = State.Softening != 0.0;
@@ -112,10 +113,12 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Out.Put(std::uint32_t{0});
     Out.Put(static_cast<std::uint64_t>(Total));
 
-    Out.PutSection(RunTag, RunVersion, Run);
+    Out.PutSection(RunTag, State.MaxStep != 0.0 ? RunVersion : RunVersionWithoutMaxStep, Run);
     Out.Put(State.Steps);
     Out.Put(State.ElapsedTime);
     Out.Put(State.TimeStep);
+    if (State.MaxStep != 0.0)
+        Out.Put(State.MaxStep);
 
     Out.PutSection(BodyTag, BodyVersion, Bodies);
     Out.Put(static_cast<std::uint32_t>(Count));
@@ -216,11 +219,16 @@ std::unique_ptr<TGSystem> ReadBodies(TReader& In)
     return System;
 }
 
-void ReadRun(TReader& In, TRunState& State)
+void ReadRun(TReader& In, std::uint32_t Version, TRunState& State)
 {
     State.Steps = In.Take<std::uint64_t>();
     State.ElapsedTime = In.Take<double>();
     State.TimeStep = In.Take<double>();
+    if (Version == RunVersion) {
+        State.MaxStep = In.Take<double>();
+        if (!(State.MaxStep > 0.0))
+            In.Fail("its section 'RUN ' holds a largest step that is not positive");
+    }
     if (!In.AtEnd())
         In.Fail("its section 'RUN ' holds more than its numbers");
 }
@@ -332,8 +340,9 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             Sections.Fail("its section " + TagText(Tag) + " runs past the end of the file");
         TReader In(std::string_view(Sections.Bytes(static_cast<std::size_t>(Length)), Length), FileName);
         if (std::memcmp(Tag, RunTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, RunVersion);
-            ReadRun(In, Result.State);
+            if (SectionVersion != RunVersionWithoutMaxStep)
+                CheckVersion(In, Tag, SectionVersion, RunVersion);
+            ReadRun(In, SectionVersion, Result.State);
             HasRun = true;
         } else if (std::memcmp(Tag, BodyTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, BodyVersion);

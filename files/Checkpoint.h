@@ -11,6 +11,8 @@
 //   sections     each: 4-byte tag, u32 section version, u64 content length,
 //                then the content
 //     "RUN "  v1 u64 steps taken, f64 elapsed simulated time, f64 time step
+//             v2 the same, then f64 the adaptive method's largest step; only
+//                when one is set apart from the time step
 //     "BODY"  v1 u32 count; per body: u32 name length, the name's bytes,
 //                i32 colour, then mass, diameter, force x, force y, speed x,
 //                speed y, position x, position y as f64
@@ -50,6 +52,7 @@ struct TRunState {
     std::uint64_t Steps = 0;
     double ElapsedTime = 0.0; // s
     double TimeStep = 0.0;    // s
+    double MaxStep = 0.0;     // s, the adaptive method's largest step; 0: TimeStep
     // The integrator that carries state between steps, and that state; both
     // empty for the default step.
     std::string Integrator;

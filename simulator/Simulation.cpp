@@ -690,6 +690,7 @@ bool TSimulation::ApplyScenarioSettings(const TScenarioSettings& Settings)
     SystemThread->SetForces(Settings.Forces);
     SystemThread->SetTheta(ValidTheta(Settings.Theta) ? Settings.Theta : DefaultTheta);
     SetSofteningLength(Settings.Softening);
+    SystemThread->SetMaxStep(Settings.MaxStep);
     emit RunSettingsApplied(Settings);
     return true;
 }

@@ -56,6 +56,7 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         State.Forces = Driver.GetForces();
         State.Theta = Driver.GetTheta();
         State.Softening = Driver.GetSoftening();
+        State.MaxStep = Driver.GetMaxStep();
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };

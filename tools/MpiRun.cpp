@@ -311,6 +311,7 @@ struct TRunMethod {
     TIntegratorKind Kind = TIntegratorKind::Euler;
     double Tolerance = DefaultTolerance;
     double Softening = 0.0;
+    double MaxStep = 0.0;
 };
 
 // Rank 0's start, on every rank.
@@ -331,6 +332,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
                                              "with the tree (resume it without --mpi)");
                 Method.Kind = CheckpointIntegrator(Start.State);
                 Method.Softening = Start.State.Softening;
+                Method.MaxStep = Start.State.MaxStep;
             } else {
                 TRunOptions Settled = Options;
                 TakeFileSettings(Settled, Start.System->Settings);
@@ -338,7 +340,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
                     throw std::runtime_error("--mpi steps only with exact forces, and the start file asks for the "
                                              "tree (give --forces exact)");
                 Start.State.TimeStep = Settled.TimeStep;
-                Method = {Settled.Integrator, Settled.Tolerance, Settled.Softening};
+                Method = {Settled.Integrator, Settled.Tolerance, Settled.Softening, Settled.MaxStep};
             }
             Packet = PackBodies(*Start.System);
             if (Packet.size() > static_cast<std::size_t>(INT_MAX))
@@ -354,13 +356,14 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
         throw std::runtime_error(*Agreed);
     MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
     // Where the run stands and how it steps: the step count, the method and
-    // the length of its state, then the times, the tolerance, the softening
-    // and the state.
+    // the length of its state, then the times, the tolerance, the softening,
+    // the largest step and the state.
     unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Method.Kind),
                                     Start.State.IntegratorState.size()};
     MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    double Numbers[4] = {Start.State.ElapsedTime, Start.State.TimeStep, Method.Tolerance, Method.Softening};
-    MPI_Bcast(Numbers, 4, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    double Numbers[5] = {Start.State.ElapsedTime, Start.State.TimeStep, Method.Tolerance, Method.Softening,
+                         Method.MaxStep};
+    MPI_Bcast(Numbers, 5, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     Error = Failure([&] { Start.State.IntegratorState.resize(Counts[2]); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
@@ -373,6 +376,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
     Start.State.TimeStep = Numbers[1];
     Method.Tolerance = Numbers[2];
     Method.Softening = Numbers[3];
+    Method.MaxStep = Numbers[4];
     if (Mpi.Rank != 0)
         Error = Failure([&] { Start.System = UnpackBodies(Packet); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
@@ -399,6 +403,7 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
         // The same state on every rank: each fails alike or not at all.
         SetRunMethod(*Driver, Options.Control, Method.Kind, Method.Tolerance, Start.State);
         Driver->SetSoftening(Method.Softening);
+        Driver->SetMaxStep(Method.MaxStep);
         MPI_Barrier(MPI_COMM_WORLD);
         Outcome = RunInChunks(*Driver, Options, Start.State, &Agreement, Mpi.Rank == 0);
 

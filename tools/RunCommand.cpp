@@ -55,6 +55,7 @@ int RunCommand(TCliArgs& Args)
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
         Options.Softening = Start.State.Softening;
+        Options.MaxStep = Start.State.MaxStep;
     }
     Start.System->SetSoftening(Options.Softening); // for the start's energy
     const std::int32_t StartCount = Start.System->GetCount();
@@ -67,6 +68,7 @@ int RunCommand(TCliArgs& Args)
     Driver->SetForces(Options.Forces);
     Driver->SetTheta(Options.Theta);
     Driver->SetSoftening(Options.Softening);
+    Driver->SetMaxStep(Options.MaxStep);
     TRunOutcome Outcome;
     if (Options.Until) {
         const auto Begin = std::chrono::steady_clock::now();

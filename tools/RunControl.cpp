@@ -70,6 +70,10 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     if (Options.ThetaGiven && State.Forces == TForceKind::Tree && Options.Theta != State.Theta)
         throw std::runtime_error(Refused + "it goes on with the theta it was written with, " +
                                  FormatGeneral(State.Theta) + ", not " + FormatGeneral(Options.Theta));
+    if (Options.MaxStepGiven && Options.MaxStep != State.MaxStep)
+        throw std::runtime_error(Refused + "it goes on with the largest step it was written with, " +
+                                 (State.MaxStep > 0.0 ? FormatGeneral(State.MaxStep) + " s" : std::string("none")) +
+                                 ", not " + FormatGeneral(Options.MaxStep) + " s");
     if (Options.SofteningGiven && Options.Softening != State.Softening)
         throw std::runtime_error(Refused + "it goes on with the softening it was written with, " +
                                  FormatGeneral(State.Softening) + " m, not " + FormatGeneral(Options.Softening) +

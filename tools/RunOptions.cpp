@@ -66,6 +66,11 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             if (!ValidTheta(Options.Theta))
                 throw TUsageError("--theta: expected an opening angle above 0 and at most 1");
             Options.ThetaGiven = true;
+        } else if (Arg == "--max-step") {
+            Options.MaxStep = Args.TakeNumber(Arg);
+            if (!(Options.MaxStep > 0.0))
+                throw TUsageError("--max-step: expected a time above 0 s (inf for none)");
+            Options.MaxStepGiven = true;
         } else if (Arg == "--softening") {
             Options.Softening = Args.TakeNumber(Arg);
             if (!ValidSoftening(Options.Softening))
@@ -153,6 +158,8 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
         Options.Forces = Settings.Forces;
     if (!Options.ThetaGiven && ValidTheta(Settings.Theta))
         Options.Theta = Settings.Theta;
+    if (!Options.MaxStepGiven && Settings.MaxStep > 0.0)
+        Options.MaxStep = Settings.MaxStep;
     if (!Options.SofteningGiven && ValidSoftening(Settings.Softening))
         Options.Softening = Settings.Softening;
 }

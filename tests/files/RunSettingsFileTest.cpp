@@ -76,6 +76,7 @@ TEST(RunSettingsFile, ReadBackAsWritten)
           TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Tree, 0.0},
           TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.3},
           TScenarioSettings{TIntegratorKind::Leapfrog, 6e13, 0.0, 0.0, TForceKind::Tree, 0.0, 1.25e17},
+          TScenarioSettings{TIntegratorKind::Ias15, 1.0, 0.0, 1e-10, TForceKind::Exact, 0.0, 0.0, 1e6},
           TScenarioSettings{}}) {
         System.Settings = Settings;
         TGSystem Read;
@@ -106,6 +107,8 @@ TEST(RunSettingsFile, UnusableValuesAreNotGiven)
         {" softening=\"-1\"", {}},
         {" softening=\"1e400\"", {}},
         {" softening=\"0\"", {}},
+        {" maxstep=\"86400\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0, 0.0, 86400.0}},
+        {" maxstep=\"-1\"", {}},
     };
     for (const TCase& Case : Cases)
         EXPECT_TRUE(Read(Case.Attributes) == Case.Expected) << Case.Attributes;

@@ -354,6 +354,27 @@ TEST_F(CheckpointRun, SofteningResumesBitForBit)
         << R.Err;
 }
 
+// The adaptive method's largest step goes on from a checkpoint as well; a
+// resume that asks for another is refused.
+TEST_F(CheckpointRun, TheLargestStepResumesBitForBit)
+{
+    const std::string Run = "run --spiral 64 --diameter 2e9 2e10 --dt 1 --max-step 1e5 --integrator ias15 --threads 2";
+    const TCliResult Whole = Cli(Run + " --steps 40 --dump-exact whole.txt");
+    ASSERT_EQ(Whole.Status, 0) << Whole.Err;
+    const TCliResult Capped = Cli("run --spiral 64 --diameter 2e9 2e10 --dt 1 --integrator ias15 --steps 40");
+    ASSERT_EQ(Capped.Status, 0) << Capped.Err;
+    EXPECT_NE(Capped.Out.find("simulated time 40 s"), std::string::npos) << "--dt alone is the largest step";
+    EXPECT_EQ(Whole.Out.find("simulated time 40 s"), std::string::npos) << Whole.Out;
+    fs::remove(In("max.ckpt"));
+    ASSERT_EQ(Cli(Run + " --steps 15 --checkpoint max.ckpt").Status, 0);
+    const TCliResult Resumed = Cli("run --cube 3 --steps 40 --resume max.ckpt --dump-exact resumed.txt");
+    ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
+    EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt")));
+    const TCliResult R = Cli("run --cube 3 --steps 40 --max-step 2e5 --resume max.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("largest step it was written with, 100000 s, not 200000 s"), std::string::npos) << R.Err;
+}
+
 TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)
 {
     const char* Cases[] = {

@@ -69,7 +69,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
         } else if (Arg == "--max-step") {
             Options.MaxStep = Args.TakeNumber(Arg);
             if (!(Options.MaxStep > 0.0))
-                throw TUsageError("--max-step: expected a time above 0 s (inf for none)");
+                throw TUsageError("--max-step: expected a time above 0 s");
             Options.MaxStepGiven = true;
         } else if (Arg == "--softening") {
             Options.Softening = Args.TakeNumber(Arg);

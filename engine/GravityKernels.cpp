@@ -515,7 +515,8 @@ std::int32_t Lanes(bool Wide)
     return Wide ? TKernels<8, THardwareForm>::W : TKernels<4, THardwareForm>::W;
 }
 
-bool HasFused()
+// Internal: CorrectlyRounded.cpp exports one of the same name and namespace.
+static bool HasFused()
 {
     return HasFusedForms;
 }

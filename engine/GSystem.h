@@ -58,7 +58,7 @@ public:
     // Two bodies touch when that distance is below the mean of their
     // diameters, so bodies much smaller than Epsilon do not merge (the usual
     // collisionless star system). 0 (the default) is plain gravity, to the
-    // bit. Epsilon is finite and not negative (ValidSoftening).
+    // bit. Epsilon is one ValidSoftening takes.
     void SetSoftening(double Epsilon);
     double Softening() const { return SofteningLength; }
     double SofteningSquared() const { return Copies.SofteningSquared; }
@@ -103,10 +103,11 @@ private:
     double SofteningLength = 0.0;
 };
 
-// A softening length a system takes: finite and not negative.
+// A softening length a system takes: not negative, and small enough that its
+// square is finite.
 inline bool ValidSoftening(double Epsilon)
 {
-    return Epsilon >= 0.0 && Epsilon <= 1e300;
+    return Epsilon >= 0.0 && Epsilon <= 1e150;
 }
 
 // The n-th pair (a, b) of non-negative integers, counted along anti-diagonals:

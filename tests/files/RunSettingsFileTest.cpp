@@ -106,6 +106,7 @@ TEST(RunSettingsFile, UnusableValuesAreNotGiven)
         {" softening=\"2.5e16\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0, 2.5e16}},
         {" softening=\"-1\"", {}},
         {" softening=\"1e400\"", {}},
+        {" softening=\"1e200\"", {}},
         {" softening=\"0\"", {}},
         {" maxstep=\"86400\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0, 0.0, 86400.0}},
         {" maxstep=\"-1\"", {}},

@@ -398,6 +398,8 @@ void TSettingsWindow::ConnectSimulation()
     // that was refused is tried again.
     connect(&Simulation, &TSimulation::LeaveThrowInRequested, ThrowInButton, &QPushButton::click);
     connect(&Simulation, &TSimulation::RunSettingsApplied, this, &TSettingsWindow::ShowRunSettings);
+    connect(&Simulation, &TSimulation::SofteningChanged, this,
+            [this](double Epsilon) { SofteningEdit->setText(FormatGeneralLocale(Epsilon)); });
 }
 
 void TSettingsWindow::PublishOverlay()

@@ -162,6 +162,7 @@ TSessionCopy TSimulation::CopyForAutosave() const
     Copy.State.Steps = Bodies->Steps;
     Copy.State.ElapsedTime = Bodies->ElapsedTime;
     Copy.State.TimeStep = Bodies->TimeStep;
+    Copy.State.Softening = SystemThread->GetSoftening();
     return Copy;
 }
 
@@ -177,6 +178,7 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
             System.Settings = {};
         },
         TResetPoint::Keep);
+    SetSofteningLength(Last.State.Softening);
     SystemThread->SetElapsedTime(Last.State.ElapsedTime);
     SystemThread->Republish(); // with its time
     if (Last.State.TimeStep > 0.0)
@@ -193,12 +195,22 @@ void TSimulation::Reset()
 void TSimulation::LoadScenario(const std::string& FileName, TResetPoint ResetPoint)
 {
     ChangeBodies([&FileName](TGSystem& System) { LoadFromXML(System, FileName); }, ResetPoint);
+    TakeScenarioSoftening();
+}
+
+// Softening belongs to the bodies it was chosen for: new bodies bring their
+// own (a file's, none from a generator), so that a galaxy's length does not
+// stay behind and switch off the pulls of a solar system opened after it.
+void TSimulation::TakeScenarioSoftening()
+{
+    SetSofteningLength(SystemThread->System()->Settings.Softening);
 }
 
 void TSimulation::LoadDefaultScenario()
 {
     // The file is looked for once the driver is parked: a missing one leaves it parked too.
     ChangeBodies([](TGSystem& System) { LoadFromXML(System, DefaultScenarioPath()); }, TResetPoint::Set);
+    TakeScenarioSoftening();
 }
 
 void TSimulation::LoadExample(const std::string& FileName)
@@ -220,6 +232,7 @@ void TSimulation::GenerateCube(const TGeneratorFields& F)
             System.CreateCube(F.Count, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
         },
         TResetPoint::Set);
+    TakeScenarioSoftening();
 }
 
 void TSimulation::GenerateSpiral(const TGeneratorFields& F)
@@ -229,6 +242,7 @@ void TSimulation::GenerateSpiral(const TGeneratorFields& F)
             System.CreateSpiral(F.Count, F.Impulse, F.Spacing, F.MassMin, F.MassMax, F.DiameterMin, F.DiameterMax);
         },
         TResetPoint::Set);
+    TakeScenarioSoftening();
 }
 
 void TSimulation::DeleteSelectedBody()
@@ -728,6 +742,7 @@ void TSimulation::SetSofteningLength(double Epsilon)
     SystemThread->SetSoftening(Epsilon);
     // Another softening is another potential energy: the readout starts anew.
     MarkConservationReference();
+    emit SofteningChanged(Epsilon);
 }
 
 double TSimulation::Softening() const

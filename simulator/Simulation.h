@@ -230,6 +230,8 @@ signals:
     void SelectedBodyDeleted();
     // ChangeBodies or an undo step put other bodies in place.
     void BodiesReplaced();
+    // The softening length changed (typed, or brought by new bodies).
+    void SofteningChanged(double Epsilon);
     void Measured();
     // Each count handed to the driver; the thread count line shows it.
     void ThreadCountChanged(std::int32_t Count);
@@ -239,6 +241,8 @@ signals:
     void RunSettingsApplied(const TScenarioSettings& Settings);
 
 private:
+    // The softening of the bodies just loaded or generated.
+    void TakeScenarioSoftening();
     // After: the bodies after the change, when the caller copied them for
     // the readout under the hold of the lock that made it.
     void RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After = std::nullopt);

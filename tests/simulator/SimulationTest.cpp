@@ -4,6 +4,7 @@
 #include "driver/GSystemThread.h"
 #include "tests/common/MakeBody.h"
 #include "gui/NumberFormat.h"
+#include "simulator/SessionAutosave.h"
 #include "simulator/Simulation.h"
 #include "tests/simulator/TestMain.h"
 
@@ -441,6 +442,40 @@ private slots:
         QVERIFY(!Simulation->ConstantTimePerSecond);
         Driver->RunSteps(1);
         QCOMPARE(Driver->GetTimeStep(), 60.0);
+    }
+
+    // The softening comes with the bodies: a galaxy example's, none from a
+    // file that names none or from a generator, a typed one until the next
+    // bodies; the settings window's field follows every change.
+    void SofteningFollowsTheBodies()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        QSignalSpy Changed(Simulation, &TSimulation::SofteningChanged);
+        Simulation->LoadExample("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Simulation->LoadScenario("solsys.xgs", TResetPoint::Set);
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Simulation->LoadScenario("scenarios/Galaxienkollision.xgs", TResetPoint::Set);
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Simulation->SetSoftening(QStringLiteral("1e9"));
+        QCOMPARE(Driver->GetSoftening(), 1e9);
+        Driver->RunSteps(2);
+        QCOMPARE(Changed.size(), 5);
+        QCOMPARE(Changed.last().at(0).toDouble(), 1e9);
+        // The autosave's copy keeps it for a restored session.
+        TCheckpoint Last;
+        TSessionCopy Copy = Simulation->CopyForAutosave();
+        QCOMPARE(Copy.State.Softening, 1e9);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Last.State = Copy.State;
+        Last.System = std::make_unique<TGSystem>();
+        for (const TMasseObjekt& Body : Copy.Bodies)
+            Last.System->Objects.Add(CopyObject(Body));
+        Simulation->RestoreSession(Last);
+        QCOMPARE(Driver->GetSoftening(), 1e9);
     }
 
     // An example's forces and angle as its method: the large galaxy

@@ -8,6 +8,7 @@
 #include "ForceKind.h"
 #include "IntegratorKind.h"
 #include "Scenes.h"
+#include "SeriesFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,7 @@ struct TRunOptions {
     std::optional<std::string> DumpPath;
     bool Mpi = false;
     TRunControl Control; // checkpoints, resuming, progress
+    TSeriesOptions Series;
 };
 
 TRunOptions ParseRunOptions(TCliArgs& Args);

@@ -37,7 +37,6 @@ constexpr int MeasureInterval = 1000;  // ms, MeasureTimer; the rates are per ti
 constexpr int ButtonSize = 32;
 constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
-constexpr std::int32_t NameAllowance = 64; // pixels fit to view keeps free for names right of the bodies
 
 const QString WindowCaption = QStringLiteral("Kelvara");
 
@@ -454,12 +453,8 @@ void TSimulatorWindow::FitToView()
     QFont Font = ViewBox->font();
     Font.setPointSize(PaintFontSize);
     const int LineHeight = QFontMetrics(Font).height();
-    TFitMargins Margins;
-    Margins.Top += static_cast<std::int32_t>(Simulation.StatusLines().size()) * LineHeight;
-    if (Simulation.Overlay().Names) {
-        Margins.Right += NameAllowance;
-        Margins.Bottom += LineHeight;
-    }
+    const TFitMargins Margins = PictureMargins(static_cast<std::int32_t>(Simulation.StatusLines().size()), LineHeight,
+                                              Simulation.Overlay().Names);
     // The bodies the picture shows: fitting never waits for a step.
     FitView(*Simulation.Driver()->Published(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();

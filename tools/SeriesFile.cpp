@@ -2,6 +2,7 @@
 
 #include "Conservation.h"
 #include "GSystem.h"
+#include "OpenRegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -126,16 +126,7 @@ TSeriesFile::TSeriesFile(const TSeriesOptions& Options, std::uint64_t FirstStep,
 {
     if (EverySteps == 0 && EveryTime == 0.0)
         EverySteps = DefaultSeriesSteps(TotalSteps);
-    // Never through a symbolic link, and only into a regular file: the name
-    // may lie in a folder others can write to.
-    const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (Fd < 0)
-        Fail(Path, errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
-    struct stat Info;
-    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-        ::close(Fd);
-        Fail(Path, "it is not a regular file");
-    }
+    const int Fd = OpenRegularFile(Path, "series", O_RDWR);
     std::size_t Keep = 0;
     try {
         if (FirstStep > 0) {

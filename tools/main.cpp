@@ -66,6 +66,15 @@ const TCliCommand Commands[] = {
      "    relative error against the exact forces (median and 99th percentile); --disc measures on a\n"
      "    disc galaxy of as many bodies instead of the lattice.\n",
      BenchCommand},
+    {"render",
+     "SCENARIO --out FILE.mp4|FILE.webm|FILE.png [--width W] [--height H] [--fps F] [--seconds S] "
+     "[--pace SIMULATED_SECONDS_PER_SECOND] [--trails] [--names] [the options of run for the scenario, "
+     "method, forces and threads]",
+     "    Draws the run as the window does, without a display: S seconds (4) of video at F frames a\n"
+     "    second (30), W x H pixels (640 x 480, even for a video), each frame the scenario advanced by\n"
+     "    pace / F simulated seconds (the file's time per second, else a time step a frame). .mp4 is\n"
+     "    H.264, .webm VP9; a .png is the last frame. The view is fitted to the bodies.\n",
+     RenderCommand},
 };
 
 void PrintCommandUsage(std::FILE* To, const TCliCommand& Command)
@@ -92,6 +101,21 @@ bool AsksForHelp(const std::vector<std::string>& Args)
     }
     return false;
 }
+
+#ifndef KELVARA_WITH_RENDER
+} // namespace
+
+int RenderCommand(TCliArgs&)
+{
+#ifdef KELVARA_WITH_MPI
+    throw TUsageError("render is not available in kelvara-cli-mpi: use kelvara-cli render");
+#else
+    throw TUsageError("render is not available in this kelvara-cli: it was built without the windows (Qt)");
+#endif
+}
+
+namespace {
+#endif
 
 } // namespace
 

@@ -16,7 +16,9 @@ int OpenRegularFile(const std::string& Path, const std::string& What, int Access
     // Not blocking: opening a pipe without a reader would wait forever.
     const int Fd = ::open(Path.c_str(), Access | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (Fd < 0)
-        Fail(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+        Fail(errno == ELOOP   ? "it is a symbolic link"
+             : errno == ENXIO ? "it is not a regular file" // a pipe nobody reads, a socket
+                              : std::strerror(errno));
     struct stat Info;
     if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
         ::close(Fd);

@@ -4,16 +4,16 @@
 // on its offscreen platform, which needs no X and no Wayland; the encoder
 // runs on a thread of its own and the render waits for it only when its
 // queue is full, so no frame is left out.
-#include "Commands.h"
+#include "tools/Commands.h"
 
-#include "DriverGuard.h"
-#include "FitView.h"
-#include "GSystemThread.h"
-#include "OpenRegularFile.h"
-#include "ProgressLine.h"
-#include "RenderOptions.h"
-#include "VideoRecorder.h"
-#include "ViewPicture.h"
+#include "driver/DriverGuard.h"
+#include "simulator/FitView.h"
+#include "driver/GSystemThread.h"
+#include "files/OpenRegularFile.h"
+#include "tools/ProgressLine.h"
+#include "render/RenderOptions.h"
+#include "video/VideoRecorder.h"
+#include "simulator/ViewPicture.h"
 
 #include <QBuffer>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
-#include "VideoEncoder.h"
+#include "video/VideoEncoder.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // options of kelvara-cli run for the scenario and its stepping.
 #pragma once
 
-#include "CliArgs.h"
-#include "RunOptions.h"
+#include "tools/CliArgs.h"
+#include "tools/RunOptions.h"
 
 #include <cstdint>
 #include <string>

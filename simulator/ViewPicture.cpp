@@ -1,4 +1,4 @@
-#include "ViewPicture.h"
+#include "simulator/ViewPicture.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // kelvara-cli render are made by it.
 #pragma once
 
-#include "DrawSystem.h"
+#include "simulator/DrawSystem.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "ChunkedRun.h"
+#include "tools/ChunkedRun.h"
 
-#include "BackgroundWriter.h"
-#include "ProgressLine.h"
-#include "SeriesFile.h"
-#include "StepChunks.h"
-#include "StopSignals.h"
+#include "files/BackgroundWriter.h"
+#include "tools/ProgressLine.h"
+#include "tools/SeriesFile.h"
+#include "tools/StepChunks.h"
+#include "tools/StopSignals.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "SeriesFile.h"
+#include "tools/SeriesFile.h"
 
-#include "Conservation.h"
-#include "GSystem.h"
-#include "OpenRegularFile.h"
+#include "engine/Conservation.h"
+#include "engine/GSystem.h"
+#include "files/OpenRegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

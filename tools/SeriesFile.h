@@ -9,7 +9,7 @@
 // wrote past it, and appends: the file ends as that of a run never stopped.
 #pragma once
 
-#include "CliArgs.h"
+#include "tools/CliArgs.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "VideoEncoder.h"
+#include "video/VideoEncoder.h"
 
-#include "OpenRegularFile.h"
+#include "files/OpenRegularFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "VideoRecorder.h"
+#include "video/VideoRecorder.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 // picture that finds the queue full is dropped and counted.
 #pragma once
 
-#include "VideoEncoder.h"
+#include "video/VideoEncoder.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // taken, what a killed run leaves, and how a resumed run carries the file on.
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "ReadText.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/ReadText.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,11 +4,11 @@
 // in it; arguments that cannot make a render refused before any step.
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "GSystem.h"
-#include "ReadText.h"
-#include "ScenarioReader.h"
-#include "VideoProbe.h"
+#include "tests/common/ChildProcess.h"
+#include "engine/GSystem.h"
+#include "tests/common/ReadText.h"
+#include "files/ScenarioReader.h"
+#include "tests/video/VideoProbe.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,8 +3,8 @@
 // of waiting, and names that must not be written are refused.
 #include <gtest/gtest.h>
 
-#include "VideoProbe.h"
-#include "VideoRecorder.h"
+#include "tests/video/VideoProbe.h"
+#include "video/VideoRecorder.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -15,7 +15,6 @@
 #include "video/VideoRecorder.h"
 #include "simulator/ViewPicture.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -63,48 +62,6 @@ QStringList LinesOf(const TPublishedBodies& Bodies, const TRunOptions& Run, doub
     return StatusLines(Values, RenderedLines());
 }
 
-void WritePng(int Fd, const QImage& Image, const std::string& Path)
-{
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    if (!Image.save(&Buffer, "PNG"))
-        throw std::runtime_error("cannot write the picture \"" + Path + "\": no PNG encoder");
-    if (::ftruncate(Fd, 0) != 0)
-        throw std::runtime_error("cannot write the picture \"" + Path + "\": " + std::strerror(errno));
-    for (qsizetype Done = 0; Done < Bytes.size();) {
-        const ssize_t Wrote = ::write(Fd, Bytes.constData() + Done, static_cast<std::size_t>(Bytes.size() - Done));
-        if (Wrote < 0 && errno == EINTR)
-            continue;
-        if (Wrote <= 0)
-            throw std::runtime_error("cannot write the picture \"" + Path + "\": " + std::strerror(errno));
-        Done += Wrote;
-    }
-}
-
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int Fd) : Fd(Fd) {}
-    ~TFileDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return Fd; }
-    // Closes it, reporting what the last writes did not.
-    bool Close()
-    {
-        const int Was = Fd;
-        Fd = -1;
-        return ::close(Was) == 0;
-    }
-
-private:
-    int Fd;
-};
-
 } // namespace
 
 int RenderCommand(TCliArgs& Args)
@@ -133,10 +90,9 @@ int RenderCommand(TCliArgs& Args)
     const std::int32_t StartCount = Start.System->GetCount();
 
     // The files first: a name that cannot be written fails before any step.
-    std::unique_ptr<TFileDescriptor> PngFile;
     std::unique_ptr<TVideoRecorder> Video;
     if (Options.Picture)
-        PngFile = std::make_unique<TFileDescriptor>(OpenRegularFile(Options.Out, "picture", O_WRONLY));
+        ::close(OpenRegularFile(Options.Out, "picture", O_WRONLY));
     else
         Video = std::make_unique<TVideoRecorder>(Options.Out, Options.Width, Options.Height, Options.Fps);
 
@@ -205,9 +161,7 @@ int RenderCommand(TCliArgs& Args)
             throw std::runtime_error(*Outcome.Error);
         Written = Outcome.Frames;
     } else {
-        WritePng(PngFile->Get(), Image, Options.Out);
-        if (!PngFile->Close())
-            throw std::runtime_error("cannot write the picture \"" + Options.Out + "\": " + std::strerror(errno));
+        WritePngFile(Image, Options.Out);
     }
     const double Seconds = std::chrono::duration<double>(TClock::now() - Begin).count();
     WriteResults(*Driver->System(), Run);

@@ -8,7 +8,11 @@
 #include "simulator/PaintBox.h"
 #include "files/ScenarioWriter.h"
 #include "simulator/Simulation.h"
+#include "simulator/KeyHelpWindow.h"
 #include "simulator/ToolbarIcons.h"
+#include "simulator/ViewPicture.h"
+#include "simulator/ViewRecording.h"
+#include "video/VideoEncoder.h"
 #include "simulator/ViewTransform.h"
 
 #include <QCloseEvent>
@@ -168,6 +172,8 @@ void TSimulatorWindow::CreateComponents()
 
 void TSimulatorWindow::CreateShortcuts()
 {
+    Recording = new TViewRecording([this](QSize Size) { return ViewImage(Size); }, this);
+    KeyHelp = new TKeyHelpWindow(this);
     // Window-wide, so they work wherever the focus is in this window; each
     // runs the same handler as its button.
     struct TKey {
@@ -186,6 +192,10 @@ void TSimulatorWindow::CreateShortcuts()
         {QKeySequence(Qt::Key_PageUp), [this] { ZoomIn(); }},
         {QKeySequence(Qt::Key_PageDown), [this] { ZoomOut(); }},
         {QKeySequence(Qt::Key_F), [this] { FitToView(); }},
+        {QKeySequence(Qt::Key_C), [this] { CentreView(); }},
+        {QKeySequence(Qt::Key_P), [this] { AskForPicture(); }},
+        {QKeySequence(Qt::Key_V), [this] { AskForRecording(); }},
+        {QKeySequence(Qt::Key_F1), [this] { ShowWindow(KeyHelp); }},
         {QKeySequence(Qt::Key_Delete), [this] { Simulation.DeleteSelectedBody(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Simulation.Undo(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { Simulation.Redo(); }},
@@ -375,7 +385,10 @@ void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
     // picture has just checked it against the bodies it shows.
     Simulation.ReportSelection(Frame.Picture.HasMarker);
     ViewBox->KeptPicture().Draw(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
-    DrawStatusLines(Canvas, Frame.Lines, LineHeight);
+    QStringList Lines = Frame.Lines;
+    if (Recording->Recording())
+        Lines << tr("Aufnahme läuft: %1 Bilder, %2 ausgelassen").arg(Recording->Frames()).arg(Recording->Dropped());
+    DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Simulation.ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
 }
@@ -458,6 +471,72 @@ void TSimulatorWindow::FitToView()
     // The bodies the picture shows: fitting never waits for a step.
     FitView(*Simulation.Driver()->Published(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();
+}
+
+void TSimulatorWindow::CentreView()
+{
+    Simulation.View.OffsetX = 0;
+    Simulation.View.OffsetY = 0;
+    ViewChanged();
+}
+
+QImage TSimulatorWindow::ViewImage(QSize Size)
+{
+    const bool Trails = Simulation.Overlay().Trails;
+    TTrailCopy Copy;
+    const TFrame Frame = Simulation.TakeFrame(Size.width(), Size.height(), Copy);
+    QImage Image;
+    DrawViewPicture(Image, Size.width(), Size.height(), Frame.Picture, Trails ? &Copy : nullptr, Frame.Lines,
+                    PictureFont(ViewBox->font()));
+    return Image;
+}
+
+void TSimulatorWindow::SavePicture(const QString& FileName)
+{
+    WritePngFile(ViewImage(ViewBox->size()), FileNameOf(FileName));
+}
+
+void TSimulatorWindow::StartRecording(const QString& FileName)
+{
+    Recording->Start(FileNameOf(FileName), ViewBox->size());
+}
+
+void TSimulatorWindow::StopRecording()
+{
+    const std::optional<TVideoOutcome> Outcome = Recording->Stop();
+    if (!Outcome)
+        return;
+    if (Outcome->Error)
+        throw std::runtime_error(*Outcome->Error);
+    ShowMessage(tr("Video gespeichert: %1 Bilder, %2 ausgelassen").arg(Outcome->Frames).arg(Outcome->Dropped));
+}
+
+void TSimulatorWindow::AskForPicture()
+{
+    QString Name = QFileDialog::getSaveFileName(this, tr("Bild speichern"), tr("Kelvara.png"),
+                                                tr("PNG-Bilder (*.png)"));
+    if (Name.isEmpty())
+        return;
+    if (!Name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        Name += QStringLiteral(".png");
+    SavePicture(Name);
+}
+
+void TSimulatorWindow::AskForRecording()
+{
+    if (Recording->Recording()) {
+        StopRecording();
+        return;
+    }
+    const QString Ending = QString::fromLatin1(VideoEnding(PreferredVideoKind()));
+    QString Name = QFileDialog::getSaveFileName(this, tr("Video aufnehmen"), tr("Kelvara") + Ending,
+                                                tr("Videos (*%1)").arg(Ending));
+    if (Name.isEmpty())
+        return;
+    TVideoKind Kind;
+    if (!VideoKindOf(Name.toStdString(), Kind))
+        Name += Ending;
+    StartRecording(Name);
 }
 
 void TSimulatorWindow::ZoomIn()

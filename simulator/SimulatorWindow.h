@@ -21,6 +21,9 @@ class QTimer;
 class TPaintBox;
 class TSimulation;
 
+class TViewRecording;
+class TKeyHelpWindow;
+
 class TSimulatorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +63,19 @@ public:
     void OpenFromCommandLine(const QString& FileName);
     // Centres and zooms the view on every body; the selection stays.
     void FitToView();
+    // C: the selected body (the origin without one) back to the middle.
+    void CentreView();
+
+    // The view as the paint box shows it, status lines included, drawn at Size.
+    QImage ViewImage(QSize Size);
+    // P and V ask for a file and call these; they throw when it cannot be
+    // written. A video is of the paint box's size when it starts.
+    void SavePicture(const QString& FileName);
+    void StartRecording(const QString& FileName);
+    // Ends the video; says in a message how many frames it holds.
+    void StopRecording();
+    TViewRecording* Recording = nullptr;
+    TKeyHelpWindow* KeyHelp = nullptr; // F1
 
 public slots:
     void OnRunClicked();
@@ -88,6 +104,8 @@ private:
     void CreateComponents();
     void CreateShortcuts();
     void ConnectSimulation();
+    void AskForPicture();
+    void AskForRecording();
     void ZoomIn();
     void ZoomOut();
     void Pan(std::int32_t DX, std::int32_t DY);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
 
 // The paint box's font: Font at 8 points, as the window draws.
 QFont PictureFont(QFont Font);
@@ -17,3 +18,7 @@ QFont PictureFont(QFont Font);
 // image at 96 dots an inch, so that the names have their size on screen).
 void DrawViewPicture(QImage& Image, std::int32_t Width, std::int32_t Height, const TPicture& Picture,
                      const TTrailCopy* Trails, const QStringList& Lines, const QFont& Font);
+
+// Writes Image as a PNG file in place, never through a symbolic link and
+// only into a regular file. Throws std::runtime_error naming the file.
+void WritePngFile(const QImage& Image, const std::string& Path);

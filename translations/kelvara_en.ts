@@ -338,6 +338,165 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TKeyHelpWindow</name>
+    <message>
+        <source>Leertaste</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Starten, oder anhalten, wenn es läuft</source>
+        <translation>Run, or pause when running</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen (wie der Knopf)</source>
+        <translation>Reset (as the button)</translation>
+    </message>
+    <message>
+        <source>Strg+O / Strg+S</source>
+        <translation>Ctrl+O / Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Öffnen / Speichern</source>
+        <translation>Open / save</translation>
+    </message>
+    <message>
+        <source>+ / −</source>
+        <translation>+ / −</translation>
+    </message>
+    <message>
+        <source>Größerer / kleinerer Zeitschritt</source>
+        <translation>Larger / smaller time step</translation>
+    </message>
+    <message>
+        <source>Bild auf / Bild ab</source>
+        <translation>Page Up / Page Down</translation>
+    </message>
+    <message>
+        <source>Um eine Stufe des Mausrads hinein- / herauszoomen</source>
+        <translation>Zoom in / out by one wheel notch</translation>
+    </message>
+    <message>
+        <source>Pfeiltasten</source>
+        <translation>Arrow keys</translation>
+    </message>
+    <message>
+        <source>Die Ansicht um 40 Pixel in diese Richtung verschieben</source>
+        <translation>Pan the view by 40 pixels, looking that way</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>Ansicht an alle Objekte anpassen</source>
+        <translation>Fit the view to all bodies</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>Ansicht auf das ausgewählte Objekt zentrieren</source>
+        <translation>Centre the view on the selected body</translation>
+    </message>
+    <message>
+        <source>Entf</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>Ausgewähltes Objekt löschen</source>
+        <translation>Delete the selected body</translation>
+    </message>
+    <message>
+        <source>Strg+Z / Strg+Umschalt+Z</source>
+        <translation>Ctrl+Z / Ctrl+Shift+Z</translation>
+    </message>
+    <message>
+        <source>Rückgängig / Wiederherstellen</source>
+        <translation>Undo / redo</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Einwerfen beenden</source>
+        <translation>Leave throw-in mode</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>Ansicht als PNG-Bild speichern</source>
+        <translation>Save the view as a PNG picture</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Video der Ansicht aufnehmen / Aufnahme beenden</source>
+        <translation>Record a video of the view / stop recording</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Diese Übersicht</source>
+        <translation>This list</translation>
+    </message>
+    <message>
+        <source>Strg+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Ziehen</source>
+        <translation>Drag</translation>
+    </message>
+    <message>
+        <source>Ansicht verschieben; beim Einwerfen ein Objekt mit dem Zug als Geschwindigkeit einwerfen</source>
+        <translation>Pan the view; when throwing in, throw a body in with the drag as its velocity</translation>
+    </message>
+    <message>
+        <source>Mausrad</source>
+        <translation>Mouse wheel</translation>
+    </message>
+    <message>
+        <source>Um die Mitte der Ansicht zoomen</source>
+        <translation>Zoom around the middle of the view</translation>
+    </message>
+    <message>
+        <source>Klick</source>
+        <translation>Click</translation>
+    </message>
+    <message>
+        <source>Nächstes Objekt auswählen; die Ansicht folgt ihm</source>
+        <translation>Select the nearest body; the view follows it</translation>
+    </message>
+    <message>
+        <source>Tasten und Maus</source>
+        <translation>Keys and mouse</translation>
+    </message>
+    <message>
+        <source>Taste</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Wirkung</source>
+        <translation>Does</translation>
+    </message>
+</context>
+<context>
     <name>TSessionAutosave</name>
     <message>
         <source>Letzte Sitzung wiederherstellen?</source>
@@ -669,6 +828,38 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Neue Masse konnte nicht hinzugefügt werden!</source>
         <translation>The new body could not be added!</translation>
+    </message>
+    <message>
+        <source>Aufnahme läuft: %1 Bilder, %2 ausgelassen</source>
+        <translation>Recording: %1 frames, %2 left out</translation>
+    </message>
+    <message>
+        <source>Video gespeichert: %1 Bilder, %2 ausgelassen</source>
+        <translation>Video saved: %1 frames, %2 left out</translation>
+    </message>
+    <message>
+        <source>Bild speichern</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>Kelvara.png</source>
+        <translation>Kelvara.png</translation>
+    </message>
+    <message>
+        <source>PNG-Bilder (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>Video aufnehmen</source>
+        <translation>Record video</translation>
+    </message>
+    <message>
+        <source>Kelvara</source>
+        <translation>Kelvara</translation>
+    </message>
+    <message>
+        <source>Videos (*%1)</source>
+        <translation>Videos (*%1)</translation>
     </message>
 </context>
 </TS>

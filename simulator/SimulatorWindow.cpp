@@ -8,6 +8,7 @@
 #include "simulator/PaintBox.h"
 #include "files/ScenarioWriter.h"
 #include "simulator/Simulation.h"
+#include "simulator/EnergyChartWindow.h"
 #include "simulator/KeyHelpWindow.h"
 #include "simulator/ToolbarIcons.h"
 #include "simulator/ViewPicture.h"
@@ -174,6 +175,7 @@ void TSimulatorWindow::CreateShortcuts()
 {
     Recording = new TViewRecording([this](QSize Size) { return ViewImage(Size); }, this);
     KeyHelp = new TKeyHelpWindow(this);
+    EnergyChart = new TEnergyChartWindow(Simulation, this);
     // Window-wide, so they work wherever the focus is in this window; each
     // runs the same handler as its button.
     struct TKey {
@@ -196,6 +198,7 @@ void TSimulatorWindow::CreateShortcuts()
         {QKeySequence(Qt::Key_P), [this] { AskForPicture(); }},
         {QKeySequence(Qt::Key_V), [this] { AskForRecording(); }},
         {QKeySequence(Qt::Key_F1), [this] { ShowWindow(KeyHelp); }},
+        {QKeySequence(Qt::Key_E), [this] { ShowWindow(EnergyChart); }},
         {QKeySequence(Qt::Key_Delete), [this] { Simulation.DeleteSelectedBody(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Simulation.Undo(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { Simulation.Redo(); }},

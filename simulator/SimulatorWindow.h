@@ -23,6 +23,7 @@ class TSimulation;
 
 class TViewRecording;
 class TKeyHelpWindow;
+class TEnergyChartWindow;
 
 class TSimulatorWindow : public QWidget {
     Q_OBJECT
@@ -76,6 +77,7 @@ public:
     void StopRecording();
     TViewRecording* Recording = nullptr;
     TKeyHelpWindow* KeyHelp = nullptr; // F1
+    TEnergyChartWindow* EnergyChart = nullptr; // E
 
 public slots:
     void OnRunClicked();

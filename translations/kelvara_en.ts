@@ -338,6 +338,49 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TEnergyChartWindow</name>
+    <message>
+        <source>Kelvara - Energieverlauf</source>
+        <translation>Kelvara - Energy</translation>
+    </message>
+    <message>
+        <source>Tage seit dem Bezugspunkt</source>
+        <translation>Days since the reference point</translation>
+    </message>
+    <message>
+        <source>|Energieänderung (relativ)|</source>
+        <translation>|Energy change (relative)|</translation>
+    </message>
+    <message>
+        <source>Anzahl Objekte</source>
+        <translation>Bodies</translation>
+    </message>
+    <message>
+        <source>Energieänderung (relativ)</source>
+        <translation>Energy change (relative)</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Der Energieverlauf kann nur als .png, .svg oder .csv gespeichert werden.</source>
+        <translation>The energy chart can only be saved as .png, .svg or .csv.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; konnte nicht geschrieben werden: %2</source>
+        <translation>"%1" could not be written: %2</translation>
+    </message>
+    <message>
+        <source>Energieverlauf speichern</source>
+        <translation>Save the energy chart</translation>
+    </message>
+    <message>
+        <source>PNG-Bild (*.png);;SVG-Grafik (*.svg);;CSV-Tabelle (*.csv)</source>
+        <translation>PNG picture (*.png);;SVG graphic (*.svg);;CSV table (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>TKeyHelpWindow</name>
     <message>
         <source>Leertaste</source>
@@ -494,6 +537,14 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Wirkung</source>
         <translation>Does</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>Energieverlauf seit dem Bezugspunkt zeigen</source>
+        <translation>Show the energy since the reference point</translation>
     </message>
 </context>
 <context>

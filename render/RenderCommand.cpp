@@ -94,7 +94,8 @@ int RenderCommand(TCliArgs& Args)
     if (Options.Picture)
         ::close(OpenRegularFile(Options.Out, "picture", O_WRONLY));
     else
-        Video = std::make_unique<TVideoRecorder>(Options.Out, Options.Width, Options.Height, Options.Fps);
+        // A batch render: the encoder may take every processor it likes.
+        Video = std::make_unique<TVideoRecorder>(Options.Out, Options.Width, Options.Height, Options.Fps, 8, 0);
 
     TDriverGuard Driver(new TGSystemThread(true, Run.Threads, std::move(Start.System)));
     Driver->SetTimeStep(Run.TimeStep);

@@ -125,7 +125,7 @@ struct TVideoEncoder::TState {
     }
 };
 
-TVideoEncoder::TVideoEncoder(const std::string& FilePath, int Width, int Height, int Fps)
+TVideoEncoder::TVideoEncoder(const std::string& FilePath, int Width, int Height, int Fps, int Threads)
     : State(std::make_unique<TState>()), Path(FilePath)
 {
     const auto Fail = [&](const std::string& Why) {
@@ -169,6 +169,7 @@ TVideoEncoder::TVideoEncoder(const std::string& FilePath, int Width, int Height,
     S.Codec->framerate = AVRational{Fps, 1};
     S.Codec->pix_fmt = AV_PIX_FMT_YUV420P;
     S.Codec->gop_size = 2 * Fps;
+    S.Codec->thread_count = std::max(0, Threads);
     S.Codec->colorspace = AVCOL_SPC_SMPTE170M;
     S.Codec->color_range = AVCOL_RANGE_MPEG;
     if (S.Format->oformat->flags & AVFMT_GLOBALHEADER)

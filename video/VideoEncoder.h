@@ -22,9 +22,12 @@ const char* VideoEnding(TVideoKind Kind);
 class TVideoEncoder {
 public:
     // Creates Path (never through a symbolic link, only as a regular file)
-    // for Width x Height pictures (both even) at Fps frames a second.
+    // for Width x Height pictures (both even) at Fps frames a second,
+    // encoded by Threads threads of the encoder's own (0: as many as it
+    // likes, for a batch render; the window's recording takes one, so that
+    // it leaves the processors to the simulation's threads).
     // Throws std::runtime_error naming the file and the reason.
-    TVideoEncoder(const std::string& Path, int Width, int Height, int Fps);
+    TVideoEncoder(const std::string& Path, int Width, int Height, int Fps, int Threads = 1);
     ~TVideoEncoder();
     TVideoEncoder(const TVideoEncoder&) = delete;
     TVideoEncoder& operator=(const TVideoEncoder&) = delete;

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-TVideoRecorder::TVideoRecorder(const std::string& Path, int Width, int Height, int Fps, std::size_t Queue)
-    : FrameWidth(Width), FrameHeight(Height), Capacity(Queue > 0 ? Queue : 1), Encoder(Path, Width, Height, Fps),
+TVideoRecorder::TVideoRecorder(const std::string& Path, int Width, int Height, int Fps, std::size_t Queue,
+                               int Threads)
+    : FrameWidth(Width), FrameHeight(Height), Capacity(Queue > 0 ? Queue : 1), Encoder(Path, Width, Height, Fps, Threads),
       Thread([this] { Work(); })
 {
 }

@@ -29,8 +29,9 @@ struct TVideoOutcome {
 class TVideoRecorder {
 public:
     // Opens the video (throws as TVideoEncoder does) and starts the thread.
-    // Queue: how many pictures may wait for the encoder.
-    TVideoRecorder(const std::string& Path, int Width, int Height, int Fps, std::size_t Queue = 8);
+    // Queue: how many pictures may wait for the encoder; Threads: the
+    // encoder's own (TVideoEncoder).
+    TVideoRecorder(const std::string& Path, int Width, int Height, int Fps, std::size_t Queue = 8, int Threads = 1);
     // Finishes the video when Finish was not called.
     ~TVideoRecorder();
     TVideoRecorder(const TVideoRecorder&) = delete;

@@ -584,8 +584,11 @@ void TSimulation::TakeConservationResult()
     const bool NewReference = Latest->Tag % 2 == 0 && !ConservationReference;
     if (NewReference)
         ConservationReference = Latest->Values;
-    const bool NewState = Latest->Tag % 2 == 1 && (!ConservationCurrent || ConservationCurrent->Time != Latest->Values.Time ||
-                                                   ConservationCurrent->Energy() != Latest->Values.Energy());
+    // A later state the chart has not had: a paused simulation's copies
+    // repeat the last one.
+    const bool NewState = Latest->Tag % 2 == 1 &&
+                          (!ConservationCurrent || ConservationCurrent->Time != Latest->Values.Time ||
+                           ConservationCurrent->Energy() != Latest->Values.Energy());
     if (NewState || !ConservationCurrent)
         ConservationCurrent = Latest->Values;
     if ((NewReference || NewState) && ConservationReference)

@@ -25,6 +25,7 @@ const TKeyText KeyTexts[] = {
     {QT_TRANSLATE_NOOP("TKeyHelpWindow", "Strg+Z / Strg+Umschalt+Z"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Rückgängig / Wiederherstellen")},
     {QT_TRANSLATE_NOOP("TKeyHelpWindow", "Esc"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Einwerfen beenden")},
     {QT_TRANSLATE_NOOP("TKeyHelpWindow", "P"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Ansicht als PNG-Bild speichern")},
+    {QT_TRANSLATE_NOOP("TKeyHelpWindow", "Umschalt+P"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Ansicht als PNG-Bild in einer gewählten Größe speichern")},
     {QT_TRANSLATE_NOOP("TKeyHelpWindow", "V"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Video der Ansicht aufnehmen / Aufnahme beenden")},
     {QT_TRANSLATE_NOOP("TKeyHelpWindow", "E"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Energieverlauf seit dem Bezugspunkt zeigen")},
     {QT_TRANSLATE_NOOP("TKeyHelpWindow", "F1"), QT_TRANSLATE_NOOP("TKeyHelpWindow", "Diese Übersicht")},

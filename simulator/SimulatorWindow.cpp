@@ -22,6 +22,8 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -195,7 +197,8 @@ void TSimulatorWindow::CreateShortcuts()
         {QKeySequence(Qt::Key_PageDown), [this] { ZoomOut(); }},
         {QKeySequence(Qt::Key_F), [this] { FitToView(); }},
         {QKeySequence(Qt::Key_C), [this] { CentreView(); }},
-        {QKeySequence(Qt::Key_P), [this] { AskForPicture(); }},
+        {QKeySequence(Qt::Key_P), [this] { AskForPicture(false); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_P), [this] { AskForPicture(true); }},
         {QKeySequence(Qt::Key_V), [this] { AskForRecording(); }},
         {QKeySequence(Qt::Key_F1), [this] { ShowWindow(KeyHelp); }},
         {QKeySequence(Qt::Key_E), [this] { ShowWindow(EnergyChart); }},
@@ -494,9 +497,9 @@ QImage TSimulatorWindow::ViewImage(QSize Size)
     return Image;
 }
 
-void TSimulatorWindow::SavePicture(const QString& FileName)
+void TSimulatorWindow::SavePicture(const QString& FileName, QSize Size)
 {
-    WritePngFile(ViewImage(ViewBox->size()), FileNameOf(FileName));
+    WritePngFile(ViewImage(Size.isValid() ? Size : ViewBox->size()), FileNameOf(FileName));
 }
 
 void TSimulatorWindow::StartRecording(const QString& FileName)
@@ -514,15 +517,35 @@ void TSimulatorWindow::StopRecording()
     ShowMessage(tr("Video gespeichert: %1 Bilder, %2 ausgelassen").arg(Outcome->Frames).arg(Outcome->Dropped));
 }
 
-void TSimulatorWindow::AskForPicture()
+void TSimulatorWindow::AskForPicture(bool ChooseSize)
 {
+    QSize Size;
+    if (ChooseSize) {
+        bool Chosen = false;
+        const QString Text = QInputDialog::getText(this, tr("Bild speichern"), tr("Größe in Pixeln (Breite x Höhe):"),
+                                                   QLineEdit::Normal,
+                                                   QStringLiteral("%1x%2").arg(ViewBox->width()).arg(ViewBox->height()),
+                                                   &Chosen);
+        if (!Chosen)
+            return;
+        const QStringList Sides = Text.split(QLatin1Char('x'));
+        bool WidthRead = false, HeightRead = false;
+        if (Sides.size() == 2)
+            Size = QSize(Sides[0].trimmed().toInt(&WidthRead), Sides[1].trimmed().toInt(&HeightRead));
+        // Far more than a screen: a typing error, which would ask for gigabytes.
+        if (!WidthRead || !HeightRead || Size.width() < 1 || Size.height() < 1 || Size.width() > 16384 ||
+            Size.height() > 16384) {
+            ShowMessage(tr("\"%1\" ist keine Größe: Breite x Höhe, je 1 bis 16384 Pixel.").arg(Text));
+            return;
+        }
+    }
     QString Name = QFileDialog::getSaveFileName(this, tr("Bild speichern"), tr("Kelvara.png"),
                                                 tr("PNG-Bilder (*.png)"));
     if (Name.isEmpty())
         return;
     if (!Name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         Name += QStringLiteral(".png");
-    SavePicture(Name);
+    SavePicture(Name, Size);
 }
 
 void TSimulatorWindow::AskForRecording()

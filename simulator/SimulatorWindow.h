@@ -71,7 +71,8 @@ public:
     QImage ViewImage(QSize Size);
     // P and V ask for a file and call these; they throw when it cannot be
     // written. A video is of the paint box's size when it starts.
-    void SavePicture(const QString& FileName);
+    // A picture of another Size shows the same view around the same middle.
+    void SavePicture(const QString& FileName, QSize Size = QSize());
     void StartRecording(const QString& FileName);
     // Ends the video; says in a message how many frames it holds.
     void StopRecording();
@@ -106,7 +107,8 @@ private:
     void CreateComponents();
     void CreateShortcuts();
     void ConnectSimulation();
-    void AskForPicture();
+    // P at the paint box's size; Shift+P asks for one.
+    void AskForPicture(bool ChooseSize);
     void AskForRecording();
     void ZoomIn();
     void ZoomOut();

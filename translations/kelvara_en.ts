@@ -369,7 +369,7 @@ Measures how many steps per second the simulation engine makes.
     </message>
     <message>
         <source>&quot;%1&quot; konnte nicht geschrieben werden: %2</source>
-        <translation>"%1" could not be written: %2</translation>
+        <translation>&quot;%1&quot; could not be written: %2</translation>
     </message>
     <message>
         <source>Energieverlauf speichern</source>
@@ -545,6 +545,14 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Energieverlauf seit dem Bezugspunkt zeigen</source>
         <translation>Show the energy since the reference point</translation>
+    </message>
+    <message>
+        <source>Umschalt+P</source>
+        <translation>Shift+P</translation>
+    </message>
+    <message>
+        <source>Ansicht als PNG-Bild in einer gewählten Größe speichern</source>
+        <translation>Save the view as a PNG picture of a chosen size</translation>
     </message>
 </context>
 <context>
@@ -911,6 +919,14 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Videos (*%1)</source>
         <translation>Videos (*%1)</translation>
+    </message>
+    <message>
+        <source>Größe in Pixeln (Breite x Höhe):</source>
+        <translation>Size in pixels (width x height):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist keine Größe: Breite x Höhe, je 1 bis 16384 Pixel.</source>
+        <translation>"%1" is not a size: width x height, each 1 to 16384 pixels.</translation>
     </message>
 </context>
 </TS>

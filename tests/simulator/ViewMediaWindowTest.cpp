@@ -83,6 +83,15 @@ private slots:
         const QImage Saved(In(QStringLiteral("view.png")));
         QCOMPARE(Saved.size(), Shown.size());
         QCOMPARE(Saved.convertToFormat(QImage::Format_RGB32), Shown);
+        // At a chosen size: the same view around the same middle.
+        SimulatorWindow->SavePicture(In(QStringLiteral("large.png")), Shown.size() * 2);
+        const QImage Large(In(QStringLiteral("large.png")));
+        QCOMPARE(Large.size(), Shown.size() * 2);
+        const QPoint Middle(Shown.width() / 2, Shown.height() / 2);
+        const QPoint LargeMiddle(Large.width() / 2, Large.height() / 2);
+        for (int Y = -40; Y <= 40; ++Y)
+            for (int X = -40; X <= 40; ++X)
+                QCOMPARE(Large.pixel(LargeMiddle + QPoint(X, Y)), Shown.pixel(Middle + QPoint(X, Y)));
     }
 
     // F1 lists every key of the main window.

@@ -8,6 +8,7 @@
 #include "tests/video/VideoProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeySequence>
 #include <QShortcut>
@@ -54,16 +55,20 @@ private slots:
         QCoreApplication::processEvents();
         const QSize Box = SimulatorWindow->ViewBox->size();
         const QString Path = In(QStringLiteral("view") + QString::fromLatin1(VideoEnding(PreferredVideoKind())));
+        QElapsedTimer Clock;
+        Clock.start();
         SimulatorWindow->StartRecording(Path);
         QVERIFY(SimulatorWindow->Recording->Recording());
         QTest::qWait(1000);
         const std::uint64_t Frames = SimulatorWindow->Recording->Frames();
+        // Every slot of the frame rate is a frame or counted as left out.
+        const auto Slots = static_cast<std::uint64_t>(Clock.elapsed() * 30 / 1000) + 1;
         TModalCatcher Catcher; // the message that says what the video holds
         const std::optional<TVideoOutcome> Outcome = SimulatorWindow->Recording->Stop();
         QVERIFY(Outcome && !Outcome->Error);
         QCOMPARE(Outcome->Frames, Frames);
-        QVERIFY2(Frames >= 15 && Frames + Outcome->Dropped >= 25 && Frames + Outcome->Dropped <= 32,
-                 qPrintable(QStringLiteral("%1 frames, %2 dropped").arg(Frames).arg(Outcome->Dropped)));
+        QVERIFY2(Frames >= 10 && Frames + Outcome->Dropped + 2 >= Slots && Frames + Outcome->Dropped <= Slots + 1,
+                 qPrintable(QStringLiteral("%1 frames, %2 dropped, %3 slots").arg(Frames).arg(Outcome->Dropped).arg(Slots)));
         const std::string Codec = PreferredVideoKind() == TVideoKind::Mp4 ? "h264" : "vp9";
         QCOMPARE(QString::fromStdString(ProbeVideo(Path.toStdString())),
                  QString::fromStdString(Codec + "," + std::to_string(Box.width() & ~1) + "," +

@@ -1,0 +1,102 @@
+"""The module as a neighbour in the interpreter: Ctrl+C stops a run at a step
+boundary with KeyboardInterrupt, other Python threads run while it steps, and
+a simulation stepping in one thread refuses to be touched from another."""
+
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import pytest
+
+import kelvara
+from conftest import cli_dump
+
+LATTICE = ["--cube", 900, "--spacing", 1e11, "--dt", 20000]
+
+INTERRUPTED = """
+import sys, kelvara
+sim = kelvara.Simulation.cube(900, spacing=1e11)
+sim.dt = 20000
+sim.threads = int(sys.argv[3])
+print("ready", flush=True)
+try:
+    if sys.argv[2] == "step":
+        sim.step(10**12)
+    else:
+        sim.integrate(1e300)
+except KeyboardInterrupt:
+    sim.dump_exact(sys.argv[1])
+    print("interrupted", sim.steps, sim.time, flush=True)
+"""
+
+
+@pytest.mark.parametrize("call, threads", [("step", 0), ("integrate", 2)])
+def test_ctrl_c_stops_at_a_step_boundary(tmp_path, call, threads):
+    dump = tmp_path / "interrupted.txt"
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(dump), call, str(threads)],
+                             stdout=subprocess.PIPE, text=True, env=os.environ)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(0.5)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        line = child.stdout.readline().split()
+        answered = time.monotonic() - sent
+        assert child.wait(timeout=30) == 0
+    finally:
+        child.kill()
+    # A second is the aim; the bound leaves room for a busy machine.
+    assert answered < 5.0, f"KeyboardInterrupt came {answered:.2f} s after Ctrl+C"
+    assert line[0] == "interrupted"
+    steps = int(line[1])
+    assert steps > 0 and float(line[2]) == steps * 20000
+    # Whole: exactly the bodies of that many steps.
+    assert dump.read_bytes() == cli_dump(tmp_path, *LATTICE, "--threads", threads, "--steps", steps)
+
+
+def test_other_threads_run_while_it_steps():
+    sim = kelvara.Simulation.cube(1600, spacing=1e11)
+    sim.dt = 20000
+    counted = [0]
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            counted[0] += 1
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        begin = time.monotonic()
+        before = counted[0]
+        sim.step(300)
+        during = counted[0] - before
+        took = time.monotonic() - begin
+    finally:
+        stop.set()
+        counter.join()
+    assert took > 0.05, "the steps were too short to tell"
+    assert during > 1000, f"the other thread counted {during} in {took:.2f} s of stepping"
+
+
+def test_a_stepping_simulation_refuses_other_threads():
+    sim = kelvara.Simulation.cube(1600, spacing=1e11)
+    sim.dt = 20000
+    stepper = threading.Thread(target=sim.step, args=(400,))
+    stepper.start()
+    refused = None
+    deadline = time.monotonic() + 10
+    while stepper.is_alive() and refused is None and time.monotonic() < deadline:
+        try:
+            sim.x
+        except RuntimeError as error:
+            refused = str(error)
+    if refused is not None:
+        with pytest.raises(RuntimeError):
+            sim.dt = 1.0
+    stepper.join()
+    assert refused == "the simulation is stepping in another thread; wait until it returns"
+    assert sim.steps == 400 and sim.dt == 20000

@@ -313,6 +313,11 @@ PYBIND11_MODULE(kelvara, Module)
             "threads", [](const TSelf& Self) { return Self.Idle().Threads(); },
             [](TSelf& Self, std::int64_t Count) { Self.Idle().SetThreads(Count); },
             "Threads that share a step, 0 to 256: 0 steps on one thread alone; every count gives the same bits.")
+        .def_property(
+            "time_per_second", [](const TSelf& Self) { return Self.Idle().TimePerSecond(); },
+            [](TSelf& Self, double Value) { Self.Idle().SetTimePerSecond(Value); },
+            "The pace a saved scenario asks the window to run at, in simulated seconds per real second; "
+            "0 for the window's own. Read from a scenario file, written by save.")
         .def_property_readonly(
             "time", [](const TSelf& Self) { return Self.Idle().Time(); }, "Simulated time in s.")
         .def_property_readonly(

@@ -162,7 +162,7 @@ TSimulation::TSimulation(const TRunOptions& Given) : Options(Given)
         Options.TimeStep = Start.State.TimeStep;
     }
     StartSteps = Start.State.Steps;
-    StartTimeScale = Start.System->Settings.TimePerSecond;
+    TimeScale = Start.System->Settings.TimePerSecond;
     Start.System->MergeLog = &Log;
     Driver = std::make_unique<TDriverGuard>(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
     (*Driver)->SetTimeStep(Start.State.TimeStep);
@@ -251,6 +251,14 @@ void TSimulation::SetThreads(std::int64_t Count)
 std::int32_t TSimulation::Threads() const
 {
     return (*Driver)->GetThreadCount();
+}
+
+void TSimulation::SetTimePerSecond(double Value)
+{
+    CheckFinite("time_per_second", Value);
+    if (Value < 0.0)
+        throw std::invalid_argument("time_per_second: expected 0 (none) or a number above 0");
+    TimeScale = Value;
 }
 
 double TSimulation::Time() const
@@ -464,7 +472,7 @@ void TSimulation::Save(const std::string& Path)
     TScenarioSettings& Settings = System().Settings;
     Settings.Integrator = (*Driver)->GetIntegrator();
     Settings.TimeStep = Options.TimeStep > 0.0 ? Options.TimeStep : 0.0;
-    Settings.TimePerSecond = StartTimeScale;
+    Settings.TimePerSecond = TimeScale;
     Settings.Tolerance = Tolerance() == DefaultTolerance ? 0.0 : Tolerance();
     Settings.Forces = (*Driver)->GetForces();
     Settings.Theta = Theta() == DefaultTheta ? 0.0 : Theta();

@@ -57,6 +57,11 @@ public:
     void SetThreads(std::int64_t Count);
     std::int32_t Threads() const;
 
+    // The pace a saved scenario asks the window for, in simulated seconds
+    // per real second; 0 for none. Only the files carry it.
+    void SetTimePerSecond(double Value);
+    double TimePerSecond() const { return TimeScale; }
+
     double Time() const;
     std::uint64_t Steps() const;
     std::uint64_t ForceEvaluations() const;
@@ -106,5 +111,5 @@ private:
     std::unique_ptr<TDriverGuard> Driver;
     TRunOptions Options;
     std::uint64_t StartSteps = 0; // the checkpoint's steps, 0 for a new run
-    double StartTimeScale = 0.0;  // the pace the scenario file asked for, kept when saved
+    double TimeScale = 0.0;       // the pace for the window (TimePerSecond), kept when saved
 };

@@ -1,9 +1,9 @@
-// The Python module kelvara: TSimulation with numpy arrays. The interpreter's
+// The Python module kelvara: TPythonRun with numpy arrays. The interpreter's
 // lock is released while the driver steps and taken again between chunks of
 // about 50 ms to let Python handle signals, so Ctrl+C stops a run at a step
 // boundary and other Python threads run on meanwhile.
-#include "FileError.h"
-#include "Simulation.h"
+#include "files/FileError.h"
+#include "python/PythonRun.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -41,12 +41,12 @@ public:
 // interpreter's lock released, so that no other thread reads or changes its
 // bodies meanwhile.
 struct TModuleSimulation {
-    std::unique_ptr<TSimulation> Run;
+    std::unique_ptr<TPythonRun> Run;
     bool Busy = false;
 
-    explicit TModuleSimulation(const TRunOptions& Options) : Run(std::make_unique<TSimulation>(Options)) {}
+    explicit TModuleSimulation(const TRunOptions& Options) : Run(std::make_unique<TPythonRun>(Options)) {}
 
-    TSimulation& Idle() const
+    TPythonRun& Idle() const
     {
         if (Busy)
             throw std::runtime_error("the simulation is stepping in another thread; wait until it returns");
@@ -58,7 +58,7 @@ struct TModuleSimulation {
     template <typename F>
     void Step(F Stepping)
     {
-        TSimulation& Sim = Idle();
+        TPythonRun& Sim = Idle();
         TInterpreterCheck Check;
         Busy = true;
         try {
@@ -90,7 +90,7 @@ std::span<const T> Values(const py::array_t<T, py::array::c_style | py::array::f
 // nothing in the run, so numpy refuses rather than let that pass unnoticed.
 py::array_t<double> ReadField(const TModuleSimulation& Self, TBodyField Field)
 {
-    const TSimulation& Sim = Self.Idle();
+    const TPythonRun& Sim = Self.Idle();
     py::array_t<double> Array(Sim.Count());
     Sim.Read(Field, Array.mutable_data());
     Array.attr("flags").attr("writeable") = false;
@@ -356,7 +356,7 @@ PYBIND11_MODULE(kelvara, Module)
              [](const TSelf& Self) {
                  if (Self.Busy)
                      return std::string("<kelvara.Simulation, stepping>");
-                 const TSimulation& Sim = *Self.Run;
+                 const TPythonRun& Sim = *Self.Run;
                  return "<kelvara.Simulation " + std::to_string(Sim.Count()) + " bodies, t=" +
                         std::to_string(Sim.Time()) + " s, " + Sim.Integrator() + ", " + Sim.Forces() + " forces>";
              })
@@ -398,7 +398,7 @@ PYBIND11_MODULE(kelvara, Module)
                 if (Count < 0)
                     throw std::invalid_argument("step: expected a number of steps of 0 or more, got " +
                                                 std::to_string(Count));
-                Self.Step([Count](TSimulation& Sim, TChunkAgreement* Check) {
+                Self.Step([Count](TPythonRun& Sim, TChunkAgreement* Check) {
                     Sim.Step(static_cast<std::uint64_t>(Count), Check);
                 });
             },
@@ -407,7 +407,7 @@ PYBIND11_MODULE(kelvara, Module)
         .def(
             "integrate",
             [](TSelf& Self, double Time) {
-                Self.Step([Time](TSimulation& Sim, TChunkAgreement* Check) { Sim.Integrate(Time, Check); });
+                Self.Step([Time](TPythonRun& Sim, TChunkAgreement* Check) { Sim.Integrate(Time, Check); });
             },
             py::arg("time"),
             "Steps up to the simulated time (s), the last step shortened to land on it; nothing when the "

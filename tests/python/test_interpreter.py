@@ -3,6 +3,7 @@ boundary with KeyboardInterrupt, other Python threads run while it steps, and
 a simulation stepping in one thread refuses to be touched from another."""
 
 import os
+import queue
 import signal
 import subprocess
 import sys
@@ -38,16 +39,24 @@ def test_ctrl_c_stops_at_a_step_boundary(tmp_path, call, threads):
     dump = tmp_path / "interrupted.txt"
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(dump), call, str(threads)],
                              stdout=subprocess.PIPE, text=True, env=os.environ)
+    # Lines through a queue, so that a child deaf to Ctrl+C fails the test
+    # instead of hanging it.
+    lines = queue.Queue()
+    threading.Thread(target=lambda: [lines.put(each) for each in child.stdout], daemon=True).start()
     try:
-        assert child.stdout.readline().strip() == "ready"
+        assert lines.get(timeout=60).strip() == "ready"
         time.sleep(0.5)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
-        line = child.stdout.readline().split()
+        try:
+            line = lines.get(timeout=30).split()
+        except queue.Empty:
+            pytest.fail("no KeyboardInterrupt 30 s after Ctrl+C")
         answered = time.monotonic() - sent
         assert child.wait(timeout=30) == 0
     finally:
         child.kill()
+        child.wait()
     # A second is the aim; the bound leaves room for a busy machine.
     assert answered < 5.0, f"KeyboardInterrupt came {answered:.2f} s after Ctrl+C"
     assert line[0] == "interrupted"

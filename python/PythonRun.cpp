@@ -111,28 +111,33 @@ private:
 
 } // namespace
 
-std::vector<std::string> MethodNames()
+namespace {
+
+// Every kind whose name reads back as itself: the engine's name table, so a
+// kind added there is offered here without a change.
+template <typename TKind, typename TName, typename TFrom>
+std::vector<std::string> NamesOf(TName Name, TFrom From)
 {
     std::vector<std::string> Names;
-    for (int Kind = 0; Kind <= std::numeric_limits<std::uint8_t>::max(); ++Kind) {
-        const auto Each = static_cast<TIntegratorKind>(Kind);
-        const std::optional<TIntegratorKind> Back = IntegratorFromName(IntegratorName(Each));
-        if (Back && *Back == Each)
-            Names.emplace_back(IntegratorName(Each));
+    for (int Value = 0; Value <= std::numeric_limits<std::uint8_t>::max(); ++Value) {
+        const auto Kind = static_cast<TKind>(Value);
+        const std::optional<TKind> Back = From(Name(Kind));
+        if (Back && *Back == Kind)
+            Names.emplace_back(Name(Kind));
     }
     return Names;
 }
 
+} // namespace
+
+std::vector<std::string> MethodNames()
+{
+    return NamesOf<TIntegratorKind>(IntegratorName, IntegratorFromName);
+}
+
 std::vector<std::string> ForceNames()
 {
-    std::vector<std::string> Names;
-    for (int Kind = 0; Kind <= std::numeric_limits<std::uint8_t>::max(); ++Kind) {
-        const auto Each = static_cast<TForceKind>(Kind);
-        const std::optional<TForceKind> Back = ForceFromName(ForceName(Each));
-        if (Back && *Back == Each)
-            Names.emplace_back(ForceName(Each));
-    }
-    return Names;
+    return NamesOf<TForceKind>(ForceName, ForceFromName);
 }
 
 std::string Choices(const std::vector<std::string>& Names)

@@ -66,7 +66,10 @@ def test_ctrl_c_stops_at_a_step_boundary(tmp_path, call, threads):
     assert dump.read_bytes() == cli_dump(tmp_path, *LATTICE, "--threads", threads, "--steps", steps)
 
 
-def test_other_threads_run_while_it_steps():
+def test_other_threads_run_during_integrate():
+    """A thread counting runs during integrate at a good part of the pace it
+    counts at while this thread sleeps. Holding the interpreter's lock, the
+    call would let it count only at the switches before and after."""
     sim = kelvara.Simulation.cube(1600, spacing=1e11)
     sim.dt = 20000
     counted = [0]
@@ -76,19 +79,21 @@ def test_other_threads_run_while_it_steps():
         while not stop.is_set():
             counted[0] += 1
 
+    def pace(wait):
+        begin, before = time.monotonic(), counted[0]
+        wait()
+        return (counted[0] - before) / (time.monotonic() - begin)
+
     counter = threading.Thread(target=count)
     counter.start()
     try:
-        begin = time.monotonic()
-        before = counted[0]
-        sim.step(300)
-        during = counted[0] - before
-        took = time.monotonic() - begin
+        alone = pace(lambda: time.sleep(0.3))
+        during = pace(lambda: sim.integrate(300 * 20000.0))
     finally:
         stop.set()
         counter.join()
-    assert took > 0.05, "the steps were too short to tell"
-    assert during > 1000, f"the other thread counted {during} in {took:.2f} s of stepping"
+    assert sim.steps == 300
+    assert during > 0.1 * alone, f"the other thread counted {during:.0f}/s during integrate, {alone:.0f}/s alone"
 
 
 def test_a_stepping_simulation_refuses_other_threads():

@@ -10,7 +10,10 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -126,6 +129,32 @@ void TakeNumber(double Value, double& Into, const char* What)
     if (!std::isfinite(Value))
         throw std::invalid_argument(std::string(What) + ": not a finite number");
     Into = Value;
+}
+
+// Above this many bodies the energy's pair sum takes long enough (tens of
+// milliseconds and more) to run on a thread of its own, without the
+// interpreter's lock, while this one looks for Ctrl+C.
+constexpr std::size_t LongEnergyBodies = 8192;
+
+double TotalEnergy(const TConservationInput& Input)
+{
+    if (Input.Mass.size() < LongEnergyBodies)
+        return ComputeConservation(Input).Energy();
+    std::atomic<bool> Cancel{false};
+    std::future<double> Sum = std::async(std::launch::async, [&] { return ComputeConservation(Input, &Cancel).Energy(); });
+    for (;;) {
+        {
+            py::gil_scoped_release Free;
+            if (Sum.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready)
+                break;
+        }
+        if (PyErr_CheckSignals() != 0) {
+            Cancel.store(true);
+            Sum.wait();
+            throw py::error_already_set();
+        }
+    }
+    return Sum.get();
 }
 
 std::string PathText(const std::filesystem::path& Path)
@@ -414,8 +443,9 @@ PYBIND11_MODULE(kelvara, Module)
             "simulation is there already. Needs dt above 0. KeyboardInterrupt on Ctrl+C, between two steps.")
 
         .def(
-            "energy", [](const TSelf& Self) { return Self.Idle().Energy(); },
-            "Total energy in J, kinetic and potential (a sum over every pair).")
+            "energy", [](const TSelf& Self) { return TotalEnergy(Self.Idle().ConservationInput()); },
+            "Total energy in J, kinetic and potential (a sum over every pair, summed without the "
+            "interpreter's lock for large systems; Ctrl+C stops it with KeyboardInterrupt).")
         .def(
             "momentum",
             [](const TSelf& Self) {

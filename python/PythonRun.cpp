@@ -1,6 +1,5 @@
 #include "python/PythonRun.h"
 
-#include "engine/Conservation.h"
 #include "engine/ForceKind.h"
 #include "engine/IntegratorKind.h"
 #include "files/FileBytes.h"
@@ -458,16 +457,21 @@ void TPythonRun::Remove(std::int64_t Index)
     FreeObject(Body);
 }
 
-double TPythonRun::Energy() const
+TConservationInput TPythonRun::ConservationInput() const
 {
-    return ComputeConservation(TakeConservationInput(System())).Energy();
+    return TakeConservationInput(System());
 }
 
 void TPythonRun::Momentum(double& X, double& Y) const
 {
-    const TConservation Sums = ComputeConservation(TakeConservationInput(System()));
-    X = Sums.MomentumX;
-    Y = Sums.MomentumY;
+    const TBodyList& Objects = System().Objects;
+    X = 0.0;
+    Y = 0.0;
+    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
+        const TMasseObjekt& Body = *Objects[I];
+        X += Body.Mass * Body.SpeedX;
+        Y += Body.Mass * Body.SpeedY;
+    }
 }
 
 void TPythonRun::Save(const std::string& Path)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "driver/DriverGuard.h"
+#include "engine/Conservation.h"
 #include "engine/MergeLog.h"
 #include "files/Checkpoint.h"
 #include "tools/ChunkedRun.h"
@@ -92,7 +93,11 @@ public:
     // Takes out the body at Index (negative: from the end); std::out_of_range outside.
     void Remove(std::int64_t Index);
 
-    double Energy() const;
+    // What the energy's pair sum reads (ComputeConservation), copied, so
+    // that it may be summed while the run steps on.
+    TConservationInput ConservationInput() const;
+    // The total momentum, summed over the bodies in order as the
+    // conservation readout sums it, without its pair sum.
     void Momentum(double& X, double& Y) const;
     const std::vector<TMergeEvent>& Merges() const { return Log.All(); }
 

@@ -22,19 +22,22 @@ import sys, kelvara
 sim = kelvara.Simulation.cube(900, spacing=1e11)
 sim.dt = 20000
 sim.threads = int(sys.argv[3])
+big = kelvara.Simulation.disc(400000) if sys.argv[2] == "energy" else None
 print("ready", flush=True)
 try:
     if sys.argv[2] == "step":
         sim.step(10**12)
-    else:
+    elif sys.argv[2] == "integrate":
         sim.integrate(1e300)
+    else:  # a pair sum of minutes
+        big.energy()
 except KeyboardInterrupt:
     sim.dump_exact(sys.argv[1])
     print("interrupted", sim.steps, sim.time, flush=True)
 """
 
 
-@pytest.mark.parametrize("call, threads", [("step", 0), ("integrate", 2)])
+@pytest.mark.parametrize("call, threads", [("step", 0), ("integrate", 2), ("energy", 0)])
 def test_ctrl_c_stops_at_a_step_boundary(tmp_path, call, threads):
     dump = tmp_path / "interrupted.txt"
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(dump), call, str(threads)],
@@ -61,7 +64,8 @@ def test_ctrl_c_stops_at_a_step_boundary(tmp_path, call, threads):
     assert answered < 5.0, f"KeyboardInterrupt came {answered:.2f} s after Ctrl+C"
     assert line[0] == "interrupted"
     steps = int(line[1])
-    assert steps > 0 and float(line[2]) == steps * 20000
+    assert float(line[2]) == steps * 20000
+    assert steps > 0 or call == "energy"
     # Whole: exactly the bodies of that many steps.
     assert dump.read_bytes() == cli_dump(tmp_path, *LATTICE, "--threads", threads, "--steps", steps)
 

@@ -141,7 +141,8 @@ double TotalEnergy(const TConservationInput& Input)
     if (Input.Mass.size() < LongEnergyBodies)
         return ComputeConservation(Input).Energy();
     std::atomic<bool> Cancel{false};
-    std::future<double> Sum = std::async(std::launch::async, [&] { return ComputeConservation(Input, &Cancel).Energy(); });
+    std::future<double> Sum =
+        std::async(std::launch::async, [&] { return ComputeConservation(Input, &Cancel).Energy(); });
     for (;;) {
         {
             py::gil_scoped_release Free;
@@ -248,8 +249,9 @@ PYBIND11_MODULE(kelvara, Module)
 
     using TSelf = TModuleSimulation;
     const auto Field = [](TBodyField Which, const char* What) {
-        return std::make_pair([Which](const TSelf& Self) { return ReadField(Self, Which); },
-                              [Which, What](TSelf& Self, const TArray& Array) { WriteField(Self, Which, Array, What); });
+        return std::make_pair(
+            [Which](const TSelf& Self) { return ReadField(Self, Which); },
+            [Which, What](TSelf& Self, const TArray& Array) { WriteField(Self, Which, Array, What); });
     };
     const auto X = Field(TBodyField::PosX, "x");
     const auto Y = Field(TBodyField::PosY, "y");

@@ -118,7 +118,8 @@ if [ "$with_python" = ON ]; then
     held=$(cd "$work/python" && find . -type f -printf '%P\n' | sort)
     module=$(cd "$work/python" && ls $module_dir/kelvara.cpython-3*-*.so 2>/dev/null) \
         || fail "python3-kelvara: no module in /$module_dir: $held"
-    expected_python=("$module" usr/share/doc/python3-kelvara/copyright usr/share/doc/python3-kelvara/changelog.gz)
+    expected_python=("$module" usr/share/doc/python3-kelvara/copyright usr/share/doc/python3-kelvara/changelog.gz
+        usr/share/doc/python3-kelvara/examples/solar_system_energy.py usr/share/doc/python3-kelvara/examples/disc_galaxy.py)
     [ "$held" = "$(printf '%s\n' "${expected_python[@]}" | sort)" ] || fail "python3-kelvara holds other files: $held"
 fi
 

@@ -237,6 +237,19 @@ double TPythonRun::Theta() const
     return (*Driver)->GetTheta();
 }
 
+void TPythonRun::SetSoftening(double Value)
+{
+    CheckFinite("softening", Value);
+    if (!ValidSoftening(Value))
+        throw std::invalid_argument("softening: expected a length of 0 m or more");
+    (*Driver)->SetSoftening(Value);
+}
+
+double TPythonRun::Softening() const
+{
+    return (*Driver)->GetSoftening();
+}
+
 void TPythonRun::SetTimeStep(double Value)
 {
     CheckFinite("dt", Value);
@@ -490,6 +503,8 @@ void TPythonRun::Save(const std::string& Path)
     Settings.Tolerance = Tolerance() == DefaultTolerance ? 0.0 : Tolerance();
     Settings.Forces = (*Driver)->GetForces();
     Settings.Theta = Theta() == DefaultTheta ? 0.0 : Theta();
+    Settings.Softening = Softening();
+    Settings.MaxStep = (*Driver)->GetMaxStep();
     SaveToXML(System(), Path, "GSystem");
 }
 

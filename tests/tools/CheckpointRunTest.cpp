@@ -206,6 +206,7 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     Write("unknown.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Unknown));
     // One number short of the adaptive method's state for no bodies.
     TRunState Short;
+    Short.TimeStep = 1.0;
     Short.Integrator = "ias15";
     Short.IntegratorState = {1e-9, 1.0};
     Write("short.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Short));

@@ -242,9 +242,9 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
     } Cases[] = {
         {"missing.xgs" + Long, "kelvara-cli run: Cannot open file \"missing.xgs\""},
         {"broken.xgs" + Long, "kelvara-cli run: "},
-        {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: cannot write no/such/dir/out.xgs: "},
-        {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: cannot write no/such/dir/out.txt: "},
-        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: cannot write no/such/dir/run.ckpt: "},
+        {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: Cannot write file \"no/such/dir/out.xgs\": No such file or directory"},
+        {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: Cannot write file \"no/such/dir/out.txt\": No such file or directory"},
+        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: Cannot write file \"no/such/dir/run.ckpt\": No such file or directory"},
     };
     for (const auto& Case : Cases) {
         const TRunResult R = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Case.Args);

@@ -152,7 +152,8 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         if (!Outcome.WriteError)
             Outcome.WriteError = Writer.TakeError();
         TChunkDecision Mine;
-        Mine.Stop = StopSignal() != 0 || Outcome.WriteError.has_value();
+        Mine.Signal = StopSignal();
+        Mine.Stop = Mine.Signal != 0 || Outcome.WriteError.has_value();
         Mine.Steps = Done() ? 0 : NextChunk(Outcome.Steps, Total, Control.EverySteps, Rate, Chunk);
         Mine.Checkpoint = (Control.EverySteps > 0 && Outcome.Steps % Control.EverySteps == 0) ||
                           (Control.EverySeconds > 0.0 && SecondsSince(LastCheckpoint) >= Control.EverySeconds);
@@ -166,7 +167,7 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         }
         if (Agreed.Stop || Agreed.Steps == 0) {
             Outcome.Stopped = Agreed.Stop;
-            Outcome.Signal = StopSignal();
+            Outcome.Signal = Agreed.Signal;
             break;
         }
         Chunk = Agreed.Steps;

@@ -27,11 +27,14 @@ struct TChunkDecision {
     std::uint64_t Steps = 0; // the next chunk; 0 ends the run
     bool Checkpoint = false;
     bool Stop = false;
+    int Signal = 0; // the stop signal caught: by the first rank that caught one
 };
 
 // How the ranks of an MPI job agree: the first rank's chunk and checkpoint
 // choice hold for all (it alone writes and keeps the clock), and a stop
-// asked for on any rank stops all. One process alone agrees with itself.
+// asked for on any rank stops all, every rank ending with the status of the
+// signal that the first rank to catch one caught. One process alone agrees
+// with itself.
 class TChunkAgreement {
 public:
     virtual ~TChunkAgreement() = default;
@@ -43,7 +46,7 @@ struct TRunOutcome {
     std::uint64_t StepsHere = 0; // steps taken by this process
     double Seconds = 0.0;        // wall clock of the stepping
     bool Stopped = false;        // by a signal (on any rank) or a failed write
-    int Signal = 0;              // the signal this process caught, or 0
+    int Signal = 0;              // the stop signal, as the ranks agreed on it, or 0
     std::optional<std::string> WriteError;
     // The bodies' numbers stopped being finite (an overflow): what and where.
     std::optional<std::string> Overflow;

@@ -276,17 +276,24 @@ protected:
 };
 
 // The chunk decisions of all ranks in one reduction: the others send zeros
-// where rank 0's choice holds, so the maximum is rank 0's choice.
+// where rank 0's choice holds, so the maximum is rank 0's choice; a signal
+// goes with a weight that is larger the lower the rank, so the maximum is
+// the first rank's signal.
 class TMpiAgreement final : public TChunkAgreement {
 public:
     explicit TMpiAgreement(const TMpiSession& Mpi) : Mpi(Mpi) {}
     TChunkDecision Agree(const TChunkDecision& Mine) override
     {
         const bool First = Mpi.Rank == 0;
-        unsigned long long Values[3] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0,
-                                        Mine.Stop ? 1ull : 0};
-        MPI_Allreduce(MPI_IN_PLACE, Values, 3, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
-        return {Values[0], Values[1] != 0, Values[2] != 0};
+        constexpr unsigned long long SignalRoom = 256;
+        const auto Weight = static_cast<unsigned long long>(Mpi.Ranks - Mpi.Rank);
+        unsigned long long Values[4] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0,
+                                        Mine.Stop ? 1ull : 0,
+                                        Mine.Signal > 0 && Mine.Signal < static_cast<int>(SignalRoom)
+                                            ? Weight * SignalRoom + static_cast<unsigned long long>(Mine.Signal)
+                                            : 0};
+        MPI_Allreduce(MPI_IN_PLACE, Values, 4, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
+        return {Values[0], Values[1] != 0, Values[2] != 0, static_cast<int>(Values[3] % SignalRoom)};
     }
 
 private:

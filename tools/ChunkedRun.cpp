@@ -1,12 +1,12 @@
-#include "ChunkedRun.h"
+#include "tools/ChunkedRun.h"
 
-#include "BackgroundWriter.h"
-#include "FileBytes.h"
-#include "NumberText.h"
-#include "PrintableText.h"
-#include "ProgressLine.h"
-#include "StepChunks.h"
-#include "StopSignals.h"
+#include "engine/NumberText.h"
+#include "files/BackgroundWriter.h"
+#include "files/FileBytes.h"
+#include "files/PrintableText.h"
+#include "tools/ProgressLine.h"
+#include "tools/StepChunks.h"
+#include "tools/StopSignals.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "RunControl.h"
+#include "tools/RunControl.h"
 
-#include "ChunkedRun.h"
-#include "NumberText.h"
-#include "PrintableText.h"
-#include "RunOptions.h"
+#include "engine/NumberText.h"
+#include "files/PrintableText.h"
+#include "tools/ChunkedRun.h"
+#include "tools/RunOptions.h"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,12 @@
 // The options of kelvara-cli run, the start scenario and the result files.
-#include "RunOptions.h"
+#include "tools/RunOptions.h"
 
-#include "ExactDump.h"
-#include "FileBytes.h"
-#include "NumberText.h"
-#include "ScenarioReader.h"
-#include "ScenarioWriter.h"
-#include "DiscGalaxy.h"
+#include "files/ExactDump.h"
+#include "files/FileBytes.h"
+#include "files/ScenarioReader.h"
+#include "files/ScenarioWriter.h"
+#include "engine/DiscGalaxy.h"
+#include "engine/NumberText.h"
 
 #include <cmath>
 #include <exception>

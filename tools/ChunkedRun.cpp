@@ -55,7 +55,8 @@ std::optional<std::string> FirstNonFinite(const TGSystem& System)
             const char* Name;
             double Value;
         } Fields[] = {{"mass", B.Mass},       {"diameter", B.Diameter}, {"position x", B.PosX},
-                      {"position y", B.PosY}, {"speed x", B.SpeedX},    {"speed y", B.SpeedY}};
+                      {"position y", B.PosY}, {"speed x", B.SpeedX},    {"speed y", B.SpeedY},
+                      {"force x", B.ForceX},  {"force y", B.ForceY}};
         for (const auto& Field : Fields)
             if (!std::isfinite(Field.Value))
                 return "body " + std::to_string(I + 1) + " ('" + PrintableText(B.Name) + "') has a " + Field.Name +

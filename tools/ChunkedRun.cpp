@@ -5,9 +5,11 @@
 #include "files/FileBytes.h"
 #include "files/PrintableText.h"
 #include "tools/ProgressLine.h"
+#include "tools/SeriesFile.h"
 #include "tools/StepChunks.h"
 #include "tools/StopSignals.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -68,7 +70,7 @@ std::optional<std::string> FirstNonFinite(const TGSystem& System)
 std::string OverflowText(const TRunOutcome& Outcome)
 {
     return "the bodies' numbers overflowed by step " + std::to_string(Outcome.Steps) + ": " + *Outcome.Overflow +
-           " (the time step or the start values are too large for double precision); nothing was written";
+           " (the time step or the start values are too large for double precision)";
 }
 
 void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, const TRunState& End,
@@ -143,6 +145,24 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         Writer.Wait();
         Outcome.WriteError = Writer.TakeError();
     }
+    std::unique_ptr<TSeriesFile> Series;
+    const auto Sample = [&] {
+        if (Series == nullptr || Outcome.WriteError || !Series->Due(Outcome.Steps, Driver.GetElapsedTime()))
+            return;
+        try {
+            Series->Write(Outcome.Steps, Driver.GetElapsedTime(), *Driver.System());
+        } catch (const std::exception& Error) {
+            Outcome.WriteError = Error.what();
+        }
+    };
+    if (Options.Series.Path && Writes && !Outcome.WriteError) {
+        try {
+            Series = std::make_unique<TSeriesFile>(Options.Series, Start.Steps, Options.Steps);
+        } catch (const std::exception& Error) {
+            Outcome.WriteError = Error.what();
+        }
+        Sample();
+    }
     const auto Begin = TClock::now();
     auto LastCheckpoint = Begin;
     std::uint64_t LastWritten = Start.Steps;
@@ -156,6 +176,10 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         Mine.Signal = StopSignal();
         Mine.Stop = Mine.Signal != 0 || Outcome.WriteError.has_value();
         Mine.Steps = Done() ? 0 : NextChunk(Outcome.Steps, Total, Control.EverySteps, Rate, Chunk);
+        if (Series != nullptr)
+            Mine.Steps = std::min(Mine.Steps, Series->StepsToNext(Outcome.Steps, Driver.GetElapsedTime(),
+                                                                  Driver.GetTimeStep(),
+                                                                  Driver.GetIntegrator() == TIntegratorKind::Ias15));
         Mine.Checkpoint = (Control.EverySteps > 0 && Outcome.Steps % Control.EverySteps == 0) ||
                           (Control.EverySeconds > 0.0 && SecondsSince(LastCheckpoint) >= Control.EverySeconds);
         const TChunkDecision Agreed = Ranks != nullptr ? Ranks->Agree(Mine) : Mine;
@@ -187,6 +211,7 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
             break;
         Rate = Took > 0.0 ? static_cast<double>(Taken) / Took : 0.0;
         Outcome.Seconds = SecondsSince(Begin);
+        Sample();
         Show(false);
     }
     Outcome.Seconds = SecondsSince(Begin);

@@ -408,7 +408,7 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
         else if (Outcome.WriteError)
             Error = Outcome.WriteError;
         else if (Outcome.Overflow)
-            Error = OverflowText(Outcome);
+            Error = OverflowText(Outcome) + "; nothing was written";
         if (const auto Agreed = AgreeOnFailure(Mpi, Error))
             throw std::runtime_error(*Agreed);
         if (Outcome.Stopped) {

@@ -16,6 +16,7 @@ struct TProgress {
     double SimulatedTime = 0.0;   // s
     double StepsPerSecond = 0.0;  // 0 while not yet measured
     std::int32_t Bodies = 0;
+    const char* Unit = "step"; // what is counted: a step of a run, a frame of a render
 };
 
 // A run up to a simulated time: that time, and the simulated seconds per

@@ -75,7 +75,7 @@ int RunCommand(TCliArgs& Args)
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
     if (Outcome.Overflow)
-        throw std::runtime_error(OverflowText(Outcome));
+        throw std::runtime_error(OverflowText(Outcome) + "; nothing was written");
     if (Outcome.Stopped)
         return ReportStop(Outcome, Options);
     const TGSystem& System = *Driver->System();

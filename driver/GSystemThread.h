@@ -189,9 +189,10 @@ public:
     void UnlockSystem();
     // The bodies as the last finished step left them, for the picture and
     // the table: never waits for a step, and the copy never changes (keep it
-    // as long as needed). Copied at the end of a step when a millisecond has
-    // passed since the last copy, and whenever the driver parks, so a parked
-    // driver's copy is its bodies. Any thread may call it.
+    // as long as needed). Copied at the end of a step when PublishInterval
+    // (a millisecond; TrailsPublishInterval, 16 ms, while the trails are
+    // recorded) has passed since the last copy, and whenever the driver
+    // parks, so a parked driver's copy is its bodies. Any thread may call it.
     std::shared_ptr<const TPublishedBodies> Published() const { return Publisher->Latest(); }
     // Copies the bodies now, after a window changed them: call it under
     // LockSystem or while the driver is parked (or not started).

@@ -154,9 +154,14 @@ void TGSystemThread::Republish()
         TrailRecorder.TakeCopy(SystemOwner->Objects, Copy.Trails);
     else
         Copy.Trails = TTrailCopy{}; // switched off, the trails hold no memory, here neither
-    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.Run.Steps = Steps.load(std::memory_order_relaxed);
+    Copy.Run.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.Run.TimeStep = RequestedTimeStep.load(std::memory_order_relaxed);
+    Copy.Run.Method = RequestedMethod.load(std::memory_order_relaxed);
+    Copy.Run.Tolerance = Tolerance.load(std::memory_order_relaxed);
+    Copy.Run.Forces = RequestedForces.load(std::memory_order_relaxed);
+    Copy.Run.Theta = Theta.load(std::memory_order_relaxed);
     Copy.TimeStep = Stepper.TimeStep();
-    Copy.Steps = Steps.load(std::memory_order_relaxed);
     Publisher->Publish();
 }
 
@@ -426,28 +431,30 @@ double TGSystemThread::GetTolerance() const
     return Tolerance.load();
 }
 
-std::vector<double> TGSystemThread::IntegratorState() const
+TRunState TGSystemThread::RunState() const
 {
-    const TIntegratorKind Current = RequestedMethod.load();
-    if (Current == TIntegratorKind::Euler)
-        return {};
-    std::vector<double> State{Tolerance.load()};
-    const std::vector<double> Own = Stepper.MethodState(Current);
-    State.insert(State.end(), Own.begin(), Own.end());
+    TRunState State;
+    State.Steps = Steps.load();
+    State.ElapsedTime = ElapsedTime.load();
+    State.TimeStep = RequestedTimeStep.load();
+    State.Method = RequestedMethod.load();
+    State.Tolerance = Tolerance.load();
+    State.MethodState = Stepper.MethodState(State.Method);
+    State.Forces = RequestedForces.load();
+    State.Theta = Theta.load();
     return State;
 }
 
-void TGSystemThread::ResumeIntegrator(TIntegratorKind Next, std::span<const double> State)
+void TGSystemThread::TakeRunState(const TRunState& State)
 {
-    if (Next == TIntegratorKind::Euler) {
-        Stepper.ResumeMethod(Next, State);
-    } else {
-        if (State.empty())
-            throw std::invalid_argument("the method's state lacks its tolerance");
-        Stepper.ResumeMethod(Next, State.subspan(1));
-        Tolerance.store(State[0]);
-    }
-    RequestedMethod.store(Next);
+    Stepper.ResumeMethod(State.Method, State.MethodState);
+    Steps.store(State.Steps);
+    ElapsedTime.store(State.ElapsedTime);
+    RequestedTimeStep.store(State.TimeStep);
+    RequestedMethod.store(State.Method);
+    Tolerance.store(State.Tolerance);
+    RequestedForces.store(State.Forces);
+    SetTheta(State.Theta);
 }
 
 void TGSystemThread::SetForces(TForceKind Kind)

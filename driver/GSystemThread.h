@@ -88,6 +88,7 @@
 #include "engine/ForceKind.h"
 #include "engine/GSystem.h"
 #include "engine/IntegratorKind.h"
+#include "engine/RunState.h"
 #include "engine/TrailRecorder.h"
 
 #include <atomic>
@@ -98,7 +99,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -152,15 +152,19 @@ public:
     TIntegratorKind GetIntegrator() const;
     void SetTolerance(double Value);
     double GetTolerance() const;
-    // What a checkpoint needs to go on with the method exactly: empty for
-    // the default step; else the tolerance (the adaptive method's steps
-    // depend on it), then what the method carries into its next step
-    // (TIntegrator::SavedState). ResumeIntegrator takes such a state back
-    // for the same bodies and makes Method the method of the next step.
-    // Both only while the driver is parked (or not started); Resume throws
-    // std::invalid_argument for a state that does not fit.
-    std::vector<double> IntegratorState() const;
-    void ResumeIntegrator(TIntegratorKind Method, std::span<const double> State);
+    // Where the run stands besides its bodies (RunState.h): the steps, the
+    // simulated time, the time step asked for, the method with its
+    // tolerance and what it carries into its next step (nothing for a
+    // method chosen but not stepped with yet), the forces and theta. What a
+    // checkpoint needs to go on exactly. Only while the driver is parked (or
+    // not started).
+    TRunState RunState() const;
+    // Takes such a state back for the bodies it belongs to: the next step
+    // goes on from it. Only while the driver is parked (or not started).
+    // Throws std::invalid_argument, changing nothing, for a method state
+    // that does not fit the bodies; a theta that is not ValidTheta is
+    // ignored.
+    void TakeRunState(const TRunState& State);
 
     // Exact (the default) or approximate forces from the next step on, and
     // the tree's opening angle (ValidTheta; others are ignored). Both may be

@@ -158,9 +158,7 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Body.PosX = Bodies->PosX[I];
         Body.PosY = Bodies->PosY[I];
     }
-    Copy.State.Steps = Bodies->Steps;
-    Copy.State.ElapsedTime = Bodies->ElapsedTime;
-    Copy.State.TimeStep = Bodies->TimeStep;
+    Copy.State = Bodies->Run;
     return Copy;
 }
 
@@ -176,10 +174,14 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
             System.Settings = {};
         },
         TResetPoint::Keep);
-    SystemThread->SetElapsedTime(Last.State.ElapsedTime);
+    TRunState State = Last.State;
+    // A copy taken before the first step knows no time step: the one set stays.
+    if (!(State.TimeStep > 0.0))
+        State.TimeStep = SystemThread->RunState().TimeStep;
+    // The autosave holds no method state: a method starts afresh, as after
+    // any change of the bodies.
+    SystemThread->TakeRunState(State);
     SystemThread->Republish(); // with its time
-    if (Last.State.TimeStep > 0.0)
-        SetTimeStep(Last.State.TimeStep);
 }
 
 void TSimulation::Reset()

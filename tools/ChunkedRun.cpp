@@ -46,15 +46,10 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
     TRunOutcome Outcome;
     Outcome.Steps = Start.Steps;
 
-    TRunState State = Start;
+    // The driver is parked between chunks; it took the start's state, so its
+    // step count is the run's.
     const auto Checkpoint = [&] {
-        State.Steps = Outcome.Steps;
-        State.ElapsedTime = Driver.GetElapsedTime();
-        const TIntegratorKind Method = Driver.GetIntegrator();
-        State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
-        State.IntegratorState = Driver.IntegratorState();
-        State.Forces = Driver.GetForces();
-        State.Theta = Driver.GetTheta();
+        const TRunState State = Driver.RunState();
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };

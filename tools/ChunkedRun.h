@@ -44,7 +44,7 @@ struct TRunOutcome {
     std::optional<std::string> WriteError;
 };
 
-// Steps Driver (parked, with Start's bodies, time step and elapsed time) up
+// Steps Driver (parked, with Start's bodies, having taken Start) up
 // to Options.Steps. Writes writes checkpoints and shows progress (rank 0, or
 // the one process). Ends early after a failed step (the driver's LastError)
 // or a stop signal, or when a checkpoint cannot be written.

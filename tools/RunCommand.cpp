@@ -48,10 +48,10 @@ int RunCommand(TCliArgs& Args)
     TStartPoint Start = StartOfRun(Options);
     if (!Options.Control.ResumePath) {
         TakeFileSettings(Options, Start.System->Settings);
-        Start.State.TimeStep = Options.TimeStep;
+        Start.State = NewRunState(Options);
     }
     else {
-        Options.Integrator = CheckpointIntegrator(Start.State);
+        Options.Integrator = Start.State.Method;
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
     }
@@ -59,17 +59,14 @@ int RunCommand(TCliArgs& Args)
     const double StartEnergy = TotalEnergy(*Start.System);
 
     TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
-    Driver->SetTimeStep(Start.State.TimeStep);
-    Driver->SetElapsedTime(Start.State.ElapsedTime);
-    SetRunMethod(*Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);
-    Driver->SetForces(Options.Forces);
-    Driver->SetTheta(Options.Theta);
+    TakeStart(*Driver, Options.Control, Start.State);
     TRunOutcome Outcome;
     if (Options.Until) {
         const auto Begin = std::chrono::steady_clock::now();
         Driver->RunUntil(*Options.Until);
         const std::chrono::duration<double> Wall = std::chrono::steady_clock::now() - Begin;
-        Outcome.Steps = Outcome.StepsHere = Driver->GetStepCount();
+        Outcome.Steps = Driver->GetStepCount();
+        Outcome.StepsHere = Outcome.Steps - Start.State.Steps;
         Outcome.Seconds = Wall.count();
     } else {
         if (Options.Control.CheckpointPath)

@@ -49,20 +49,14 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     const TRunState& State = Checkpoint.State;
     const std::string Refused = "Cannot resume from checkpoint \"" + Path + "\": ";
     // The method goes on from its own state; no other method can.
-    if (!State.Integrator.empty()) {
-        const std::optional<TIntegratorKind> Kind = IntegratorFromName(State.Integrator);
-        if (!Kind || *Kind == TIntegratorKind::Euler)
-            throw std::runtime_error(Refused + "it was written with the integrator '" + State.Integrator +
-                                     "', which this kelvara-cli does not have");
-    }
-    const TIntegratorKind Written = CheckpointIntegrator(State);
+    const TIntegratorKind Written = State.Method;
     if (Options.IntegratorGiven && Options.Integrator != Written)
         throw std::runtime_error(Refused + "it goes on with the method it was written with, " +
                                  std::string(IntegratorName(Written)) + ", not " +
                                  std::string(IntegratorName(Options.Integrator)));
-    if (Options.ToleranceGiven && !State.IntegratorState.empty() && State.IntegratorState[0] != Options.Tolerance)
+    if (Options.ToleranceGiven && Written != TIntegratorKind::Euler && State.Tolerance != Options.Tolerance)
         throw std::runtime_error(Refused + "it goes on with the tolerance it was written with, " +
-                                 FormatGeneral(State.IntegratorState[0]) + ", not " + FormatGeneral(Options.Tolerance));
+                                 FormatGeneral(State.Tolerance) + ", not " + FormatGeneral(Options.Tolerance));
     if (Options.ForcesGiven && Options.Forces != State.Forces)
         throw std::runtime_error(Refused + "it goes on with the forces it was written with, " +
                                  std::string(ForceName(State.Forces)) + ", not " +
@@ -76,23 +70,24 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     return {std::move(Checkpoint.System), State};
 }
 
-TIntegratorKind CheckpointIntegrator(const TRunState& State)
+TRunState NewRunState(const TRunOptions& Options)
 {
-    return State.Integrator.empty() ? TIntegratorKind::Euler
-                                    : IntegratorFromName(State.Integrator).value_or(TIntegratorKind::Euler);
+    TRunState State;
+    State.TimeStep = Options.TimeStep;
+    State.Method = Options.Integrator;
+    State.Tolerance = Options.Tolerance;
+    State.Forces = Options.Forces;
+    State.Theta = Options.Theta;
+    return State;
 }
 
-void SetRunMethod(TGSystemThread& Driver, const TRunControl& Control, TIntegratorKind Method, double Tolerance,
-                  const TRunState& State)
+void TakeStart(TGSystemThread& Driver, const TRunControl& Control, const TRunState& State)
 {
-    if (!Control.ResumePath) {
-        Driver.SetIntegrator(Method);
-        Driver.SetTolerance(Tolerance);
-        return;
-    }
     try {
-        Driver.ResumeIntegrator(Method, State.IntegratorState);
+        Driver.TakeRunState(State);
     } catch (const std::invalid_argument& Error) {
+        if (!Control.ResumePath)
+            throw;
         throw std::runtime_error("Cannot resume from checkpoint \"" + *Control.ResumePath + "\": " + Error.what());
     }
 }

@@ -40,11 +40,11 @@ struct TStartPoint {
 // their time step. Throws std::runtime_error naming the file when the
 // checkpoint is refused or does not fit the run.
 TStartPoint StartOfRun(const TRunOptions& Options);
-// The method a checkpoint's run goes on with (an empty name: the default).
-TIntegratorKind CheckpointIntegrator(const TRunState& State);
+// A new run's state: step 0 at time 0, and the options' time step, method,
+// tolerance, forces and theta.
+TRunState NewRunState(const TRunOptions& Options);
 
-// The method of a run on Driver: a new run's with its tolerance, a resumed
-// one's with the state its checkpoint carries. Throws std::runtime_error
-// naming the checkpoint when that state does not fit its bodies.
-void SetRunMethod(TGSystemThread& Driver, const TRunControl& Control, TIntegratorKind Method, double Tolerance,
-                  const TRunState& State);
+// Hands the start's state to Driver (parked): a new run's, or the one its
+// checkpoint carries. Throws std::runtime_error naming the checkpoint when
+// the method's state does not fit its bodies.
+void TakeStart(TGSystemThread& Driver, const TRunControl& Control, const TRunState& State);

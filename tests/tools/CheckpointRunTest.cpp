@@ -201,14 +201,32 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     std::memcpy(Later.data() + Later.size() - 4, &Sum, 4);
     Write("later.ckpt", Later);
     Write("scene.ckpt", "<gsystem></gsystem>");
+    const auto Resealed = [](std::string Bytes) {
+        const std::uint64_t Length = Bytes.size();
+        std::memcpy(Bytes.data() + 16, &Length, 8);
+        const std::uint32_t Sum = Crc32(std::string_view(Bytes).substr(0, Bytes.size() - 4));
+        std::memcpy(Bytes.data() + Bytes.size() - 4, &Sum, 4);
+        return Bytes;
+    };
+    // A method of another program, under a name as long as one of ours.
     TRunState Unknown;
-    Unknown.Integrator = "rk4";
-    Write("unknown.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Unknown));
-    // One number short of the adaptive method's state for no bodies.
-    TRunState Short;
-    Short.Integrator = "ias15";
-    Short.IntegratorState = {1e-9, 1.0};
-    Write("short.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Short));
+    Unknown.Method = TIntegratorKind::Leapfrog;
+    std::string Foreign = CheckpointBytes(std::span<const TMasseObjekt>(), Unknown);
+    Foreign.replace(Foreign.find("leapfrog"), 8, "midpoint");
+    Write("unknown.ckpt", Resealed(Foreign));
+    // One number short of the adaptive method's state for no bodies, in the
+    // layout of the first checkpoints (the tolerance first).
+    const std::string Plain = CheckpointBytes(std::span<const TMasseObjekt>(), TRunState{});
+    std::string Short = Plain.substr(0, Plain.find("INTG")) + "INTG";
+    const auto Append = [&Short](const auto& Value) { Short.append(reinterpret_cast<const char*>(&Value), sizeof Value); };
+    Append(std::uint32_t{1});
+    Append(std::uint64_t{4 + 5 + 8 + 2 * 8});
+    Append(std::uint32_t{5});
+    Short += "ias15";
+    Append(std::uint64_t{2});
+    Append(1e-9);
+    Append(1.0);
+    Write("short.ckpt", Resealed(Short + "CRC!"));
 
     const struct {
         const char* File;
@@ -219,7 +237,7 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
         {"later.ckpt", "format version 2"},
         {"scene.ckpt", "not a checkpoint"},
         {"missing.ckpt", "missing.ckpt"},
-        {"unknown.ckpt", "integrator 'rk4'"},
+        {"unknown.ckpt", "integrator 'midpoint'"},
         {"short.ckpt", "holds 1 numbers, not the 2 of 0 bodies"},
         {"good.ckpt", "at step 5, past --steps 3"},
         {"good.ckpt", "method it was written with, euler, not ias15"},
@@ -284,7 +302,7 @@ TEST_F(CheckpointRun, EveryMethodResumesBitForBit)
         ASSERT_EQ(Whole.Status, 0) << Method << ": " << Whole.Err;
         fs::remove(In("part.ckpt"));
         ASSERT_EQ(Cli(Run + " --steps 25 --checkpoint part.ckpt").Status, 0) << Method;
-        EXPECT_EQ(ReadCheckpoint(In("part.ckpt")).State.Integrator, Method);
+        EXPECT_EQ(IntegratorName(ReadCheckpoint(In("part.ckpt")).State.Method), Method);
         const TCliResult Resumed = Cli("run " + Scene + " --steps 60 --resume part.ckpt --dump-exact resumed.txt");
         ASSERT_EQ(Resumed.Status, 0) << Method << ": " << Resumed.Err;
         EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Method;
@@ -381,4 +399,27 @@ TEST_F(CheckpointRun, ProgressOnATerminalIsOneUpdatingLine)
     EXPECT_NE(Tty.find("\033[K"), std::string::npos) << Tty;
     EXPECT_NE(Tty.find("bodies 100 -> 100, steps 300"), std::string::npos) << Tty;
     EXPECT_EQ(OnATerminal(" --quiet").find("step 0 of"), std::string::npos);
+}
+
+// Checkpoints written before the method's state had named parts (the
+// tolerance then the first number of the method's section) go on to the
+// bodies of the run that was never stopped.
+TEST_F(CheckpointRun, CheckpointsOfTheFirstLayoutResumeBitForBit)
+{
+    const struct {
+        const char* File;
+        const char* Run;
+    } Cases[] = {
+        {"ias15-at-6.ckpt", "--spiral 12 --integrator ias15 --tolerance 1e-10 --dt 2000"},
+        {"leapfrog-at-6.ckpt", "--spiral 12 --integrator leapfrog --dt 2000"},
+        {"tree-at-6.ckpt", "--spiral 12 --forces tree --theta 0.7 --dt 2000"},
+    };
+    for (const auto& Case : Cases) {
+        const TCliResult Whole = Cli(std::string("run ") + Case.Run + " --steps 12 --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Case.File << ": " << Whole.Err;
+        const TCliResult Resumed = Cli(std::string("run --steps 12 --resume ") + KELVARA_CHECKPOINTS_DIR + "/" +
+                                       Case.File + " --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Case.File << ": " << Resumed.Err;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Case.File;
+    }
 }

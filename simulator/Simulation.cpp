@@ -1,6 +1,7 @@
 #include "simulator/Simulation.h"
 
 #include "simulator/ConservationLines.h"
+#include "files/Checkpoint.h"
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
 #include "gui/NumberFormat.h"

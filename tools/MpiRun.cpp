@@ -15,6 +15,7 @@
 // (a file, the start, a failed force phase) is reported by rank 0 in one
 // line; a rank that fails where the others cannot hear of it aborts the job.
 #include "tools/RunOptions.h"
+#include "tools/RunStart.h"
 
 #include "tools/BodyPacket.h"
 #include "tools/ChunkedRun.h"

@@ -9,6 +9,7 @@
 #include "driver/DriverGuard.h"
 #include "driver/GSystemThread.h"
 #include "tools/RunOptions.h"
+#include "tools/RunStart.h"
 #include "tools/StopSignals.h"
 
 #include <chrono>

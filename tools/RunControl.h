@@ -3,12 +3,8 @@
 #pragma once
 
 #include "tools/CliArgs.h"
-#include "files/Checkpoint.h"
-#include "driver/GSystemThread.h"
-#include "engine/IntegratorKind.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,24 +23,3 @@ struct TRunControl {
 bool TakeRunControlOption(const std::string& Arg, TCliArgs& Args, TRunControl& Control);
 // Throws TUsageError for options that only make sense with others.
 void CheckRunControl(const TRunControl& Control);
-
-struct TRunOptions;
-
-// Where a run starts: a new scenario at step 0, or a checkpoint.
-struct TStartPoint {
-    std::unique_ptr<TGSystem> System;
-    TRunState State;
-};
-
-// The checkpoint of --resume, or the scenario of the options at step 0 with
-// their time step. Throws std::runtime_error naming the file when the
-// checkpoint is refused or does not fit the run.
-TStartPoint StartOfRun(const TRunOptions& Options);
-// A new run's state: step 0 at time 0, and the options' time step, method,
-// tolerance, forces and theta.
-TRunState NewRunState(const TRunOptions& Options);
-
-// Hands the start's state to Driver (parked): a new run's, or the one its
-// checkpoint carries. Throws std::runtime_error naming the checkpoint when
-// the method's state does not fit its bodies.
-void TakeStart(TGSystemThread& Driver, const TRunControl& Control, const TRunState& State);

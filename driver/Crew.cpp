@@ -1,24 +1,12 @@
 #include "driver/Crew.h"
 
 #include "driver/CalcThread.h"
+#include "driver/Captured.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-// Runs Action and hands back what it threw, so that a failed range stops the
-// phase without unwinding the driver's loop.
-template <typename Fn>
-std::exception_ptr Captured(Fn&& Action)
-{
-    try {
-        Action();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
 
 TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
 {

@@ -8,7 +8,7 @@
 // solo probe (SoloProbe.h). It does no arithmetic of its own: who computed
 // which range never changes a bit of the result.
 //
-// Everything here belongs to the driver thread, except SetPolicy.
+// Everything here belongs to the driver thread, except SetTestHooks.
 #pragma once
 
 #include "driver/CrewPolicy.h"

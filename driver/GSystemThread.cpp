@@ -1,27 +1,11 @@
 #include "driver/GSystemThread.h"
 
+#include "driver/Captured.h"
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <utility>
-
-namespace {
-
-// Runs Action and hands back what it threw, so that a failed phase stops the
-// step without unwinding the driver's loop.
-template <typename Fn>
-std::exception_ptr Captured(Fn&& Action)
-{
-    try {
-        Action();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-} // namespace
 
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::unique_ptr<TGSystem> StartSystem)
     : SystemOwner(StartSystem ? std::move(StartSystem) : std::make_unique<TGSystem>()), Crew(Count),

@@ -1,22 +1,11 @@
 #include "driver/Stepper.h"
 
+#include "driver/Captured.h"
+
 #include <stdexcept>
 #include <utility>
 
 namespace {
-
-// Runs Action and hands back what it threw, so that a failed phase stops the
-// step without unwinding the driver's loop.
-template <typename Fn>
-std::exception_ptr Captured(Fn&& Action)
-{
-    try {
-        Action();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
 
 constexpr TBodyRange Everything{0, -1};
 

@@ -53,7 +53,6 @@ public:
     // The time step of the step in progress or the last one (0.0 before the
     // first); with the adaptive method, the step it took last. Any thread.
     double TimeStep() const noexcept { return EffectiveTimeStep.load(std::memory_order_relaxed); }
-    void SetTimeStep(double Value) noexcept { EffectiveTimeStep.store(Value, std::memory_order_relaxed); }
     // Force evaluations made (the forces of every body once). Any thread.
     std::uint64_t ForceEvaluations() const noexcept { return Evaluations.load(std::memory_order_relaxed); }
 

@@ -175,12 +175,16 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
             System.Settings = {};
         },
         TResetPoint::Keep);
-    TRunState State = Last.State;
-    // A copy taken before the first step knows no time step: the one set stays.
-    if (!(State.TimeStep > 0.0))
-        State.TimeStep = SystemThread->RunState().TimeStep;
-    // The autosave holds no method state: a method starts afresh, as after
-    // any change of the bodies.
+    // Where the run stood: its steps, its time and its time step (a copy
+    // taken before the first step knows none: the one set stays). The
+    // method, the tolerance and the forces stay the window's, as its
+    // settings show them; a method starts afresh, as after any change of
+    // the bodies.
+    TRunState State = SystemThread->RunState();
+    State.Steps = Last.State.Steps;
+    State.ElapsedTime = Last.State.ElapsedTime;
+    if (Last.State.TimeStep > 0.0)
+        State.TimeStep = Last.State.TimeStep;
     SystemThread->TakeRunState(State);
     SystemThread->Republish(); // with its time
 }

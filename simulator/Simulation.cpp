@@ -1,6 +1,7 @@
 #include "simulator/Simulation.h"
 
 #include "simulator/ConservationLines.h"
+#include "files/Checkpoint.h"
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
 #include "gui/NumberFormat.h"
@@ -56,7 +57,7 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double So
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass),   Bodies.ElapsedTime,   Softening * Softening};
+            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime,   Softening * Softening};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -159,9 +160,8 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Body.PosX = Bodies->PosX[I];
         Body.PosY = Bodies->PosY[I];
     }
-    Copy.State.Steps = Bodies->Steps;
-    Copy.State.ElapsedTime = Bodies->ElapsedTime;
-    Copy.State.TimeStep = Bodies->TimeStep;
+    Copy.State = Bodies->Run;
+    // A length typed or brought by new bodies since the last publication.
     Copy.State.Softening = SystemThread->GetSoftening();
     return Copy;
 }
@@ -178,11 +178,20 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
             System.Settings = {};
         },
         TResetPoint::Keep);
-    SetSofteningLength(Last.State.Softening);
-    SystemThread->SetElapsedTime(Last.State.ElapsedTime);
-    SystemThread->Republish(); // with its time
+    // Where the run stood: its steps, its time and its time step (a copy
+    // taken before the first step knows none: the one set stays). The
+    // method, the tolerance and the forces stay the window's, as its
+    // settings show them; a method starts afresh, as after any change of
+    // the bodies.
+    TRunState State = SystemThread->RunState();
+    State.Steps = Last.State.Steps;
+    State.ElapsedTime = Last.State.ElapsedTime;
     if (Last.State.TimeStep > 0.0)
-        SetTimeStep(Last.State.TimeStep);
+        State.TimeStep = Last.State.TimeStep;
+    SystemThread->TakeRunState(State);
+    // The softening belongs to the bodies: the session's comes back with them.
+    SetSofteningLength(Last.State.Softening);
+    SystemThread->Republish(); // with its time
 }
 
 void TSimulation::Reset()

@@ -92,6 +92,7 @@ const TIntegrator& TStepper::IntegratorFor(TIntegratorKind Kind) const
     case TIntegratorKind::Yoshida4: return Yoshida;
     case TIntegratorKind::LeapfrogKdk: return LeapfrogKdk;
     case TIntegratorKind::Yoshida4Kdk: return YoshidaKdk;
+    case TIntegratorKind::WisdomHolman: return WisdomHolman;
     default: return Radau;
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/Integrator.h"
 #include "engine/IntegratorKind.h"
 #include "engine/SymplecticIntegrator.h"
+#include "engine/WisdomHolman.h"
 
 #include <atomic>
 #include <cstdint>
@@ -96,6 +97,7 @@ private:
     TSymplecticIntegrator LeapfrogKdk{TIntegratorKind::LeapfrogKdk};
     TSymplecticIntegrator YoshidaKdk{TIntegratorKind::Yoshida4Kdk};
     TGaussRadau15 Radau;
+    TWisdomHolman WisdomHolman;
     // The forces of the step in progress, and the tree.
     bool TreeStep = false;
     double TreeTheta = DefaultTheta;

@@ -6,13 +6,14 @@
 
 namespace {
 
-constexpr std::array<std::pair<TIntegratorKind, std::string_view>, 6> Names{{
+constexpr std::array<std::pair<TIntegratorKind, std::string_view>, 7> Names{{
     {TIntegratorKind::Euler, "euler"},
     {TIntegratorKind::Leapfrog, "leapfrog"},
     {TIntegratorKind::Yoshida4, "yoshida4"},
     {TIntegratorKind::Ias15, "ias15"},
     {TIntegratorKind::LeapfrogKdk, "leapfrog-kdk"},
     {TIntegratorKind::Yoshida4Kdk, "yoshida4-kdk"},
+    {TIntegratorKind::WisdomHolman, "wisdom-holman"},
 }};
 
 // Bit for bit: a position that moved by one ulp is an edit, and 0.0 and

@@ -17,6 +17,8 @@ QString MethodCaption(TIntegratorKind Kind)
         return QCoreApplication::translate("MethodCaption", "Leapfrog (Kick-Drift-Kick)");
     case TIntegratorKind::Yoshida4Kdk:
         return QCoreApplication::translate("MethodCaption", "Yoshida 4. Ordnung (Kick-Drift-Kick)");
+    case TIntegratorKind::WisdomHolman:
+        return QCoreApplication::translate("MethodCaption", "Wisdom-Holman (ein Zentralkörper)");
     }
     return {};
 }

@@ -9,9 +9,11 @@
 #include <array>
 
 // Every method in the order the choice lists them, the default first; the
-// kick-drift-kick orders last, for files that ask for them.
-inline constexpr std::array<TIntegratorKind, 6> ListedMethods{
-    TIntegratorKind::Euler, TIntegratorKind::Leapfrog,    TIntegratorKind::Yoshida4,
-    TIntegratorKind::Ias15, TIntegratorKind::LeapfrogKdk, TIntegratorKind::Yoshida4Kdk};
+// kick-drift-kick orders after the general methods, for files that ask for
+// them, and the method for one dominant mass last.
+inline constexpr std::array<TIntegratorKind, 7> ListedMethods{
+    TIntegratorKind::Euler,       TIntegratorKind::Leapfrog,    TIntegratorKind::Yoshida4,
+    TIntegratorKind::Ias15,       TIntegratorKind::LeapfrogKdk, TIntegratorKind::Yoshida4Kdk,
+    TIntegratorKind::WisdomHolman};
 
 QString MethodCaption(TIntegratorKind Kind);

@@ -134,6 +134,10 @@
         <source>Yoshida 4. Ordnung (Kick-Drift-Kick)</source>
         <translation>Yoshida 4th order (kick-drift-kick)</translation>
     </message>
+    <message>
+        <source>Wisdom-Holman (ein Zentralkörper)</source>
+        <translation>Wisdom-Holman (one central mass)</translation>
+    </message>
 </context>
 <context>
     <name>ReadCommandLine</name>

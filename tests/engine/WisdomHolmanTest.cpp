@@ -1,0 +1,185 @@
+// The method for one dominant mass: two bodies move on the exact Kepler
+// orbit, a planetary system keeps its energy bounded and small and the
+// correctors make it much smaller, bodies it cannot handle are refused and
+// left where they were, and a saved state resumes to the same bits.
+#include <gtest/gtest.h>
+
+#include "engine/WisdomHolman.h"
+#include "tests/common/MakeBody.h"
+#include "tests/common/SingleThreadForces.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double SolarMass = 1.98847e30;
+
+// A body of mass Mass on a circular orbit of radius R about the star at the
+// origin, started at angle Phase.
+void AddCircular(TGSystem& System, const char* Name, double Mass, double R, double Phase)
+{
+    const double V = std::sqrt(GravityConstant * SolarMass / R);
+    System.AddObject(MakeBody(Name, Mass, 1e3, R * std::cos(Phase), R * std::sin(Phase), -V * std::sin(Phase),
+                              V * std::cos(Phase)));
+}
+
+double Energy(const TGSystem& System)
+{
+    double E = 0.0;
+    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+        const TMasseObjekt& A = *System.GetObject(I);
+        E += 0.5 * A.Mass * (A.SpeedX * A.SpeedX + A.SpeedY * A.SpeedY);
+        for (std::int32_t J = I + 1; J < System.GetCount(); ++J) {
+            const TMasseObjekt& B = *System.GetObject(J);
+            E -= GravityConstant * A.Mass * B.Mass / std::hypot(A.PosX - B.PosX, A.PosY - B.PosY);
+        }
+    }
+    return E;
+}
+
+// The Sun with Earth, Jupiter and Saturn by mass and distance.
+void Planets(TGSystem& System)
+{
+    System.AddObject(MakeBody("Sonne", SolarMass, 1e3, 0.0, 0.0, 0.0, 0.0));
+    AddCircular(System, "Erde", 5.97e24, AstronomicalUnit, 0.3);
+    AddCircular(System, "Jupiter", 1.898e27, 5.2 * AstronomicalUnit, 2.0);
+    AddCircular(System, "Saturn", 5.68e26, 9.58 * AstronomicalUnit, 4.0);
+}
+
+} // namespace
+
+// The drift is exact for two bodies and the interaction is zero, so after
+// ten orbits the planet is back where it started to round-off, at an
+// eccentricity of 0.1 and of 0.9 (measured: the worst, e = 0.9 at 20 steps
+// an orbit, 3e-10 a: the long drifts of the correction lose digits there).
+TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
+{
+    for (const double E : {0.1, 0.9})
+        for (const int PerOrbit : {20, 100}) {
+            TGSystem System;
+            const double A = AstronomicalUnit;
+            const double Mu = GravityConstant * (SolarMass + 1.0);
+            System.AddObject(MakeBody("Sonne", SolarMass, 1e3, 0.0, 0.0, 0.0, 0.0));
+            System.AddObject(MakeBody("Planet", 1.0, 1e3, A * (1.0 - E), 0.0, 0.0,
+                                      std::sqrt(Mu / A * (1.0 + E) / (1.0 - E))));
+            const double Period = 2.0 * std::numbers::pi * std::sqrt(A * A * A / Mu);
+            TWisdomHolman Method;
+            TSingleThreadForces Forces(System);
+            for (int Step = 0; Step < 10 * PerOrbit; ++Step)
+                ASSERT_NO_THROW(Method.Step(System, Forces, Period / PerOrbit, Infinity, 0.0))
+                    << "e = " << E << ", " << PerOrbit << " steps an orbit, step " << Step;
+            const TMasseObjekt& S = *System.GetObject(0);
+            const TMasseObjekt& P = *System.GetObject(1);
+            const double Miss = std::hypot(P.PosX - S.PosX - A * (1.0 - E), P.PosY - S.PosY) / A;
+            EXPECT_LT(Miss, 1e-9) << "e = " << E << ", " << PerOrbit << " steps an orbit";
+        }
+}
+
+// Three planets, 1000 years at a 4-day step: the energy error stays small,
+// and the correctors make it smaller by orders of magnitude (measured:
+// 2.6e-12 against 1.9e-9 without them).
+TEST(WisdomHolman, CorrectorsKeepAPlanetarySystemsEnergy)
+{
+    double Worst[2] = {};
+    for (const bool Corrected : {true, false}) {
+        TGSystem System;
+        Planets(System);
+        const double Start = Energy(System);
+        TWisdomHolman Method;
+        Method.SetCorrected(Corrected);
+        TSingleThreadForces Forces(System);
+        for (int Step = 1; Step <= 1000 * 365 / 4; ++Step) {
+            Method.Step(System, Forces, 4 * 86400.0, Infinity, 0.0);
+            if (Step % 50 == 0)
+                Worst[Corrected] = std::max(Worst[Corrected], std::abs(Energy(System) / Start - 1.0));
+        }
+    }
+    EXPECT_LT(Worst[true], 1e-11);
+    EXPECT_LT(Worst[false], 1e-7);
+    EXPECT_LT(Worst[true], Worst[false] / 100.0);
+}
+
+// An unbound body and a close pair are refused with a message naming the
+// body, and every body is left as it was before the step.
+TEST(WisdomHolman, RefusesWhatItCannotHandle)
+{
+    const struct {
+        const char* What;
+        void (*Add)(TGSystem&);
+        const char* Message;
+    } Cases[] = {
+        {"unbound",
+         [](TGSystem& S) {
+             S.AddObject(MakeBody("Komet", 1e10, 1e3, 3 * AstronomicalUnit, 0.0, 0.0, 3e4));
+         },
+         "'Komet' is not bound to the central mass 'Sonne'"},
+        {"close pair",
+         [](TGSystem& S) { AddCircular(S, "Mond", 1e22, 5.2 * AstronomicalUnit + 1e8, 2.0); },
+         "'Jupiter' comes too close to another body"},
+    };
+    for (const auto& Case : Cases) {
+        TGSystem System;
+        Planets(System);
+        Case.Add(System);
+        std::vector<double> Copy;
+        for (std::int32_t I = 0; I < System.GetCount(); ++I)
+            Copy.insert(Copy.end(), {System.GetObject(I)->PosX, System.GetObject(I)->SpeedY});
+        TWisdomHolman Method;
+        TSingleThreadForces Forces(System);
+        try {
+            Method.Step(System, Forces, 86400.0, Infinity, 0.0);
+            ADD_FAILURE() << Case.What << " was not refused";
+        } catch (const std::runtime_error& Error) {
+            EXPECT_NE(std::string(Error.what()).find(Case.Message), std::string::npos) << Error.what();
+        }
+        for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+            EXPECT_EQ(System.GetObject(I)->PosX, Copy[2 * static_cast<std::size_t>(I)]) << Case.What;
+            EXPECT_EQ(System.GetObject(I)->SpeedY, Copy[2 * static_cast<std::size_t>(I) + 1]) << Case.What;
+        }
+    }
+}
+
+// The kernel saved after some steps and taken back by another instance
+// continues to the bits of the run that never stopped; a fresh start from
+// the records would not.
+TEST(WisdomHolman, ASavedStateResumesToTheSameBits)
+{
+    TGSystem Whole, Resumed;
+    Planets(Whole);
+    TWisdomHolman First;
+    TSingleThreadForces Forces(Whole);
+    for (int Step = 0; Step < 20; ++Step)
+        First.Step(Whole, Forces, 4 * 86400.0, Infinity, 0.0);
+    const std::vector<double> State = First.SavedState(Whole.Objects);
+    ASSERT_EQ(State.size(), 1 + 5 * 4u);
+    for (std::int32_t I = 0; I < Whole.GetCount(); ++I) {
+        const TMasseObjekt& B = *Whole.GetObject(I);
+        Resumed.AddObject(MakeBody(B.Name.c_str(), B.Mass, B.Diameter, B.PosX, B.PosY, B.SpeedX, B.SpeedY));
+    }
+    TWisdomHolman Second, Fresh;
+    Second.Resume(Resumed.Objects, State);
+    TGSystem Restarted;
+    for (std::int32_t I = 0; I < Whole.GetCount(); ++I) {
+        const TMasseObjekt& B = *Whole.GetObject(I);
+        Restarted.AddObject(MakeBody(B.Name.c_str(), B.Mass, B.Diameter, B.PosX, B.PosY, B.SpeedX, B.SpeedY));
+    }
+    TSingleThreadForces ResumedForces(Resumed), RestartedForces(Restarted);
+    for (int Step = 0; Step < 20; ++Step) {
+        First.Step(Whole, Forces, 4 * 86400.0, Infinity, 0.0);
+        Second.Step(Resumed, ResumedForces, 4 * 86400.0, Infinity, 0.0);
+        Fresh.Step(Restarted, RestartedForces, 4 * 86400.0, Infinity, 0.0);
+    }
+    bool FreshDiffers = false;
+    for (std::int32_t I = 0; I < Whole.GetCount(); ++I) {
+        EXPECT_EQ(std::memcmp(&Whole.GetObject(I)->PosX, &Resumed.GetObject(I)->PosX, sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(&Whole.GetObject(I)->SpeedY, &Resumed.GetObject(I)->SpeedY, sizeof(double)), 0);
+        FreshDiffers |= Whole.GetObject(I)->PosX != Restarted.GetObject(I)->PosX;
+    }
+    EXPECT_TRUE(FreshDiffers) << "the state should carry what the records do not";
+    EXPECT_THROW(Second.Resume(Resumed.Objects, std::span<const double>(State).first(5)), std::invalid_argument);
+}

@@ -55,6 +55,7 @@
 #include "GravityKernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -198,6 +199,25 @@ struct TKernels {
         (void)Rows;
     }
 
+    // The largest of the first Count of W diameters (NaN if one is).
+    static HWY_INLINE double MaxOfColumns(const double* Diameter, std::int32_t Count)
+    {
+        const D d;
+        const V All = hn::LoadU(d, Diameter);
+        const V Present = Count == W ? All : hn::IfThenElse(hn::FirstN(d, static_cast<std::size_t>(Count)), All, hn::Set(d, -HUGE_VAL));
+        return hn::GetLane(hn::MaxOfLanes(d, Present));
+    }
+
+    // Whether a pair of a tile may touch: some row's nearest column is within
+    // the row's diameter plus the largest of the columns'. Every touching pair
+    // passes (2 * R < Da + Db holds for the nearest R and the largest Db as
+    // well, rounding being monotonic), and so does every tile with a NaN.
+    static HWY_INLINE bool MayTouch(V Nearest, V Di, V MaxDj)
+    {
+        const D d;
+        return !hn::AllTrue(d, hn::Ge(Nearest * hn::Set(d, 2.0), Di + MaxDj));
+    }
+
     // Notes for every touching lane l of Touch that bodies First + l and
     // Other touch: each keeps the highest index it touches.
     static HWY_NOINLINE void NoteTouches(TGravityCopies& C, M Touch, std::int32_t First, std::int32_t Other,
@@ -234,47 +254,89 @@ struct TKernels {
         }
     }
 
+    // A pointer the compiler must take as unknown: what is loaded through it
+    // is loaded again rather than kept in a register from an earlier load.
+    static HWY_INLINE const double* Reload(const double* P)
+    {
+#if HWY_COMPILER_GCC || HWY_COMPILER_CLANG
+        asm volatile("" : "+r"(P));
+#endif
+        return P;
+    }
+
     // One tile of row blocks: rows I0 .. I0+W-1 (all present) against columns
     // J0 .. J0+Cols-1, all behind the rows. Adds to the row sums in AccX/AccY
     // and to the column sums in the copies. The single-thread step (Phased
     // false) saves the column sums in the undo arrays first and returns false,
     // before writing anything, if a pair touches; the phased step notes the
     // touching pairs instead.
+    //
+    // The tile holds two vectors per column at most: the distances and the
+    // factors while the divider works, then the pulls. The differences and
+    // mass products are computed again where they are needed (the same
+    // operations, the same bits) rather than kept alive across the stages:
+    // kept, they need more vectors than the unit has registers.
     template <bool Full, bool Phased>
     static HWY_INLINE bool RowTile(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi, V Yi,
                                    V Mi, V Di, V& AccX, V& AccY)
     {
         const D d;
         const std::int32_t Count = Full ? W : Cols;
-        V Cx[W]; // dx, until it becomes the pull
-        V Cy[W];
-        V Mab[W];
-        V R[W];
-        V K[W];
+        V R[W]; // the distance
+        V K[W]; // the factor, until it becomes the pull in x
         for (std::int32_t T = 0; T < Count; ++T) {
-            const std::int32_t J = J0 + T;
-            Cx[T] = Xi - hn::Set(d, C.PosX[J]);
-            Cy[T] = Yi - hn::Set(d, C.PosY[J]);
-            Mab[T] = Mi * hn::Set(d, C.Mass[J]);
+            const V Dx = Xi - hn::Set(d, C.PosX[J0 + T]);
+            const V Dy = Yi - hn::Set(d, C.PosY[J0 + T]);
+            R[T] = Dy * Dy + Dx * Dx;
         }
-        Factors<W>(Cx, Cy, Mab, R, K, Count);
-        M AnyTouch = hn::FirstN(d, 0);
+        Form::Sqrt(d, R, Count);
+        V Nearest = R[0]; // a lane's least distance (or NaN)
+        for (std::int32_t T = 1; T < Count; ++T)
+            Nearest = hn::Min(Nearest, R[T]);
+        if (MayTouch(Nearest, Di, hn::Set(d, MaxOfColumns(C.Diameter + J0, Count)))) {
+            M AnyTouch = hn::FirstN(d, 0);
+            for (std::int32_t T = 0; T < Count; ++T)
+                AnyTouch = hn::Or(AnyTouch, Touches(R[T], Di, hn::Set(d, C.Diameter[J0 + T])));
+            if (!hn::AllFalse(d, AnyTouch)) {
+                if constexpr (!Phased)
+                    return false;
+                NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
+            }
+        }
+        {
+            V Mab[W];
+            V R2[W];
+            for (std::int32_t T = 0; T < Count; ++T) {
+                Mab[T] = Mi * hn::Set(d, C.Mass[J0 + T]);
+                R2[T] = R[T] * R[T];
+            }
+            Form::Divide(d, K, Mab, R2, Count);
+        }
+        for (std::int32_t T = 0; T < Count; ++T)
+            K[T] = K[T] * hn::Set(d, GravityConstant);
+        Form::Divide(d, K, K, R, Count);
+        const double* PosX = Reload(C.PosX + J0);
+        const double* PosY = Reload(C.PosY + J0);
+        // A pair without force (R * R == 0, which for a square root is R == 0:
+        // the least positive one, 2^-537 of the least subnormal, squares back
+        // to that subnormal) gets the factor 0, and so a pull of +0 or -0:
+        // either leaves every sum unchanged, none being -0. Hn::Min passes
+        // its second operand on where one is NaN, so a 0 either stays the
+        // least or gives way to a NaN, and no lane above 0 hides a 0.
+        if (!hn::AllTrue(d, hn::Gt(Nearest, hn::Zero(d))))
+            for (std::int32_t T = 0; T < Count; ++T)
+                K[T] = hn::IfThenZeroElse(hn::Eq(R[T], hn::Zero(d)), K[T]);
+        V Cy[W];
         for (std::int32_t T = 0; T < Count; ++T) {
-            AnyTouch = hn::Or(AnyTouch, Touches(R[T], Di, hn::Set(d, C.Diameter[J0 + T])));
-            const M Force = HasForce(R[T]);
-            Cx[T] = hn::IfThenElseZero(Force, Cx[T] * K[T]);
-            Cy[T] = hn::IfThenElseZero(Force, Cy[T] * K[T]);
-            AccX = AccX - Cx[T];
+            Cy[T] = (Yi - hn::Set(d, PosY[T])) * K[T];
+            K[T] = (Xi - hn::Set(d, PosX[T])) * K[T];
+            AccX = AccX - K[T];
             AccY = AccY - Cy[T];
         }
+        V* Cx = K;
         for (std::int32_t T = Count; T < W; ++T) {
             Cx[T] = hn::Zero(d);
             Cy[T] = hn::Zero(d);
-        }
-        if (!hn::AllFalse(d, AnyTouch)) {
-            if constexpr (!Phased)
-                return false;
-            NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
         }
         Transpose(Cx);
         Transpose(Cy);

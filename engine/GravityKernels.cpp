@@ -199,7 +199,8 @@ struct TKernels {
         (void)Rows;
     }
 
-    // The largest of the first Count of W diameters (NaN if one is).
+    // The largest of the first Count of W diameters (where one is NaN: NaN or
+    // the largest of the others; a NaN diameter touches nothing).
     static HWY_INLINE double MaxOfColumns(const double* Diameter, std::int32_t Count)
     {
         const D d;
@@ -320,9 +321,10 @@ struct TKernels {
         // A pair without force (R * R == 0, which for a square root is R == 0:
         // the least positive one, 2^-537 of the least subnormal, squares back
         // to that subnormal) gets the factor 0, and so a pull of +0 or -0:
-        // either leaves every sum unchanged, none being -0. Hn::Min passes
-        // its second operand on where one is NaN, so a 0 either stays the
-        // least or gives way to a NaN, and no lane above 0 hides a 0.
+        // either leaves every sum unchanged, none being -0. Whichever way Min
+        // treats a NaN (the vector units pass the second operand on, the
+        // scalar code the number), a 0 stays the least or gives way to a NaN:
+        // a lane whose least is above 0 has no 0.
         if (!hn::AllTrue(d, hn::Gt(Nearest, hn::Zero(d))))
             for (std::int32_t T = 0; T < Count; ++T)
                 K[T] = hn::IfThenZeroElse(hn::Eq(R[T], hn::Zero(d)), K[T]);

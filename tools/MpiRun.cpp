@@ -389,6 +389,7 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
     std::int32_t EndCount = 0;
     {
         TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+        Driver->SetPublishing(false); // nothing draws the bodies here
         Driver->SetTimeStep(Start.State.TimeStep);
         Driver->SetElapsedTime(Start.State.ElapsedTime);
         Driver->SetStepShare(&Share);

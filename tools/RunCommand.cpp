@@ -59,6 +59,7 @@ int RunCommand(TCliArgs& Args)
     const double StartEnergy = TotalEnergy(*Start.System);
 
     TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+    Driver->SetPublishing(false); // nothing draws the bodies here
     Driver->SetTimeStep(Start.State.TimeStep);
     Driver->SetElapsedTime(Start.State.ElapsedTime);
     SetRunMethod(*Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);

@@ -1,4 +1,4 @@
-#include "ToolbarIcons.h"
+#include "simulator/ToolbarIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

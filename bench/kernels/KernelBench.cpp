@@ -31,13 +31,13 @@
 // (/Hardware, /Fused) at the chosen width.
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
-#include "GSystem.h"
-#include "GSystemThread.h"
-#include "GravityKernels.h"
-#include "GravityReference.h"
-#include "PhasePlan.h"
-#include "Scenes.h"
+#include "driver/GSystemThread.h"
+#include "driver/PhasePlan.h"
+#include "engine/GSystem.h"
+#include "engine/GravityKernels.h"
+#include "engine/GravityReference.h"
+#include "shared/BenchProtocol.h"
+#include "shared/Scenes.h"
 
 #include <hwy/targets.h>
 

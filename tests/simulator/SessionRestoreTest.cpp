@@ -2,11 +2,11 @@
 // autosave leaves it; the next start asks "Letzte Sitzung wiederherstellen?"
 // and, on yes, brings back those bodies bit for bit, paused, an undo step
 // away from what the start showed; on no, the start is as always.
-#include "ModalDialogs.h"
-#include "ProgramWindows.h"
-#include "SessionAutosave.h"
-#include "TestBodies.h"
-#include "TestMain.h"
+#include "tests/common/ModalDialogs.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "simulator/SessionAutosave.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -241,7 +241,7 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
 // middle star at its start) would have a timescale that shrinks with the
 // step and would stop the run. The sums are led by the bodies that move
 // fastest, which are the ones that need the short steps.
-double TGaussRadau15::NextStep(double Dt, double Tolerance) const
+double TGaussRadau15::NextStep(double Dt, double Tolerance)
 {
     double A2 = 0.0, J2 = 0.0, S2 = 0.0;
     for (std::size_t K = 0; K < Coordinates; ++K) {
@@ -256,7 +256,11 @@ double TGaussRadau15::NextStep(double Dt, double Tolerance) const
     if (!std::isnormal(Timescale2))
         return Dt / SafetyFactor;
     const double Epsilon = Tolerance > 0.0 ? Tolerance : DefaultTolerance;
-    return std::sqrt(Timescale2) * Dt * std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+    if (!(Epsilon == PowerOf)) {
+        Power = std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+        PowerOf = Epsilon;
+    }
+    return std::sqrt(Timescale2) * Dt * Power;
 }
 
 void TGaussRadau15::Accept(const TBodyList& Objects, double Dt)

@@ -266,25 +266,27 @@ struct TKernels {
     }
 
     // One tile of row blocks: rows I0 .. I0+W-1 (all present) against columns
-    // J0 .. J0+Cols-1, all behind the rows. Adds to the row sums in AccX/AccY
-    // and to the column sums in the copies. The single-thread step (Phased
-    // false) saves the column sums in the undo arrays first and returns false,
-    // before writing anything, if a pair touches; the phased step notes the
-    // touching pairs instead.
+    // J0 .. J0+Cols-1, all behind the rows, in two parts. TileFactors
+    // computes the tile's factors into K (the lanes of missing columns
+    // undefined); the single-thread step (Phased false) returns false instead
+    // if a pair touches, the phased step notes the touching pairs. AddTile
+    // then adds the tile's pulls to the row sums in AccX/AccY and to the
+    // column sums in the copies (the single-thread step saves those in the
+    // undo arrays first).
     //
-    // The tile holds two vectors per column at most: the distances and the
-    // factors while the divider works, then the pulls. The differences and
-    // mass products are computed again where they are needed (the same
-    // operations, the same bits) rather than kept alive across the stages:
-    // kept, they need more vectors than the unit has registers.
+    // The row blocks run TileFactors of a tile before AddTile of the one
+    // before it: the divider works on the next tile while the pulls, the
+    // transposes and the sums of the last one are computed beside it. Each
+    // part holds at most two vectors a column: the differences and mass
+    // products are computed again where they are needed (the same
+    // operations, the same bits) rather than kept alive across the stages.
     template <bool Full, bool Phased>
-    static HWY_INLINE bool RowTile(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi, V Yi,
-                                   V Mi, V Di, V& AccX, V& AccY)
+    static HWY_INLINE bool TileFactors(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi,
+                                       V Yi, V Mi, V Di, V* K)
     {
         const D d;
         const std::int32_t Count = Full ? W : Cols;
         V R[W]; // the distance
-        V K[W]; // the factor, until it becomes the pull in x
         for (std::int32_t T = 0; T < Count; ++T) {
             const V Dx = Xi - hn::Set(d, C.PosX[J0 + T]);
             const V Dy = Yi - hn::Set(d, C.PosY[J0 + T]);
@@ -316,8 +318,6 @@ struct TKernels {
         for (std::int32_t T = 0; T < Count; ++T)
             K[T] = K[T] * hn::Set(d, GravityConstant);
         Form::Divide(d, K, K, R, Count);
-        const double* PosX = Reload(C.PosX + J0);
-        const double* PosY = Reload(C.PosY + J0);
         // A pair without force (R * R == 0, which for a square root is R == 0:
         // the least positive one, 2^-537 of the least subnormal, squares back
         // to that subnormal) gets the factor 0, and so a pull of +0 or -0:
@@ -328,14 +328,25 @@ struct TKernels {
         if (!hn::AllTrue(d, hn::Gt(Nearest, hn::Zero(d))))
             for (std::int32_t T = 0; T < Count; ++T)
                 K[T] = hn::IfThenZeroElse(hn::Eq(R[T], hn::Zero(d)), K[T]);
+        return true;
+    }
+
+    template <bool Full, bool Phased>
+    static HWY_INLINE void AddTile(TGravityCopies& C, std::int32_t J0, std::int32_t Cols, V Xi, V Yi, const V* K,
+                                   V& AccX, V& AccY)
+    {
+        const D d;
+        const std::int32_t Count = Full ? W : Cols;
+        const double* PosX = Reload(C.PosX + J0);
+        const double* PosY = Reload(C.PosY + J0);
+        V Cx[W];
         V Cy[W];
         for (std::int32_t T = 0; T < Count; ++T) {
             Cy[T] = (Yi - hn::Set(d, PosY[T])) * K[T];
-            K[T] = (Xi - hn::Set(d, PosX[T])) * K[T];
-            AccX = AccX - K[T];
+            Cx[T] = (Xi - hn::Set(d, PosX[T])) * K[T];
+            AccX = AccX - Cx[T];
             AccY = AccY - Cy[T];
         }
-        V* Cx = K;
         for (std::int32_t T = Count; T < W; ++T) {
             Cx[T] = hn::Zero(d);
             Cy[T] = hn::Zero(d);
@@ -354,7 +365,6 @@ struct TKernels {
         }
         hn::StoreU(Fx, d, C.ForceX + J0);
         hn::StoreU(Fy, d, C.ForceY + J0);
-        return true;
     }
 
     // Rows First .. End - 2 against the bodies behind them up to End. The
@@ -407,12 +417,29 @@ struct TKernels {
             bool Clean = Phased || hn::AllFalse(d, Touch);
 
             std::int32_t J0 = I0 + W; // the first tile not yet added
-            while (Clean && J0 < End) {
-                const std::int32_t Cols = std::min(W, End - J0);
-                Clean = Cols == W ? RowTile<true, Phased>(C, I0, J0, W, Xi, Yi, Mi, Di, AccX, AccY)
-                                  : RowTile<false, Phased>(C, I0, J0, Cols, Xi, Yi, Mi, Di, AccX, AccY);
-                if (Clean)
+            if (Clean && J0 < End) {
+                // Only the last tile may lack columns; a full tile's factors
+                // are computed while the tile before it is added.
+                V Pending[W];
+                Clean = End - J0 >= W ? TileFactors<true, Phased>(C, I0, J0, W, Xi, Yi, Mi, Di, Pending)
+                                      : TileFactors<false, Phased>(C, I0, J0, End - J0, Xi, Yi, Mi, Di, Pending);
+                while (Clean && J0 + W < End) {
+                    const std::int32_t Next = J0 + W;
+                    V K[W];
+                    Clean = End - Next >= W ? TileFactors<true, Phased>(C, I0, Next, W, Xi, Yi, Mi, Di, K)
+                                            : TileFactors<false, Phased>(C, I0, Next, End - Next, Xi, Yi, Mi, Di, K);
+                    AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
+                    J0 = Next;
+                    for (std::int32_t T = 0; T < W; ++T)
+                        Pending[T] = K[T];
+                }
+                if (Clean) {
+                    if (End - J0 >= W)
+                        AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
+                    else
+                        AddTile<false, Phased>(C, J0, End - J0, Xi, Yi, Pending, AccX, AccY);
                     J0 += W;
+                }
             }
             if (!Clean) {
                 // Undo the tiles of this block before the one that touched; the

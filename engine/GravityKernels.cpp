@@ -27,7 +27,8 @@
 // gives every column body its rows in index order as well. The block of rows
 // against itself is evaluated from both sides, which gives a row body its
 // earlier rows in order, then its later ones. The single-thread step runs the
-// row blocks over all bodies.
+// row blocks over all bodies. A tile's square roots and divisions are issued
+// before the tile before it is added: only the adds need the index order.
 //
 // Force range (the phased step): a thread owns the bodies [s, e) and alone
 // writes them. Each takes the pulls of [0, s) one-sided, then those of its own

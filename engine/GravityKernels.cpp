@@ -394,20 +394,33 @@ struct TKernels {
             // rows) and then its own row, all in index order.
             const M Present = hn::FirstN(d, static_cast<std::size_t>(Rows));
             M Touch = hn::FirstN(d, 0);
-            V Dx[W], Dy[W], Mab[W], R[W], K[W];
+            // As in a tile, the differences are computed again for the pulls.
+            V R[W], K[W];
             for (std::int32_t T = 0; T < Rows; ++T) {
-                const std::int32_t J = I0 + T;
-                Dx[T] = Xi - hn::Set(d, C.PosX[J]);
-                Dy[T] = Yi - hn::Set(d, C.PosY[J]);
-                Mab[T] = Mi * hn::Set(d, C.Mass[J]);
+                const V Dx = Xi - hn::Set(d, C.PosX[I0 + T]);
+                const V Dy = Yi - hn::Set(d, C.PosY[I0 + T]);
+                R[T] = Dy * Dy + Dx * Dx;
             }
-            Factors<W>(Dx, Dy, Mab, R, K, Rows);
+            Form::Sqrt(d, R, Rows);
+            {
+                V Mab[W], R2[W];
+                for (std::int32_t T = 0; T < Rows; ++T) {
+                    Mab[T] = Mi * hn::Set(d, C.Mass[I0 + T]);
+                    R2[T] = R[T] * R[T];
+                }
+                Form::Divide(d, K, Mab, R2, Rows);
+            }
+            for (std::int32_t T = 0; T < Rows; ++T)
+                K[T] = K[T] * hn::Set(d, GravityConstant);
+            Form::Divide(d, K, K, R, Rows);
+            const double* PosX = Reload(C.PosX + I0);
+            const double* PosY = Reload(C.PosY + I0);
             for (std::int32_t T = 0; T < Rows; ++T) {
                 const std::int32_t J = I0 + T;
                 const M Other = hn::Ne(LaneIndex, hn::Set(d, static_cast<double>(T)));
                 const M Apply = hn::And(Other, HasForce(R[T]));
-                AccX = hn::IfThenElse(Apply, AccX - Dx[T] * K[T], AccX);
-                AccY = hn::IfThenElse(Apply, AccY - Dy[T] * K[T], AccY);
+                AccX = hn::IfThenElse(Apply, AccX - (Xi - hn::Set(d, PosX[T])) * K[T], AccX);
+                AccY = hn::IfThenElse(Apply, AccY - (Yi - hn::Set(d, PosY[T])) * K[T], AccY);
                 const M Touching = hn::And(hn::And(Other, Present), Touches(R[T], Di, hn::Set(d, C.Diameter[J])));
                 if constexpr (Phased) {
                     if (!hn::AllFalse(d, Touching))

@@ -281,6 +281,39 @@ struct TKernels {
     // part holds at most two vectors a column: the differences and mass
     // products are computed again where they are needed (the same
     // operations, the same bits) rather than kept alive across the stages.
+    // The distances R of the rows Xi, Yi to the Count bodies from J0 on, a
+    // vector each.
+    static HWY_INLINE void Distances(const TGravityCopies& C, std::int32_t J0, std::int32_t Count, V Xi, V Yi, V* R)
+    {
+        const D d;
+        for (std::int32_t T = 0; T < Count; ++T) {
+            const V Dx = Xi - hn::Set(d, C.PosX[J0 + T]);
+            const V Dy = Yi - hn::Set(d, C.PosY[J0 + T]);
+            R[T] = Dy * Dy + Dx * Dx;
+        }
+        Form::Sqrt(d, R, Count);
+    }
+
+    // Attract's factors K := ((Mi * Mj) / (R*R)) * G / R for the distances R
+    // of Distances.
+    static HWY_INLINE void FactorsAt(const TGravityCopies& C, std::int32_t J0, std::int32_t Count, V Mi, const V* R,
+                                     V* K)
+    {
+        const D d;
+        {
+            V Mab[W];
+            V R2[W];
+            for (std::int32_t T = 0; T < Count; ++T) {
+                Mab[T] = Mi * hn::Set(d, C.Mass[J0 + T]);
+                R2[T] = R[T] * R[T];
+            }
+            Form::Divide(d, K, Mab, R2, Count);
+        }
+        for (std::int32_t T = 0; T < Count; ++T)
+            K[T] = K[T] * hn::Set(d, GravityConstant);
+        Form::Divide(d, K, K, R, Count);
+    }
+
     template <bool Full, bool Phased>
     static HWY_INLINE bool TileFactors(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi,
                                        V Yi, V Mi, V Di, V* K)
@@ -288,12 +321,7 @@ struct TKernels {
         const D d;
         const std::int32_t Count = Full ? W : Cols;
         V R[W]; // the distance
-        for (std::int32_t T = 0; T < Count; ++T) {
-            const V Dx = Xi - hn::Set(d, C.PosX[J0 + T]);
-            const V Dy = Yi - hn::Set(d, C.PosY[J0 + T]);
-            R[T] = Dy * Dy + Dx * Dx;
-        }
-        Form::Sqrt(d, R, Count);
+        Distances(C, J0, Count, Xi, Yi, R);
         V Nearest = R[0]; // a lane's least distance (or NaN)
         for (std::int32_t T = 1; T < Count; ++T)
             Nearest = hn::Min(Nearest, R[T]);
@@ -307,18 +335,7 @@ struct TKernels {
                 NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
             }
         }
-        {
-            V Mab[W];
-            V R2[W];
-            for (std::int32_t T = 0; T < Count; ++T) {
-                Mab[T] = Mi * hn::Set(d, C.Mass[J0 + T]);
-                R2[T] = R[T] * R[T];
-            }
-            Form::Divide(d, K, Mab, R2, Count);
-        }
-        for (std::int32_t T = 0; T < Count; ++T)
-            K[T] = K[T] * hn::Set(d, GravityConstant);
-        Form::Divide(d, K, K, R, Count);
+        FactorsAt(C, J0, Count, Mi, R, K);
         // A pair without force (R * R == 0, which for a square root is R == 0:
         // the least positive one, 2^-537 of the least subnormal, squares back
         // to that subnormal) gets the factor 0, and so a pull of +0 or -0:
@@ -396,23 +413,8 @@ struct TKernels {
             M Touch = hn::FirstN(d, 0);
             // As in a tile, the differences are computed again for the pulls.
             V R[W], K[W];
-            for (std::int32_t T = 0; T < Rows; ++T) {
-                const V Dx = Xi - hn::Set(d, C.PosX[I0 + T]);
-                const V Dy = Yi - hn::Set(d, C.PosY[I0 + T]);
-                R[T] = Dy * Dy + Dx * Dx;
-            }
-            Form::Sqrt(d, R, Rows);
-            {
-                V Mab[W], R2[W];
-                for (std::int32_t T = 0; T < Rows; ++T) {
-                    Mab[T] = Mi * hn::Set(d, C.Mass[I0 + T]);
-                    R2[T] = R[T] * R[T];
-                }
-                Form::Divide(d, K, Mab, R2, Rows);
-            }
-            for (std::int32_t T = 0; T < Rows; ++T)
-                K[T] = K[T] * hn::Set(d, GravityConstant);
-            Form::Divide(d, K, K, R, Rows);
+            Distances(C, I0, Rows, Xi, Yi, R);
+            FactorsAt(C, I0, Rows, Mi, R, K);
             const double* PosX = Reload(C.PosX + I0);
             const double* PosY = Reload(C.PosY + I0);
             for (std::int32_t T = 0; T < Rows; ++T) {

@@ -42,25 +42,6 @@
 
 namespace {
 
-PMasseObjekt Body(const char* Name, double Mass, double Diameter, double PosX, double SpeedY)
-{
-    PMasseObjekt B = NewObject();
-    B->Name = Name;
-    B->Mass = Mass;
-    B->Diameter = Diameter;
-    B->PosX = PosX;
-    B->SpeedY = SpeedY;
-    return B;
-}
-
-std::unique_ptr<TGSystem> Kepler()
-{
-    auto S = std::make_unique<TGSystem>();
-    S->AddObject(Body("Sonne", 1.9885e30, 1.3914e9, 0.0, 0.0));
-    S->AddObject(Body("Erde", 5.972e24, 1.2742e7, 1.496e11, 29780.0));
-    return S;
-}
-
 std::unique_ptr<TGSystem> SolarSystem()
 {
     std::ifstream In(KELVARA_SOURCE_DIR "/data/solsys.xgs", std::ios::binary);
@@ -80,7 +61,7 @@ struct TScene {
 const TScene& SceneOf(std::int64_t Bodies)
 {
     static const TScene Scenes[] = {
-        {2, 3600.0, Kepler},
+        {2, 3600.0, SunAndEarth},
         {10, 3600.0, SolarSystem},
         {100, 1.0, [] { return BenchCube(100); }},
         // Only for the force evaluation alone: where the plain loop stops paying.

@@ -206,7 +206,8 @@ struct TKernels {
     {
         const D d;
         const V All = hn::LoadU(d, Diameter);
-        const V Present = Count == W ? All : hn::IfThenElse(hn::FirstN(d, static_cast<std::size_t>(Count)), All, hn::Set(d, -HUGE_VAL));
+        const V Present =
+            Count == W ? All : hn::IfThenElse(hn::FirstN(d, static_cast<std::size_t>(Count)), All, hn::Set(d, -HUGE_VAL));
         return hn::GetLane(hn::MaxOfLanes(d, Present));
     }
 

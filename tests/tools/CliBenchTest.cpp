@@ -111,7 +111,8 @@ TEST_F(CliBench, EfficiencyComparesWithOneThreadOfTheSameBodies)
     const TCliResult R = Bench("--bodies 300,200 --threads 2,1,3 --seconds 0.1 --json");
     ASSERT_EQ(R.Status, 0) << R.Err;
     ASSERT_EQ(R.Lines.size(), 6u);
-    const std::regex Object(R"(\{"bodies": (\d+), "threads": (\d+), .*"steps_per_second": (\d+\.\d)(, "efficiency": (\d\.\d{3}))?\})");
+    const std::regex Object(
+        R"(\{"bodies": (\d+), "threads": (\d+), .*"steps_per_second": (\d+\.\d)(, "efficiency": (\d\.\d{3}))?\})");
     for (int First : {0, 3}) {
         std::smatch M[3];
         for (int I = 0; I < 3; ++I)

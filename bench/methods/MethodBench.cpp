@@ -45,6 +45,8 @@ namespace {
 std::unique_ptr<TGSystem> SolarSystem()
 {
     std::ifstream In(KELVARA_SOURCE_DIR "/data/solsys.xgs", std::ios::binary);
+    if (!In)
+        throw std::runtime_error("cannot read " KELVARA_SOURCE_DIR "/data/solsys.xgs");
     std::stringstream Text;
     Text << In.rdbuf();
     auto S = std::make_unique<TGSystem>();

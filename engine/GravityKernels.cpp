@@ -56,9 +56,9 @@
 #include "engine/GravityKernels.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
@@ -267,21 +267,6 @@ struct TKernels {
         return P;
     }
 
-    // One tile of row blocks: rows I0 .. I0+W-1 (all present) against columns
-    // J0 .. J0+Cols-1, all behind the rows, in two parts. TileFactors
-    // computes the tile's factors into K (the lanes of missing columns
-    // undefined); the single-thread step (Phased false) returns false instead
-    // if a pair touches, the phased step notes the touching pairs. AddTile
-    // then adds the tile's pulls to the row sums in AccX/AccY and to the
-    // column sums in the copies (the single-thread step saves those in the
-    // undo arrays first).
-    //
-    // The row blocks run TileFactors of a tile before AddTile of the one
-    // before it: the divider works on the next tile while the pulls, the
-    // transposes and the sums of the last one are computed beside it. Each
-    // part holds at most two vectors a column: the differences and mass
-    // products are computed again where they are needed (the same
-    // operations, the same bits) rather than kept alive across the stages.
     // The distances R of the rows Xi, Yi to the Count bodies from J0 on, a
     // vector each.
     static HWY_INLINE void Distances(const TGravityCopies& C, std::int32_t J0, std::int32_t Count, V Xi, V Yi, V* R)
@@ -315,6 +300,21 @@ struct TKernels {
         Form::Divide(d, K, K, R, Count);
     }
 
+    // One tile of row blocks: rows I0 .. I0+W-1 (all present) against columns
+    // J0 .. J0+Cols-1, all behind the rows, in two parts. TileFactors
+    // computes the tile's factors into K (the lanes of missing columns
+    // undefined); the single-thread step (Phased false) returns false instead
+    // if a pair touches, the phased step notes the touching pairs. AddTile
+    // then adds the tile's pulls to the row sums in AccX/AccY and to the
+    // column sums in the copies (the single-thread step saves those in the
+    // undo arrays first).
+    //
+    // The row blocks run TileFactors of a tile before AddTile of the one
+    // before it: the divider works on the next tile while the pulls, the
+    // transposes and the sums of the last one are computed beside it. Each
+    // part holds at most two vectors a column: the differences and mass
+    // products are computed again where they are needed (the same
+    // operations, the same bits) rather than kept alive across the stages.
     template <bool Full, bool Phased>
     static HWY_INLINE bool TileFactors(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi,
                                        V Yi, V Mi, V Di, V* K)

@@ -447,7 +447,7 @@ struct TKernels {
                                             : TileFactors<false, Phased>(C, I0, Next, End - Next, Xi, Yi, Mi, Di, K);
                     AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
                     J0 = Next;
-                    for (std::int32_t T = 0; T < W; ++T)
+                    for (std::int32_t T = 0; T < std::min(W, End - Next); ++T)
                         Pending[T] = K[T];
                 }
                 if (Clean) {

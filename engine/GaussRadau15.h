@@ -59,6 +59,7 @@ private:
     std::vector<double> X0, V0, A0;   // at the start of the step
     std::vector<double> CompX, CompV; // compensation of X0 and V0
     std::vector<double> At;           // at the spacing being evaluated
+    std::vector<double> NewG;         // the g value being divided out, a coordinate each
     TCoefficients B, G, E, LastB, LastE;
     TCoefficients CompB; // compensation of B over the iterations
 

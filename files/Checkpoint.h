@@ -21,6 +21,10 @@
 //                only for forces other than the exact ones, so a run with
 //                exact forces writes the same bytes as before there was a
 //                choice
+//     "STEP"  v1 u32 name length, the step's name (StepKindName): which of
+//                the two ways of the default step wrote the state, which
+//                differ in when touching bodies merge; missing in
+//                checkpoints written before there was a record of it
 //   u32          CRC-32 of every byte before it
 // A reader skips sections whose tag it does not know, so later additions
 // that a run can do without need no new format version; a section whose
@@ -39,6 +43,15 @@
 
 inline constexpr std::uint32_t CheckpointVersion = 1;
 
+// How the default method's steps were taken: the one-thread step merges
+// touching bodies inside its pair loop, the phased step (any thread count
+// from 1, every MPI run) after the force phase, so the two part ways at the
+// first merge. Unknown for checkpoints that do not say.
+enum class TStepKind { Unknown, OneThread, Phased };
+
+// "one-thread" or "phased"; empty for Unknown.
+std::string_view StepKindName(TStepKind Kind);
+
 // Where a run stands, besides its bodies.
 struct TRunState {
     std::uint64_t Steps = 0;
@@ -52,6 +65,7 @@ struct TRunState {
     // ones, so a run goes on with the choice it was written with.
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    TStepKind Step = TStepKind::Unknown; // written only when known
 };
 
 struct TCheckpoint {
@@ -66,7 +80,9 @@ std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunStat
 
 // Reads the checkpoint FileName. Throws std::runtime_error with a message
 // naming the file and the reason when it cannot be read, is truncated,
-// damaged, of another format version or not a checkpoint at all.
+// damaged, of another format version or not a checkpoint at all. Numbers
+// come back with their bits, whatever they are: whether a run can go on
+// with them is for the run to say.
 TCheckpoint ReadCheckpoint(const std::string& FileName);
 // The same for bytes already read; FileName only names them in errors.
 TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName);

@@ -39,7 +39,9 @@ bool SameBodies(const std::vector<TMasseObjekt>& A, const std::vector<TMasseObje
 bool SameCopy(const TSessionCopy& A, const TSessionCopy& B)
 {
     return SameBodies(A.Bodies, B.Bodies) && SameBits(A.State.ElapsedTime, B.State.ElapsedTime) &&
-           SameBits(A.State.TimeStep, B.State.TimeStep) && A.State.Integrator == B.State.Integrator;
+           SameBits(A.State.TimeStep, B.State.TimeStep) && A.State.Method == B.State.Method &&
+           SameBits(A.State.Tolerance, B.State.Tolerance) && A.State.Forces == B.State.Forces &&
+           SameBits(A.State.Theta, B.State.Theta);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "simulator/Simulation.h"
 
 #include "simulator/ConservationLines.h"
+#include "files/Checkpoint.h"
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
 #include "gui/NumberFormat.h"
@@ -55,7 +56,7 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass), Bodies.ElapsedTime};
+            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -158,9 +159,7 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Body.PosX = Bodies->PosX[I];
         Body.PosY = Bodies->PosY[I];
     }
-    Copy.State.Steps = Bodies->Steps;
-    Copy.State.ElapsedTime = Bodies->ElapsedTime;
-    Copy.State.TimeStep = Bodies->TimeStep;
+    Copy.State = Bodies->Run;
     return Copy;
 }
 
@@ -176,10 +175,18 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
             System.Settings = {};
         },
         TResetPoint::Keep);
-    SystemThread->SetElapsedTime(Last.State.ElapsedTime);
-    SystemThread->Republish(); // with its time
+    // Where the run stood: its steps, its time and its time step (a copy
+    // taken before the first step knows none: the one set stays). The
+    // method, the tolerance and the forces stay the window's, as its
+    // settings show them; a method starts afresh, as after any change of
+    // the bodies.
+    TRunState State = SystemThread->RunState();
+    State.Steps = Last.State.Steps;
+    State.ElapsedTime = Last.State.ElapsedTime;
     if (Last.State.TimeStep > 0.0)
-        SetTimeStep(Last.State.TimeStep);
+        State.TimeStep = Last.State.TimeStep;
+    SystemThread->TakeRunState(State);
+    SystemThread->Republish(); // with its time
 }
 
 void TSimulation::Reset()

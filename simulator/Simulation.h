@@ -14,7 +14,7 @@
 #include "simulator/DrawSystem.h"
 #include "engine/IntegratorKind.h"
 #include "engine/ScenarioSettings.h"
-#include "simulator/SessionAutosave.h"
+#include "simulator/SessionCopy.h"
 #include "engine/TrailRecorder.h"
 #include "engine/UndoHistory.h"
 #include "simulator/View.h"
@@ -32,6 +32,7 @@
 class TGSystem;
 class TGSystemThread;
 struct TPublishedBodies;
+struct TCheckpoint;
 
 // What the "Darstellung" page switches on: the status lines and the names.
 struct TOverlaySwitches {

@@ -1,0 +1,14 @@
+// The bodies and where the run stands, as the window holds them: what the
+// model copies for the autosave (TSimulation::CopyForAutosave) and the
+// autosave writes when it changed (TSessionAutosave).
+#pragma once
+
+#include "engine/MasseObjekt.h"
+#include "engine/RunState.h"
+
+#include <vector>
+
+struct TSessionCopy {
+    std::vector<TMasseObjekt> Bodies;
+    TRunState State;
+};

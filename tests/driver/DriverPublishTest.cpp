@@ -179,13 +179,13 @@ TEST_F(DriverPublish, SwitchedOffItPublishesNothingUntilSwitchedOn)
     Driver->Republish();
     Driver->UnlockSystem();
     EXPECT_EQ(Driver->Published(), nullptr) << "nor does a window's Republish";
-    EXPECT_EQ(Kept->Steps, 2u);
+    EXPECT_EQ(Kept->Run.Steps, 2u);
     EXPECT_EQ(std::vector<double>(Kept->PosX.begin(), Kept->PosX.begin() + Kept->Count), PosX);
     Driver->SetPublishing(true);
     ASSERT_NE(Driver->Published(), nullptr);
     ExpectCopyOf(*Driver->Published(), *Driver->System());
-    EXPECT_EQ(Driver->Published()->Steps, 7u);
+    EXPECT_EQ(Driver->Published()->Run.Steps, 7u);
     Driver->RunSteps(1);
-    EXPECT_EQ(Driver->Published()->Steps, 8u);
+    EXPECT_EQ(Driver->Published()->Run.Steps, 8u);
     TerminateAndCheckReleased(Driver);
 }

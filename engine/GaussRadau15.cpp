@@ -69,7 +69,7 @@ void TGaussRadau15::TakeAccelerations(const TBodyList& Objects, std::vector<doub
 void TGaussRadau15::TakeStart(const TBodyList& Objects)
 {
     Coordinates = 2 * static_cast<std::size_t>(Objects.Count());
-    for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At})
+    for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At, &NewG})
         Array->resize(Coordinates);
     for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE, &CompB})
         Resize(*Set, Coordinates);
@@ -214,10 +214,15 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
             const std::size_t M = N - 1;
             const double* Gaps = &RadauNodeGaps[N * (N - 1) / 2];
             const double* C = M > 0 ? &RadauC[M * (M - 1) / 2] : nullptr;
+            // A coordinate's divisions depend on each other, the
+            // coordinates' do not: each stage for every coordinate at once.
+            for (std::size_t K = 0; K < Coordinates; ++K)
+                NewG[K] = (At[K] - A0[K]) / Gaps[0];
+            for (std::size_t J = 1; J <= M; ++J)
+                for (std::size_t K = 0; K < Coordinates; ++K)
+                    NewG[K] = (NewG[K] - G[J - 1][K]) / Gaps[J];
             for (std::size_t K = 0; K < Coordinates; ++K) {
-                double Gk = (At[K] - A0[K]) / Gaps[0];
-                for (std::size_t J = 1; J <= M; ++J)
-                    Gk = (Gk - G[J - 1][K]) / Gaps[J];
+                const double Gk = NewG[K];
                 const double Change = Gk - G[M][K];
                 G[M][K] = Gk;
                 for (std::size_t J = 0; J < M; ++J)
@@ -242,7 +247,7 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
 // the step, from the fitted polynomials (derivatives in units of the step),
 // taken per body and over all bodies together; the essay in the header says
 // how the two are combined and why.
-double TGaussRadau15::NextStep(double Dt, double Tolerance) const
+double TGaussRadau15::NextStep(double Dt, double Tolerance)
 {
     double A2 = 0.0, J2 = 0.0, S2 = 0.0;
     double Shortest2 = std::numeric_limits<double>::infinity();
@@ -271,7 +276,11 @@ double TGaussRadau15::NextStep(double Dt, double Tolerance) const
     const double Floor2 = Together2 * (SharedTimescaleFloor * SharedTimescaleFloor);
     const double Timescale2 = std::min(Together2, std::max(Shortest2, Floor2));
     const double Epsilon = Tolerance > 0.0 ? Tolerance : DefaultTolerance;
-    return std::sqrt(Timescale2) * Dt * std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+    if (!(Epsilon == PowerOf)) {
+        Power = std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+        PowerOf = Epsilon;
+    }
+    return std::sqrt(Timescale2) * Dt * Power;
 }
 
 void TGaussRadau15::Accept(const TBodyList& Objects, double Dt)

@@ -62,29 +62,25 @@ void KeplerDrift(TKeplerState& State, double Mu, double Dt)
         R = R0 + Eta0 * S * C.C1 + Zeta * S * S * C.C2;
     };
 
-    // A guess good for steps short against the orbit; then Halley's variant
-    // of Newton's method (F'' = eta0 c0 + zeta s c1), stopped when the
-    // correction no longer shrinks, which happens at round-off.
-    double S = Dt / R0;
+    // A guess good for steps short against the orbit (the series of Kepler's
+    // equation to second order), then Halley's variant of Newton's method
+    // (F'' = eta0 c0 + zeta s c1). Its convergence is cubic: once a
+    // correction is below 1e-6 of s, the next would be below round-off, so
+    // the iteration stops there.
+    double S = Dt / R0 - Eta0 * Dt * Dt / (2.0 * R0 * R0 * R0);
+    if (!(std::fabs(S) <= 2.0 * std::fabs(Dt) / R0))
+        S = Dt / R0;
     double F = 0.0;
     double R = R0;
     bool Settled = false;
-    double LastCorrection = INFINITY;
     for (int Iteration = 0; Iteration < 40; ++Iteration) {
         Evaluate(S, F, R);
         const double Second = Eta0 * C.C0 + Zeta * S * C.C1;
         const double Correction = F / (R - F * Second / (2.0 * R));
         if (!std::isfinite(Correction))
             break;
-        if (std::fabs(Correction) >= LastCorrection && Iteration > 2) {
-            // Round-off noise once converged; otherwise the iteration
-            // wanders and bisection takes over.
-            Settled = LastCorrection <= 1e-12 * std::fabs(S);
-            break;
-        }
         S = S - Correction;
-        LastCorrection = std::fabs(Correction);
-        if (Correction == 0.0) {
+        if (std::fabs(Correction) <= 1e-6 * std::fabs(S)) {
             Settled = true;
             break;
         }

@@ -68,8 +68,11 @@ void TWisdomHolman::Start(const TBodyList& Objects)
         const double DY = Objects[I]->PosY - Sun.PosY;
         return DX * DX + DY * DY;
     };
-    std::stable_sort(Order.begin(), Order.end(),
-                     [&](std::int32_t A, std::int32_t B) { return Distance2(A) < Distance2(B); });
+    // Sorted in place: a stable sort would allocate a buffer.
+    std::sort(Order.begin(), Order.end(), [&](std::int32_t A, std::int32_t B) {
+        const double DA = Distance2(A), DB = Distance2(B);
+        return DA < DB || (DA == DB && A < B);
+    });
     TakeMasses(Objects);
 }
 
@@ -184,21 +187,24 @@ void TWisdomHolman::CheckBound(const std::vector<TKeplerState>& State, const TBo
 }
 
 // C applies Z(a_1, b_1) first; its inverse Z(-a_5, b_5) ... Z(-a_1, b_1),
-// since the inverse of Z(a, b) is Z(-a, b).
+// since the inverse of Z(a, b) is Z(-a, b). The last drift of one Z and the
+// first of the next are one drift.
 void TWisdomHolman::Correct(std::vector<TKeplerState>& State, const TBodyList& Objects, TForceField& Forces,
                             bool Inverse)
 {
     const double H = StepSize;
+    double Pending = 0.0;
     for (std::size_t Stage = 0; Stage < Drifts.size(); ++Stage) {
         const std::size_t I = Inverse ? Drifts.size() - 1 - Stage : Stage;
-        const double A = (Inverse ? -Drifts[I] : Drifts[I]) * H;
+        const double A = Inverse ? -Drifts[I] : Drifts[I];
         const double B = Kicks[I] * H;
-        DriftAll(State, A);
+        DriftAll(State, (Pending + A) * H);
         KickAll(State, Objects, Forces, B, false);
-        DriftAll(State, -2.0 * A);
+        DriftAll(State, -2.0 * A * H);
         KickAll(State, Objects, Forces, -B, false);
-        DriftAll(State, A);
+        Pending = A;
     }
+    DriftAll(State, Pending * H);
 }
 
 double TWisdomHolman::Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double)

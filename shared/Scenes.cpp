@@ -2,6 +2,7 @@
 
 #include "engine/MasseObjekt.h"
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -101,5 +102,25 @@ std::unique_ptr<TGSystem> SunAndEarth()
     auto System = std::make_unique<TGSystem>();
     System->AddObject(NewBody("Sonne", 1.9885e30, 1.3914e9, 0.0, 0.0, 0.0, 0.0));
     System->AddObject(NewBody("Erde", 5.972e24, 1.2742e7, 1.496e11, 0.0, 0.0, 29780.0));
+    return System;
+}
+
+std::unique_ptr<TGSystem> PlanetarySystem(std::uint16_t Count)
+{
+    constexpr double Star = 1.9885e30;
+    auto System = std::make_unique<TGSystem>();
+    System->AddObject(NewBody("Stern", Star, 1.3914e9, 0.0, 0.0, 0.0, 0.0));
+    double Radius = 0.4 * AstronomicalUnit;
+    for (int K = 1; K < Count; ++K) {
+        const double Phase = 2.399963 * K; // the golden angle
+        const double Speed = std::sqrt(GravityConstant * Star / Radius);
+        std::string Name = "P";
+        Name += std::to_string(K);
+        PMasseObjekt Body = NewBody(Name, 5.972e24 * (1.0 + (K * 37) % 10), 1e7, Radius * std::cos(Phase),
+                                    Radius * std::sin(Phase), -Speed * std::sin(Phase), Speed * std::cos(Phase));
+        if (!System->AddObject(Body))
+            FreeObject(Body);
+        Radius = Radius * 1.05;
+    }
     return System;
 }

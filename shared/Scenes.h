@@ -53,3 +53,10 @@ std::unique_ptr<TGSystem> Crowd(std::uint16_t Count);
 // The Earth about the Sun alone, on its circular orbit of 1 AU, the Sun at
 // rest: the two-body orbit of the few-bodies measurements.
 std::unique_ptr<TGSystem> SunAndEarth();
+
+// A star of a solar mass and Count - 1 planets of one to ten Earth masses on
+// circular orbits from 0.4 AU outwards, each 1.05 times farther than the one
+// before, at phases spread round the circle: a system dominated by one mass
+// in which no planet pulls another nearly as hard as the star does. The same
+// bodies every time.
+std::unique_ptr<TGSystem> PlanetarySystem(std::uint16_t Count);

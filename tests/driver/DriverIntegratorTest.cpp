@@ -7,6 +7,7 @@
 #include "engine/GaussRadau15.h"
 #include "tests/common/SingleThreadForces.h"
 #include "engine/SymplecticIntegrator.h"
+#include "engine/WisdomHolman.h"
 
 #include <limits>
 
@@ -18,6 +19,8 @@ std::unique_ptr<TIntegrator> MethodOf(TIntegratorKind Kind)
 {
     if (Kind == TIntegratorKind::Ias15)
         return std::make_unique<TGaussRadau15>();
+    if (Kind == TIntegratorKind::WisdomHolman)
+        return std::make_unique<TWisdomHolman>();
     return std::make_unique<TSymplecticIntegrator>(Kind);
 }
 
@@ -73,6 +76,29 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
             EXPECT_TRUE(EveryThreadCountGives(*Reference, Scene.Make, {0, 1, 2, 3, 16}, Run))
                 << IntegratorName(Kind) << ", " << Scene.Name;
         }
+    }
+}
+
+// The method for one dominant mass, on a planetary system it accepts (the
+// scenes above it refuses): its Jacobi arithmetic and its correction's
+// evaluations give the same bits for every thread count, with exact forces
+// and softened ones.
+TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount)
+{
+    Hooks.OfferEverything = true;
+    for (const double Softening : {0.0, 1e6}) {
+        auto Reference = PlanetarySystem(60);
+        Reference->SetSoftening(Softening);
+        TWisdomHolman Method;
+        StepAlone(*Reference, Method, 12, 2e5);
+        TDriverRun Run;
+        Run.Method = TIntegratorKind::WisdomHolman;
+        Run.TimeStep = 2e5;
+        Run.Softening = Softening;
+        Run.Steps = 12;
+        Run.Hooks = &Hooks;
+        EXPECT_TRUE(EveryThreadCountGives(*Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
+            << "softening " << Softening;
     }
 }
 

@@ -237,11 +237,15 @@ TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
     TWatchdog Watchdog(300s);
     const TScene& Spiral = Scenes[1];
     const int Steps = std::max(1, 40 / SlowBuildDivisor);
-    const auto Start = Spiral.Make();
-    for (const TIntegratorKind Method :
-         {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15}) {
+    for (const TIntegratorKind Method : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15,
+                                         TIntegratorKind::WisdomHolman}) {
+        // The method for one dominant mass refuses the spiral; a planetary
+        // system has no merges.
+        const bool Planets = Method == TIntegratorKind::WisdomHolman;
+        const auto Start = Planets ? PlanetarySystem(60) : Spiral.Make();
+        const double TimeStep = Planets ? 2e5 : Spiral.TimeStep;
         TGSystemThread* Alone = new TGSystemThread(true, 1, CopyOf(*Start));
-        Alone->SetTimeStep(Spiral.TimeStep);
+        Alone->SetTimeStep(TimeStep);
         Alone->SetIntegrator(Method);
         Alone->RunSteps(static_cast<std::uint64_t>(Steps));
         ASSERT_EQ(Alone->LastError(), "");
@@ -249,11 +253,13 @@ TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
         const std::uint64_t Evaluations = Alone->GetForceEvaluations();
         Alone->Terminate();
         ASSERT_TRUE(TGSystemThread::WaitAllReleased(20s));
-        ASSERT_LT(Reference->GetCount(), Start->GetCount()) << "the run should see merges";
+        if (!Planets) {
+            ASSERT_LT(Reference->GetCount(), Start->GetCount()) << "the run should see merges";
+        }
         for (const TShareKind Kind : {TShareKind::Gathers, TShareKind::Claims})
             for (const int Processes : {2, 3})
                 for (const std::int32_t Threads : {0, 2}) {
-                    TSharedRun Run(*Start, Processes, Threads, Spiral.TimeStep, Method, Kind);
+                    TSharedRun Run(*Start, Processes, Threads, TimeStep, Method, Kind);
                     Run.Steps(static_cast<std::uint64_t>(Steps));
                     for (int K = 0; K < Processes; ++K) {
                         const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];

@@ -12,6 +12,7 @@
 #include "tests/common/MakeBody.h"
 #include "tests/common/SingleThreadForces.h"
 #include "engine/SymplecticIntegrator.h"
+#include "engine/WisdomHolman.h"
 #include "tests/common/TestScenes.h"
 #include "engine/TrailRecorder.h"
 
@@ -222,8 +223,9 @@ TEST(NoAllocation, MethodsAllocateOnlyOnTheirFirstStep)
     TSymplecticIntegrator Leapfrog(TIntegratorKind::Leapfrog);
     TSymplecticIntegrator Yoshida(TIntegratorKind::Yoshida4);
     TGaussRadau15 Radau;
-    for (TIntegrator* Method : std::initializer_list<TIntegrator*>{&Leapfrog, &Yoshida, &Radau}) {
-        const auto Owned = WideCube(100);
+    TWisdomHolman WisdomHolman;
+    for (TIntegrator* Method : std::initializer_list<TIntegrator*>{&Leapfrog, &Yoshida, &Radau, &WisdomHolman}) {
+        const auto Owned = Method == &WisdomHolman ? PlanetarySystem(100) : WideCube(100);
         TGSystem& System = *Owned;
         TSingleThreadForces Forces(System);
         Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);

@@ -196,6 +196,15 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
            "<speed kY=\"29780\"/></masseobj>"
            "<masseobj name=\"C\"><mainattr m=\"7E22\" d=\"3E6\"/><position kX=\"1.504E11\"/>"
            "<speed kY=\"30800\"/></masseobj></gsystem>";
+    std::ofstream(In("planets.xgs"))
+        << "<gsystem name=\"P\">"
+           "<masseobj name=\"Sonne\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
+           "<masseobj name=\"Erde\"><mainattr m=\"6E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
+           "<speed kY=\"29780\"/></masseobj>"
+           "<masseobj name=\"Jupiter\"><mainattr m=\"1.9E27\" d=\"1E8\"/><position kY=\"7.8E11\"/>"
+           "<speed kX=\"-13070\"/></masseobj>"
+           "<masseobj name=\"Saturn\"><mainattr m=\"5.7E26\" d=\"1E8\"/><position kX=\"-1.43E12\"/>"
+           "<speed kY=\"-9680\"/></masseobj></gsystem>";
     const struct {
         const char* Name;
         std::string Args;
@@ -205,6 +214,7 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
         {"softened leapfrog-kdk spiral",
          "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog-kdk --softening 3e9"},
         {"file's method and step", "pair.xgs --steps 200"},
+        {"wisdom-holman planets", "planets.xgs --integrator wisdom-holman --dt 345600 --steps 100"},
     };
     for (const auto& Case : Cases) {
         const TRunResult Single = Cli("run " + Case.Args + " --threads 1 --dump-exact single.txt");
@@ -229,6 +239,18 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
     const TRunResult Resumed = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Whole +
                                              " --steps 30 --threads 1 --resume mid.ckpt --dump-exact resumed.txt");
     ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
+    EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), ReadText(In("single.txt"))), "");
+    // So does the Wisdom-Holman method's kernel, which the records do not
+    // hold.
+    const std::string Planets = "planets.xgs --integrator wisdom-holman --dt 345600";
+    ASSERT_EQ(Cli("run " + Planets + " --steps 30 --threads 1 --dump-exact single.txt").Status, 0);
+    const TRunResult Kernel =
+        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Planets + " --steps 12 --threads 1 --checkpoint mid.ckpt");
+    ASSERT_EQ(Kernel.Status, 0) << Kernel.Err;
+    ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Method, TIntegratorKind::WisdomHolman);
+    const TRunResult Continued = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Planets +
+                                               " --steps 30 --threads 1 --resume mid.ckpt --dump-exact resumed.txt");
+    ASSERT_EQ(Continued.Status, 0) << Continued.Err;
     EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), ReadText(In("single.txt"))), "");
 }
 

@@ -82,7 +82,7 @@ TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
 
 // Three planets, 1000 years at a 4-day step: the energy error stays small,
 // and the correctors make it smaller by orders of magnitude (measured:
-// 2.6e-12 against 1.9e-9 without them).
+// 6.6e-13 against 8.9e-10 without them).
 TEST(WisdomHolman, CorrectorsKeepAPlanetarySystemsEnergy)
 {
     double Worst[2] = {};

@@ -10,7 +10,7 @@ namespace {
 template <typename T>
 std::size_t CapacityBytes(const std::vector<T>& Items)
 {
-    return Items.capacity() * sizeof(T);
+    return Items.capacity() * sizeof(T); // NOLINT(bugprone-sizeof-expression): T may be a pointer, and its size is what a slot holds
 }
 
 template <typename T>

@@ -36,7 +36,7 @@ QString TranslatedText(TLanguage Language, const char* Context, const char* Sour
     if (Language == TLanguage::English) {
         QTranslator Translator;
         if (Translator.load(EnglishTranslation)) {
-            const QString Text = Translator.translate(Context, Source);
+            QString Text = Translator.translate(Context, Source);
             if (!Text.isEmpty())
                 return Text;
         }

@@ -595,6 +595,11 @@ double TGSystemThread::GetTimeStep() const
     return TimeStep.load();
 }
 
+double TGSystemThread::GetRequestedTimeStep() const
+{
+    return RequestedTimeStep.load();
+}
+
 double TGSystemThread::GetElapsedTime() const
 {
     return ElapsedTime.load();

@@ -141,6 +141,9 @@ public:
     // The time step of the step in progress, or of the last one; 0.0 before
     // the first. With the adaptive method, the step it took last.
     double GetTimeStep() const;
+    // The step last asked for by SetTimeStep (1.0 until then): what the
+    // steps are taken with, before a time limit shortens one.
+    double GetRequestedTimeStep() const;
     double GetElapsedTime() const;
     // For a person's undo and redo, which bring back the time of the bodies
     // they restore; only while the driver is parked.

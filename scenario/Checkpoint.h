@@ -21,6 +21,14 @@
 //                only for forces other than the exact ones, so a run with
 //                exact forces writes the same bytes as before there was a
 //                choice
+//     "SCEN"  v1 the window's scenario beside its bodies (the autosave
+//                only): four run settings, each u32 name length, the
+//                method's name, f64 time step, f64 time per second, f64
+//                tolerance, u32 name length, the forces' name, f64 theta
+//                (in force, the person's own, what the live bodies carry,
+//                what the reset point carries); u32 flags (bit 0: the
+//                person's own are in force); the reset point's bodies as in
+//                "BODY"
 //   u32          CRC-32 of every byte before it
 // A reader skips sections whose tag it does not know, so later additions
 // that a run can do without need no new format version; a section whose
@@ -29,15 +37,28 @@
 
 #include "ForceKind.h"
 #include "GSystem.h"
+#include "ScenarioSettings.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 inline constexpr std::uint32_t CheckpointVersion = 1;
+
+// What the simulator's window runs beside the live bodies: the reset point
+// and the run settings of both, the settings in force and the person's own.
+struct TScenarioState {
+    TScenarioSettings InForce;  // complete: every field set
+    TScenarioSettings Own;      // complete: what a person chose themselves
+    TScenarioSettings Settings; // what the live bodies carry; {} for none
+    TScenarioSettings BackupSettings;
+    bool OwnInForce = true;
+    std::vector<TMasseObjekt> Backup;
+};
 
 // Where a run stands, besides its bodies.
 struct TRunState {
@@ -52,6 +73,9 @@ struct TRunState {
     // ones, so a run goes on with the choice it was written with.
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    // The window's scenario; none in a run's checkpoint, nor in an autosave
+    // of an older program.
+    std::optional<TScenarioState> Scenario;
 };
 
 struct TCheckpoint {

@@ -6,9 +6,10 @@
 #include "NumberFormat.h"
 #include "NumberParse.h"
 #include "Picking.h"
+#include "RunSettings.h"
 #include "ScenarioReader.h"
+#include "ScenarioWriter.h"
 #include "StepLockGuard.h"
-
 
 #include <algorithm>
 #include <cmath>
@@ -70,12 +71,21 @@ TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
 } // namespace
 
 TSimulation::TSimulation(std::function<void()> BeforeConservationSum, QObject* Parent)
+    : TSimulation(TDriverStart::Running, std::move(BeforeConservationSum), Parent)
+{
+}
+
+TSimulation::TSimulation(TDriverStart Start, std::function<void()> BeforeConservationSum, QObject* Parent)
     : QObject(Parent)
     , ConservationWorker(std::move(BeforeConservationSum))
+    , Own(StartRunSettings())
 {
     ResetView(View);
-    // Loads "solsys.xgs" from the current folder and starts stepping at once.
-    SystemThread = new TGSystemThread(false, 0, ::LoadDefaultScenario());
+    // Loads "solsys.xgs" from the current folder and starts stepping at once,
+    // or at the first Run.
+    const bool Parked = Start == TDriverStart::Parked;
+    SystemThread = new TGSystemThread(Parked, 0, ::LoadDefaultScenario());
+    PauseCommanded = Parked;
 }
 
 TSimulation::~TSimulation()
@@ -133,6 +143,7 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
     // Parked: the windows see the new bodies before the next step.
     SystemThread->Republish();
     RecordUndoStep(std::move(Before));
+    ApplyCarriedSettings();
     ForgetRates();
     emit BodiesReplaced();
 }
@@ -161,25 +172,66 @@ TSessionCopy TSimulation::CopyForAutosave() const
     Copy.State.Steps = Bodies->Steps;
     Copy.State.ElapsedTime = Bodies->ElapsedTime;
     Copy.State.TimeStep = Bodies->TimeStep;
+    Copy.State.Forces = SystemThread->GetForces();
+    Copy.State.Theta = SystemThread->GetTheta();
+    // The rest of the scenario only this thread changes, and the driver
+    // never touches the backup outside a reset, which this thread waits for.
+    const TGSystem& System = *SystemThread->System();
+    TScenarioState Scenario;
+    Scenario.InForce = SettingsInForce();
+    Scenario.Own = Own;
+    Scenario.Settings = System.Settings;
+    Scenario.BackupSettings = System.BackupSettings;
+    Scenario.OwnInForce = OwnInForce;
+    Scenario.Backup.reserve(static_cast<std::size_t>(System.Backup.Count()));
+    for (std::int32_t I = 0; I < System.Backup.Count(); ++I) {
+        Scenario.Backup.push_back(*System.Backup[I]);
+        Scenario.Backup.back().MergePartner = nullptr;
+    }
+    Copy.State.Scenario = std::move(Scenario);
     return Copy;
 }
 
 void TSimulation::RestoreSession(const TCheckpoint& Last)
 {
+    const std::optional<TScenarioState>& Scenario = Last.State.Scenario;
+    // An older autosave kept no settings but what its steps ran with.
+    TScenarioSettings Ran;
+    if (!Scenario) {
+        Ran = Own;
+        Ran.Integrator = IntegratorFromName(Last.State.Integrator).value_or(TIntegratorKind::Euler);
+        if (Last.State.TimeStep > 0.0)
+            Ran.TimeStep = Last.State.TimeStep;
+        Ran.Forces = Last.State.Forces;
+        Ran.Theta = Last.State.Theta;
+    }
     ChangeBodies(
-        [&Last](TGSystem& System) {
+        [&Last, &Scenario, &Ran](TGSystem& System) {
             const TGSystem& From = *Last.System;
             System.Objects.FreeAll();
             System.Objects.Reserve(From.GetCount());
             for (std::int32_t I = 0; I < From.GetCount(); ++I)
                 System.Objects.Add(CopyObject(*From.GetObject(I)));
-            System.Settings = {};
+            if (!Scenario) {
+                System.Settings = Ran;
+                return;
+            }
+            System.Settings = Scenario->Settings;
+            System.Backup.FreeAll();
+            System.Backup.Reserve(static_cast<std::int32_t>(Scenario->Backup.size()));
+            for (const TMasseObjekt& Body : Scenario->Backup)
+                System.Backup.Add(CopyObject(Body));
+            System.BackupSettings = Scenario->BackupSettings;
         },
         TResetPoint::Keep);
+    if (Scenario) {
+        Own = Scenario->Own;
+        ApplyRunSettings(Scenario->InForce);
+        OwnInForce = Scenario->OwnInForce;
+    }
     SystemThread->SetElapsedTime(Last.State.ElapsedTime);
     SystemThread->Republish(); // with its time
-    if (Last.State.TimeStep > 0.0)
-        SetTimeStep(Last.State.TimeStep);
+    RestartPace();
 }
 
 void TSimulation::Reset()
@@ -189,9 +241,37 @@ void TSimulation::Reset()
     ShowSelectionState();
 }
 
-void TSimulation::LoadScenario(const std::string& FileName, TResetPoint ResetPoint)
+void TSimulation::OpenScenario(const std::string& FileName)
 {
-    ChangeBodies([&FileName](TGSystem& System) { LoadFromXML(System, FileName); }, ResetPoint);
+    bool Carried = false;
+    ChangeBodies(
+        [&FileName, &Carried](TGSystem& System) {
+            LoadFromXML(System, FileName);
+            // Settings say how these bodies want to be seen from the start.
+            Carried = System.Settings != TScenarioSettings{};
+            if (Carried)
+                System.SaveBackup();
+        },
+        TResetPoint::Keep);
+    if (Carried)
+        StartAfresh();
+}
+
+void TSimulation::SaveScenario(const std::string& FileName)
+{
+    Pause();
+    // Parked: the driver never reads the settings, and they are back
+    // before anything else can look.
+    TGSystem& System = *SystemThread->System();
+    const TScenarioSettings Carried = System.Settings;
+    System.Settings = SettingsToSave(SettingsInForce());
+    try {
+        SaveToXML(System, FileName, "GSystem");
+    } catch (...) {
+        System.Settings = Carried;
+        throw;
+    }
+    System.Settings = Carried;
 }
 
 void TSimulation::LoadDefaultScenario()
@@ -202,12 +282,15 @@ void TSimulation::LoadDefaultScenario()
 
 void TSimulation::LoadExample(const std::string& FileName)
 {
-    LoadScenario(FileName, TResetPoint::Set);
+    ChangeBodies([&FileName](TGSystem& System) { LoadFromXML(System, FileName); }, TResetPoint::Set);
+    StartAfresh();
+}
+
+void TSimulation::StartAfresh()
+{
     SystemThread->SetElapsedTime(0.0);
     SystemThread->Republish(); // with its time
     RestartPace();
-    // Parked since the load, so the settings are the file's.
-    ApplyScenarioSettings(SystemThread->System()->Settings);
     SelectBody(-1, false);
     emit FitRequested();
 }
@@ -367,6 +450,7 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
     if (!(UndoHistory.*Can)())
         return;
     Pause();
+    const TScenarioSettings Carried = SystemThread->System()->Settings;
     {
         TStepLockGuard Lock(SystemThread);
         double Time = SystemThread->GetElapsedTime();
@@ -374,6 +458,10 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
         SystemThread->SetElapsedTime(Time);
         SystemThread->Republish();
     }
+    // Bodies of another scenario bring its settings; a step within one
+    // (a deleted or thrown-in body) leaves what runs alone.
+    if (SystemThread->System()->Settings != Carried)
+        ApplyCarriedSettings();
     ForgetRates();
     MarkConservationReference();
     emit BodiesReplaced();
@@ -428,6 +516,7 @@ void TSimulation::ReportSelection(bool Present)
 void TSimulation::SetTimeStep(double Step)
 {
     SystemThread->SetTimeStep(Step);
+    Own.TimeStep = Step;
 }
 
 void TSimulation::Slower()
@@ -436,6 +525,13 @@ void TSimulation::Slower()
         TargetTimePerSecond = TargetTimePerSecond * StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
+    // On the person's own settings the buttons change them; on a
+    // scenario's, only what runs now.
+    if (OwnInForce) {
+        Own.TimeStep = SystemThread->GetRequestedTimeStep();
+        if (ConstantTimePerSecond)
+            Own.TimePerSecond = TargetTimePerSecond;
+    }
 }
 
 void TSimulation::Faster()
@@ -444,15 +540,32 @@ void TSimulation::Faster()
         TargetTimePerSecond = TargetTimePerSecond / StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
+    if (OwnInForce) {
+        Own.TimeStep = SystemThread->GetRequestedTimeStep();
+        if (ConstantTimePerSecond)
+            Own.TimePerSecond = TargetTimePerSecond;
+    }
 }
 
 void TSimulation::EndTimePerSecond()
+{
+    EndPace();
+    Own.TimePerSecond = 0.0;
+}
+
+void TSimulation::HoldTimePerSecond(double Target)
+{
+    HoldPace(Target);
+    Own.TimePerSecond = Target;
+}
+
+void TSimulation::EndPace()
 {
     ConstantTimePerSecond = false;
     RestartPace();
 }
 
-void TSimulation::HoldTimePerSecond(double Target)
+void TSimulation::HoldPace(double Target)
 {
     TargetTimePerSecond = Target;
     ConstantTimePerSecond = true;
@@ -611,6 +724,7 @@ QStringList TSimulation::ConservationStatusLines()
 void TSimulation::SetMethod(TIntegratorKind Kind)
 {
     SystemThread->SetIntegrator(Kind);
+    Own.Integrator = Kind;
     RestartPace();
 }
 
@@ -622,7 +736,9 @@ TIntegratorKind TSimulation::Method() const
 void TSimulation::SetTolerance(const QString& Text)
 {
     // A tolerance of 0 or less would shrink every step to nothing.
-    SystemThread->SetTolerance(StrToFloatWhere(Text, [](double Value) { return Value > 0.0; }));
+    const double Value = StrToFloatWhere(Text, [](double Value) { return Value > 0.0; });
+    SystemThread->SetTolerance(Value);
+    Own.Tolerance = Value;
 }
 
 double TSimulation::Tolerance() const
@@ -666,29 +782,50 @@ void TSimulation::UpdatePaceLimit(double RealSeconds)
     SystemThread->SetTimeLimit(std::min(From + TargetTimePerSecond * RealSeconds, Elapsed + TargetTimePerSecond));
 }
 
-bool TSimulation::ApplyScenarioSettings(const TScenarioSettings& Settings)
+TScenarioSettings TSimulation::SettingsInForce() const
 {
-    if (Settings == TScenarioSettings{})
-        return false;
-    // A scenario that says how to run names its method by saying none: the default.
-    SystemThread->SetTolerance(Settings.Tolerance > 0.0 ? Settings.Tolerance : DefaultTolerance);
-    if (Settings.TimeStep > 0.0)
-        SystemThread->SetTimeStep(Settings.TimeStep);
+    TScenarioSettings S;
+    S.Integrator = SystemThread->GetIntegrator();
+    S.TimeStep = SystemThread->GetRequestedTimeStep();
+    S.TimePerSecond = ConstantTimePerSecond ? TargetTimePerSecond : 0.0;
+    S.Tolerance = SystemThread->GetTolerance();
+    S.Forces = SystemThread->GetForces();
+    S.Theta = SystemThread->GetTheta();
+    return S;
+}
+
+void TSimulation::ApplyCarriedSettings()
+{
+    const TScenarioSettings& Carried = SystemThread->System()->Settings;
+    if (Carried == TScenarioSettings{}) {
+        // Already the person's own: their step and pace stay as they are.
+        if (!OwnInForce)
+            ApplyRunSettings(Own);
+        OwnInForce = true;
+        return;
+    }
+    ApplyRunSettings(SettingsToRun(Carried, Own));
+    OwnInForce = false;
+}
+
+void TSimulation::ApplyRunSettings(const TScenarioSettings& Settings)
+{
+    SystemThread->SetTolerance(Settings.Tolerance);
+    SystemThread->SetTimeStep(Settings.TimeStep);
     SystemThread->SetIntegrator(Settings.Integrator);
     if (Settings.TimePerSecond > 0.0)
-        HoldTimePerSecond(Settings.TimePerSecond);
+        HoldPace(Settings.TimePerSecond);
     else
-        EndTimePerSecond();
-    // Likewise exact forces, and the default angle when it gives none.
+        EndPace();
     SystemThread->SetForces(Settings.Forces);
-    SystemThread->SetTheta(ValidTheta(Settings.Theta) ? Settings.Theta : DefaultTheta);
+    SystemThread->SetTheta(Settings.Theta);
     emit RunSettingsApplied(Settings);
-    return true;
 }
 
 void TSimulation::SetForces(TForceKind Kind)
 {
     SystemThread->SetForces(Kind);
+    Own.Forces = Kind;
 }
 
 TForceKind TSimulation::Forces() const
@@ -699,7 +836,9 @@ TForceKind TSimulation::Forces() const
 void TSimulation::SetTheta(const QString& Text)
 {
     // The driver would ignore an angle it cannot use; a person is told.
-    SystemThread->SetTheta(StrToFloatWhere(Text, ValidTheta));
+    const double Value = StrToFloatWhere(Text, ValidTheta);
+    SystemThread->SetTheta(Value);
+    Own.Theta = Value;
 }
 
 double TSimulation::Theta() const

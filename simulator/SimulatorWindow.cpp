@@ -6,13 +6,13 @@
 #include "GSystemThread.h"
 #include "KelvaraApplication.h"
 #include "PaintBox.h"
-#include "ScenarioWriter.h"
 #include "Simulation.h"
 #include "ToolbarIcons.h"
 #include "ViewTransform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -165,6 +165,8 @@ void TSimulatorWindow::CreateComponents()
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog->setDefaultSuffix(QStringLiteral("xgs"));
+    // Not the examples' folder, which an installed program cannot write.
+    SaveDialog->setDirectory(QDir::homePath());
 }
 
 void TSimulatorWindow::CreateShortcuts()
@@ -269,17 +271,18 @@ void TSimulatorWindow::OnOpenClicked()
     Simulation.Pause();
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    Simulation.LoadScenario(FileNameOf(OpenDialog->selectedFiles().constFirst()), TResetPoint::Keep);
+    Simulation.OpenScenario(FileNameOf(OpenDialog->selectedFiles().constFirst()));
 }
 
 void TSimulatorWindow::OpenFromCommandLine(const QString& FileName)
 {
     // The same command as the open button, so the default scenario it
     // replaces is an undo step away, as after any other open.
+    // A file that cannot be read leaves the driver paused, as the open
+    // button does: the person sees the error, not a scenario they did not ask for.
     try {
-        Simulation.LoadScenario(FileNameOf(FileName), TResetPoint::Keep);
+        Simulation.OpenScenario(FileNameOf(FileName));
     } catch (const std::exception& Error) {
-        Simulation.Run();
         ShowError(ErrorText(Error));
     }
 }
@@ -289,7 +292,7 @@ void TSimulatorWindow::OnSaveClicked()
     Simulation.Pause();
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
-    SaveToXML(*Simulation.Driver()->System(), FileNameOf(SaveDialog->selectedFiles().constFirst()), "GSystem");
+    Simulation.SaveScenario(FileNameOf(SaveDialog->selectedFiles().constFirst()));
 }
 
 QString AboutText()

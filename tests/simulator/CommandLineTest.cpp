@@ -203,15 +203,16 @@ private slots:
         const std::int32_t DefaultCount = Simulation->Driver()->System()->GetCount();
 
         {
-            // Unreadable: the error is shown, the default scenario runs on.
+            // Unreadable: the error is shown and, as after the open button,
+            // the default scenario waits, paused, for Run.
             TModalCatcher Catcher;
             SimulatorWindow->OpenFromCommandLine(Folder.filePath("fehlt.xgs"));
             QCOMPARE(Catcher.Messages.size(), 1);
             QVERIFY2(Catcher.Messages.constFirst().contains(QStringLiteral("fehlt.xgs")),
                      qPrintable(Catcher.Messages.constFirst()));
-            QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+            QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
             const double Before = Simulation->Driver()->GetElapsedTime();
-            QTRY_VERIFY(ElapsedAfterAWhile() > Before);
+            QCOMPARE(ElapsedAfterAWhile(), Before);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
             QVERIFY(!Simulation->UndoHistory.CanUndo());
         }
@@ -228,6 +229,17 @@ private slots:
             QVERIFY(Simulation->UndoHistory.CanUndo());
             Simulation->Driver()->Pause(true, true);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
+        }
+        {
+            // With run settings, as the example list loads it: its method
+            // and step, from time 0, and a reset returns to it.
+            Simulation->Driver()->SetElapsedTime(1e9);
+            SimulatorWindow->OpenFromCommandLine(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Trojaner.xgs"));
+            QCOMPARE(Simulation->Method(), TIntegratorKind::Yoshida4);
+            QCOMPARE(Simulation->Driver()->GetRequestedTimeStep(), 187000.0);
+            QCOMPARE(Simulation->Driver()->GetElapsedTime(), 0.0);
+            Simulation->Reset();
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), 14);
         }
 
         QVERIFY(DestroyProgramWindows());

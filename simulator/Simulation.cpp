@@ -22,15 +22,30 @@ namespace {
 
 constexpr double StepFactor = 0.8; // one step slower; faster divides by it
 
+// The step the status line shows. Parked, the step the next one will take
+// (new settings show at once, not after the first step). Running, the
+// default method's step in effect; the fixed-step methods' step asked for,
+// not the last one a time limit shortened; the adaptive method's mean step
+// over the last interval, which a shortened last step hardly moves.
+double ShownTimeStep(TGSystemThread* SystemThread, double CalcsPerSecond, double BridgedTime, bool Parked)
+{
+    const TIntegratorKind Method = SystemThread->GetIntegrator();
+    if (Parked || Method == TIntegratorKind::Leapfrog || Method == TIntegratorKind::Yoshida4)
+        return SystemThread->GetRequestedTimeStep();
+    if (Method == TIntegratorKind::Ias15 && CalcsPerSecond > 0.0)
+        return BridgedTime / CalcsPerSecond;
+    return SystemThread->GetTimeStep();
+}
+
 // The status lines' values at this moment: the bodies from the copy the
 // driver published last, the rest from its getters, none of which waits for
 // the step in progress.
 TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TPublishedBodies& Bodies, const TView& View,
-                               double CalcsPerSecond, double BridgedTime)
+                               double CalcsPerSecond, double BridgedTime, bool Parked)
 {
     TStatusValues V;
     V.ObjectCount = Bodies.Count;
-    V.TimeStep = SystemThread->GetTimeStep();
+    V.TimeStep = ShownTimeStep(SystemThread, CalcsPerSecond, BridgedTime, Parked);
     V.CalcsPerSecond = CalcsPerSecond;
     V.BridgedTime = BridgedTime;
     V.ElapsedTime = SystemThread->GetElapsedTime();
@@ -587,14 +602,24 @@ void TSimulation::Measure()
         RatesForgotten = false;
         LastElapsed = SystemThread->GetElapsedTime();
         PrevElapsed = LastElapsed;
+        LastSteps = SystemThread->GetStepCount();
         emit Measured();
         return;
     }
     PrevElapsed = LastElapsed;
     LastElapsed = SystemThread->GetElapsedTime();
     BridgedTime = LastElapsed - PrevElapsed;
+    const std::uint64_t Steps = SystemThread->GetStepCount();
+    const std::uint64_t StepsMade = Steps - LastSteps;
+    LastSteps = Steps;
     const double TimeStep = SystemThread->GetTimeStep();
-    CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+    if (SystemThread->GetIntegrator() == TIntegratorKind::Euler)
+        CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+    else
+        // Counted: the other methods' steps vary in length (the adaptive
+        // one's, and the last before a time limit), so no one step's length
+        // divides the interval's time into its steps.
+        CalcsPerSecond = static_cast<double>(StepsMade);
     // The other methods are paced by the driver's time limit instead.
     if (ConstantTimePerSecond && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
         SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
@@ -633,7 +658,8 @@ void TSimulation::LeaveThrowInMode()
 
 QStringList TSimulation::LinesOf(const TPublishedBodies& Bodies) const
 {
-    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime), Switches.Lines);
+    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime, Parked()),
+                         Switches.Lines);
 }
 
 QStringList TSimulation::StatusLines()

@@ -276,6 +276,7 @@ private:
     TGSystemThread* SystemThread = nullptr;
     bool PauseCommanded = false;
     bool RatesForgotten = false;
+    std::uint64_t LastSteps = 0; // the driver's step count at the last Measure
     TOverlaySwitches Switches;
     bool ThrowInArmed = false;
     TBodyEditorTexts ThrowInTexts;

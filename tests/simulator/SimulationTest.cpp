@@ -609,6 +609,32 @@ private slots:
         QCOMPARE(Simulation->StatusLines().size(), 7);
     }
 
+    // Paced by the time limit, a fixed-step method's rate is its steps
+    // counted and its step line the step asked for: the last step before
+    // the limit is shortened (25 s at 10 s a step: 10, 10 and 5), which
+    // neither divides the interval's time nor is the step in use.
+    void PacedRatesCountTheSteps()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        TOverlaySwitches Show;
+        Simulation->SetOverlay(Show);
+        Simulation->SetMethod(TIntegratorKind::Leapfrog);
+        Simulation->SetTimeStep(10.0);
+        Simulation->HoldTimePerSecond(25.0);
+        Simulation->Measure();
+        Simulation->Run();
+        Simulation->AdvancePace(1.0);
+        QTRY_COMPARE(Driver->GetElapsedTime(), 25.0);
+        QTRY_COMPARE(Driver->GetTimeStep(), 5.0);
+        Simulation->Measure();
+        QCOMPARE(Simulation->CalcsPerSecond, 3.0);
+        QCOMPARE(Simulation->BridgedTime, 25.0);
+        const QStringList Lines = Simulation->StatusLines();
+        QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 10"));
+        QCOMPARE(Lines.at(3), QStringLiteral("Berechnungen/sec: 3"));
+        Simulation->Pause();
+    }
+
     // A start that waits for a question steps nothing until Run.
     void AParkedStartWaitsForRun()
     {

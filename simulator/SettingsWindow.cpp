@@ -672,7 +672,14 @@ void TSettingsWindow::OnMethodChosen()
 
 void TSettingsWindow::OnToleranceEdited()
 {
-    Simulation.SetTolerance(ToleranceEdit->text());
+    // A refused text gives way to the value in force, so the field never
+    // shows a tolerance the steps do not use.
+    try {
+        Simulation.SetTolerance(ToleranceEdit->text());
+    } catch (...) {
+        ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
+        throw;
+    }
 }
 
 void TSettingsWindow::OnForcesChosen()
@@ -684,7 +691,12 @@ void TSettingsWindow::OnForcesChosen()
 
 void TSettingsWindow::OnThetaEdited()
 {
-    Simulation.SetTheta(ThetaEdit->text());
+    try {
+        Simulation.SetTheta(ThetaEdit->text());
+    } catch (...) {
+        ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
+        throw;
+    }
 }
 
 void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)

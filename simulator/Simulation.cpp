@@ -762,7 +762,8 @@ TIntegratorKind TSimulation::Method() const
 void TSimulation::SetTolerance(const QString& Text)
 {
     // A tolerance of 0 or less would shrink every step to nothing.
-    const double Value = StrToFloatWhere(Text, [](double Value) { return Value > 0.0; });
+    const double Value = StrToFloatWhere(Text, [](double Value) { return Value > 0.0; },
+                                         tr("Die Toleranz muss größer als 0 sein!"));
     SystemThread->SetTolerance(Value);
     Own.Tolerance = Value;
 }
@@ -862,7 +863,7 @@ TForceKind TSimulation::Forces() const
 void TSimulation::SetTheta(const QString& Text)
 {
     // The driver would ignore an angle it cannot use; a person is told.
-    const double Value = StrToFloatWhere(Text, ValidTheta);
+    const double Value = StrToFloatWhere(Text, ValidTheta, tr("θ muss größer als 0 und höchstens 1 sein!"));
     SystemThread->SetTheta(Value);
     Own.Theta = Value;
 }

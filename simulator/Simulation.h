@@ -214,7 +214,7 @@ public:
     void SetMethod(TIntegratorKind Kind);
     TIntegratorKind Method() const;
     // The adaptive method's tolerance as typed; throws StrToFloat's refusal,
-    // and the same refusal for a number that is not above 0.
+    // and one that says the range for a number that is not above 0.
     void SetTolerance(const QString& Text);
     double Tolerance() const;
     // The repaint tick, RealSeconds after the last one. With any method but
@@ -232,7 +232,7 @@ public:
     void SetForces(TForceKind Kind);
     TForceKind Forces() const;
     // The tree's opening angle as typed; throws StrToFloat's refusal, and
-    // the same refusal for a number outside 0 < theta <= 1 (ValidTheta).
+    // one that says the range for a number outside 0 < theta <= 1 (ValidTheta).
     void SetTheta(const QString& Text);
     double Theta() const;
 

@@ -833,10 +833,13 @@ private slots:
                 QTest::keyClicks(SettingsWindow->ThetaEdit, QString::fromLatin1(Refused));
                 QTest::keyClick(SettingsWindow->ThetaEdit, Qt::Key_Return);
             }
-            QCOMPARE(Errors.Shown, QStringList({"\"eng\" is an invalid float", "\"0\" is an invalid float",
-                                                "\"-1\" is an invalid float", "\"1.5\" is an invalid float"}));
+            // A number outside the range is told by its range, and the
+            // field shows the angle in force again.
+            const QString Range = QString::fromUtf8("θ muss größer als 0 und höchstens 1 sein!");
+            QCOMPARE(Errors.Shown, QStringList({"\"eng\" is an invalid float", Range, Range, Range}));
         }
         QCOMPARE(Driver()->GetTheta(), 0.7);
+        QCOMPARE(SettingsWindow->ThetaEdit->text(), QStringLiteral("0.7"));
     }
 
     // An example shows its forces and angle as if chosen; one that names
@@ -902,10 +905,11 @@ private slots:
                 QTest::keyClicks(SettingsWindow->ToleranceEdit, QString::fromLatin1(Refused));
                 QTest::keyClick(SettingsWindow->ToleranceEdit, Qt::Key_Return);
             }
-            QCOMPARE(Errors.Shown, QStringList({"\"fein\" is an invalid float", "\"0\" is an invalid float",
-                                                "\"-1e-9\" is an invalid float"}));
+            const QString Range = QString::fromUtf8("Die Toleranz muss größer als 0 sein!");
+            QCOMPARE(Errors.Shown, QStringList({"\"fein\" is an invalid float", Range, Range}));
         }
         QCOMPARE(Driver()->GetTolerance(), 1e-11);
+        QCOMPARE(SettingsWindow->ToleranceEdit->text(), QStringLiteral("1E-11"));
         Driver()->SetTolerance(DefaultTolerance);
     }
 

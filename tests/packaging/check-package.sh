@@ -29,7 +29,7 @@ done
 # there, the benchmark's chart and its SVG writer included. Open MPI is only
 # for the MPI package: the desktop programs must install without it.
 depends=$(dpkg-deb -f "$main" Depends)
-for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6; do
+for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6 qt6-translations-l10n; do
     grep -q "$lib" <<<"$depends" || fail "kelvara: Depends lacks $lib: $depends"
 done
 if grep -q 'mpi' <<<"$depends"; then fail "kelvara depends on MPI: $depends"; fi

@@ -2,6 +2,7 @@
 // display, and a scenario named on the command line opens as the open button
 // opens one, or leaves the default scenario running when it cannot be read.
 #include "CommandLine.h"
+#include "Language.h"
 #include "ModalDialogs.h"
 #include "ProgramWindows.h"
 #include "TestMain.h"
@@ -12,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <vector>
 
@@ -185,6 +187,21 @@ private slots:
             RunWithoutDisplay(Program, {QStringLiteral("--lang=en"), QStringLiteral("--no-such-option")}, Code);
         QCOMPARE(Code, 2);
         QCOMPARE(Unknown, Name + QStringLiteral(": unknown option --no-such-option\n"));
+    }
+
+    // In German the toolkit's own texts (the dialogs' standard buttons) are
+    // German too, from the system's catalogue; in English they stay English.
+    void TheToolkitSpeaksTheWindowsLanguage()
+    {
+        const auto Cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        QCOMPARE(Cancel(), QStringLiteral("Cancel"));
+        QVERIFY(InstallLanguage(TLanguage::German));
+        QCOMPARE(Cancel(), QStringLiteral("Abbrechen"));
+        for (QTranslator* Translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(Translator);
+            delete Translator;
+        }
+        QCOMPARE(Cancel(), QStringLiteral("Cancel"));
     }
 
     void OpeningAFileFromTheCommandLine()

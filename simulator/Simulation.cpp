@@ -481,6 +481,31 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
     MarkConservationReference();
     emit BodiesReplaced();
     ShowSelectionState();
+    ShowSelectedBody();
+}
+
+void TSimulation::ShowSelectedBody()
+{
+    if (View.Selected == -1)
+        return;
+    bool Present = false;
+    TBodyEditorTexts Texts;
+    {
+        TStepLockGuard Lock(SystemThread);
+        const TGSystem& System = *SystemThread->System();
+        Present = HasSelection(System, View);
+        if (Present) {
+            const TMasseObjekt& Body = *System.GetObject(View.Selected);
+            Texts = {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass),
+                     FormatGeneralLocale(Body.Diameter)};
+        }
+    }
+    // The editor shows what the body has now, so that its button does not
+    // apply the undone value again.
+    if (Present)
+        emit BodyPicked(Texts);
+    else
+        emit SelectedBodyDeleted();
 }
 
 void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)

@@ -257,6 +257,8 @@ private:
     // the readout under the hold of the lock that made it.
     void RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After = std::nullopt);
     void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
+    // The selected body's texts for the editor (BodyPicked), or that it is gone.
+    void ShowSelectedBody();
     // The status lines without the readout, for these bodies.
     QStringList LinesOf(const TPublishedBodies& Bodies) const;
     void MarkConservationReference(TConservationInput Now);

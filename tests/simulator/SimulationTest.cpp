@@ -635,6 +635,29 @@ private slots:
         Simulation->Pause();
     }
 
+    // After an undo the editor is told the selected body's values as they
+    // are again, and that it is gone when the undo removed it.
+    void UndoShowsTheSelectedBodyAgain()
+    {
+        QSignalSpy Picked(Simulation, &TSimulation::BodyPicked);
+        QSignalSpy Gone(Simulation, &TSimulation::SelectedBodyDeleted);
+        Simulation->SelectBody(0, false);
+        QCOMPARE(Simulation->EditSelectedBody({QStringLiteral("A"), QStringLiteral("9"), QStringLiteral("1")}),
+                 TEditOutcome::Edited);
+        Simulation->Undo();
+        QCOMPARE(Picked.size(), 1);
+        const auto Texts = Picked.at(0).at(0).value<TBodyEditorTexts>();
+        QCOMPARE(Texts.Name, QStringLiteral("A"));
+        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        QCOMPARE(Gone.size(), 0);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 1});
+        Simulation->SelectBody(1, false);
+        Simulation->Undo(); // the two bodies again: body 1 is B
+        QCOMPARE(Picked.size(), 2);
+        Simulation->Redo(); // one body: the selection is past the end
+        QCOMPARE(Gone.size(), 1);
+    }
+
     // A start that waits for a question steps nothing until Run.
     void AParkedStartWaitsForRun()
     {

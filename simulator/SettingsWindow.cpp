@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -379,6 +380,7 @@ void TSettingsWindow::ConnectHandlers()
         ConnectHandler(Box, &QCheckBox::toggled, this, &TSettingsWindow::PublishOverlay);
     // Every change of the toggle or the texts, the window's own included.
     ConnectHandler(ThrowInButton, &QPushButton::toggled, this, &TSettingsWindow::PublishThrowIn);
+    connect(ThrowInButton, &QPushButton::toggled, this, &TSettingsWindow::ShowThrowInState);
     ConnectHandler(NameBox, &QComboBox::editTextChanged, this, &TSettingsWindow::PublishThrowIn);
     ConnectHandler(MassEdit, &QLineEdit::textChanged, this, &TSettingsWindow::PublishThrowIn);
     ConnectHandler(DiameterEdit, &QLineEdit::textChanged, this, &TSettingsWindow::PublishThrowIn);
@@ -457,6 +459,18 @@ void TSettingsWindow::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
 void TSettingsWindow::ForgetEditedBody()
 {
     ThrowInButton->setText(tr("Einwerfen"));
+}
+
+void TSettingsWindow::ShowThrowInState(bool Down)
+{
+    // Held down it throws bodies in at every drag, so it must not be taken
+    // for released: the selection colours, not a shade of grey.
+    QPalette Look = palette();
+    if (Down) {
+        Look.setColor(QPalette::Button, Look.color(QPalette::Highlight));
+        Look.setColor(QPalette::ButtonText, Look.color(QPalette::HighlightedText));
+    }
+    ThrowInButton->setPalette(Look);
 }
 
 void TSettingsWindow::ReleaseToggle()

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -243,6 +245,35 @@ private slots:
         QVERIFY(CreateProgramWindowsWithoutTimers());
     }
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
+
+    // "Einwerfen" held down looks unlike released, not by a shade of grey:
+    // a click meant to select would otherwise throw a body in.
+    void ThrowInLooksDownWhenDown()
+    {
+        SettingsWindow->show();
+        QPushButton* Button = SettingsWindow->ThrowInButton;
+        const auto MeanColour = [Button] {
+            const QImage Picture = Button->grab().toImage();
+            double Sum[3] = {0.0, 0.0, 0.0};
+            int Count = 0;
+            // The middle third across, clear of the caption's letters' ends.
+            for (int Y = Picture.height() / 4; Y < Picture.height() * 3 / 4; ++Y)
+                for (int X = 2; X < Picture.width() / 5; ++X, ++Count) {
+                    const QColor C = Picture.pixelColor(X, Y);
+                    Sum[0] += C.red();
+                    Sum[1] += C.green();
+                    Sum[2] += C.blue();
+                }
+            return std::array<double, 3>{Sum[0] / Count, Sum[1] / Count, Sum[2] / Count};
+        };
+        const auto Up = MeanColour();
+        Button->setChecked(true);
+        const auto Down = MeanColour();
+        Button->setChecked(false);
+        const double Apart = std::abs(Up[0] - Down[0]) + std::abs(Up[1] - Down[1]) + std::abs(Up[2] - Down[2]);
+        QVERIFY2(Apart > 100.0, qPrintable(QString::number(Apart)));
+        QCOMPARE(MeanColour(), Up);
+    }
 
     // Each key against its button (or, without one, the command it stands
     // for): from the same start, both end in the same visible state, and

@@ -1,4 +1,4 @@
-#include "BenchChartData.h"
+#include "bench/BenchChartData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "BenchChartWindow.h"
+#include "bench/BenchChartWindow.h"
 
-#include "BenchTexts.h"
-#include "KelvaraApplication.h"
-#include "ResultFile.h"
-#include "SaveDialog.h"
+#include "bench/BenchTexts.h"
+#include "gui/KelvaraApplication.h"
+#include "bench/ResultFile.h"
+#include "bench/SaveDialog.h"
 
 #include <QBuffer>
 #include <QChart>

@@ -4,7 +4,7 @@
 // chart redraws from TBenchChartData, which holds what is shown.
 #pragma once
 
-#include "BenchChartData.h"
+#include "bench/BenchChartData.h"
 
 #include <QStringList>
 #include <QWidget>

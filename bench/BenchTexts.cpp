@@ -1,7 +1,7 @@
-#include "BenchTexts.h"
+#include "bench/BenchTexts.h"
 
-#include "BenchProtocol.h"
-#include "NumberFormat.h"
+#include "shared/BenchProtocol.h"
+#include "gui/NumberFormat.h"
 
 #include <QCoreApplication>
 

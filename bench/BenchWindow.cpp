@@ -1,14 +1,14 @@
-#include "BenchWindow.h"
+#include "bench/BenchWindow.h"
 
-#include "BenchChartWindow.h"
-#include "BenchProtocol.h"
-#include "BenchTexts.h"
-#include "DefaultScenario.h"
-#include "KelvaraApplication.h"
-#include "ResultFile.h"
-#include "SaveDialog.h"
-#include "Scenes.h"
-#include "ToolbarIcons.h"
+#include "bench/BenchChartWindow.h"
+#include "shared/BenchProtocol.h"
+#include "bench/BenchTexts.h"
+#include "files/DefaultScenario.h"
+#include "gui/KelvaraApplication.h"
+#include "bench/ResultFile.h"
+#include "bench/SaveDialog.h"
+#include "shared/Scenes.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QComboBox>
 #include <QFileDialog>

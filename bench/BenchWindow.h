@@ -17,7 +17,7 @@
 //   Timer1        RunTimer             SaveDialog1  SaveDialog
 #pragma once
 
-#include "GSystemThread.h"
+#include "driver/GSystemThread.h"
 
 #include <QWidget>
 

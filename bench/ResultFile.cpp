@@ -1,7 +1,7 @@
-#include "ResultFile.h"
+#include "bench/ResultFile.h"
 
-#include "FileBytes.h"
-#include "FileError.h"
+#include "files/FileBytes.h"
+#include "files/FileError.h"
 
 #include <QCoreApplication>
 #include <QFile>

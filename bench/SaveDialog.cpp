@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "bench/SaveDialog.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // KelvaraBench: one window that measures the engine's steps per second.
-#include "BenchWindow.h"
-#include "GSystemThread.h"
-#include "ProgramStart.h"
+#include "bench/BenchWindow.h"
+#include "driver/GSystemThread.h"
+#include "gui/ProgramStart.h"
 
 #include <chrono>
 

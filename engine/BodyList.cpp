@@ -1,4 +1,4 @@
-#include "BodyList.h"
+#include "engine/BodyList.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 // frees nothing by itself except in FreeAll; whoever takes a body out frees it.
 #pragma once
 
-#include "MasseObjekt.h"
+#include "engine/MasseObjekt.h"
 
 #include <cstdint>
 #include <vector>

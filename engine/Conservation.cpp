@@ -2,14 +2,14 @@
 // unit and chosen at run time: at tens of thousands of bodies the readout
 // would otherwise keep a core busy for seconds per value.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "Conservation.cpp"
+#define HWY_TARGET_INCLUDE "engine/Conservation.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
 #include <hwy/highway.h>
 
-#include "Conservation.h"
+#include "engine/Conservation.h"
 
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 // The fused division and square root over arrays, once per vector unit.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "CorrectlyRounded.cpp"
+#define HWY_TARGET_INCLUDE "engine/CorrectlyRounded.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
 #include <hwy/highway.h>
 
-#include "CorrectlyRounded-inl.h"
-#include "CorrectlyRounded.h"
+#include "engine/CorrectlyRounded-inl.h"
+#include "engine/CorrectlyRounded.h"
 
 #include <algorithm>
 

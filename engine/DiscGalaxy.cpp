@@ -1,4 +1,4 @@
-#include "DiscGalaxy.h"
+#include "engine/DiscGalaxy.h"
 
 #include <cmath>
 #include <string>

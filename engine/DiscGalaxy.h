@@ -5,7 +5,7 @@
 // weigh as much as the core, so their pulls on each other matter.
 #pragma once
 
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <cstdint>
 

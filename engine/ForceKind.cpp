@@ -1,4 +1,4 @@
-#include "ForceKind.h"
+#include "engine/ForceKind.h"
 
 std::string_view ForceName(TForceKind Kind)
 {

@@ -1,8 +1,8 @@
-#include "ForceTree.h"
+#include "engine/ForceTree.h"
 
-#include "ForceKind.h"
-#include "ForceTreeKernels.h"
-#include "GSystem.h"
+#include "engine/ForceKind.h"
+#include "engine/ForceTreeKernels.h"
+#include "engine/GSystem.h"
 
 #include <algorithm>
 #include <bit>

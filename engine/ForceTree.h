@@ -49,7 +49,7 @@
 // ever before.
 #pragma once
 
-#include "BodyList.h"
+#include "engine/BodyList.h"
 
 #include <cstdint>
 #include <memory>

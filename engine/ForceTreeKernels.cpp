@@ -8,12 +8,12 @@
 //   a = G (-M x / r^3 + Q x / r^5 - 5/2 (x.Q.x) x / r^7).
 // The bodies lie in a plane, so only Qxx, Qxy and Qyy meet a plane offset.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "ForceTreeKernels.cpp"
+#define HWY_TARGET_INCLUDE "engine/ForceTreeKernels.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
 #include <hwy/highway.h>
 
-#include "ForceTreeKernels.h"
+#include "engine/ForceTreeKernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kelvara_tree {

@@ -1,4 +1,4 @@
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <cmath>
 

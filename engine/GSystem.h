@@ -8,10 +8,10 @@
 // touch the system when.
 #pragma once
 
-#include "BodyList.h"
-#include "GravityCopies.h"
-#include "MasseObjekt.h"
-#include "ScenarioSettings.h"
+#include "engine/BodyList.h"
+#include "engine/GravityCopies.h"
+#include "engine/MasseObjekt.h"
+#include "engine/ScenarioSettings.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "GaussRadau15.h"
+#include "engine/GaussRadau15.h"
 
-#include "GaussRadauConstants.h"
+#include "engine/GaussRadauConstants.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 // iteration, usually two.
 #pragma once
 
-#include "Integrator.h"
+#include "engine/Integrator.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 // Scenario generators: a square lattice grown as a diamond from the origin,
 // and a spiral that turns like a wheel. No randomness: the same arguments
 // always give the same bodies.
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <cmath>
 #include <string>

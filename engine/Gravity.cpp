@@ -2,9 +2,9 @@
 // operations, which run the vector kernels (GravityKernels.cpp) on a copy of
 // the bodies and leave them exactly as the plain loops (GravityReference.cpp)
 // would. Attract and MergeObjects are shared by both.
-#include "GSystem.h"
-#include "GravityKernels.h"
-#include "GravityReference.h"
+#include "engine/GSystem.h"
+#include "engine/GravityKernels.h"
+#include "engine/GravityReference.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "GravityCopies.h"
+#include "engine/GravityCopies.h"
 
 #include <new>
 

@@ -9,7 +9,7 @@
 // vectors there.
 #pragma once
 
-#include "BodyList.h"
+#include "engine/BodyList.h"
 
 #include <atomic>
 #include <cstddef>

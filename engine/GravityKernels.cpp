@@ -45,14 +45,14 @@
 // sum starts at +0.0 and a sum of two numbers is -0.0 only if both are, so no
 // sum is ever -0.0 and adding +0.0 leaves every sum, NaN included, unchanged.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "GravityKernels.cpp"
+#define HWY_TARGET_INCLUDE "engine/GravityKernels.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
 #include <hwy/highway.h>
 
-#include "CorrectlyRounded-inl.h"
-#include "GSystem.h"
-#include "GravityKernels.h"
+#include "engine/CorrectlyRounded-inl.h"
+#include "engine/GSystem.h"
+#include "engine/GravityKernels.h"
 
 #include <algorithm>
 #include <atomic>

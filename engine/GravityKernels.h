@@ -11,8 +11,8 @@
 // GravityReference.cpp on any unit.
 #pragma once
 
-#include "BodyList.h"
-#include "GravityCopies.h"
+#include "engine/BodyList.h"
+#include "engine/GravityCopies.h"
 
 #include <cstdint>
 

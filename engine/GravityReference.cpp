@@ -6,7 +6,7 @@
 // threads. Each body's force starts at 0 and receives the other bodies'
 // contributions in the order of their list indexes. The build forbids fused
 // multiply-add (-ffp-contract=off) for the same reason.
-#include "GravityReference.h"
+#include "engine/GravityReference.h"
 
 #include <atomic>
 

@@ -9,7 +9,7 @@
 // slices always run them.
 #pragma once
 
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Integrator.h"
+#include "engine/Integrator.h"
 
 #include <array>
 #include <cstring>

@@ -16,8 +16,8 @@
 // a method gives the same bodies for every thread count.
 #pragma once
 
-#include "GSystem.h"
-#include "IntegratorKind.h"
+#include "engine/GSystem.h"
+#include "engine/IntegratorKind.h"
 
 #include <cstdint>
 #include <span>

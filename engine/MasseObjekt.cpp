@@ -1,4 +1,4 @@
-#include "MasseObjekt.h"
+#include "engine/MasseObjekt.h"
 
 PMasseObjekt NewObject()
 {

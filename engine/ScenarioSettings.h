@@ -5,8 +5,8 @@
 // written, so a file without them keeps its bytes.
 #pragma once
 
-#include "ForceKind.h"
-#include "IntegratorKind.h"
+#include "engine/ForceKind.h"
+#include "engine/IntegratorKind.h"
 
 struct TScenarioSettings {
     TIntegratorKind Integrator = TIntegratorKind::Euler;

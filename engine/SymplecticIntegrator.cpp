@@ -1,4 +1,4 @@
-#include "SymplecticIntegrator.h"
+#include "engine/SymplecticIntegrator.h"
 
 #include <algorithm>
 #include <array>

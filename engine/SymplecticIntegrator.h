@@ -16,7 +16,7 @@
 // same bits; so a checkpoint needs no state of its own for it.
 #pragma once
 
-#include "Integrator.h"
+#include "engine/Integrator.h"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "TrailRecorder.h"
+#include "engine/TrailRecorder.h"
 
-#include "MasseObjekt.h"
+#include "engine/MasseObjekt.h"
 
 #include <algorithm>
 #include <utility>

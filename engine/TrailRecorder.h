@@ -17,7 +17,7 @@
 // when bodies were added by hand since (and Follow was not called).
 #pragma once
 
-#include "BodyList.h"
+#include "engine/BodyList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TreeError.h"
+#include "engine/TreeError.h"
 
-#include "ForceTree.h"
+#include "engine/ForceTree.h"
 
 #include <algorithm>
 #include <cmath>

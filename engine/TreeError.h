@@ -3,7 +3,7 @@
 // 99th percentile. For the benchmarks and kelvara-cli bench.
 #pragma once
 
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 struct TForceError {
     double Median = 0.0;

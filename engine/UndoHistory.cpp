@@ -1,4 +1,4 @@
-#include "UndoHistory.h"
+#include "engine/UndoHistory.h"
 
 #include <utility>
 

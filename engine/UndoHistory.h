@@ -6,8 +6,8 @@
 // StepLock while a snapshot is taken or restored.
 #pragma once
 
-#include "GSystem.h"
-#include "MasseObjekt.h"
+#include "engine/GSystem.h"
+#include "engine/MasseObjekt.h"
 
 #include <cstddef>
 #include <deque>

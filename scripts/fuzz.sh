@@ -15,13 +15,13 @@ work=build/fuzz/fuzz-run
 findings=build/fuzz/findings
 rm -rf "$work"
 mkdir -p "$work/corpus" "$findings"
-cp data/solsys.xgs tests/scenario/corpus/* "$work/corpus/"
+cp data/solsys.xgs tests/files/corpus/* "$work/corpus/"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # -rss_limit_mb: a scenario is at most 64 MiB and its tree some ten times that.
-if ! build/fuzz/scenario/fuzz/scenario-fuzz "$work/corpus" \
-        -dict=scenario/fuzz/scenario.dict \
+if ! build/fuzz/files/fuzz/scenario-fuzz "$work/corpus" \
+        -dict=files/fuzz/scenario.dict \
         -max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 2>"$work/log"; then
     tail -n 60 "$work/log"

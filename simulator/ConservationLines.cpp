@@ -1,6 +1,6 @@
-#include "ConservationLines.h"
+#include "simulator/ConservationLines.h"
 
-#include "NumberFormat.h"
+#include "gui/NumberFormat.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // now, and how far they moved since the reference point.
 #pragma once
 
-#include "Conservation.h"
+#include "engine/Conservation.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "DataTableWindow.h"
+#include "simulator/DataTableWindow.h"
 
-#include "ExponentFormat.h"
-#include "GSystemThread.h"
-#include "Simulation.h"
-#include "ToolbarIcons.h"
+#include "simulator/ExponentFormat.h"
+#include "driver/GSystemThread.h"
+#include "simulator/Simulation.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QHeaderView>
 #include <QHideEvent>

@@ -1,12 +1,12 @@
-#include "DrawSystem.h"
+#include "simulator/DrawSystem.h"
 
-#include "DrawTrails.h"
-#include "ForceCaption.h"
-#include "MethodCaption.h"
-#include "PictureRaster.h"
-#include "NumberFormat.h"
-#include "PublishedBodies.h"
-#include "ViewTransform.h"
+#include "simulator/DrawTrails.h"
+#include "simulator/ForceCaption.h"
+#include "simulator/MethodCaption.h"
+#include "simulator/PictureRaster.h"
+#include "gui/NumberFormat.h"
+#include "driver/PublishedBodies.h"
+#include "simulator/ViewTransform.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -8,12 +8,12 @@
 // more than the rows it covers on screen.
 #pragma once
 
-#include "ForceKind.h"
-#include "GSystem.h"
-#include "IntegratorKind.h"
-#include "TrailRecorder.h"
-#include "View.h"
-#include "ViewTransform.h"
+#include "engine/ForceKind.h"
+#include "engine/GSystem.h"
+#include "engine/IntegratorKind.h"
+#include "engine/TrailRecorder.h"
+#include "simulator/View.h"
+#include "simulator/ViewTransform.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "DrawTrails.h"
+#include "simulator/DrawTrails.h"
 
 #include <QColor>
 

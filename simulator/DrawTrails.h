@@ -2,10 +2,10 @@
 // from opaque at the body to faint where its oldest sample is about to go.
 #pragma once
 
-#include "PictureRaster.h"
-#include "TrailRecorder.h"
-#include "View.h"
-#include "ViewTransform.h"
+#include "simulator/PictureRaster.h"
+#include "engine/TrailRecorder.h"
+#include "simulator/View.h"
+#include "simulator/ViewTransform.h"
 
 #include <cstdint>
 

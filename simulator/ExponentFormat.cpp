@@ -1,4 +1,4 @@
-#include "ExponentFormat.h"
+#include "simulator/ExponentFormat.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "FitView.h"
+#include "simulator/FitView.h"
 
-#include "PublishedBodies.h"
-#include "ViewTransform.h"
+#include "driver/PublishedBodies.h"
+#include "simulator/ViewTransform.h"
 
 #include <algorithm>
 #include <cmath>

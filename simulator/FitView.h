@@ -1,8 +1,8 @@
 // "Fit to view": centre and zoom the view on every body at once.
 #pragma once
 
-#include "GSystem.h"
-#include "View.h"
+#include "engine/GSystem.h"
+#include "simulator/View.h"
 
 #include <cstdint>
 

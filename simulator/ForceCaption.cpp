@@ -1,4 +1,4 @@
-#include "ForceCaption.h"
+#include "simulator/ForceCaption.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // choice "Kräfte" and the status line name them alike.
 #pragma once
 
-#include "ForceKind.h"
+#include "engine/ForceKind.h"
 
 #include <QString>
 

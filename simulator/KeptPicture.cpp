@@ -1,4 +1,4 @@
-#include "KeptPicture.h"
+#include "simulator/KeptPicture.h"
 
 #include <QPainter>
 

@@ -9,8 +9,8 @@
 // font and the device's pixel ratio. So a kept picture can never be stale.
 #pragma once
 
-#include "DrawSystem.h"
-#include "TrailRecorder.h"
+#include "simulator/DrawSystem.h"
+#include "engine/TrailRecorder.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "MethodCaption.h"
+#include "simulator/MethodCaption.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // the choice "Verfahren" and the status line name them alike.
 #pragma once
 
-#include "IntegratorKind.h"
+#include "engine/IntegratorKind.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "NumberParse.h"
+#include "simulator/NumberParse.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "PaintBox.h"
+#include "simulator/PaintBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // mouse and wheel events to whoever listens, as an owner-drawn control does.
 #pragma once
 
-#include "KeptPicture.h"
+#include "simulator/KeptPicture.h"
 
 #include <QPoint>
 #include <QWidget>

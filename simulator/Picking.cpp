@@ -1,6 +1,6 @@
-#include "Picking.h"
+#include "simulator/Picking.h"
 
-#include "ViewTransform.h"
+#include "simulator/ViewTransform.h"
 
 #include <cmath>
 #include <limits>

@@ -2,11 +2,11 @@
 // point, and throwing a new body in with a drag.
 #pragma once
 
-#include "GSystemThread.h"
-#include "MasseObjekt.h"
-#include "StepLockGuard.h"
-#include "TrailRecorder.h"
-#include "View.h"
+#include "driver/GSystemThread.h"
+#include "engine/MasseObjekt.h"
+#include "simulator/StepLockGuard.h"
+#include "engine/TrailRecorder.h"
+#include "simulator/View.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "PictureRaster.h"
+#include "simulator/PictureRaster.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "RunSettings.h"
+#include "simulator/RunSettings.h"
 
 namespace {
 

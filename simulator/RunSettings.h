@@ -4,7 +4,7 @@
 // carries none runs with the person's own, what they last chose themselves.
 #pragma once
 
-#include "ScenarioSettings.h"
+#include "engine/ScenarioSettings.h"
 
 // What a person has before choosing anything: the default method at a step
 // of one second, no pace, the adaptive method's default tolerance, exact

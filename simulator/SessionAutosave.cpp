@@ -1,7 +1,7 @@
-#include "SessionAutosave.h"
+#include "simulator/SessionAutosave.h"
 
-#include "ErrorText.h"
-#include "KelvaraApplication.h"
+#include "gui/ErrorText.h"
+#include "gui/KelvaraApplication.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

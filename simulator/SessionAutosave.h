@@ -10,7 +10,7 @@
 // touch the disk.
 #pragma once
 
-#include "Autosave.h"
+#include "files/Autosave.h"
 
 #include <QObject>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "SettingsWindow.h"
+#include "simulator/SettingsWindow.h"
 
-#include "ExampleScenarios.h"
-#include "ExponentFormat.h"
-#include "ForceCaption.h"
-#include "GSystemThread.h"
-#include "KelvaraApplication.h"
-#include "MethodCaption.h"
-#include "NumberFormat.h"
-#include "NumberParse.h"
-#include "ToolbarIcons.h"
+#include "files/ExampleScenarios.h"
+#include "simulator/ExponentFormat.h"
+#include "simulator/ForceCaption.h"
+#include "driver/GSystemThread.h"
+#include "gui/KelvaraApplication.h"
+#include "simulator/MethodCaption.h"
+#include "gui/NumberFormat.h"
+#include "simulator/NumberParse.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

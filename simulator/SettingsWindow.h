@@ -9,7 +9,7 @@
 // raised only after the driver's step lock is released.
 #pragma once
 
-#include "Simulation.h"
+#include "simulator/Simulation.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,15 +1,15 @@
-#include "Simulation.h"
+#include "simulator/Simulation.h"
 
-#include "ConservationLines.h"
-#include "DefaultScenario.h"
-#include "GSystemThread.h"
-#include "NumberFormat.h"
-#include "NumberParse.h"
-#include "Picking.h"
-#include "RunSettings.h"
-#include "ScenarioReader.h"
-#include "ScenarioWriter.h"
-#include "StepLockGuard.h"
+#include "simulator/ConservationLines.h"
+#include "files/DefaultScenario.h"
+#include "driver/GSystemThread.h"
+#include "gui/NumberFormat.h"
+#include "simulator/NumberParse.h"
+#include "simulator/Picking.h"
+#include "files/ScenarioReader.h"
+#include "files/ScenarioWriter.h"
+#include "simulator/RunSettings.h"
+#include "simulator/StepLockGuard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,14 +18,14 @@
 // numbers leave as the exceptions of StrToFloat, for the caller's error dialog.
 #pragma once
 
-#include "ConservationWorker.h"
-#include "DrawSystem.h"
-#include "IntegratorKind.h"
-#include "ScenarioSettings.h"
-#include "SessionAutosave.h"
-#include "TrailRecorder.h"
-#include "UndoHistory.h"
-#include "View.h"
+#include "simulator/ConservationWorker.h"
+#include "simulator/DrawSystem.h"
+#include "engine/IntegratorKind.h"
+#include "engine/ScenarioSettings.h"
+#include "simulator/SessionAutosave.h"
+#include "engine/TrailRecorder.h"
+#include "engine/UndoHistory.h"
+#include "simulator/View.h"
 
 #include <QObject>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "SimulatorWindow.h"
+#include "simulator/SimulatorWindow.h"
 
-#include "DrawSystem.h"
-#include "ExampleScenarios.h"
-#include "FitView.h"
-#include "GSystemThread.h"
-#include "KelvaraApplication.h"
-#include "PaintBox.h"
-#include "Simulation.h"
-#include "ToolbarIcons.h"
-#include "ViewTransform.h"
+#include "simulator/DrawSystem.h"
+#include "files/ExampleScenarios.h"
+#include "simulator/FitView.h"
+#include "driver/GSystemThread.h"
+#include "gui/KelvaraApplication.h"
+#include "simulator/PaintBox.h"
+#include "simulator/Simulation.h"
+#include "gui/ToolbarIcons.h"
+#include "simulator/ViewTransform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

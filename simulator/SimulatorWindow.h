@@ -5,7 +5,7 @@
 // shows.
 #pragma once
 
-#include "TrailRecorder.h"
+#include "engine/TrailRecorder.h"
 
 #include <QPoint>
 #include <QPointer>

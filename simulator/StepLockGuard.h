@@ -2,7 +2,7 @@
 // while it is held cannot leave the driver waiting for it forever.
 #pragma once
 
-#include "GSystemThread.h"
+#include "driver/GSystemThread.h"
 
 class TStepLockGuard {
 public:

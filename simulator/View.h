@@ -1,7 +1,7 @@
 // The simulator's view state, shared by the drawing and the mouse handling.
 #pragma once
 
-#include "GSystem.h" // AstronomicalUnit
+#include "engine/GSystem.h" // AstronomicalUnit
 
 #include <cstdint>
 

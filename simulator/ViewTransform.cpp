@@ -1,6 +1,6 @@
-#include "ViewTransform.h"
+#include "simulator/ViewTransform.h"
 
-#include "PublishedBodies.h"
+#include "driver/PublishedBodies.h"
 
 #include <cmath>
 #include <limits>

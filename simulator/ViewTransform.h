@@ -7,8 +7,8 @@
 // selection, so the view follows the selected body.
 #pragma once
 
-#include "GSystem.h"
-#include "View.h"
+#include "engine/GSystem.h"
+#include "simulator/View.h"
 
 #include <cmath>
 #include <cstdint>

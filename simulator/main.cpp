@@ -1,15 +1,15 @@
 // Kelvara: the interactive gravity simulator.
-#include "DataTableWindow.h"
-#include "ErrorText.h"
-#include "GSystemThread.h"
-#include "KelvaraApplication.h"
-#include "ProgramStart.h"
-#include "SessionAutosave.h"
-#include "SettingsWindow.h"
-#include "Simulation.h"
-#include "SimulatorWindow.h"
-#include "StateFolder.h"
-#include "ToolbarIcons.h"
+#include "simulator/DataTableWindow.h"
+#include "gui/ErrorText.h"
+#include "driver/GSystemThread.h"
+#include "gui/KelvaraApplication.h"
+#include "gui/ProgramStart.h"
+#include "simulator/SessionAutosave.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/Simulation.h"
+#include "simulator/SimulatorWindow.h"
+#include "files/StateFolder.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QFile>
 #include <QTimer>

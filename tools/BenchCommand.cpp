@@ -1,14 +1,14 @@
 // kelvara-cli bench: the benchmark's measuring protocol for scripts and
 // continuous measurement. Prints the benchmark window's result lines (with
 // '.' as the decimal separator), or with --json one JSON object per line.
-#include "Commands.h"
+#include "tools/Commands.h"
 
-#include "BenchProtocol.h"
-#include "BenchSeries.h"
-#include "DiscGalaxy.h"
-#include "GravityReference.h"
-#include "Scenes.h"
-#include "TreeError.h"
+#include "shared/BenchProtocol.h"
+#include "tools/BenchSeries.h"
+#include "engine/DiscGalaxy.h"
+#include "engine/GravityReference.h"
+#include "shared/Scenes.h"
+#include "engine/TreeError.h"
 
 #include <cstdio>
 #include <limits>

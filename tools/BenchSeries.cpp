@@ -1,10 +1,10 @@
-#include "BenchSeries.h"
+#include "tools/BenchSeries.h"
 
-#include "BenchProtocol.h"
-#include "DiscGalaxy.h"
-#include "DriverGuard.h"
-#include "GSystemThread.h"
-#include "Scenes.h"
+#include "shared/BenchProtocol.h"
+#include "engine/DiscGalaxy.h"
+#include "driver/DriverGuard.h"
+#include "driver/GSystemThread.h"
+#include "shared/Scenes.h"
 
 #include <chrono>
 #include <memory>

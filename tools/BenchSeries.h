@@ -5,9 +5,9 @@
 // depend on how punctually anything else wakes up.
 #pragma once
 
-#include "GSystem.h"
-#include "ForceKind.h"
-#include "IntegratorKind.h"
+#include "engine/GSystem.h"
+#include "engine/ForceKind.h"
+#include "engine/IntegratorKind.h"
 
 #include <cstdint>
 #include <functional>

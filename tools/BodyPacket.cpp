@@ -1,4 +1,4 @@
-#include "BodyPacket.h"
+#include "tools/BodyPacket.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // file would round them); the merge partner and the force are not sent.
 #pragma once
 
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <memory>
 #include <span>

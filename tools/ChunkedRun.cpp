@@ -1,9 +1,9 @@
-#include "ChunkedRun.h"
+#include "tools/ChunkedRun.h"
 
-#include "BackgroundWriter.h"
-#include "ProgressLine.h"
-#include "StepChunks.h"
-#include "StopSignals.h"
+#include "files/BackgroundWriter.h"
+#include "tools/ProgressLine.h"
+#include "tools/StepChunks.h"
+#include "tools/StopSignals.h"
 
 #include <chrono>
 #include <csignal>

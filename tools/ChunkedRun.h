@@ -11,9 +11,9 @@
 // EverySeconds of wall clock, at the end, and when a signal stops the run.
 #pragma once
 
-#include "Checkpoint.h"
-#include "GSystemThread.h"
-#include "RunOptions.h"
+#include "files/Checkpoint.h"
+#include "driver/GSystemThread.h"
+#include "tools/RunOptions.h"
 
 #include <cstdint>
 #include <optional>

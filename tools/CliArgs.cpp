@@ -1,4 +1,4 @@
-#include "CliArgs.h"
+#include "tools/CliArgs.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 // here and list it in the table in main.cpp.
 #pragma once
 
-#include "CliArgs.h"
+#include "tools/CliArgs.h"
 
 struct TCliCommand {
     const char* Name;

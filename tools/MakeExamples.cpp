@@ -7,8 +7,8 @@
 // the picture stays put. Diameters are the bodies' real ones (or, for the
 // galaxies' cores, the size of a bulge), so bodies merge only where the real
 // ones would collide.
-#include "GSystem.h"
-#include "ScenarioWriter.h"
+#include "engine/GSystem.h"
+#include "files/ScenarioWriter.h"
 
 #include <cmath>
 #include <cstdio>

@@ -14,15 +14,15 @@
 // Faults end every rank with status 1: a failure that all ranks know of
 // (a file, the start, a failed force phase) is reported by rank 0 in one
 // line; a rank that fails where the others cannot hear of it aborts the job.
-#include "RunOptions.h"
+#include "tools/RunOptions.h"
 
-#include "BodyPacket.h"
-#include "ChunkedRun.h"
-#include "ClaimShare.h"
-#include "DriverGuard.h"
-#include "GSystemThread.h"
-#include "RangeShare.h"
-#include "StopSignals.h"
+#include "tools/BodyPacket.h"
+#include "tools/ChunkedRun.h"
+#include "driver/share/ClaimShare.h"
+#include "driver/DriverGuard.h"
+#include "driver/GSystemThread.h"
+#include "driver/share/RangeShare.h"
+#include "tools/StopSignals.h"
 
 #include <mpi.h>
 

@@ -2,14 +2,14 @@
 // driver take an exact number of steps (or step up to a simulated time) with
 // the chosen method and thread count, and writes the result and how well the
 // energy was kept.
-#include "Commands.h"
+#include "tools/Commands.h"
 
-#include "ChunkedRun.h"
-#include "Conservation.h"
-#include "DriverGuard.h"
-#include "GSystemThread.h"
-#include "RunOptions.h"
-#include "StopSignals.h"
+#include "tools/ChunkedRun.h"
+#include "engine/Conservation.h"
+#include "driver/DriverGuard.h"
+#include "driver/GSystemThread.h"
+#include "tools/RunOptions.h"
+#include "tools/StopSignals.h"
 
 #include <chrono>
 #include <cmath>

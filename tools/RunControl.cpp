@@ -1,7 +1,7 @@
-#include "RunControl.h"
+#include "tools/RunControl.h"
 
-#include "NumberText.h"
-#include "RunOptions.h"
+#include "engine/NumberText.h"
+#include "tools/RunOptions.h"
 
 #include <limits>
 #include <stdexcept>

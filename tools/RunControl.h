@@ -2,10 +2,10 @@
 // checkpoints, resuming from one, and the progress line.
 #pragma once
 
-#include "CliArgs.h"
-#include "Checkpoint.h"
-#include "GSystemThread.h"
-#include "IntegratorKind.h"
+#include "tools/CliArgs.h"
+#include "files/Checkpoint.h"
+#include "driver/GSystemThread.h"
+#include "engine/IntegratorKind.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // The options of kelvara-cli run, the start scenario and the result files.
-#include "RunOptions.h"
+#include "tools/RunOptions.h"
 
-#include "ScenarioReader.h"
-#include "ScenarioWriter.h"
-#include "DiscGalaxy.h"
+#include "files/ScenarioReader.h"
+#include "files/ScenarioWriter.h"
+#include "engine/DiscGalaxy.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // on one machine and the run spread over MPI ranks share.
 #pragma once
 
-#include "CliArgs.h"
-#include "RunControl.h"
-#include "GSystem.h"
-#include "ForceKind.h"
-#include "IntegratorKind.h"
-#include "Scenes.h"
+#include "tools/CliArgs.h"
+#include "tools/RunControl.h"
+#include "engine/GSystem.h"
+#include "engine/ForceKind.h"
+#include "engine/IntegratorKind.h"
+#include "shared/Scenes.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "StepChunks.h"
+#include "tools/StepChunks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "tools/StopSignals.h"
 
 #include <csignal>
 #include <sys/time.h>

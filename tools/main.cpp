@@ -1,5 +1,5 @@
 // kelvara-cli: batch runs of the simulation engine from the command line.
-#include "Commands.h"
+#include "tools/Commands.h"
 
 #include <cstdio>
 #include <exception>

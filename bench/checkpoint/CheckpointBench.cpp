@@ -13,10 +13,10 @@
 // The files go to $KELVARA_BENCH_DIR, or the temporary folder.
 #include <benchmark/benchmark.h>
 
-#include "Checkpoint.h"
-#include "FileBytes.h"
-#include "GSystem.h"
-#include "Scenes.h"
+#include "files/Checkpoint.h"
+#include "files/FileBytes.h"
+#include "engine/GSystem.h"
+#include "shared/Scenes.h"
 
 #include <cstdint>
 #include <cstdlib>

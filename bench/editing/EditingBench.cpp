@@ -9,10 +9,10 @@
 //                 process really holds for them (peak resident growth)
 #include <benchmark/benchmark.h>
 
-#include "Conservation.h"
-#include "GSystem.h"
-#include "Scenes.h"
-#include "UndoHistory.h"
+#include "engine/Conservation.h"
+#include "engine/GSystem.h"
+#include "shared/Scenes.h"
+#include "engine/UndoHistory.h"
 
 #include <sys/resource.h>
 

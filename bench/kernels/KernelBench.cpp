@@ -29,12 +29,12 @@
 // (/Hardware, /Fused) at the chosen width.
 #include <benchmark/benchmark.h>
 
-#include "GSystem.h"
-#include "GSystemThread.h"
-#include "GravityKernels.h"
-#include "GravityReference.h"
-#include "PhasePlan.h"
-#include "Scenes.h"
+#include "engine/GSystem.h"
+#include "driver/GSystemThread.h"
+#include "engine/GravityKernels.h"
+#include "engine/GravityReference.h"
+#include "driver/PhasePlan.h"
+#include "shared/Scenes.h"
 
 #include <hwy/targets.h>
 

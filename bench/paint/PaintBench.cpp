@@ -16,13 +16,13 @@
 // above half a million bodies).
 #include <benchmark/benchmark.h>
 
-#include "DrawSystem.h"
-#include "FitView.h"
-#include "GSystem.h"
-#include "KeptPicture.h"
-#include "Scenes.h"
-#include "TrailRecorder.h"
-#include "View.h"
+#include "simulator/DrawSystem.h"
+#include "simulator/FitView.h"
+#include "engine/GSystem.h"
+#include "simulator/KeptPicture.h"
+#include "shared/Scenes.h"
+#include "engine/TrailRecorder.h"
+#include "simulator/View.h"
 
 #include <QGuiApplication>
 #include <QImage>

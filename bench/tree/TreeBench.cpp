@@ -16,13 +16,13 @@
 // nearly cancel inside), 1 a self-gravitating disc galaxy.
 #include <benchmark/benchmark.h>
 
-#include "BenchProtocol.h"
-#include "DiscGalaxy.h"
-#include "ForceTree.h"
-#include "ForceTreeKernels.h"
-#include "GSystemThread.h"
-#include "Scenes.h"
-#include "TreeError.h"
+#include "shared/BenchProtocol.h"
+#include "engine/DiscGalaxy.h"
+#include "engine/ForceTree.h"
+#include "engine/ForceTreeKernels.h"
+#include "driver/GSystemThread.h"
+#include "shared/Scenes.h"
+#include "engine/TreeError.h"
 
 #include <chrono>
 #include <memory>

@@ -2,14 +2,14 @@
 // per thread setting, decade ranges), the chart following a real run of the
 // window and its driver, the logarithmic axes, saving as PNG and SVG, and the
 // button "Diagramm" beside the benchmark window's own controls.
-#include "BenchChartData.h"
-#include "BenchChartWindow.h"
-#include "BenchProtocol.h"
-#include "BenchSeries.h"
-#include "BenchWindow.h"
-#include "KelvaraApplication.h"
+#include "bench/BenchChartData.h"
+#include "bench/BenchChartWindow.h"
+#include "shared/BenchProtocol.h"
+#include "tools/BenchSeries.h"
+#include "bench/BenchWindow.h"
+#include "gui/KelvaraApplication.h"
 
-#include "ModalDialogs.h"
+#include "tests/common/ModalDialogs.h"
 
 #include <QApplication>
 #include <QChart>

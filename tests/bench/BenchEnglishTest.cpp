@@ -1,12 +1,12 @@
 // The benchmark window in English (--lang en): every caption is the English
 // translation of the German one in the same place, no German is left in the
 // items and result lines, and the German window keeps the protocol's bytes.
-#include "BenchProtocol.h"
-#include "BenchTexts.h"
-#include "BenchWindow.h"
-#include "KelvaraApplication.h"
-#include "Language.h"
-#include "ShownTexts.h"
+#include "shared/BenchProtocol.h"
+#include "bench/BenchTexts.h"
+#include "bench/BenchWindow.h"
+#include "gui/KelvaraApplication.h"
+#include "gui/Language.h"
+#include "tests/common/ShownTexts.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,13 +2,13 @@
 // and the failures a user can meet. Ticks are driven by calling OnRunTimer
 // directly (the driver runs in between, briefly), except in the one case that
 // lets the real timer run, with a shorter interval set by the test.
-#include "BenchProtocol.h"
-#include "BenchTexts.h"
-#include "BenchWindow.h"
-#include "CalcThread.h"
-#include "KelvaraApplication.h"
+#include "shared/BenchProtocol.h"
+#include "bench/BenchTexts.h"
+#include "bench/BenchWindow.h"
+#include "driver/CalcThread.h"
+#include "gui/KelvaraApplication.h"
 
-#include "ModalDialogs.h"
+#include "tests/common/ModalDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // reason, and the live list is as it was.
 #pragma once
 
-#include "GSystem.h"
+#include "engine/GSystem.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 // AddObject accepts it.
 #pragma once
 
-#include "MasseObjekt.h"
+#include "engine/MasseObjekt.h"
 
 #include <string>
 

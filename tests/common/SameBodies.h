@@ -1,8 +1,8 @@
 // Two systems compared field by field, bit for bit, as a GoogleTest assertion.
 #pragma once
 
-#include "GSystem.h"
-#include "TestBodies.h"
+#include "engine/GSystem.h"
+#include "tests/common/TestBodies.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // every thread count. Counts the evaluations.
 #pragma once
 
-#include "GSystem.h"
-#include "Integrator.h"
+#include "engine/GSystem.h"
+#include "engine/Integrator.h"
 
 #include <cstdint>
 

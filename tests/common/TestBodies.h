@@ -3,8 +3,8 @@
 // comparison of numbers (SameBodies.h compares whole systems).
 #pragma once
 
-#include "GSystem.h"
-#include "MakeBody.h"
+#include "engine/GSystem.h"
+#include "tests/common/MakeBody.h"
 
 #include <cstdint>
 #include <cstring>

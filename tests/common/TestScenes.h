@@ -3,8 +3,8 @@
 // scales loops down.
 #pragma once
 
-#include "GSystem.h"
-#include "Scenes.h"
+#include "engine/GSystem.h"
+#include "shared/Scenes.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Whatever the thread count, the driver's steps give the bodies of the phase
 // operations called one after another (count >= 1), or of CalcStep (count 0),
 // bit for bit, also while bodies merge.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 namespace {
 

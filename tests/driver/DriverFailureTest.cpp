@@ -3,8 +3,8 @@
 // call still works. Out-of-memory is made real by a global operator new that
 // fails on request (only off the test's own thread); it also counts the
 // allocations of the other threads.
-#include "ClaimShare.h"
-#include "DriverTestSupport.h"
+#include "driver/share/ClaimShare.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // A parked driver with its workers uses no processor: the workers stop
 // spinning shortly after the last phase and sleep in the kernel.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <ctime>
 

@@ -2,11 +2,11 @@
 // the method stepped on one thread (each step followed by the contact pass),
 // also while bodies merge; a run ends exactly on a set time; an edited body
 // starts the adaptive method afresh.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
-#include "GaussRadau15.h"
-#include "SingleThreadForces.h"
-#include "SymplecticIntegrator.h"
+#include "engine/GaussRadau15.h"
+#include "tests/common/SingleThreadForces.h"
+#include "engine/SymplecticIntegrator.h"
 
 #include <limits>
 

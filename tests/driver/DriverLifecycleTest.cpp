@@ -1,8 +1,8 @@
 // The driver's states and handshakes: start, pause, run, reset, time values,
 // StepLock, and the release after Terminate from every state.
-#include "DefaultScenario.h"
-#include "DriverTestSupport.h"
-#include "ScenarioReader.h"
+#include "files/DefaultScenario.h"
+#include "tests/driver/DriverTestSupport.h"
+#include "files/ScenarioReader.h"
 
 #include <atomic>
 #include <filesystem>

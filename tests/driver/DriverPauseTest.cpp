@@ -1,7 +1,7 @@
 // A pause does not wait for the step in progress while it is still in its
 // force phase: the step is given up and, after Run, taken again from the
 // start, so the bodies come out bit for bit as without the pause.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <functional>
 

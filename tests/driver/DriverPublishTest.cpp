@@ -1,7 +1,7 @@
 // The copy of the bodies that the driver publishes for the windows: it shows
 // a parked driver's bodies exactly, a copy once handed out never changes
 // while the driver steps on, and a window's change shows after Republish.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <vector>
 

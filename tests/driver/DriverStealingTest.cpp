@@ -4,7 +4,7 @@
 // driver cut the next phases fine so that whoever runs claims the rest (and
 // step alone when the worker stays late over one short range), and
 // the bodies come out the same whoever computed which range.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <ctime>
 #include <utility>

@@ -2,7 +2,7 @@
 // a deadlock between the pause handshake and StepLock, or a worker left
 // waiting shows up as a hang, which the watchdog turns into a failure; races
 // show up under ThreadSanitizer.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <random>
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CalcThread.h"
-#include "GSystemThread.h"
-#include "SameBodies.h"
-#include "TestScenes.h"
+#include "driver/CalcThread.h"
+#include "driver/GSystemThread.h"
+#include "tests/common/SameBodies.h"
+#include "tests/common/TestScenes.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 // SetThreadCount: the set of workers grows and shrinks, and the driver comes
 // out running or parked as it went in.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
 namespace {
 

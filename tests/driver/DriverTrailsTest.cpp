@@ -1,8 +1,8 @@
 // The driver feeds the trail recorder between steps, under StepLock, while a
 // window copies the trails under the same lock.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
-#include "TrailRecorder.h"
+#include "engine/TrailRecorder.h"
 
 #include <atomic>
 #include <thread>

@@ -1,12 +1,12 @@
 // The driver with approximate forces: every method gives, for every thread
 // count, the bits of the tree's forces evaluated on one thread, merges
 // included; bodies the tree cannot hold are stepped exactly.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
-#include "DiscGalaxy.h"
-#include "ForceTree.h"
-#include "GaussRadau15.h"
-#include "SymplecticIntegrator.h"
+#include "engine/DiscGalaxy.h"
+#include "engine/ForceTree.h"
+#include "engine/GaussRadau15.h"
+#include "engine/SymplecticIntegrator.h"
 
 #include <limits>
 

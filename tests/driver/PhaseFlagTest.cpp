@@ -2,9 +2,9 @@
 // some of them itself, with and without spinning, and with sleeps on either
 // side so that both sleeper marks are taken. Every phase must be computed
 // exactly once; a lost wake-up hangs, which the watchdog reports.
-#include "DriverTestSupport.h"
+#include "tests/driver/DriverTestSupport.h"
 
-#include "PhaseFlag.h"
+#include "driver/PhaseFlag.h"
 
 #include <atomic>
 #include <vector>

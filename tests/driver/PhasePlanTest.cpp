@@ -2,8 +2,8 @@
 // they are cut and which workers are offered theirs.
 #include <gtest/gtest.h>
 
-#include "GravityKernels.h"
-#include "PhasePlan.h"
+#include "engine/GravityKernels.h"
+#include "driver/PhasePlan.h"
 
 #include <string>
 #include <vector>

@@ -6,10 +6,10 @@
 // processes and threads, while bodies merge and ranges empty; a failed force
 // phase ends the step everywhere; a process that falls behind leaves its
 // ranges to the others.
-#include "ClaimShare.h"
-#include "DriverTestSupport.h"
-#include "RangeShare.h"
-#include "ShareCuts.h"
+#include "driver/share/ClaimShare.h"
+#include "tests/driver/DriverTestSupport.h"
+#include "driver/share/RangeShare.h"
+#include "driver/share/ShareCuts.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // The driver's choice between stepping with its workers and alone, fed with
 // step times as a quiet and a loaded machine would give them.
-#include "SoloProbe.h"
+#include "driver/SoloProbe.h"
 
 #include <gtest/gtest.h>
 

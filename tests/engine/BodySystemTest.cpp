@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestBodies.h"
+#include "tests/common/TestBodies.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "Conservation.h"
+#include "engine/Conservation.h"
 
-#include "GSystem.h"
-#include "MakeBody.h"
+#include "engine/GSystem.h"
+#include "tests/common/MakeBody.h"
 
 #include <gtest/gtest.h>
 

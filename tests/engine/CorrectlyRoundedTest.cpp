@@ -6,8 +6,8 @@
 // ones), next to powers of two, and squares near midpoints.
 #include <gtest/gtest.h>
 
-#include "CorrectlyRounded.h"
-#include "TestScenes.h"
+#include "engine/CorrectlyRounded.h"
+#include "tests/common/TestScenes.h"
 
 #include <hwy/targets.h>
 

@@ -5,11 +5,11 @@
 // range per thread, each offered to its worker.
 #include <gtest/gtest.h>
 
-#include "GravityKernels.h"
-#include "GravityReference.h"
-#include "GSystemThread.h"
-#include "SameBodies.h"
-#include "TestScenes.h"
+#include "engine/GravityKernels.h"
+#include "engine/GravityReference.h"
+#include "driver/GSystemThread.h"
+#include "tests/common/SameBodies.h"
+#include "tests/common/TestScenes.h"
 
 #include <hwy/targets.h>
 

@@ -5,10 +5,10 @@
 // divisions.
 #include <gtest/gtest.h>
 
-#include "GravityKernels.h"
-#include "GravityReference.h"
-#include "SameBodies.h"
-#include "TestScenes.h"
+#include "engine/GravityKernels.h"
+#include "engine/GravityReference.h"
+#include "tests/common/SameBodies.h"
+#include "tests/common/TestScenes.h"
 
 #include <hwy/targets.h>
 

@@ -1,15 +1,15 @@
 // The tree's forces against the exact ones, its contacts against the
 // all-pairs pass, the same bits on every vector unit, and the bodies it
 // refuses.
-#include "BenchProtocol.h"
-#include "DiscGalaxy.h"
-#include "ForceKind.h"
-#include "ForceTree.h"
-#include "ForceTreeKernels.h"
-#include "GSystem.h"
-#include "MakeBody.h"
-#include "Scenes.h"
-#include "TestScenes.h"
+#include "shared/BenchProtocol.h"
+#include "engine/DiscGalaxy.h"
+#include "engine/ForceKind.h"
+#include "engine/ForceTree.h"
+#include "engine/ForceTreeKernels.h"
+#include "engine/GSystem.h"
+#include "tests/common/MakeBody.h"
+#include "shared/Scenes.h"
+#include "tests/common/TestScenes.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

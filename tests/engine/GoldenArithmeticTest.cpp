@@ -10,8 +10,8 @@
 // bits for these inputs.
 #include <gtest/gtest.h>
 
-#include "GravityReference.h"
-#include "TestBodies.h"
+#include "engine/GravityReference.h"
+#include "tests/common/TestBodies.h"
 
 #include <cmath>
 #include <memory>

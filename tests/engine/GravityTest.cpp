@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SameBodies.h"
-#include "TestScenes.h"
+#include "tests/common/SameBodies.h"
+#include "tests/common/TestScenes.h"
 
 #include <array>
 #include <cmath>

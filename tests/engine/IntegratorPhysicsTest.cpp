@@ -5,10 +5,10 @@
 // wrong coefficient. Release builds only: these run for a second.
 #include <gtest/gtest.h>
 
-#include "GaussRadau15.h"
-#include "MakeBody.h"
-#include "SingleThreadForces.h"
-#include "SymplecticIntegrator.h"
+#include "engine/GaussRadau15.h"
+#include "tests/common/MakeBody.h"
+#include "tests/common/SingleThreadForces.h"
+#include "engine/SymplecticIntegrator.h"
 
 #include <cmath>
 #include <limits>

@@ -2,11 +2,11 @@
 // definitions, their order of accuracy, and what they do at the edges.
 #include <gtest/gtest.h>
 
-#include "GaussRadau15.h"
-#include "GaussRadauConstants.h"
-#include "MakeBody.h"
-#include "SingleThreadForces.h"
-#include "SymplecticIntegrator.h"
+#include "engine/GaussRadau15.h"
+#include "engine/GaussRadauConstants.h"
+#include "tests/common/MakeBody.h"
+#include "tests/common/SingleThreadForces.h"
+#include "engine/SymplecticIntegrator.h"
 
 #include <cmath>
 #include <limits>

@@ -3,17 +3,17 @@
 // test program.
 #include <gtest/gtest.h>
 
-#include "DiscGalaxy.h"
-#include "ForceTree.h"
-#include "GSystem.h"
-#include "GaussRadau15.h"
-#include "GravityKernels.h"
-#include "GravityReference.h"
-#include "MakeBody.h"
-#include "SingleThreadForces.h"
-#include "SymplecticIntegrator.h"
-#include "TestScenes.h"
-#include "TrailRecorder.h"
+#include "engine/DiscGalaxy.h"
+#include "engine/ForceTree.h"
+#include "engine/GSystem.h"
+#include "engine/GaussRadau15.h"
+#include "engine/GravityKernels.h"
+#include "engine/GravityReference.h"
+#include "tests/common/MakeBody.h"
+#include "tests/common/SingleThreadForces.h"
+#include "engine/SymplecticIntegrator.h"
+#include "tests/common/TestScenes.h"
+#include "engine/TrailRecorder.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // copying for a picture never changes what is recorded.
 #include <gtest/gtest.h>
 
-#include "GSystem.h"
-#include "MakeBody.h"
-#include "TestScenes.h"
-#include "TrailRecorder.h"
-#include "UndoHistory.h"
+#include "engine/GSystem.h"
+#include "tests/common/MakeBody.h"
+#include "tests/common/TestScenes.h"
+#include "engine/TrailRecorder.h"
+#include "engine/UndoHistory.h"
 
 #include <cstring>
 #include <functional>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MakeBody.h"
-#include "UndoHistory.h"
+#include "tests/common/MakeBody.h"
+#include "engine/UndoHistory.h"
 
 #include <cmath>
 #include <cstring>

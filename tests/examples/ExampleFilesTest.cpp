@@ -1,6 +1,6 @@
 // The shipped example scenarios are exactly what kelvara-make-examples
 // writes: nobody edited them by hand, and the program still builds them.
-#include "ReadText.h"
+#include "tests/common/ReadText.h"
 
 #include <gtest/gtest.h>
 

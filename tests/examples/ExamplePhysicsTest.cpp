@@ -6,8 +6,8 @@
 // method their files recommend.
 #include <gtest/gtest.h>
 
-#include "GSystem.h"
-#include "ScenarioReader.h"
+#include "engine/GSystem.h"
+#include "files/ScenarioReader.h"
 
 #include <cmath>
 #include <cstdio>

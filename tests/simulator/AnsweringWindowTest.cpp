@@ -4,14 +4,14 @@
 // progress and shows "(pausiert)" at once, and a drag moves the picture at
 // once, at 65,535 bodies with exact forces on the driver alone (a step of
 // seconds). The figures are printed for the record.
-#include "DataTableWindow.h"
-#include "PaintBox.h"
-#include "ProgramWindows.h"
-#include "ScenarioWriter.h"
-#include "SettingsWindow.h"
-#include "TrailRecorder.h"
-#include "Scenes.h"
-#include "TestMain.h"
+#include "simulator/DataTableWindow.h"
+#include "simulator/PaintBox.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "files/ScenarioWriter.h"
+#include "simulator/SettingsWindow.h"
+#include "engine/TrailRecorder.h"
+#include "shared/Scenes.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The window programs' command line: --help and --version answer without a
 // display, and a scenario named on the command line opens as the open button
 // opens one, or leaves the default scenario running when it cannot be read.
-#include "CommandLine.h"
-#include "Language.h"
-#include "ModalDialogs.h"
-#include "ProgramWindows.h"
-#include "TestMain.h"
+#include "gui/CommandLine.h"
+#include "gui/Language.h"
+#include "tests/common/ModalDialogs.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,15 +2,15 @@
 // lines appear only when switched on, show the right values for a system
 // worked out by hand, say when bodies merged, and never hold up a tick or a
 // paint while the worker sums.
-#include "ConservationLines.h"
-#include "GSystemThread.h"
-#include "MakeBody.h"
-#include "ProgramWindows.h"
-#include "SettingsWindow.h"
-#include "SimulatorWindow.h"
-#include "StepLockGuard.h"
-#include "TestBodies.h"
-#include "TestMain.h"
+#include "simulator/ConservationLines.h"
+#include "driver/GSystemThread.h"
+#include "tests/common/MakeBody.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/SimulatorWindow.h"
+#include "simulator/StepLockGuard.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,12 +1,12 @@
 // FillTable against a driver that is never started, so the bodies stay put.
 // The table shows what the driver published: each change made here is
 // published as a window's change is (Republish) before the table is filled.
-#include "DataTableWindow.h"
-#include "MakeBody.h"
-#include "TestScenes.h"
+#include "simulator/DataTableWindow.h"
+#include "tests/common/MakeBody.h"
+#include "tests/common/TestScenes.h"
 
-#include "GSystem.h"
-#include "GSystemThread.h"
+#include "engine/GSystem.h"
+#include "driver/GSystemThread.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

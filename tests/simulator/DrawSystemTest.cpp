@@ -1,9 +1,9 @@
 // The picture: background and frame, discs, the selection brackets, names,
 // what lies outside, and the status lines' texts.
-#include "DrawSystem.h"
-#include "PublishedBodies.h"
-#include "TestBodies.h"
-#include "TestMain.h"
+#include "simulator/DrawSystem.h"
+#include "driver/PublishedBodies.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,18 +1,18 @@
 // The main window's keys, deleting a body, and undo and redo of everything a
 // person does to the bodies, against the real windows and driver.
-#include "FitView.h"
-#include "KelvaraApplication.h"
-#include "ModalDialogs.h"
-#include "PaintBox.h"
-#include "ProgramWindows.h"
-#include "ScenarioWriter.h"
-#include "SettingsWindow.h"
-#include "SimulatorWindow.h"
-#include "StepLockGuard.h"
-#include "TestBodies.h"
-#include "TestMain.h"
-#include "UndoHistory.h"
-#include "ViewTransform.h"
+#include "simulator/FitView.h"
+#include "gui/KelvaraApplication.h"
+#include "tests/common/ModalDialogs.h"
+#include "simulator/PaintBox.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "files/ScenarioWriter.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/SimulatorWindow.h"
+#include "simulator/StepLockGuard.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
+#include "engine/UndoHistory.h"
+#include "simulator/ViewTransform.h"
 
 #include <QApplication>
 #include <QComboBox>

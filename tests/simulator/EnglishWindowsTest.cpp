@@ -2,15 +2,15 @@
 // the English translation of the German text in the same place, and no German
 // is left. The German texts themselves are checked byte for byte by the
 // window tests of each window, which run without a translation.
-#include "ConservationLines.h"
-#include "DrawSystem.h"
-#include "GSystem.h"
-#include "Language.h"
-#include "ModalDialogs.h"
-#include "ProgramWindows.h"
-#include "ScenarioReader.h"
-#include "ShownTexts.h"
-#include "TestMain.h"
+#include "simulator/ConservationLines.h"
+#include "simulator/DrawSystem.h"
+#include "engine/GSystem.h"
+#include "gui/Language.h"
+#include "tests/common/ModalDialogs.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "files/ScenarioReader.h"
+#include "tests/common/ShownTexts.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // A picture of each example scenario after a characteristic time, drawn as
 // the main window draws it, into PNG files in the build folder for a person
 // to look at (build/release/tests/simulator/example-*.png).
-#include "DrawSystem.h"
-#include "GSystem.h"
-#include "ScenarioReader.h"
-#include "TestMain.h"
+#include "simulator/DrawSystem.h"
+#include "engine/GSystem.h"
+#include "files/ScenarioReader.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,13 +2,13 @@
 // wheel step, the selection untouched, for lattices, the solar system, a
 // system far from the origin, and no or one body; from the live bodies and
 // from a published copy of them alike.
-#include "FitView.h"
-#include "PublishedBodies.h"
-#include "ScenarioReader.h"
-#include "TestBodies.h"
-#include "TestMain.h"
-#include "TestScenes.h"
-#include "ViewTransform.h"
+#include "simulator/FitView.h"
+#include "driver/PublishedBodies.h"
+#include "files/ScenarioReader.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
+#include "tests/common/TestScenes.h"
+#include "simulator/ViewTransform.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // copies the kept ones, and a change to anything the picture shows draws
 // anew; in the main window, a paused lattice is drawn once however often
 // the timer repaints it.
-#include "DrawSystem.h"
-#include "KeptPicture.h"
-#include "ProgramWindows.h"
-#include "TestBodies.h"
-#include "TestMain.h"
+#include "simulator/DrawSystem.h"
+#include "simulator/KeptPicture.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QCheckBox>
 #include <QImage>

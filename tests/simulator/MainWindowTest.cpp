@@ -2,19 +2,19 @@
 // measurement, the toolbar commands, the mouse, the paint and the error
 // handling. Each test starts the three windows afresh on the default solar
 // system, with the timers stopped so the test decides when they tick.
-#include "CalcThread.h"
-#include "DataTableWindow.h"
-#include "KelvaraApplication.h"
-#include "ModalDialogs.h"
-#include "PaintBox.h"
-#include "ProgramWindows.h"
-#include "ScenarioWriter.h"
-#include "SettingsWindow.h"
-#include "SimulatorWindow.h"
-#include "StepLockGuard.h"
-#include "TestBodies.h"
-#include "TestMain.h"
-#include "TestScenes.h"
+#include "driver/CalcThread.h"
+#include "simulator/DataTableWindow.h"
+#include "gui/KelvaraApplication.h"
+#include "tests/common/ModalDialogs.h"
+#include "simulator/PaintBox.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "files/ScenarioWriter.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/SimulatorWindow.h"
+#include "simulator/StepLockGuard.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
+#include "tests/common/TestScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

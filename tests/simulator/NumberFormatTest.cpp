@@ -1,6 +1,6 @@
 // Integer, fixed-point and general number texts in the user's locale.
-#include "NumberFormat.h"
-#include "TestMain.h"
+#include "gui/NumberFormat.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QObject>
 

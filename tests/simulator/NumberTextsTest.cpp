@@ -1,7 +1,7 @@
 // Reading numbers from edit fields and the exponent form of the data table,
 // on a locale with a decimal comma and on the C locale.
-#include "ExponentFormat.h"
-#include "NumberParse.h"
+#include "simulator/ExponentFormat.h"
+#include "simulator/NumberParse.h"
 
 #include <QLocale>
 #include <QTest>

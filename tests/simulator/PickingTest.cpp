@@ -1,7 +1,7 @@
 // Choosing the nearest body and throwing a new one in.
-#include "Picking.h"
-#include "TestBodies.h"
-#include "TestMain.h"
+#include "simulator/Picking.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QObject>
 

@@ -4,12 +4,12 @@
 // first to go, so its timers stop before the others, the simulation last.
 #pragma once
 
-#include "DataTableWindow.h"
-#include "GSystemThread.h"
-#include "PaintBox.h"
-#include "SettingsWindow.h"
-#include "Simulation.h"
-#include "SimulatorWindow.h"
+#include "simulator/DataTableWindow.h"
+#include "driver/GSystemThread.h"
+#include "simulator/PaintBox.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/Simulation.h"
+#include "simulator/SimulatorWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

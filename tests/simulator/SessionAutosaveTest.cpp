@@ -1,8 +1,8 @@
 // The window's autosave without a window: what a session leaves when it ends
 // without End comes back bit for bit at the next start; a normal end leaves
 // nothing; unchanged bodies are not written again; a failing disk is said once.
-#include "SessionAutosave.h"
-#include "TestMain.h"
+#include "simulator/SessionAutosave.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -3,11 +3,11 @@
 // touching the file not at all while it asks, and, on yes, brings back
 // those bodies bit for bit, paused, an undo step away from what the start
 // showed, and writes them at once; on no, the start is as always.
-#include "ModalDialogs.h"
-#include "ProgramWindows.h"
-#include "SessionAutosave.h"
-#include "TestBodies.h"
-#include "TestMain.h"
+#include "tests/common/ModalDialogs.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "simulator/SessionAutosave.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The settings window against a real main window and driver. The driver is
 // parked at the start of every case and the main window's timers are stopped,
 // so the bodies change only where a case steps them on purpose.
-#include "ProgramWindows.h"
-#include "NumberParse.h"
-#include "ScenarioReader.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "simulator/NumberParse.h"
+#include "files/ScenarioReader.h"
 
-#include "GSystem.h"
-#include "GSystemThread.h"
-#include "TestMain.h"
-#include "TestScenes.h"
+#include "engine/GSystem.h"
+#include "driver/GSystemThread.h"
+#include "tests/simulator/TestMain.h"
+#include "tests/common/TestScenes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,12 +1,12 @@
 // The simulation's commands without any window: a parked driver on two
 // bodies, changed only through the commands under test.
-#include "Checkpoint.h"
-#include "GSystem.h"
-#include "GSystemThread.h"
-#include "MakeBody.h"
-#include "NumberFormat.h"
-#include "Simulation.h"
-#include "TestMain.h"
+#include "engine/GSystem.h"
+#include "files/Checkpoint.h"
+#include "driver/GSystemThread.h"
+#include "tests/common/MakeBody.h"
+#include "gui/NumberFormat.h"
+#include "simulator/Simulation.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QDir>
 #include <QFile>

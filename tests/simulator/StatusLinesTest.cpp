@@ -1,6 +1,6 @@
 // The status lines: their exact texts, the switches, and the locale's separator.
-#include "DrawSystem.h"
-#include "TestMain.h"
+#include "simulator/DrawSystem.h"
+#include "tests/simulator/TestMain.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 // is the one under test), and in the C locale unless a test picks another.
 #pragma once
 
-#include "KelvaraApplication.h"
+#include "gui/KelvaraApplication.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,14 +2,14 @@
 // whatever the paints, kept through merges and deletions, dropped by what
 // replaces the bodies, bounded at the largest generated system, and a
 // picture of the solar system with its trails for a person to look at.
-#include "ModalDialogs.h"
-#include "PaintBox.h"
-#include "ProgramWindows.h"
-#include "SettingsWindow.h"
-#include "SimulatorWindow.h"
-#include "StepLockGuard.h"
-#include "TestMain.h"
-#include "TrailRecorder.h"
+#include "tests/common/ModalDialogs.h"
+#include "simulator/PaintBox.h"
+#include "tests/simulator/ProgramWindows.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/SimulatorWindow.h"
+#include "simulator/StepLockGuard.h"
+#include "tests/simulator/TestMain.h"
+#include "engine/TrailRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The map between world and screen: rounding, far points, the inverse.
-#include "TestBodies.h"
-#include "TestMain.h"
-#include "ViewTransform.h"
+#include "tests/common/TestBodies.h"
+#include "tests/simulator/TestMain.h"
+#include "simulator/ViewTransform.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 // Renders every page of the settings window and the data table window into
 // PNG files in the build folder, for a person to look at.
-#include "DataTableWindow.h"
-#include "SettingsWindow.h"
-#include "Simulation.h"
+#include "simulator/DataTableWindow.h"
+#include "simulator/SettingsWindow.h"
+#include "simulator/Simulation.h"
 
-#include "GSystem.h"
-#include "GSystemThread.h"
+#include "engine/GSystem.h"
+#include "driver/GSystemThread.h"
 
 #include <QDir>
 #include <QHeaderView>

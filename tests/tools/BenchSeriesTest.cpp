@@ -3,9 +3,9 @@
 // measurement left, step for step.
 #include <gtest/gtest.h>
 
-#include "BenchSeries.h"
-#include "GSystem.h"
-#include "TestScenes.h"
+#include "tools/BenchSeries.h"
+#include "engine/GSystem.h"
+#include "tests/common/TestScenes.h"
 
 #include <chrono>
 #include <cstdio>

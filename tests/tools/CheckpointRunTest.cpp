@@ -4,11 +4,11 @@
 // before any step; a signal leaves a last checkpoint.
 #include <gtest/gtest.h>
 
-#include "Checkpoint.h"
-#include "ChildProcess.h"
-#include "Crc32.h"
-#include "ReadText.h"
-#include "TestScenes.h"
+#include "files/Checkpoint.h"
+#include "tests/common/ChildProcess.h"
+#include "files/Crc32.h"
+#include "tests/common/ReadText.h"
+#include "tests/common/TestScenes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // files it writes, and bit-exact results across thread counts.
 #include <gtest/gtest.h>
 
-#include "GSystem.h"
-#include "TestScenes.h"
+#include "engine/GSystem.h"
+#include "tests/common/TestScenes.h"
 
 #include <algorithm>
 #include <cmath>

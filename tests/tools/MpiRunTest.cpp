@@ -3,9 +3,9 @@
 // kelvara-cli's run on one machine, and failures that end every rank.
 #include <gtest/gtest.h>
 
-#include "Checkpoint.h"
-#include "ChildProcess.h"
-#include "ReadText.h"
+#include "files/Checkpoint.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/ReadText.h"
 
 #include <algorithm>
 #include <chrono>

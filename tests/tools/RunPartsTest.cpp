@@ -2,8 +2,8 @@
 // chunks and what its progress line says.
 #include <gtest/gtest.h>
 
-#include "ProgressLine.h"
-#include "StepChunks.h"
+#include "tools/ProgressLine.h"
+#include "tools/StepChunks.h"
 
 TEST(StepChunks, AimAtAFewHundredthsOfASecondWithinTheirBounds)
 {

@@ -1,0 +1,416 @@
+#include "files/Checkpoint.h"
+
+#include "files/Crc32.h"
+#include "files/FileBytes.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+static_assert(std::endian::native == std::endian::little,
+              "checkpoints are written as the memory holds the numbers; a big-endian build needs byte swaps here");
+
+namespace {
+
+constexpr char Magic[8] = {'K', 'V', 'L', 'R', 'C', 'K', 'P', 'T'};
+constexpr std::size_t HeaderBytes = 8 + 4 + 4 + 8;
+constexpr std::size_t SectionHeaderBytes = 4 + 4 + 8;
+constexpr std::size_t TrailerBytes = 4;
+constexpr std::size_t BodyFixedBytes = 4 + 4 + 8 * 8; // name length, colour, eight doubles
+
+constexpr char RunTag[4] = {'R', 'U', 'N', ' '};
+constexpr char BodyTag[4] = {'B', 'O', 'D', 'Y'};
+constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
+constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
+constexpr char ScenarioTag[4] = {'S', 'C', 'E', 'N'};
+constexpr std::uint32_t RunVersion = 1;
+constexpr std::uint32_t BodyVersion = 1;
+constexpr std::uint32_t IntegratorVersion = 1;
+constexpr std::uint32_t ForcesVersion = 1;
+constexpr std::uint32_t ScenarioVersion = 1;
+constexpr std::uint32_t OwnInForceFlag = 1;
+
+// Large enough for any system the list can hold with long names; a file
+// beyond it is not one of ours.
+constexpr std::size_t FileLimit = std::size_t(1) << 30;
+
+// Writes into bytes sized beforehand, so that the largest system costs one
+// allocation and straight copies.
+class TWriter {
+public:
+    explicit TWriter(std::string& Bytes) : At(Bytes.data()) {}
+    template <typename T>
+    void Put(const T& Value)
+    {
+        std::memcpy(At, &Value, sizeof(T));
+        At += sizeof(T);
+    }
+    void PutBytes(const void* Data, std::size_t Count)
+    {
+        if (Count > 0)
+            std::memcpy(At, Data, Count);
+        At += Count;
+    }
+    void PutSection(const char (&Tag)[4], std::uint32_t Version, std::uint64_t Length)
+    {
+        PutBytes(Tag, 4);
+        Put(Version);
+        Put(Length);
+    }
+
+private:
+    char* At;
+};
+
+std::size_t BodyBytes(const TMasseObjekt& B)
+{
+    return BodyFixedBytes + B.Name.size();
+}
+
+void PutBody(TWriter& Out, const TMasseObjekt& B)
+{
+    Out.Put(static_cast<std::uint32_t>(B.Name.size()));
+    Out.PutBytes(B.Name.data(), B.Name.size());
+    Out.Put(B.Color);
+    for (const double Value : {B.Mass, B.Diameter, B.ForceX, B.ForceY, B.SpeedX, B.SpeedY, B.PosX, B.PosY})
+        Out.Put(Value);
+}
+
+std::size_t SettingsBytes(const TScenarioSettings& S)
+{
+    return 4 + IntegratorName(S.Integrator).size() + 3 * 8 + 4 + ForceName(S.Forces).size() + 8;
+}
+
+void PutSettings(TWriter& Out, const TScenarioSettings& S)
+{
+    const std::string_view Method = IntegratorName(S.Integrator);
+    Out.Put(static_cast<std::uint32_t>(Method.size()));
+    Out.PutBytes(Method.data(), Method.size());
+    Out.Put(S.TimeStep);
+    Out.Put(S.TimePerSecond);
+    Out.Put(S.Tolerance);
+    const std::string_view Forces = ForceName(S.Forces);
+    Out.Put(static_cast<std::uint32_t>(Forces.size()));
+    Out.PutBytes(Forces.data(), Forces.size());
+    Out.Put(S.Theta);
+}
+
+std::size_t ScenarioBytes(const TScenarioState& S)
+{
+    std::size_t Bytes = 4 + 4;
+    for (const TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        Bytes += SettingsBytes(*Settings);
+    for (const TMasseObjekt& B : S.Backup)
+        Bytes += BodyBytes(B);
+    return Bytes;
+}
+
+void PutScenario(TWriter& Out, const TScenarioState& S)
+{
+    for (const TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        PutSettings(Out, *Settings);
+    Out.Put(S.OwnInForce ? OwnInForceFlag : std::uint32_t{0});
+    Out.Put(static_cast<std::uint32_t>(S.Backup.size()));
+    for (const TMasseObjekt& B : S.Backup)
+        PutBody(Out, B);
+}
+
+// Each(Visit) calls Visit once per body, in list order.
+template <typename TEach>
+std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State)
+{
+    if (Count > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many bodies for a checkpoint");
+    std::size_t Bodies = 4;
+    Each([&](const TMasseObjekt& B) { Bodies += BodyBytes(B); });
+    const std::size_t Run = 8 + 8 + 8;
+    const std::size_t Integrator = 4 + State.Integrator.size() + 8 + 8 * State.IntegratorState.size();
+    const std::string_view ForcesName = ForceName(State.Forces);
+    const std::size_t Forces =
+        State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
+    if (State.Scenario && State.Scenario->Backup.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many bodies for a checkpoint");
+    const std::size_t Scenario = State.Scenario ? SectionHeaderBytes + ScenarioBytes(*State.Scenario) : 0;
+    const std::size_t Total =
+        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Scenario + TrailerBytes;
+
+    std::string Bytes(Total, '\0');
+    TWriter Out(Bytes);
+    Out.PutBytes(Magic, sizeof Magic);
+    Out.Put(CheckpointVersion);
+    Out.Put(std::uint32_t{0});
+    Out.Put(static_cast<std::uint64_t>(Total));
+
+    Out.PutSection(RunTag, RunVersion, Run);
+    Out.Put(State.Steps);
+    Out.Put(State.ElapsedTime);
+    Out.Put(State.TimeStep);
+
+    Out.PutSection(BodyTag, BodyVersion, Bodies);
+    Out.Put(static_cast<std::uint32_t>(Count));
+    Each([&](const TMasseObjekt& B) { PutBody(Out, B); });
+
+    Out.PutSection(IntegratorTag, IntegratorVersion, Integrator);
+    Out.Put(static_cast<std::uint32_t>(State.Integrator.size()));
+    Out.PutBytes(State.Integrator.data(), State.Integrator.size());
+    Out.Put(static_cast<std::uint64_t>(State.IntegratorState.size()));
+    for (const double Value : State.IntegratorState)
+        Out.Put(Value);
+
+    if (Forces > 0) {
+        Out.PutSection(ForcesTag, ForcesVersion, Forces - SectionHeaderBytes);
+        Out.Put(static_cast<std::uint32_t>(ForcesName.size()));
+        Out.PutBytes(ForcesName.data(), ForcesName.size());
+        Out.Put(State.Theta);
+    }
+
+    if (Scenario > 0) {
+        Out.PutSection(ScenarioTag, ScenarioVersion, Scenario - SectionHeaderBytes);
+        PutScenario(Out, *State.Scenario);
+    }
+
+    const std::uint32_t Sum = Crc32(std::string_view(Bytes.data(), Total - TrailerBytes));
+    std::memcpy(Bytes.data() + Total - TrailerBytes, &Sum, sizeof Sum);
+    return Bytes;
+}
+
+// Reads what the checks before it have vouched for; a content that ends
+// early (a section whose own length disagrees with what it holds) is an
+// error of the file, named by Fail.
+class TReader {
+public:
+    TReader(std::string_view Bytes, const std::string& FileName) : Rest(Bytes), FileName(FileName) {}
+    bool AtEnd() const { return Rest.empty(); }
+    std::size_t Left() const { return Rest.size(); }
+    template <typename T>
+    T Take()
+    {
+        T Value;
+        std::memcpy(&Value, Bytes(sizeof(T)), sizeof(T));
+        return Value;
+    }
+    const char* Bytes(std::size_t Count)
+    {
+        if (Rest.size() < Count)
+            Fail("a section ends before its content does");
+        const char* At = Rest.data();
+        Rest.remove_prefix(Count);
+        return At;
+    }
+    [[noreturn]] void Fail(const std::string& Reason) const
+    {
+        throw std::runtime_error("Cannot read checkpoint \"" + FileName + "\": " + Reason);
+    }
+
+private:
+    std::string_view Rest;
+    const std::string& FileName;
+};
+
+std::string TagText(const char* Tag)
+{
+    std::string Text(1, '\'');
+    Text.append(Tag, 4);
+    Text += '\'';
+    return Text;
+}
+
+void CheckVersion(const TReader& In, const char* Tag, std::uint32_t Version, std::uint32_t Known)
+{
+    if (Version != Known)
+        In.Fail("its section " + TagText(Tag) + " has version " + std::to_string(Version) +
+                ", this program reads version " + std::to_string(Known));
+}
+
+std::unique_ptr<TGSystem> ReadBodies(TReader& In)
+{
+    const auto Count = In.Take<std::uint32_t>();
+    if (Count > In.Left() / BodyFixedBytes || Count > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
+        In.Fail("it announces " + std::to_string(Count) + " bodies, more than it holds");
+    auto System = std::make_unique<TGSystem>();
+    System->Objects.Reserve(static_cast<std::int32_t>(Count));
+    for (std::uint32_t I = 0; I < Count; ++I) {
+        const auto Length = In.Take<std::uint32_t>();
+        const char* Name = In.Bytes(Length);
+        // The list owns the record from here on, so nothing below can leak it.
+        std::unique_ptr<TMasseObjekt, void (*)(PMasseObjekt)> Record(NewObject(), FreeObject);
+        System->Objects.Add(Record.get());
+        const PMasseObjekt B = Record.release();
+        B->Name.assign(Name, Length);
+        B->Color = In.Take<std::int32_t>();
+        for (double* Value : {&B->Mass, &B->Diameter, &B->ForceX, &B->ForceY, &B->SpeedX, &B->SpeedY, &B->PosX,
+                              &B->PosY})
+            *Value = In.Take<double>();
+    }
+    if (!In.AtEnd())
+        In.Fail("its section 'BODY' holds more than its bodies");
+    return System;
+}
+
+void ReadRun(TReader& In, TRunState& State)
+{
+    State.Steps = In.Take<std::uint64_t>();
+    State.ElapsedTime = In.Take<double>();
+    State.TimeStep = In.Take<double>();
+    if (!In.AtEnd())
+        In.Fail("its section 'RUN ' holds more than its numbers");
+}
+
+void ReadIntegrator(TReader& In, TRunState& State)
+{
+    const auto Length = In.Take<std::uint32_t>();
+    State.Integrator.assign(In.Bytes(Length), Length);
+    const auto Count = In.Take<std::uint64_t>();
+    if (Count != In.Left() / 8 || In.Left() % 8 != 0)
+        In.Fail("its section 'INTG' announces " + std::to_string(Count) + " numbers but holds " +
+                std::to_string(In.Left()) + " bytes");
+    State.IntegratorState.resize(static_cast<std::size_t>(Count));
+    for (double& Value : State.IntegratorState)
+        Value = In.Take<double>();
+}
+
+void ReadForces(TReader& In, TRunState& State)
+{
+    const auto Length = In.Take<std::uint32_t>();
+    const std::string Name(In.Bytes(Length), Length);
+    const std::optional<TForceKind> Kind = ForceFromName(Name);
+    if (!Kind)
+        In.Fail("its section 'FRCE' names forces '" + Name + "', which this program does not have");
+    State.Forces = *Kind;
+    State.Theta = In.Take<double>();
+    if (!ValidTheta(State.Theta))
+        In.Fail("its section 'FRCE' holds a theta outside (0, 1]");
+    if (!In.AtEnd())
+        In.Fail("its section 'FRCE' holds more than its numbers");
+}
+
+TScenarioSettings ReadSettings(TReader& In)
+{
+    TScenarioSettings S;
+    const auto MethodLength = In.Take<std::uint32_t>();
+    const std::string Method(In.Bytes(MethodLength), MethodLength);
+    const std::optional<TIntegratorKind> Kind = IntegratorFromName(Method);
+    if (!Kind)
+        In.Fail("its section 'SCEN' names a method '" + Method + "', which this program does not have");
+    S.Integrator = *Kind;
+    S.TimeStep = In.Take<double>();
+    S.TimePerSecond = In.Take<double>();
+    S.Tolerance = In.Take<double>();
+    const auto ForcesLength = In.Take<std::uint32_t>();
+    const std::string Forces(In.Bytes(ForcesLength), ForcesLength);
+    const std::optional<TForceKind> ForceKind = ForceFromName(Forces);
+    if (!ForceKind)
+        In.Fail("its section 'SCEN' names forces '" + Forces + "', which this program does not have");
+    S.Forces = *ForceKind;
+    S.Theta = In.Take<double>();
+    return S;
+}
+
+TScenarioState ReadScenario(TReader& In)
+{
+    TScenarioState S;
+    for (TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        *Settings = ReadSettings(In);
+    S.OwnInForce = (In.Take<std::uint32_t>() & OwnInForceFlag) != 0;
+    // The bodies as the live ones are read, then copied out of their list.
+    const std::unique_ptr<TGSystem> Backup = ReadBodies(In);
+    S.Backup.reserve(static_cast<std::size_t>(Backup->GetCount()));
+    for (std::int32_t I = 0; I < Backup->GetCount(); ++I)
+        S.Backup.push_back(*Backup->GetObject(I));
+    return S;
+}
+
+} // namespace
+
+std::string CheckpointBytes(const TGSystem& System, const TRunState& State)
+{
+    const auto Each = [&](const auto& Visit) {
+        for (std::int32_t I = 0; I < System.GetCount(); ++I)
+            Visit(*System.Objects[I]);
+    };
+    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State);
+}
+
+std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State)
+{
+    const auto Each = [&](const auto& Visit) {
+        for (const TMasseObjekt& B : Bodies)
+            Visit(B);
+    };
+    return Serialise(Bodies.size(), Each, State);
+}
+
+TCheckpoint ReadCheckpoint(const std::string& FileName)
+{
+    return ParseCheckpoint(ReadFileLimited(FileName, FileLimit), FileName);
+}
+
+// The checks run from the outside in, so that the message names the first
+// thing wrong as a person would see it: a file cut short says so rather than
+// that its checksum is wrong, and a file of a later version says so even
+// though its sections would not parse here.
+TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
+{
+    TReader File(Bytes, FileName);
+    if (Bytes.size() < HeaderBytes) {
+        if (Bytes.size() >= sizeof Magic && std::memcmp(Bytes.data(), Magic, sizeof Magic) == 0)
+            File.Fail("it is truncated: it holds only " + std::to_string(Bytes.size()) + " bytes");
+        File.Fail("it is not a checkpoint (" + std::to_string(Bytes.size()) + " bytes, too short for one)");
+    }
+    if (std::memcmp(File.Bytes(sizeof Magic), Magic, sizeof Magic) != 0)
+        File.Fail("it is not a checkpoint (its first bytes are not a checkpoint's)");
+    const auto Version = File.Take<std::uint32_t>();
+    if (Version != CheckpointVersion)
+        File.Fail("it has format version " + std::to_string(Version) + ", this program reads version " +
+                  std::to_string(CheckpointVersion));
+    File.Take<std::uint32_t>();
+    const auto Announced = File.Take<std::uint64_t>();
+    if (Bytes.size() < Announced)
+        File.Fail("it is truncated: it holds " + std::to_string(Bytes.size()) + " of " + std::to_string(Announced) +
+                  " bytes");
+    if (Bytes.size() > Announced)
+        File.Fail("it holds " + std::to_string(Bytes.size()) + " bytes, more than the " +
+                  std::to_string(Announced) + " it announces");
+    if (Announced < HeaderBytes + TrailerBytes)
+        File.Fail("it announces a length of " + std::to_string(Announced) + " bytes, too short for a checkpoint");
+    std::uint32_t Stored;
+    std::memcpy(&Stored, Bytes.data() + Bytes.size() - TrailerBytes, sizeof Stored);
+    if (Crc32(Bytes.substr(0, Bytes.size() - TrailerBytes)) != Stored)
+        File.Fail("its checksum does not match its content: the file is damaged");
+
+    TCheckpoint Result;
+    bool HasRun = false, HasIntegrator = false;
+    TReader Sections(Bytes.substr(HeaderBytes, Bytes.size() - HeaderBytes - TrailerBytes), FileName);
+    while (!Sections.AtEnd()) {
+        const char* Tag = Sections.Bytes(4);
+        const auto SectionVersion = Sections.Take<std::uint32_t>();
+        const auto Length = Sections.Take<std::uint64_t>();
+        if (Length > Sections.Left())
+            Sections.Fail("its section " + TagText(Tag) + " runs past the end of the file");
+        TReader In(std::string_view(Sections.Bytes(static_cast<std::size_t>(Length)), Length), FileName);
+        if (std::memcmp(Tag, RunTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, RunVersion);
+            ReadRun(In, Result.State);
+            HasRun = true;
+        } else if (std::memcmp(Tag, BodyTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, BodyVersion);
+            Result.System = ReadBodies(In);
+        } else if (std::memcmp(Tag, IntegratorTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
+            ReadIntegrator(In, Result.State);
+            HasIntegrator = true;
+        } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, ForcesVersion);
+            ReadForces(In, Result.State);
+        } else if (std::memcmp(Tag, ScenarioTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, ScenarioVersion);
+            Result.State.Scenario = ReadScenario(In);
+        }
+    }
+    if (!HasRun || !Result.System || !HasIntegrator)
+        File.Fail(std::string("its section ") + (!HasRun ? "'RUN '" : !Result.System ? "'BODY'" : "'INTG'") +
+                  " is missing");
+    return Result;
+}

@@ -1,0 +1,305 @@
+// Checkpoint files: every field of every body back with its bits, and every
+// damaged, cut or foreign file refused with its name and the reason.
+#include <gtest/gtest.h>
+
+#include "files/Checkpoint.h"
+#include "files/Crc32.h"
+#include "tests/common/MakeBody.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bodies whose numbers a decimal file would lose or mangle: NaN with a
+// payload, -0, infinities, subnormals, the last bit of a mantissa; names
+// with a NUL, a line break and non-ASCII bytes.
+std::vector<TMasseObjekt> AwkwardBodies()
+{
+    std::vector<TMasseObjekt> Bodies(4);
+    Bodies[0].Name = "Sonne";
+    Bodies[0].Color = 0x00FFFF;
+    Bodies[0].Mass = 1.989e30;
+    Bodies[0].Diameter = 1.392e9;
+    Bodies[0].PosX = std::nextafter(1.0, 2.0);
+    Bodies[0].SpeedY = -0.0;
+    Bodies[0].ForceX = 123.5;
+    Bodies[1].Name = std::string("a\0b\nc\xc3\xa4", 7);
+    Bodies[1].Color = -1;
+    Bodies[1].Mass = std::bit_cast<double>(0x7FF8DEADBEEF0001ull);
+    Bodies[1].Diameter = std::numeric_limits<double>::denorm_min();
+    Bodies[1].PosY = -std::numeric_limits<double>::infinity();
+    Bodies[1].ForceY = std::numeric_limits<double>::max();
+    Bodies[2].Name = std::string(300, 'x');
+    Bodies[2].SpeedX = 1e-300;
+    Bodies[3].Name = "";
+    return Bodies;
+}
+
+std::unique_ptr<TGSystem> SystemOf(const std::vector<TMasseObjekt>& Bodies)
+{
+    auto System = std::make_unique<TGSystem>();
+    for (const TMasseObjekt& B : Bodies)
+        System->Objects.Add(CopyObject(B));
+    return System;
+}
+
+std::vector<std::uint64_t> Bits(const TMasseObjekt& B)
+{
+    std::vector<std::uint64_t> Result;
+    for (const double V : {B.Mass, B.Diameter, B.ForceX, B.ForceY, B.SpeedX, B.SpeedY, B.PosX, B.PosY})
+        Result.push_back(std::bit_cast<std::uint64_t>(V));
+    return Result;
+}
+
+TRunState SomeState()
+{
+    TRunState State;
+    State.Steps = 0x123456789ull;
+    State.ElapsedTime = std::nextafter(86400.0, 0.0);
+    State.TimeStep = 3600.0;
+    return State;
+}
+
+// The message of the refusal of Bytes, or "accepted".
+std::string Refusal(std::string_view Bytes)
+{
+    try {
+        ParseCheckpoint(Bytes, "run/state.ckpt");
+    } catch (const std::runtime_error& E) {
+        return E.what();
+    }
+    return "accepted";
+}
+
+void PutU32(std::string& Bytes, std::size_t At, std::uint32_t Value)
+{
+    std::memcpy(Bytes.data() + At, &Value, 4);
+}
+
+// A file whose checksum is made right again after a change, so that the
+// check under test is the one that refuses it.
+void Reseal(std::string& Bytes)
+{
+    PutU32(Bytes, Bytes.size() - 4, Crc32(std::string_view(Bytes).substr(0, Bytes.size() - 4)));
+}
+
+} // namespace
+
+TEST(Crc32, KnownValuesAndContinuation)
+{
+    EXPECT_EQ(Crc32(""), 0u);
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    // Every split of a text longer than the eight-byte stride, so that the
+    // fast loop and the byte loop meet at every offset.
+    const std::string Text = "Kelvara checkpoints keep every bit of every body";
+    for (std::size_t Split = 0; Split <= Text.size(); ++Split)
+        EXPECT_EQ(Crc32(Text.substr(Split), Crc32(Text.substr(0, Split))), Crc32(Text)) << Split;
+}
+
+TEST(Checkpoint, BodiesAndStateComeBackWithTheirBits)
+{
+    const auto Bodies = AwkwardBodies();
+    const auto System = SystemOf(Bodies);
+    for (const bool WithIntegrator : {false, true}) {
+        TRunState State = SomeState();
+        if (WithIntegrator) {
+            State.Integrator = "gauss-radau";
+            State.IntegratorState = {-0.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
+        }
+        const std::string Bytes = CheckpointBytes(*System, State);
+        EXPECT_EQ(Bytes, CheckpointBytes(Bodies, State)) << "a copy and the live list give the same file";
+        const TCheckpoint Read = ParseCheckpoint(Bytes, "x");
+        EXPECT_EQ(Read.State.Steps, State.Steps);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.ElapsedTime), std::bit_cast<std::uint64_t>(State.ElapsedTime));
+        EXPECT_EQ(Read.State.TimeStep, State.TimeStep);
+        EXPECT_EQ(Read.State.Integrator, State.Integrator);
+        ASSERT_EQ(Read.State.IntegratorState.size(), State.IntegratorState.size());
+        for (std::size_t I = 0; I < State.IntegratorState.size(); ++I)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.IntegratorState[I]),
+                      std::bit_cast<std::uint64_t>(State.IntegratorState[I]));
+        ASSERT_EQ(Read.System->GetCount(), static_cast<std::int32_t>(Bodies.size()));
+        EXPECT_EQ(Read.System->Backup.Count(), 0);
+        for (std::size_t I = 0; I < Bodies.size(); ++I) {
+            const TMasseObjekt& B = *Read.System->GetObject(static_cast<std::int32_t>(I));
+            EXPECT_EQ(B.Name, Bodies[I].Name) << I;
+            EXPECT_EQ(B.Color, Bodies[I].Color) << I;
+            EXPECT_EQ(Bits(B), Bits(Bodies[I])) << I;
+            EXPECT_EQ(B.MergePartner, nullptr);
+        }
+    }
+    const TCheckpoint Empty = ParseCheckpoint(CheckpointBytes(std::span<const TMasseObjekt>(), {}), "x");
+    EXPECT_EQ(Empty.System->GetCount(), 0);
+}
+
+// The tree's forces and theta come back; exact forces add no byte, so their
+// files are those written before there was a choice, and a bad forces
+// section is refused like any other.
+TEST(Checkpoint, TheForcesComeBackAndExactOnesAddNothing)
+{
+    const auto Bodies = AwkwardBodies();
+    TRunState Exact = SomeState();
+    Exact.Theta = 0.3; // no meaning without the tree
+    TRunState Tree = SomeState();
+    Tree.Forces = TForceKind::Tree;
+    Tree.Theta = 0.7;
+    EXPECT_EQ(CheckpointBytes(Bodies, Exact), CheckpointBytes(Bodies, SomeState()));
+    const std::string Bytes = CheckpointBytes(Bodies, Tree);
+    ASSERT_EQ(Bytes.size(), CheckpointBytes(Bodies, Exact).size() + 16 + 4 + 4 + 8);
+    const TCheckpoint Read = ParseCheckpoint(Bytes, "x");
+    EXPECT_EQ(Read.State.Forces, TForceKind::Tree);
+    EXPECT_EQ(Read.State.Theta, 0.7);
+    EXPECT_EQ(ParseCheckpoint(CheckpointBytes(Bodies, Exact), "x").State.Forces, TForceKind::Exact);
+
+    // The section is the last before the checksum: name length, "tree", theta.
+    const std::size_t NameAt = Bytes.size() - 4 - 8 - 4;
+    std::string Unknown = Bytes;
+    std::memcpy(Unknown.data() + NameAt, "fmm!", 4);
+    Reseal(Unknown);
+    EXPECT_NE(Refusal(Unknown).find("names forces 'fmm!'"), std::string::npos) << Refusal(Unknown);
+    for (const double Theta : {0.0, -0.5, 1.5, std::numeric_limits<double>::quiet_NaN()}) {
+        std::string Bad = Bytes;
+        std::memcpy(Bad.data() + NameAt + 4, &Theta, 8);
+        Reseal(Bad);
+        EXPECT_NE(Refusal(Bad).find("theta outside (0, 1]"), std::string::npos) << Theta << ": " << Refusal(Bad);
+    }
+}
+
+TEST(Checkpoint, CutFilesAreRefusedAsTruncated)
+{
+    const std::string Bytes = CheckpointBytes(AwkwardBodies(), SomeState());
+    for (const std::size_t Length : {std::size_t(8), std::size_t(23), std::size_t(24), std::size_t(100),
+                                     Bytes.size() / 2, Bytes.size() - 1}) {
+        const std::string Message = Refusal(std::string_view(Bytes).substr(0, Length));
+        EXPECT_NE(Message.find("Cannot read checkpoint \"run/state.ckpt\": it is truncated"), std::string::npos)
+            << Length << ": " << Message;
+    }
+    for (const std::size_t Length : {std::size_t(0), std::size_t(5)})
+        EXPECT_NE(Refusal(std::string_view(Bytes).substr(0, Length)).find("it is not a checkpoint"), std::string::npos)
+            << Length;
+    EXPECT_NE(Refusal(Bytes + "x").find("more than the"), std::string::npos);
+}
+
+// One flipped bit anywhere, header, bodies, checksum: refused, and the
+// message names the file. Where the flip hits the version or the length, the
+// message names that instead of the checksum.
+TEST(Checkpoint, EveryFlippedBitIsRefused)
+{
+    std::vector<TMasseObjekt> Bodies = AwkwardBodies();
+    Bodies[2].Name = "short";
+    const std::string Good = CheckpointBytes(Bodies, SomeState());
+    for (std::size_t At = 0; At < Good.size(); ++At) {
+        for (const int Bit : {0, 5}) {
+            std::string Bad = Good;
+            Bad[At] = static_cast<char>(Bad[At] ^ (1 << Bit));
+            const std::string Message = Refusal(Bad);
+            ASSERT_EQ(Message.rfind("Cannot read checkpoint \"run/state.ckpt\": ", 0), 0u)
+                << "byte " << At << " bit " << Bit << ": " << Message;
+            const char* Expected = At < 8    ? "it is not a checkpoint"
+                                   : At < 12 ? "format version"
+                                   : At < 16 ? "checksum"
+                                   : At < 24 ? "bytes"
+                                             : "checksum does not match";
+            EXPECT_NE(Message.find(Expected), std::string::npos) << "byte " << At << ": " << Message;
+        }
+    }
+}
+
+TEST(Checkpoint, OtherVersionsAndMalformedSectionsAreRefused)
+{
+    const std::string Good = CheckpointBytes(AwkwardBodies(), SomeState());
+    std::string Later = Good;
+    PutU32(Later, 8, CheckpointVersion + 1);
+    Reseal(Later);
+    EXPECT_NE(Refusal(Later).find("it has format version 2, this program reads version 1"), std::string::npos)
+        << Refusal(Later);
+
+    // The first section is "RUN " at byte 24; its version follows the tag.
+    std::string RunVersion = Good;
+    PutU32(RunVersion, 28, 7);
+    Reseal(RunVersion);
+    EXPECT_NE(Refusal(RunVersion).find("its section 'RUN ' has version 7"), std::string::npos) << Refusal(RunVersion);
+
+    // An unknown tag is skipped, and what it stood for is then missing.
+    std::string Unknown = Good;
+    std::memcpy(Unknown.data() + 24, "XTRA", 4);
+    Reseal(Unknown);
+    EXPECT_NE(Refusal(Unknown).find("its section 'RUN ' is missing"), std::string::npos) << Refusal(Unknown);
+
+    // A body count larger than the section can hold.
+    const std::size_t BodyCountAt = 24 + 16 + 24 + 16;
+    std::string Count = Good;
+    PutU32(Count, BodyCountAt, 1000);
+    Reseal(Count);
+    EXPECT_NE(Refusal(Count).find("announces 1000 bodies"), std::string::npos) << Refusal(Count);
+    PutU32(Count, BodyCountAt, 3);
+    Reseal(Count);
+    EXPECT_NE(Refusal(Count).find("holds more than its bodies"), std::string::npos) << Refusal(Count);
+}
+
+TEST(Checkpoint, ReadingAFileNamesItWhenItIsMissing)
+{
+    try {
+        ReadCheckpoint("/no/such/folder/state.ckpt");
+        FAIL() << "a missing file was read";
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("/no/such/folder/state.ckpt"), std::string::npos) << E.what();
+    }
+}
+
+// Damage that a checksum cannot see, because the file was sealed after it:
+// the section reader must refuse it with the file's name or read bodies,
+// never read past its bytes (the sanitizer builds watch), and what it read
+// must write and read back to the same bytes.
+TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
+{
+    std::vector<TMasseObjekt> Bodies = AwkwardBodies();
+    Bodies[2].Name = "mid";
+    TRunState State = SomeState();
+    State.Integrator = "x";
+    State.IntegratorState = {1.0, 2.0};
+    const std::string Good = CheckpointBytes(Bodies, State);
+    std::mt19937 Random(7);
+    int Read = 0;
+    for (int Trial = 0; Trial < 4000; ++Trial) {
+        std::string Bad = Good.substr(0, Good.size() - 4);
+        std::uniform_int_distribution<std::size_t> At(24, Bad.size() - 1);
+        switch (Trial % 4) {
+        case 0: // a few bytes anywhere past the header
+            for (int K = 0; K < 3; ++K)
+                Bad[At(Random)] = static_cast<char>(Random());
+            break;
+        case 1: // a length or count field made huge or small
+            std::memset(Bad.data() + std::min(At(Random), Bad.size() - 4), Trial % 8 == 1 ? 0xFF : 0x00, 4);
+            break;
+        case 2: // cut inside the sections
+            Bad.resize(At(Random));
+            break;
+        case 3: // bytes inserted inside the sections
+            Bad.insert(At(Random), std::string(1 + Random() % 20, static_cast<char>(Random())));
+            break;
+        }
+        Bad += "CRC!";
+        const std::uint64_t Length = Bad.size();
+        std::memcpy(Bad.data() + 16, &Length, 8);
+        Reseal(Bad);
+        try {
+            const TCheckpoint Parsed = ParseCheckpoint(Bad, "run/state.ckpt");
+            const std::string Again = CheckpointBytes(*Parsed.System, Parsed.State);
+            EXPECT_EQ(CheckpointBytes(*ParseCheckpoint(Again, "again").System, Parsed.State), Again) << Trial;
+            ++Read;
+        } catch (const std::runtime_error& E) {
+            ASSERT_EQ(std::string(E.what()).rfind("Cannot read checkpoint \"run/state.ckpt\": ", 0), 0u)
+                << Trial << ": " << E.what();
+        }
+    }
+    EXPECT_GT(Read, 0) << "some damage (inside a name or a number) leaves a readable file";
+}

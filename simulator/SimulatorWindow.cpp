@@ -218,7 +218,8 @@ void TSimulatorWindow::CreateShortcuts()
 void TSimulatorWindow::ConnectSimulation()
 {
     connect(&Simulation, &TSimulation::PausedChanged, this, &TSimulatorWindow::ShowPauseInTitle);
-    connect(&Simulation, &TSimulation::FitRequested, this, &TSimulatorWindow::FitToView);
+    // A scenario just loaded is fitted to where its bodies will go.
+    connect(&Simulation, &TSimulation::FitRequested, this, &TSimulatorWindow::FitToMotion);
     connect(&Simulation, &TSimulation::ThreadCountChanged, ViewBox, qOverload<>(&QWidget::update));
 }
 
@@ -452,6 +453,16 @@ void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
 
 void TSimulatorWindow::FitToView()
 {
+    Fit(TFitReach::Now);
+}
+
+void TSimulatorWindow::FitToMotion()
+{
+    Fit(TFitReach::Motion);
+}
+
+void TSimulatorWindow::Fit(TFitReach Reach)
+{
     // Clear of the status lines at the top and of the names, which hang to
     // the right of and below their bodies.
     QFont Font = ViewBox->font();
@@ -464,7 +475,11 @@ void TSimulatorWindow::FitToView()
         Margins.Bottom += LineHeight;
     }
     // The bodies the picture shows: fitting never waits for a step.
-    FitView(*Simulation.Driver()->Published(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+    if (Reach == TFitReach::Motion)
+        FitViewToMotion(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    else
+        FitView(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();
 }
 

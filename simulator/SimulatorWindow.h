@@ -55,11 +55,13 @@ public:
     std::int32_t MouseY = 0;
 
     // Opens a file named on the command line as the open button opens the
-    // chosen one, as an undo step of its own; the backup stays. A file that
-    // cannot be read shows the error and leaves the default scenario running.
+    // chosen one, as an undo step of its own. A file that cannot be read
+    // shows the error and leaves the default scenario paused.
     void OpenFromCommandLine(const QString& FileName);
     // Centres and zooms the view on every body; the selection stays.
     void FitToView();
+    // The same with every body's orbit about the centre of mass inside.
+    void FitToMotion();
 
 public slots:
     void OnRunClicked();
@@ -85,6 +87,8 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    enum class TFitReach { Now, Motion };
+    void Fit(TFitReach Reach);
     void CreateComponents();
     void CreateShortcuts();
     void ConnectSimulation();

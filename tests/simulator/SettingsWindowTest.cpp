@@ -1169,7 +1169,7 @@ private slots:
             QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
             QCOMPARE(Simulation->View.Selected, -1);
             TView Fitted = Simulation->View;
-            SimulatorWindow->FitToView();
+            SimulatorWindow->FitToMotion();
             QCOMPARE(Simulation->View.OffsetX, Fitted.OffsetX);
             QCOMPARE(Simulation->View.Scale, Fitted.Scale);
             QVERIFY(Fitted.Scale != TView{}.Scale);

@@ -104,6 +104,13 @@ std::vector<TShownName> NamesToDraw(const TPicture& Picture, std::int32_t Width,
     const std::int64_t Columns = (Width + NameCell - 1) / NameCell;
     const std::int64_t Rows = (Height + NameCell - 1) / NameCell;
     std::vector<std::uint8_t> Cover(static_cast<std::size_t>(Columns * Rows), 0);
+    // The status lines' box counts as crowded already: a name there would
+    // make them unreadable.
+    const std::int64_t ClearColumns = std::min<std::int64_t>(Columns, (Picture.ClearWidth + NameCell - 1) / NameCell);
+    const std::int64_t ClearRows = std::min<std::int64_t>(Rows, (Picture.ClearHeight + NameCell - 1) / NameCell);
+    for (std::int64_t Row = 0; Row < ClearRows; ++Row)
+        for (std::int64_t Column = 0; Column < ClearColumns; ++Column)
+            Cover[static_cast<std::size_t>(Row * Columns + Column)] = CrowdedName;
     for (std::size_t I = Picture.Bodies.size(); I-- > 0;) {
         const TDrawnBody& Body = Picture.Bodies[I];
         if (!Body.ShowName() || Body.NameLength == 0)

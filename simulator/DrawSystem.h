@@ -55,6 +55,10 @@ struct TPicture {
     std::int64_t MarkerRadius = 0; // its drawn radius less the added pixel
     std::vector<TDrawnBody> Bodies;
     std::string Names;            // the shown names one after another, UTF-8
+    // The box at the top left that names stay out of (the status lines
+    // above the picture), in pixels; 0 x 0 for none.
+    std::int32_t ClearWidth = 0;
+    std::int32_t ClearHeight = 0;
 
     std::string_view Name(const TDrawnBody& Body) const
     {

@@ -375,7 +375,12 @@ void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
         TrailCopy = TTrailCopy{};
     const std::int32_t Width = ViewBox->width();
     const std::int32_t Height = ViewBox->height();
-    const TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
+    TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
+    // Names stay out of the status lines, which are drawn over the picture.
+    for (const QString& Line : Frame.Lines)
+        Frame.Picture.ClearWidth = std::max(Frame.Picture.ClearWidth,
+                                            static_cast<std::int32_t>(Canvas.fontMetrics().horizontalAdvance(Line)));
+    Frame.Picture.ClearHeight = static_cast<std::int32_t>(Frame.Lines.size()) * LineHeight;
     // Merges can move the selected index past the end of the list; the
     // picture has just checked it against the bodies it shows.
     Simulation.ReportSelection(Frame.Picture.HasMarker);

@@ -334,10 +334,14 @@ QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
         if (V.Method == TIntegratorKind::Euler) {
             Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") + FormatFixed(V.TimeStep, 2);
         } else {
+            // The default step's form wherever it shows the step (the
+            // fixed-step methods, most adaptive steps), so that one window
+            // does not mix it with exponents; four significant digits for
+            // the adaptive method's steps below a hundredth of a second.
             QLocale Locale;
             Locale.setNumberOptions(QLocale::OmitGroupSeparator);
             Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") +
-                         Locale.toString(V.TimeStep, 'g', 4);
+                         (V.TimeStep >= 0.01 ? FormatFixed(V.TimeStep, 2) : Locale.toString(V.TimeStep, 'g', 4));
             Lines << QCoreApplication::translate("StatusLines", "Verfahren: ") + MethodCaption(V.Method);
         }
         if (V.Forces != TForceKind::Exact)

@@ -141,9 +141,9 @@ struct TStatusValues {
 };
 
 // The switched-on lines, top to bottom, without gaps. With a method other
-// than the default the time step line shows the step in use to four
-// significant digits (the adaptive method's are often far below 0.01 s) and
-// the method's line follows it; with the tree's forces a line naming them
+// than the default the time step line shows the step in use as the default
+// step's does, below 0.01 s to four significant digits (the adaptive
+// method's are often far below it), and the method's line follows it; with the tree's forces a line naming them
 // and their opening angle comes next.
 QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);
 

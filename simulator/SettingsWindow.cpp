@@ -731,4 +731,8 @@ void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
         if (Settings.TimeStep > 0.0)
             AccuracyEdit->setText(FormatGeneralLocale(Settings.TimeStep));
     }
+    // The fields are narrow: they show a long number from its head, which
+    // says its size, not from its last digits.
+    for (QLineEdit* Field : {AccuracyEdit, ToleranceEdit, ThetaEdit})
+        Field->setCursorPosition(0);
 }

@@ -931,6 +931,8 @@ private slots:
         QVERIFY(Simulation->ConstantTimePerSecond);
         QCOMPARE(Simulation->TargetTimePerSecond, 1e8);
         QCOMPARE(StrToFloat(SettingsWindow->AccuracyEdit->text()) * 3600.0, 1e8);
+        // The narrow field shows the number's head, not its last digits.
+        QCOMPARE(SettingsWindow->AccuracyEdit->cursorPosition(), 0);
         // The file's step is the step of the next one.
         Simulation->EndTimePerSecond();
         Driver()->RunSteps(1);

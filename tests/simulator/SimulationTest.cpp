@@ -630,7 +630,7 @@ private slots:
         QCOMPARE(Simulation->CalcsPerSecond, 3.0);
         QCOMPARE(Simulation->BridgedTime, 25.0);
         const QStringList Lines = Simulation->StatusLines();
-        QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 10"));
+        QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 10.00"));
         QCOMPARE(Lines.at(3), QStringLiteral("Berechnungen/sec: 3"));
         Simulation->Pause();
     }

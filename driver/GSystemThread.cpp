@@ -661,6 +661,9 @@ void TGSystemThread::Terminate()
     // call has let go of the mutex and the condition variable.
     std::lock_guard Lock(Mutex);
     Terminated.store(true);
+    // A step still in its force phase is given up: nobody waits for its
+    // result, and a huge system's step would hold the process for seconds.
+    AbandonStep.store(true, std::memory_order_relaxed);
     Changed.notify_all();
 }
 

@@ -207,7 +207,8 @@ public:
     // before the next step or under the next LockSystem, whichever is first.
     // Not while holding StepLock.
     void SetTrailRecording(bool On);
-    // Requests the end of the loop; the driver then releases itself. The
+    // Requests the end of the loop, giving up a default step still in its
+    // force phase as Pause does; the driver then releases itself. The
     // caller must not use the pointer afterwards.
     void Terminate();
     // The message of the error that stopped stepping, or empty.

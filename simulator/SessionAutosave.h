@@ -11,6 +11,7 @@
 #pragma once
 
 #include "files/Autosave.h"
+#include "simulator/SessionCopy.h"
 
 #include <QObject>
 #include <QString>
@@ -24,12 +25,6 @@
 #include <vector>
 
 class QWidget;
-
-// The bodies and where the run stands, as the window holds them.
-struct TSessionCopy {
-    std::vector<TMasseObjekt> Bodies;
-    TRunState State;
-};
 
 class TSessionAutosave : public QObject {
     Q_OBJECT

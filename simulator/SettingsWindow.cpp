@@ -542,7 +542,7 @@ void TSettingsWindow::OnNameBoxDropDown()
     QStringList Names;
     {
         // The names as the picture shows them, without waiting for a step.
-        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
         const int Count = std::min(Bodies->Count, MaxListedNames);
         Names.reserve(Count);
         for (int Index = 0; Index < Count; ++Index)
@@ -579,7 +579,7 @@ void TSettingsWindow::OnNameBoxChanged()
     double Mass = 0.0;
     double Diameter = 0.0;
     {
-        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
         // Bodies may have merged since the list was filled.
         if (Chosen < Bodies->Count) {
             Mass = Bodies->Mass[static_cast<std::size_t>(Chosen)];

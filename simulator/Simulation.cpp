@@ -163,6 +163,16 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
     emit BodiesReplaced();
 }
 
+std::shared_ptr<const TPublishedBodies> TSimulation::Published() const
+{
+    return SystemThread->Published();
+}
+
+std::string TSimulation::LastError() const
+{
+    return SystemThread->LastError();
+}
+
 TSessionCopy TSimulation::CopyForAutosave() const
 {
     // The bodies the driver published last and the moment they belong to:
@@ -187,6 +197,10 @@ TSessionCopy TSimulation::CopyForAutosave() const
     Copy.State.Steps = Bodies->Steps;
     Copy.State.ElapsedTime = Bodies->ElapsedTime;
     Copy.State.TimeStep = Bodies->TimeStep;
+    // The method by name, without its own state (read only while parked):
+    // what an older program restores the session with.
+    if (SystemThread->GetIntegrator() != TIntegratorKind::Euler)
+        Copy.State.Integrator = IntegratorName(SystemThread->GetIntegrator());
     Copy.State.Forces = SystemThread->GetForces();
     Copy.State.Theta = SystemThread->GetTheta();
     // The rest of the scenario only this thread changes, and the driver

@@ -22,7 +22,7 @@
 #include "simulator/DrawSystem.h"
 #include "engine/IntegratorKind.h"
 #include "engine/ScenarioSettings.h"
-#include "simulator/SessionAutosave.h"
+#include "simulator/SessionCopy.h"
 #include "engine/TrailRecorder.h"
 #include "engine/UndoHistory.h"
 #include "simulator/View.h"
@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -95,6 +96,11 @@ public:
     ~TSimulation() override;
 
     TGSystemThread* Driver() const { return SystemThread; }
+    // The bodies the driver published last (never waits for a step), and
+    // why its last step failed ("" when it did not): what the windows read
+    // of the driver.
+    std::shared_ptr<const TPublishedBodies> Published() const;
+    std::string LastError() const;
 
     // Pan, zoom and the selection; the windows' mouse and keys move it directly.
     TView View;

@@ -351,7 +351,7 @@ void TSimulatorWindow::OnMeasureTimer()
 
 void TSimulatorWindow::ShowDriverError()
 {
-    const std::string Error = Simulation.Driver()->LastError();
+    const std::string Error = Simulation.LastError();
     if (Error.empty()) {
         // Run clears a failure; the same failure later is news again.
         ShownDriverError.clear();
@@ -480,7 +480,7 @@ void TSimulatorWindow::Fit(TFitReach Reach)
         Margins.Bottom += LineHeight;
     }
     // The bodies the picture shows: fitting never waits for a step.
-    const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+    const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
     if (Reach == TFitReach::Motion)
         FitViewToMotion(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     else

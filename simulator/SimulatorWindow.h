@@ -47,13 +47,6 @@ public:
     QFileDialog* OpenDialog = nullptr;     // OpenDialog1
     QFileDialog* SaveDialog = nullptr;     // SaveDialog1
 
-    bool MouseIsDown = false;
-    // The current press has not panned yet, so releasing it is a click.
-    bool ClickPending = false;
-    // The press point, and while panning the last drag point.
-    std::int32_t MouseX = 0;
-    std::int32_t MouseY = 0;
-
     // Opens a file named on the command line as the open button opens the
     // chosen one, as an undo step of its own. A file that cannot be read
     // shows the error and leaves the default scenario paused.
@@ -87,6 +80,14 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    // The mouse over the view: a button is held down there; the current
+    // press has not panned yet, so releasing it is a click; the press point,
+    // and while panning the last drag point.
+    bool MouseIsDown = false;
+    bool ClickPending = false;
+    std::int32_t MouseX = 0;
+    std::int32_t MouseY = 0;
+
     enum class TFitReach { Now, Motion };
     void Fit(TFitReach Reach);
     void CreateComponents();

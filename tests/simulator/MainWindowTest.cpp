@@ -607,19 +607,17 @@ private slots:
     }
 
     // One move event of one pixel between press and release pans by that
-    // pixel, and the release is no click.
+    // pixel, each later move by its own distance from the last, and the
+    // release is no click.
     void OnePixelDragPans()
     {
         UseBodies([](TGSystem& S) { AddBody(S, "A", 0, 0); });
         QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(100, 100));
-        QVERIFY(SimulatorWindow->MouseIsDown);
-        QVERIFY(SimulatorWindow->ClickPending);
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(101, 100));
-        QVERIFY(!SimulatorWindow->ClickPending);
-        QCOMPARE(SimulatorWindow->MouseX, 101);
+        QCOMPARE(Simulation->View.OffsetX, 1);
+        QCOMPARE(Simulation->View.OffsetY, 0);
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(111, 95));
         QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(111, 95));
-        QVERIFY(!SimulatorWindow->MouseIsDown);
         QCOMPARE(Simulation->View.OffsetX, 11);
         QCOMPARE(Simulation->View.OffsetY, -5);
         QCOMPARE(Simulation->View.Selected, -1);
@@ -655,7 +653,6 @@ private slots:
         const int Panned = Throwing ? 0 : 10;
         QCOMPARE(Simulation->View.OffsetX, Panned);
         Move(QPoint(150, 120), Qt::NoButton);
-        QVERIFY(!SimulatorWindow->MouseIsDown);
         Move(QPoint(200, 150), Qt::NoButton);
         QCOMPARE(Simulation->View.OffsetX, Panned);
         QCOMPARE(Simulation->View.OffsetY, 0);
@@ -726,7 +723,10 @@ private slots:
         QCOMPARE(Catcher.Boxes, QStringList{Box});
         QCOMPARE(Catcher.Messages, QStringList{Message});
         QCOMPARE(System().GetCount(), 1);
-        QVERIFY(!SimulatorWindow->MouseIsDown);
+        // The refused press ended there: moving on pans nothing.
+        QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(60, 50));
+        QCOMPARE(Simulation->View.OffsetX, 0);
+        QCOMPARE(Simulation->View.OffsetY, 0);
     }
 
     // Offsets are rounded at every notch (half to even), so they need not come back.
@@ -911,7 +911,6 @@ private slots:
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(400, 250));
         QVERIFY(GreenPixels() > 100);
         QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(400, 250));
-        QVERIFY(!SimulatorWindow->MouseIsDown);
         QCOMPARE(System().GetCount(), 1);
         QCOMPARE(GreenPixels(), 0);
     }

@@ -17,8 +17,9 @@ run: build
 bench: build
 	@bash scripts/run-program.sh KelvaraBench
 
-# The Debian packages kelvara_<version>_amd64.deb (the programs) and
-# kelvara-mpi_<version>_amd64.deb (the MPI runner), in build/release/package/.
+# The Debian packages kelvara_<version>_amd64.deb (the programs),
+# kelvara-mpi_<version>_amd64.deb (the MPI runner) and
+# python3-kelvara_<version>_amd64.deb (the Python module), in build/release/package/.
 package: build
 	@cd build/release && cpack -B package
 

@@ -188,6 +188,8 @@ std::exception_ptr TGSystemThread::Step()
         // rounding of Limit - Elapsed + Elapsed.
         ElapsedTime.store(Dt >= Room ? Limit : Elapsed + Dt, std::memory_order_relaxed);
         Steps.fetch_add(1, std::memory_order_relaxed);
+        if (SystemOwner->MergeLog != nullptr)
+            SystemOwner->MergeLog->Stamp(ElapsedTime.load(std::memory_order_relaxed));
         Error = Captured(
             [&] { TrailRecorder.AfterStep(SystemOwner->Objects, ElapsedTime.load(std::memory_order_relaxed)); });
     }

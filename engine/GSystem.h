@@ -11,6 +11,7 @@
 #include "engine/BodyList.h"
 #include "engine/GravityCopies.h"
 #include "engine/MasseObjekt.h"
+#include "engine/MergeLog.h"
 #include "engine/ScenarioSettings.h"
 
 #include <atomic>
@@ -30,6 +31,9 @@ public:
     // bodies beside them, so that a reset brings back both.
     TScenarioSettings Settings;
     TScenarioSettings BackupSettings;
+    // Where MergeObjects notes each merge (null, the default, for nowhere).
+    // Set it while no step runs; the driver stamps the notes with their time.
+    TMergeLog* MergeLog = nullptr;
 
     TGSystem() = default;
     ~TGSystem();

@@ -86,6 +86,10 @@ void TGSystem::MergeObjects(PMasseObjekt A, PMasseObjekt B)
     }
     const double Diameter = MergedDiameter(A->Diameter, B->Diameter);
 
+    if (MergeLog != nullptr) {
+        const bool AFirst = A->Mass > B->Mass;
+        MergeLog->Note({0.0, AFirst ? A->Name : B->Name, AFirst ? B->Name : A->Name, Name, MassSum, PosX, PosY});
+    }
     A->Name = std::move(Name);
     A->PosX = PosX;
     A->PosY = PosY;

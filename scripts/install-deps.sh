@@ -23,6 +23,9 @@ PACKAGES=(
   # the benchmark's results chart; Qt Charts' CMake files need Qt OpenGL's,
   # which its package does not pull in
   qt6-charts-dev libqt6opengl6-dev
+  # the Python module: Debian's python3 with its headers, pybind11 and numpy;
+  # its tests and examples with pytest and matplotlib
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
   # the Debian package and the checks of what it installs
   dpkg-dev lintian desktop-file-utils appstream shared-mime-info man-db groff-base
   # a virtual X server and its window tools, to read the installed programs'

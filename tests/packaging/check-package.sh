@@ -4,12 +4,14 @@
 # package holds which file, the dependencies, the menu entries, the AppStream
 # data, the file type, the manual pages, and the unpacked programs themselves.
 # kelvara holds the desktop programs and kelvara-cli without MPI; kelvara-mpi
-# (when the build has MPI) holds kelvara-cli-mpi.
-# Usage: check-package.sh BUILD_DIR VERSION WITH_MPI(ON|OFF)
+# (when the build has MPI) holds kelvara-cli-mpi; python3-kelvara (when the
+# build has the module) the Python module kelvara.
+# Usage: check-package.sh BUILD_DIR VERSION WITH_MPI(ON|OFF) [WITH_PYTHON(ON|OFF)]
 set -euo pipefail
 build=$1
 version=$2
 with_mpi=$3
+with_python=${4:-OFF}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,12 +20,15 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
 main="$work/out/kelvara_${version}_amd64.deb"
 mpi="$work/out/kelvara-mpi_${version}_amd64.deb"
+python="$work/out/python3-kelvara_${version}_amd64.deb"
 debs=("$main")
 [ "$with_mpi" = ON ] && debs+=("$mpi")
+[ "$with_python" = ON ] && debs+=("$python")
 for deb in "${debs[@]}"; do
     [ -f "$deb" ] || fail "no package $deb"
 done
 [ "$with_mpi" = ON ] || [ ! -e "$mpi" ] || fail "a build without MPI made $mpi"
+[ "$with_python" = ON ] || [ ! -e "$python" ] || fail "a build without the module made $python"
 
 # Dependencies come from the binaries, so the Qt and XML libraries must be
 # there, the benchmark's chart and its SVG writer included. Open MPI is only
@@ -33,12 +38,24 @@ for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6 qt6-translation
     grep -q "$lib" <<<"$depends" || fail "kelvara: Depends lacks $lib: $depends"
 done
 if grep -q 'mpi' <<<"$depends"; then fail "kelvara depends on MPI: $depends"; fi
+if grep -q 'python' <<<"$depends"; then fail "kelvara depends on Python: $depends"; fi
 if [ "$with_mpi" = ON ]; then
     depends=$(dpkg-deb -f "$mpi" Depends)
     for dependency in libopenmpi "kelvara (= $version)" libxml2 libc6; do
         grep -qF "$dependency" <<<"$depends" || fail "kelvara-mpi: Depends lacks $dependency: $depends"
     done
     if grep -q 'libqt6' <<<"$depends"; then fail "kelvara-mpi depends on Qt: $depends"; fi
+fi
+
+# The module: Debian's python3 of the version it was built for, numpy, and
+# the engine's libraries; no window library and no MPI.
+if [ "$with_python" = ON ]; then
+    depends=$(dpkg-deb -f "$python" Depends)
+    for dependency in "python3 (>= 3." "python3 (<< 3." python3-numpy libxml2 libc6; do
+        grep -qF "$dependency" <<<"$depends" || fail "python3-kelvara: Depends lacks $dependency: $depends"
+    done
+    if grep -qE 'libqt6|mpi' <<<"$depends"; then fail "python3-kelvara depends on Qt or MPI: $depends"; fi
+    [ "$(dpkg-deb -f "$python" Section)" = python ] || fail "python3-kelvara is not in section python"
 fi
 
 # lintian: nothing above the information level (running as root is only
@@ -50,6 +67,7 @@ lintian --fail-on error,warning "${debs[@]}" >"$work/lintian.log" 2>&1 \
 # tree, as they are installed together.
 dpkg-deb -x "$main" "$work/main"
 [ "$with_mpi" = ON ] && dpkg-deb -x "$mpi" "$work/mpi"
+[ "$with_python" = ON ] && dpkg-deb -x "$python" "$work/python"
 root="$work/root"
 for deb in "${debs[@]}"; do
     dpkg-deb -x "$deb" "$root"
@@ -92,6 +110,19 @@ if [ "$with_mpi" = ON ]; then
     [ "$held" = "$(printf '%s\n' "${expected_mpi[@]}" | sort)" ] || fail "kelvara-mpi holds other files: $held"
 fi
 
+# The module package holds the module where Debian's python3 looks, its
+# copyright and changelog, nothing else; kelvara holds no module.
+module_dir=usr/lib/python3/dist-packages
+if find "$work/main" -name 'kelvara*.so' | grep -q .; then fail "kelvara holds the Python module"; fi
+if [ "$with_python" = ON ]; then
+    held=$(cd "$work/python" && find . -type f -printf '%P\n' | sort)
+    module=$(cd "$work/python" && ls $module_dir/kelvara.cpython-3*-*.so 2>/dev/null) \
+        || fail "python3-kelvara: no module in /$module_dir: $held"
+    expected_python=("$module" usr/share/doc/python3-kelvara/copyright usr/share/doc/python3-kelvara/changelog.gz
+        usr/share/doc/python3-kelvara/examples/solar_system_energy.py usr/share/doc/python3-kelvara/examples/disc_galaxy.py)
+    [ "$held" = "$(printf '%s\n' "${expected_python[@]}" | sort)" ] || fail "python3-kelvara holds other files: $held"
+fi
+
 # An icon of n pixels is n pixels wide (PNG header: width at byte 16).
 for size in 16 48 256; do
     width=$(od -An -tu1 -j16 -N4 "$share/icons/hicolor/${size}x${size}/apps/$app.png" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
@@ -126,6 +157,22 @@ if [ "$with_mpi" = ON ]; then
         "$root/usr/bin/kelvara-cli-mpi" run --mpi "${lattice[@]}" --dump-exact "$work/ranks.txt" >"$work/run.log" 2>&1 \
         || { cat "$work/run.log"; fail "the unpacked kelvara-cli-mpi failed under mpirun"; }
     cmp -s "$work/one.txt" "$work/ranks.txt" || fail "kelvara-cli-mpi over two ranks differs from kelvara-cli"
+fi
+
+# The unpacked module, in Debian's python3, repeats the unpacked kelvara-cli's
+# run to the last bit.
+if [ "$with_python" = ON ]; then
+    "$root/usr/bin/kelvara-cli" run "$share/kelvara/solsys.xgs" --integrator ias15 --dt 86400 --steps 50 \
+        --dump-exact "$work/cli.txt" >"$work/run.log" 2>&1 || { cat "$work/run.log"; fail "the unpacked kelvara-cli failed"; }
+    PYTHONPATH="$root/$module_dir" PYTHONNOUSERSITE=1 /usr/bin/python3 -c '
+import sys, kelvara
+assert kelvara.__file__.startswith(sys.argv[1]), kelvara.__file__
+sim = kelvara.Simulation(sys.argv[2])
+sim.integrator, sim.dt = "ias15", 86400
+sim.step(50)
+sim.dump_exact(sys.argv[3])' "$root" "$share/kelvara/solsys.xgs" "$work/module.txt" >"$work/run.log" 2>&1 \
+        || { cat "$work/run.log"; fail "the unpacked module failed"; }
+    cmp -s "$work/cli.txt" "$work/module.txt" || fail "the unpacked module's run differs from kelvara-cli's"
 fi
 
 # Menu entries, AppStream data and the file type, with the validators.

@@ -84,18 +84,24 @@ private:
     QTemporaryDir State;
     fs::path Folder() const { return fs::path(State.path().toStdString()) / "kelvara"; }
 
-private slots:
-    // A real Kelvara with an autosave every 0.2 s, killed once it has
-    // written one while running.
-    void initTestCase()
+    // A real Kelvara in the state folder, with an autosave every 0.2 s.
+    void StartKelvara(QProcess& Kelvara) const
     {
-        QProcess Kelvara;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert(QStringLiteral("XDG_STATE_HOME"), State.path());
         Environment.insert(QStringLiteral("KELVARA_AUTOSAVE_SECONDS"), QStringLiteral("0.2"));
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Kelvara.setProcessEnvironment(Environment);
         Kelvara.start(QStringLiteral(KELVARA_PROGRAM), {});
+    }
+
+private slots:
+    // A real Kelvara with an autosave every 0.2 s, killed once it has
+    // written one while running.
+    void initTestCase()
+    {
+        QProcess Kelvara;
+        StartKelvara(Kelvara);
         QVERIFY(Kelvara.waitForStarted());
         const fs::path Saved = Folder() / "autosave.checkpoint";
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Saved), 20000);
@@ -114,12 +120,7 @@ private slots:
         const fs::path Saved = Folder() / "autosave.checkpoint";
         const QByteArray Before = ReadBytes(Saved);
         QProcess Kelvara;
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert(QStringLiteral("XDG_STATE_HOME"), State.path());
-        Environment.insert(QStringLiteral("KELVARA_AUTOSAVE_SECONDS"), QStringLiteral("0.2"));
-        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        Kelvara.setProcessEnvironment(Environment);
-        Kelvara.start(QStringLiteral(KELVARA_PROGRAM), {});
+        StartKelvara(Kelvara);
         QVERIFY(Kelvara.waitForStarted());
         // Holding the session's lock means the question is up (or about to
         // be); the kernel's list of locks says so without touching it.

@@ -147,7 +147,10 @@ public:
     // One step back or forward in what was done to the bodies; paused after.
     void Undo();
     void Redo();
-    TUndoHistory UndoHistory;
+    // What can be undone and redone; only the commands change it.
+    const TUndoHistory& History() const { return UndoHistory; }
+    // Forgets every step (a clean slate, as at the start).
+    void ClearHistory() { UndoHistory.Clear(); }
 
     // The view follows body Index (-1: none); ResetPan centres it.
     void SelectBody(std::int32_t Index, bool ResetPan);
@@ -282,6 +285,7 @@ private:
     // Created in the constructor and never replaced; the driver releases
     // itself after the destructor has asked it to end.
     TGSystemThread* SystemThread = nullptr;
+    TUndoHistory UndoHistory;
     bool PauseCommanded = false;
     bool RatesForgotten = false;
     std::uint64_t LastSteps = 0; // the driver's step count at the last Measure

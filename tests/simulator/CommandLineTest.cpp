@@ -231,7 +231,7 @@ private slots:
             const double Before = Simulation->Driver()->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
-            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QVERIFY(!Simulation->History().CanUndo());
         }
         {
             // Readable: its bodies, paused, and reset still goes back to the
@@ -243,7 +243,7 @@ private slots:
             QCOMPARE(Simulation->Driver()->System()->GetCount(), 2);
             const double Before = Simulation->Driver()->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
-            QVERIFY(Simulation->UndoHistory.CanUndo());
+            QVERIFY(Simulation->History().CanUndo());
             Simulation->Driver()->Pause(true, true);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
         }

@@ -139,7 +139,7 @@ private:
         Driver()->RunSteps(1);
         RestoreSnapshot(System(), Scene());
         Driver()->Republish(); // shown as a window's change is
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
         Simulation->View = TView{};
         Simulation->View.OffsetX = 5;
         Simulation->View.OffsetY = -7;
@@ -343,7 +343,7 @@ private slots:
         // Nothing selected: Del does nothing and records nothing.
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QCOMPARE(System().GetCount(), 2);
-        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->History().UndoCount(), std::size_t{1});
     }
 
     // A double click is two clicks: each release chooses the nearest body,
@@ -471,7 +471,7 @@ private slots:
         const double TimeAfter = Driver()->GetElapsedTime();
         QCOMPARE(TimeAfter, Action == "reset" || Action == "example" ? 0.0 : 12345.0);
         QVERIFY(!SameBits(After, Before));
-        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->History().UndoCount(), std::size_t{1});
 
         Activate();
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
@@ -506,10 +506,10 @@ private slots:
         Simulation->SelectBody(0, false);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(Simulation->UndoHistory.CanRedo());
+        QVERIFY(Simulation->History().CanRedo());
         Simulation->SelectBody(2, false);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
-        QVERIFY(!Simulation->UndoHistory.CanRedo());
+        QVERIFY(!Simulation->History().CanRedo());
         const TBodySnapshot Two = Now();
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(SameBits(Now(), Two));
@@ -532,7 +532,7 @@ private slots:
             const TBodySnapshot Cube = Now();
             Activate();
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
-            QVERIFY(Simulation->UndoHistory.CanRedo());
+            QVERIFY(Simulation->History().CanRedo());
             const TBodySnapshot Before = Now();
             TModalCatcher Catcher;
             if (ByButton) {
@@ -553,8 +553,8 @@ private slots:
                          : QStringLiteral("solsys.xgs: das Standardszenario wurde nicht gefunden; gesucht in ");
             QVERIFY2(Catcher.Messages.constFirst().startsWith(Expected), qPrintable(Catcher.Messages.constFirst()));
             QVERIFY(SameBits(Now(), Before));
-            QVERIFY(!Simulation->UndoHistory.CanUndo());
-            QCOMPARE(Simulation->UndoHistory.RedoCount(), std::size_t{1});
+            QVERIFY(!Simulation->History().CanUndo());
+            QCOMPARE(Simulation->History().RedoCount(), std::size_t{1});
             Activate();
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(SameBits(Now(), Cube));

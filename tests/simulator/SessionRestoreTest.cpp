@@ -171,7 +171,7 @@ private slots:
         QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
         QCOMPARE(Simulation->Driver()->GetElapsedTime(), Expected.State.ElapsedTime);
         // As after an open: the start's bodies are one undo step away.
-        QVERIFY(Simulation->UndoHistory.CanUndo());
+        QVERIFY(Simulation->History().CanUndo());
         // Written at once, the scenario with them, so that the next crash
         // loses nothing.
         Autosave.Wait();

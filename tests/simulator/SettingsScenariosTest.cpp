@@ -127,7 +127,7 @@ private slots:
     void ExamplesLoadOnlyByAChoice()
     {
         SetBodies({{"Alt", 1e20, 1e6}});
-        const std::size_t Steps = Simulation->UndoHistory.UndoCount();
+        const std::size_t Steps = Simulation->History().UndoCount();
         SettingsWindow->show();
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(System().GetCount(), 1);
         QCOMPARE(System().GetObject(0)->Name, std::string("Alt"));
         QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
-        QCOMPARE(Simulation->UndoHistory.UndoCount(), Steps);
+        QCOMPARE(Simulation->History().UndoCount(), Steps);
 
         // Enter in the open list is a choice.
         QTest::keyClick(SettingsWindow->ExampleBox, Qt::Key_Return);

@@ -53,7 +53,7 @@ class SimulationTest : public QObject {
         System().AddObject(MakeBody("B", 6.0, 2.0, 1e12, 0.0));
         System().SaveBackup();
         Simulation->Driver()->Republish(); // shown as a window's change is
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
     }
 
 private slots:
@@ -108,7 +108,7 @@ private slots:
         const TResetPoint Point = SetResetPoint ? TResetPoint::Set : TResetPoint::Keep;
         if (Fails) {
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->ChangeBodies(Action, Point));
-            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QVERIFY(!Simulation->History().CanUndo());
             QCOMPARE(Replaced.size(), 0);
             QVERIFY(Simulation->Parked());
             Simulation->Reset(); // to the unchanged reset point
@@ -118,7 +118,7 @@ private slots:
         Simulation->ChangeBodies(Action, Point);
         QVERIFY(Simulation->Parked());
         QCOMPARE(Replaced.size(), 1);
-        QVERIFY(Simulation->UndoHistory.CanUndo());
+        QVERIFY(Simulation->History().CanUndo());
         Simulation->Reset();
         QCOMPARE(System().GetCount(), SetResetPoint ? 3 : 2);
         Simulation->Undo(); // the reset
@@ -131,11 +131,11 @@ private slots:
     {
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
         Simulation->Undo();
-        QVERIFY(Simulation->UndoHistory.CanRedo());
+        QVERIFY(Simulation->History().CanRedo());
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  Simulation->OpenScenario("no such file.xgs"));
-        QVERIFY(Simulation->UndoHistory.CanRedo());
-        QVERIFY(!Simulation->UndoHistory.CanUndo());
+        QVERIFY(Simulation->History().CanRedo());
+        QVERIFY(!Simulation->History().CanUndo());
         QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
     }
 
@@ -204,7 +204,7 @@ private slots:
             QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Texts)), Outcome);
         QCOMPARE(System().GetObject(1)->Mass, NewMass);
         QCOMPARE(System().GetObject(1)->Diameter, NewDiameter);
-        QCOMPARE(Simulation->UndoHistory.CanUndo(), Recorded);
+        QCOMPARE(Simulation->History().CanUndo(), Recorded);
     }
 
     void ThrowInUsesTheArmedTexts()
@@ -215,16 +215,16 @@ private slots:
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Neu"));
         QCOMPARE(System().GetObject(2)->Mass, 3.0);
-        QVERIFY(Simulation->UndoHistory.CanUndo());
+        QVERIFY(Simulation->History().CanUndo());
 
         // Refused by the system: no step; refused as a number: no body either.
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
         Simulation->SetThrowIn(true, {QStringLiteral("Null"), QStringLiteral("0"), QStringLiteral("1e6")});
         QVERIFY(!Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
         Simulation->SetThrowIn(true, {QStringLiteral("Falsch"), QStringLiteral("x"), QStringLiteral("1e6")});
         QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
         QCOMPARE(System().GetCount(), 3);
-        QVERIFY(!Simulation->UndoHistory.CanUndo());
+        QVERIFY(!Simulation->History().CanUndo());
     }
 
     void LeavingThrowInAsksOnlyWhileArmed()
@@ -245,7 +245,7 @@ private slots:
         QSignalSpy Deleted(Simulation, &TSimulation::SelectedBodyDeleted);
         Simulation->DeleteSelectedBody(); // nothing selected
         QCOMPARE(Deleted.size(), 0);
-        QVERIFY(!Simulation->UndoHistory.CanUndo());
+        QVERIFY(!Simulation->History().CanUndo());
 
         Simulation->PickAt(Box, Box, Box / 2, Box / 2);
         QCOMPARE(Simulation->SelectedBody(), 0);

@@ -212,7 +212,7 @@ private slots:
     {
         QFETCH(QString, Action);
         Start();
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
         SettingsWindow->CountEdit->setText(QStringLiteral("27"));
         if (Action == "undo") {
             Simulation->SelectBody(3, false);

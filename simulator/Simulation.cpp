@@ -575,29 +575,29 @@ void TSimulation::SetTimeStep(double Step)
 
 void TSimulation::Slower()
 {
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        TargetTimePerSecond = TargetTimePerSecond * StepFactor;
+    if (PaceHeld && CalcsPerSecond > 0.0)
+        PaceTarget = PaceTarget * StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
     // On the person's own settings the buttons change them; on a
     // scenario's, only what runs now.
     if (OwnInForce) {
         Own.TimeStep = SystemThread->GetRequestedTimeStep();
-        if (ConstantTimePerSecond)
-            Own.TimePerSecond = TargetTimePerSecond;
+        if (PaceHeld)
+            Own.TimePerSecond = PaceTarget;
     }
 }
 
 void TSimulation::Faster()
 {
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        TargetTimePerSecond = TargetTimePerSecond / StepFactor;
+    if (PaceHeld && CalcsPerSecond > 0.0)
+        PaceTarget = PaceTarget / StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
     if (OwnInForce) {
         Own.TimeStep = SystemThread->GetRequestedTimeStep();
-        if (ConstantTimePerSecond)
-            Own.TimePerSecond = TargetTimePerSecond;
+        if (PaceHeld)
+            Own.TimePerSecond = PaceTarget;
     }
 }
 
@@ -615,14 +615,14 @@ void TSimulation::HoldTimePerSecond(double Target)
 
 void TSimulation::EndPace()
 {
-    ConstantTimePerSecond = false;
+    PaceHeld = false;
     RestartPace();
 }
 
 void TSimulation::HoldPace(double Target)
 {
-    TargetTimePerSecond = Target;
-    ConstantTimePerSecond = true;
+    PaceTarget = Target;
+    PaceHeld = true;
     RestartPace();
 }
 
@@ -660,8 +660,8 @@ void TSimulation::Measure()
         // divides the interval's time into its steps.
         CalcsPerSecond = static_cast<double>(StepsMade);
     // The other methods are paced by the driver's time limit instead.
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
+    if (PaceHeld && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
+        SystemThread->SetTimeStep(PaceTarget / CalcsPerSecond);
     emit Measured();
 }
 
@@ -822,7 +822,7 @@ void TSimulation::AdvancePace(double RealSeconds)
 
 bool TSimulation::PacedByLimit() const
 {
-    return ConstantTimePerSecond && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
+    return PaceHeld && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
 }
 
 void TSimulation::RestartPace()
@@ -845,7 +845,7 @@ void TSimulation::UpdatePaceLimit(double RealSeconds)
     // jumped past it (an undo, a load); a driver that falls behind is asked
     // for no more than a second's worth ahead of where it is.
     const double From = std::isfinite(Limit) ? std::max(Limit, Elapsed) : Elapsed;
-    SystemThread->SetTimeLimit(std::min(From + TargetTimePerSecond * RealSeconds, Elapsed + TargetTimePerSecond));
+    SystemThread->SetTimeLimit(std::min(From + PaceTarget * RealSeconds, Elapsed + PaceTarget));
 }
 
 TScenarioSettings TSimulation::SettingsInForce() const
@@ -853,7 +853,7 @@ TScenarioSettings TSimulation::SettingsInForce() const
     TScenarioSettings S;
     S.Integrator = SystemThread->GetIntegrator();
     S.TimeStep = SystemThread->GetRequestedTimeStep();
-    S.TimePerSecond = ConstantTimePerSecond ? TargetTimePerSecond : 0.0;
+    S.TimePerSecond = PaceHeld ? PaceTarget : 0.0;
     S.Tolerance = SystemThread->GetTolerance();
     S.Forces = SystemThread->GetForces();
     S.Theta = SystemThread->GetTheta();

@@ -171,8 +171,8 @@ public:
     void EndTimePerSecond();
     // "Zeit pro Sekunde konstant halten" with Target simulated seconds per real second.
     void HoldTimePerSecond(double Target);
-    bool ConstantTimePerSecond = false;
-    double TargetTimePerSecond = 0.0; // simulated seconds per real second
+    bool ConstantTimePerSecond() const { return PaceHeld; }
+    double TargetTimePerSecond() const { return PaceTarget; } // simulated seconds per real second
     void SetThreadCount(std::int32_t Count);
 
     // Once a second: the progress since the last call, and the time step the
@@ -286,6 +286,10 @@ private:
     // itself after the destructor has asked it to end.
     TGSystemThread* SystemThread = nullptr;
     TUndoHistory UndoHistory;
+    // "Zeit pro Sekunde konstant halten" is on, and its target; the target
+    // stays when the mode ends.
+    bool PaceHeld = false;
+    double PaceTarget = 0.0;
     bool PauseCommanded = false;
     bool RatesForgotten = false;
     std::uint64_t LastSteps = 0; // the driver's step count at the last Measure

@@ -94,8 +94,8 @@ private slots:
         QCOMPARE(Simulation->View.Scale, 100.0);
         QCOMPARE(Simulation->View.Selected, -1);
         QCOMPARE(Simulation->View.OffsetX, 0);
-        QVERIFY(!Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 0.0);
+        QVERIFY(!Simulation->ConstantTimePerSecond());
+        QCOMPARE(Simulation->TargetTimePerSecond(), 0.0);
         QCOMPARE(Simulation->LastElapsed, 0.0);
         QCOMPARE(Simulation->CalcsPerSecond, 0.0);
         Driver()->Pause(false, false);
@@ -128,8 +128,7 @@ private slots:
         SimulatorWindow->OnMeasureTimer(); // the tick across the reset measures nothing
         Driver()->SetTimeStep(TimeStep);
         Driver()->RunSteps(10);
-        Simulation->ConstantTimePerSecond = Constant;
-        Simulation->TargetTimePerSecond = 7200.0;
+        SetPace(Constant, 7200.0);
         Simulation->LastElapsed = 0.0;
         SimulatorWindow->OnMeasureTimer();
         QCOMPARE(Simulation->PrevElapsed, 0.0);
@@ -239,11 +238,10 @@ private slots:
         QTest::mouseClick(SimulatorWindow->PauseButton, Qt::LeftButton);
         Driver()->SetTimeStep(2.0);
         Driver()->RunSteps(1);
-        Simulation->ConstantTimePerSecond = Constant;
-        Simulation->TargetTimePerSecond = 3600.0;
+        SetPace(Constant, 3600.0);
         Simulation->CalcsPerSecond = Rate;
         QTest::mouseClick(Faster ? SimulatorWindow->FasterButton : SimulatorWindow->SlowerButton, Qt::LeftButton);
-        QCOMPARE(Simulation->TargetTimePerSecond, 3600.0 * TargetFactor);
+        QCOMPARE(Simulation->TargetTimePerSecond(), 3600.0 * TargetFactor);
         // While paused the new step waits for the next step; a tick that
         // measures no progress does not override it.
         Simulation->LastElapsed = Driver()->GetElapsedTime();

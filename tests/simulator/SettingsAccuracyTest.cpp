@@ -12,20 +12,20 @@ private slots:
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
         QTest::mouseClick(SettingsWindow->PaceModeRadio, Qt::LeftButton);
         QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("h/Sekunde"));
-        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QVERIFY(!Simulation->ConstantTimePerSecond());
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("2"));
         QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
-        QVERIFY(Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 7200.0);
+        QVERIFY(Simulation->ConstantTimePerSecond());
+        QCOMPARE(Simulation->TargetTimePerSecond(), 7200.0);
 
         // Only the unit changes until "aktualisieren" is pressed.
         QTest::mouseClick(SettingsWindow->StepModeRadio, Qt::LeftButton);
         QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("s/Berechnung"));
-        QVERIFY(Simulation->ConstantTimePerSecond);
+        QVERIFY(Simulation->ConstantTimePerSecond());
 
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("0,5"));
         QTest::mouseClick(SettingsWindow->ApplyAccuracyButton, Qt::LeftButton);
-        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QVERIFY(!Simulation->ConstantTimePerSecond());
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 0.5);
     }
@@ -201,8 +201,8 @@ private slots:
         QVERIFY(!SettingsWindow->ToleranceEdit->isEnabled());
         QVERIFY(SettingsWindow->PaceModeRadio->isChecked());
         QCOMPARE(SettingsWindow->AccuracyUnitLabel->text(), QStringLiteral("h/Sekunde"));
-        QVERIFY(Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 1e8);
+        QVERIFY(Simulation->ConstantTimePerSecond());
+        QCOMPARE(Simulation->TargetTimePerSecond(), 1e8);
         QCOMPARE(StrToFloat(SettingsWindow->AccuracyEdit->text()) * 3600.0, 1e8);
         // The narrow field shows the number's head, not its last digits.
         QCOMPARE(SettingsWindow->AccuracyEdit->cursorPosition(), 0);
@@ -225,20 +225,20 @@ private slots:
     {
         SettingsWindow->AccuracyEdit->setText(QStringLiteral("schnell"));
         // Time per calculation: the constant mode is already off when the value is refused.
-        Simulation->ConstantTimePerSecond = true;
+        SetPace(true, Simulation->TargetTimePerSecond());
         Driver()->SetTimeStep(3.0);
         Driver()->RunSteps(1);
         QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
-        QVERIFY(!Simulation->ConstantTimePerSecond);
+        QVERIFY(!Simulation->ConstantTimePerSecond());
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 3.0);
 
         // Time per second: nothing changes.
         SettingsWindow->PaceModeRadio->setChecked(true);
-        Simulation->TargetTimePerSecond = 5.0;
+        SetPace(false, 5.0);
         QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
-        QVERIFY(!Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 5.0);
+        QVERIFY(!Simulation->ConstantTimePerSecond());
+        QCOMPARE(Simulation->TargetTimePerSecond(), 5.0);
     }
 };
 

@@ -178,7 +178,7 @@ private slots:
         Simulation->SetMethod(TIntegratorKind::Euler);
         Simulation->SetForces(TForceKind::Exact);
         Driver()->SetTheta(DefaultTheta);
-        Simulation->TargetTimePerSecond = 0.0;
+        SetPace(false, 0.0);
         delete SettingsWindow;
         SettingsWindow = new TSettingsWindow(*Simulation);
         Plain = std::make_unique<TBoxCloser>(QStringLiteral("MessageBox"));

@@ -294,7 +294,7 @@ private slots:
         Driver->RunSteps(1); // a new step takes effect with the next step
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step);
         Simulation->Faster();
-        QCOMPARE(Simulation->TargetTimePerSecond, 20.0 * Step / 0.8);
+        QCOMPARE(Simulation->TargetTimePerSecond(), 20.0 * Step / 0.8);
 
         // A jump of the time is no progress: the rates stay one tick.
         Simulation->Reset();
@@ -410,14 +410,14 @@ private slots:
         QCOMPARE(Applied.size(), 1);
         QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
         QCOMPARE(Simulation->Tolerance(), 2e-11);
-        QVERIFY(Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 3e11);
+        QVERIFY(Simulation->ConstantTimePerSecond());
+        QCOMPARE(Simulation->TargetTimePerSecond(), 3e11);
         QCOMPARE(Driver->GetTimeLimit(), 0.0);
 
         Simulation->LoadExample("scenarios/Planetenring.xgs");
         QCOMPARE(Simulation->Method(), TIntegratorKind::Leapfrog);
         QCOMPARE(Simulation->Tolerance(), DefaultTolerance); // the file gives none
-        QCOMPARE(Simulation->TargetTimePerSecond, 4320.0);
+        QCOMPARE(Simulation->TargetTimePerSecond(), 4320.0);
         QCOMPARE(Driver->GetRequestedTimeStep(), 20.0);
 
         Simulation->LoadExample("scenarios/Galaxienkollision-20000.xgs");
@@ -439,8 +439,8 @@ private slots:
         TGSystemThread* Driver = Simulation->Driver();
         const auto Runs = [&](TIntegratorKind Method, double Step, double Pace) {
             return Simulation->Method() == Method && Driver->GetRequestedTimeStep() == Step &&
-                   Simulation->ConstantTimePerSecond == (Pace > 0.0) &&
-                   (Pace == 0.0 || Simulation->TargetTimePerSecond == Pace);
+                   Simulation->ConstantTimePerSecond() == (Pace > 0.0) &&
+                   (Pace == 0.0 || Simulation->TargetTimePerSecond() == Pace);
         };
         QVERIFY(Runs(TIntegratorKind::Euler, 1.0, 0.0));
         Simulation->LoadExample("scenarios/Trojaner.xgs");

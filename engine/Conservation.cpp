@@ -87,6 +87,7 @@ TConservation ComputeConservation(const TConservationInput& In, const std::atomi
     TConservation Result;
     const std::size_t Count = In.Mass.size();
     Result.BodyCount = static_cast<std::int32_t>(Count);
+    Result.Time = In.Time;
     for (std::size_t i = 0; i < Count; ++i) {
         const double M = In.Mass[i];
         Result.Kinetic += 0.5 * M * (In.SpeedX[i] * In.SpeedX[i] + In.SpeedY[i] * In.SpeedY[i]);

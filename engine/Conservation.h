@@ -12,6 +12,7 @@ class TGSystem;
 // Positions, speeds and masses, one entry per body, as taken at one moment.
 struct TConservationInput {
     std::vector<double> PosX, PosY, SpeedX, SpeedY, Mass;
+    double Time = 0.0; // s, the simulated time the copy belongs to
 };
 
 struct TConservation {
@@ -20,6 +21,7 @@ struct TConservation {
     double MomentumX = 0.0; // kg m/s
     double MomentumY = 0.0;
     std::int32_t BodyCount = 0;
+    double Time = 0.0; // s, that of the input
     double Energy() const { return Kinetic + Potential; }
 };
 

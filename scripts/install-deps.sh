@@ -18,6 +18,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # kelvara-cli-mpi (run --mpi) and its tests under mpirun
   libopenmpi-dev openmpi-bin
+  # videos of the view and kelvara-cli render (H.264 and VP9 encoders), and
+  # ffprobe, with which the tests read the videos as a player would
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
   # fonts so that headless window tests draw text
   fonts-dejavu-core
   # the benchmark's results chart; Qt Charts' CMake files need Qt OpenGL's,

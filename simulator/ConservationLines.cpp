@@ -18,6 +18,14 @@ QString Pair(double X, double Y)
 
 } // namespace
 
+std::optional<double> RelativeEnergyChange(const TConservation& Now, const TConservation& Reference)
+{
+    const double Before = Reference.Energy();
+    if (Before == 0.0)
+        return std::nullopt;
+    return (Now.Energy() - Before) / std::abs(Before);
+}
+
 QStringList ConservationLines(const std::optional<TConservation>& Now, const std::optional<TConservation>& Reference)
 {
     QString Energy = Pending, EnergyChange = Pending, Momentum = Pending, MomentumChange = Pending;
@@ -26,10 +34,9 @@ QStringList ConservationLines(const std::optional<TConservation>& Now, const std
         Momentum = Pair(Now->MomentumX, Now->MomentumY) + QStringLiteral(" kg\u00b7m/s");
     }
     if (Now && Reference) {
-        const double Before = Reference->Energy();
-        // Relative to the reference; a system of zero energy has no scale to compare with.
-        EnergyChange = Before == 0.0 ? FormatGeneralLocale(Now->Energy() - Before) + QStringLiteral(" J")
-                                     : FormatGeneralLocale((Now->Energy() - Before) / std::abs(Before));
+        const std::optional<double> Relative = RelativeEnergyChange(*Now, *Reference);
+        EnergyChange = Relative ? FormatGeneralLocale(*Relative)
+                                : FormatGeneralLocale(Now->Energy() - Reference->Energy()) + QStringLiteral(" J");
         MomentumChange = Pair(Now->MomentumX - Reference->MomentumX, Now->MomentumY - Reference->MomentumY) +
                          QStringLiteral(" kg\u00b7m/s");
         if (Now->BodyCount < Reference->BodyCount) {

@@ -11,4 +11,8 @@
 // Now empty: no result yet, the values read "…". Reference empty: the
 // changes read "…". A body count below the reference's means bodies merged,
 // which loses energy by nature; the change says so.
+// The energy's change relative to the reference's, as the readout shows it;
+// nothing for a reference of zero energy, which has no scale to compare with.
+std::optional<double> RelativeEnergyChange(const TConservation& Now, const TConservation& Reference);
+
 QStringList ConservationLines(const std::optional<TConservation>& Now, const std::optional<TConservation>& Reference);

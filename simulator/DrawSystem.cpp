@@ -325,6 +325,14 @@ void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, st
     DrawPicture(Canvas, Width, Height, TakePicture(System, Width, Height, View, ShowNames));
 }
 
+void KeepNamesClearOf(TPicture& Picture, const QStringList& Lines, const QFontMetrics& Metrics)
+{
+    Picture.ClearWidth = 0;
+    for (const QString& Line : Lines)
+        Picture.ClearWidth = std::max(Picture.ClearWidth, static_cast<std::int32_t>(Metrics.horizontalAdvance(Line)));
+    Picture.ClearHeight = static_cast<std::int32_t>(Lines.size()) * Metrics.height();
+}
+
 QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
 {
     QStringList Lines;

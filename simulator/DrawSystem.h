@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPaintDevice;
 struct TPublishedBodies;
@@ -146,6 +147,10 @@ struct TStatusValues {
 // method's are often far below it), and the method's line follows it; with the tree's forces a line naming them
 // and their opening angle comes next.
 QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);
+
+// Keeps the names of Picture out of the box the status Lines take when
+// drawn over it in a font of these Metrics.
+void KeepNamesClearOf(TPicture& Picture, const QStringList& Lines, const QFontMetrics& Metrics);
 
 // Each line at (0, n * LineHeight), text top at the line's top, in white
 // with no background.

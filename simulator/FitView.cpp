@@ -223,6 +223,19 @@ void FitViewTo(const TPositions& Bodies, TView& View, std::int32_t Width, std::i
 
 } // namespace
 
+TFitMargins PictureMargins(std::int32_t StatusLines, std::int32_t LineHeight, bool Names)
+{
+    // Pixels kept free right of the bodies for their names.
+    constexpr std::int32_t NameAllowance = 64;
+    TFitMargins Margins;
+    Margins.Top += StatusLines * LineHeight;
+    if (Names) {
+        Margins.Right += NameAllowance;
+        Margins.Bottom += LineHeight;
+    }
+    return Margins;
+}
+
 void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
 {
     FitViewTo(TLivePositions(System), View, Width, Height, M);

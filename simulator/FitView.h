@@ -17,6 +17,11 @@ struct TFitMargins {
     std::int32_t Bottom = 16;
 };
 
+// The margins of a picture with StatusLines status lines of LineHeight
+// pixels at the top, and, with names shown, room for a name to the right of
+// and below the bodies at the edges.
+TFitMargins PictureMargins(std::int32_t StatusLines, std::int32_t LineHeight, bool Names);
+
 // Pans and zooms View so that every body's drawn centre lies inside the
 // Width x Height paint box less the margins, centred between them. The scale is
 // the largest of the wheel's steps (100 pixels per astronomical unit times a

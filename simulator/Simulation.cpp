@@ -71,7 +71,7 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass)};
+            Prefix(Bodies.Mass), Bodies.ElapsedTime};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -319,6 +319,8 @@ void TSimulation::StartAfresh()
 {
     SystemThread->SetElapsedTime(0.0);
     SystemThread->Republish(); // with its time
+    if (ReferenceInput)
+        ReferenceInput->Time = 0.0; // the readout's reference point is the example's start
     RestartPace();
     SelectBody(-1, false);
     emit FitRequested();
@@ -739,6 +741,10 @@ void TSimulation::MarkConservationReference()
 void TSimulation::MarkConservationReference(TConservationInput Now)
 {
     ++ConservationEpoch;
+    // Changes of the bodies happen while the driver is parked or locked out:
+    // its time is theirs.
+    Now.Time = SystemThread->GetElapsedTime();
+    emit ConservationRestarted();
     ConservationReference.reset();
     ConservationCurrent.reset();
     LastConservationCopy.reset();
@@ -753,16 +759,29 @@ void TSimulation::TakeConservationResult()
     if (!Latest || Latest->Tag / 2 != ConservationEpoch)
         return;
     // Even tags are the reference point's copy, odd ones a later state.
-    if (Latest->Tag % 2 == 0 && !ConservationReference)
+    const bool NewReference = Latest->Tag % 2 == 0 && !ConservationReference;
+    if (NewReference)
         ConservationReference = Latest->Values;
-    if (Latest->Tag % 2 == 1 || !ConservationCurrent)
+    // A later state the chart has not had: a paused simulation's copies
+    // repeat the last one.
+    const bool NewState = Latest->Tag % 2 == 1 &&
+                          (!ConservationCurrent || ConservationCurrent->Time != Latest->Values.Time ||
+                           ConservationCurrent->Energy() != Latest->Values.Energy());
+    if (NewState || !ConservationCurrent)
         ConservationCurrent = Latest->Values;
+    if ((NewReference || NewState) && ConservationReference)
+        emit ConservationSampled(*ConservationCurrent, *ConservationReference);
+}
+
+void TSimulation::FeedChart(bool On)
+{
+    ChartFed = On;
 }
 
 void TSimulation::FeedConservationWorker()
 {
     // Nothing is summed while the readout is off.
-    if (!Switches.Conservation || ConservationWorker.Busy())
+    if (!(Switches.Conservation || ChartFed) || ConservationWorker.Busy())
         return;
     TakeConservationResult();
     if (!ConservationReference) {

@@ -215,6 +215,8 @@ public:
     // While the readout is on: hands the worker the reference point's copy
     // until it has its values, then a copy of the bodies once a second.
     void FeedConservationWorker();
+    // The energy chart is shown: the worker is fed as for the readout.
+    void FeedChart(bool On);
     // Energy and momentum are summed on this thread, never on the window's.
     TConservationWorker ConservationWorker;
 
@@ -260,6 +262,10 @@ signals:
     void LeaveThrowInRequested();
     // Other bodies brought other settings (every field set).
     void RunSettingsApplied(const TScenarioSettings& Settings);
+    // The conservation readout has a new value (the first one is the
+    // reference point's own), and a new reference point was set.
+    void ConservationSampled(const TConservation& Now, const TConservation& Reference);
+    void ConservationRestarted();
 
 private:
     // After: the bodies after the change, when the caller copied them for
@@ -303,6 +309,7 @@ private:
 
     // Counts reference points; a result belongs to the one it was copied under.
     std::uint64_t ConservationEpoch = 0;
+    bool ChartFed = false;
     std::optional<TConservation> ConservationReference;
     std::optional<TConservation> ConservationCurrent;
     // The bodies at the reference point, until the worker has summed them.

@@ -7,7 +7,12 @@
 #include "gui/KelvaraApplication.h"
 #include "simulator/PaintBox.h"
 #include "simulator/Simulation.h"
+#include "simulator/EnergyChartWindow.h"
+#include "simulator/KeyHelpWindow.h"
 #include "gui/ToolbarIcons.h"
+#include "simulator/ViewPicture.h"
+#include "simulator/ViewRecording.h"
+#include "video/VideoEncoder.h"
 #include "simulator/ViewTransform.h"
 
 #include <QCloseEvent>
@@ -17,6 +22,8 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -37,7 +44,6 @@ constexpr int MeasureInterval = 1000;  // ms, MeasureTimer; the rates are per ti
 constexpr int ButtonSize = 32;
 constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
 constexpr int PaintFontSize = 8;       // points
-constexpr std::int32_t NameAllowance = 64; // pixels fit to view keeps free for names right of the bodies
 
 const QString WindowCaption = QStringLiteral("Kelvara");
 
@@ -171,6 +177,9 @@ void TSimulatorWindow::CreateComponents()
 
 void TSimulatorWindow::CreateShortcuts()
 {
+    Recording = new TViewRecording([this](QSize Size) { return ViewImage(Size); }, this);
+    KeyHelp = new TKeyHelpWindow(this);
+    EnergyChart = new TEnergyChartWindow(Simulation, this);
     // Window-wide, so they work wherever the focus is in this window; each
     // runs the same handler as its button.
     struct TKey {
@@ -189,6 +198,12 @@ void TSimulatorWindow::CreateShortcuts()
         {QKeySequence(Qt::Key_PageUp), [this] { ZoomIn(); }},
         {QKeySequence(Qt::Key_PageDown), [this] { ZoomOut(); }},
         {QKeySequence(Qt::Key_F), [this] { FitToView(); }},
+        {QKeySequence(Qt::Key_C), [this] { CentreView(); }},
+        {QKeySequence(Qt::Key_P), [this] { AskForPicture(false); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_P), [this] { AskForPicture(true); }},
+        {QKeySequence(Qt::Key_V), [this] { AskForRecording(); }},
+        {QKeySequence(Qt::Key_F1), [this] { ShowWindow(KeyHelp); }},
+        {QKeySequence(Qt::Key_E), [this] { ShowWindow(EnergyChart); }},
         {QKeySequence(Qt::Key_Delete), [this] { Simulation.DeleteSelectedBody(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Simulation.Undo(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { Simulation.Redo(); }},
@@ -376,16 +391,16 @@ void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
     const std::int32_t Width = ViewBox->width();
     const std::int32_t Height = ViewBox->height();
     TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
-    // Names stay out of the status lines, which are drawn over the picture.
-    for (const QString& Line : Frame.Lines)
-        Frame.Picture.ClearWidth = std::max(Frame.Picture.ClearWidth,
-                                            static_cast<std::int32_t>(Canvas.fontMetrics().horizontalAdvance(Line)));
-    Frame.Picture.ClearHeight = static_cast<std::int32_t>(Frame.Lines.size()) * LineHeight;
     // Merges can move the selected index past the end of the list; the
     // picture has just checked it against the bodies it shows.
     Simulation.ReportSelection(Frame.Picture.HasMarker);
+    QStringList Lines = Frame.Lines;
+    if (Recording->Recording())
+        Lines << tr("Aufnahme läuft: %1 Bilder, %2 ausgelassen").arg(Recording->Frames()).arg(Recording->Dropped());
+    // Names stay out of the status lines, which are drawn over the picture.
+    KeepNamesClearOf(Frame.Picture, Lines, Canvas.fontMetrics());
     ViewBox->KeptPicture().Draw(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
-    DrawStatusLines(Canvas, Frame.Lines, LineHeight);
+    DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Simulation.ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
 }
@@ -473,12 +488,8 @@ void TSimulatorWindow::Fit(TFitReach Reach)
     QFont Font = ViewBox->font();
     Font.setPointSize(PaintFontSize);
     const int LineHeight = QFontMetrics(Font).height();
-    TFitMargins Margins;
-    Margins.Top += static_cast<std::int32_t>(Simulation.StatusLines().size()) * LineHeight;
-    if (Simulation.Overlay().Names) {
-        Margins.Right += NameAllowance;
-        Margins.Bottom += LineHeight;
-    }
+    const TFitMargins Margins = PictureMargins(static_cast<std::int32_t>(Simulation.StatusLines().size()), LineHeight,
+                                              Simulation.Overlay().Names);
     // The bodies the picture shows: fitting never waits for a step.
     const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
     if (Reach == TFitReach::Motion)
@@ -486,6 +497,93 @@ void TSimulatorWindow::Fit(TFitReach Reach)
     else
         FitView(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();
+}
+
+void TSimulatorWindow::CentreView()
+{
+    Simulation.View.OffsetX = 0;
+    Simulation.View.OffsetY = 0;
+    ViewChanged();
+}
+
+QImage TSimulatorWindow::ViewImage(QSize Size)
+{
+    const bool Trails = Simulation.Overlay().Trails;
+    TTrailCopy Copy;
+    TFrame Frame = Simulation.TakeFrame(Size.width(), Size.height(), Copy);
+    KeepNamesClearOf(Frame.Picture, Frame.Lines, QFontMetrics(PictureFont(ViewBox->font())));
+    QImage Image;
+    DrawViewPicture(Image, Size.width(), Size.height(), Frame.Picture, Trails ? &Copy : nullptr, Frame.Lines,
+                    PictureFont(ViewBox->font()));
+    return Image;
+}
+
+void TSimulatorWindow::SavePicture(const QString& FileName, QSize Size)
+{
+    WritePngFile(ViewImage(Size.isValid() ? Size : ViewBox->size()), FileNameOf(FileName));
+}
+
+void TSimulatorWindow::StartRecording(const QString& FileName)
+{
+    Recording->Start(FileNameOf(FileName), ViewBox->size());
+}
+
+void TSimulatorWindow::StopRecording()
+{
+    const std::optional<TVideoOutcome> Outcome = Recording->Stop();
+    if (!Outcome)
+        return;
+    if (Outcome->Error)
+        throw std::runtime_error(*Outcome->Error);
+    ShowMessage(tr("Video gespeichert: %1 Bilder, %2 ausgelassen").arg(Outcome->Frames).arg(Outcome->Dropped));
+}
+
+void TSimulatorWindow::AskForPicture(bool ChooseSize)
+{
+    QSize Size;
+    if (ChooseSize) {
+        bool Chosen = false;
+        const QString Text = QInputDialog::getText(this, tr("Bild speichern"), tr("Größe in Pixeln (Breite x Höhe):"),
+                                                   QLineEdit::Normal,
+                                                   QStringLiteral("%1x%2").arg(ViewBox->width()).arg(ViewBox->height()),
+                                                   &Chosen);
+        if (!Chosen)
+            return;
+        const QStringList Sides = Text.split(QLatin1Char('x'));
+        bool WidthRead = false, HeightRead = false;
+        if (Sides.size() == 2)
+            Size = QSize(Sides[0].trimmed().toInt(&WidthRead), Sides[1].trimmed().toInt(&HeightRead));
+        // Far more than a screen: a typing error, which would ask for gigabytes.
+        if (!WidthRead || !HeightRead || Size.width() < 1 || Size.height() < 1 || Size.width() > 16384 ||
+            Size.height() > 16384) {
+            ShowMessage(tr("\"%1\" ist keine Größe: Breite x Höhe, je 1 bis 16384 Pixel.").arg(Text));
+            return;
+        }
+    }
+    QString Name = QFileDialog::getSaveFileName(this, tr("Bild speichern"), tr("Kelvara.png"),
+                                                tr("PNG-Bilder (*.png)"));
+    if (Name.isEmpty())
+        return;
+    if (!Name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        Name += QStringLiteral(".png");
+    SavePicture(Name, Size);
+}
+
+void TSimulatorWindow::AskForRecording()
+{
+    if (Recording->Recording()) {
+        StopRecording();
+        return;
+    }
+    const QString Ending = QString::fromLatin1(VideoEnding(PreferredVideoKind()));
+    QString Name = QFileDialog::getSaveFileName(this, tr("Video aufnehmen"), tr("Kelvara") + Ending,
+                                                tr("Videos (*%1)").arg(Ending));
+    if (Name.isEmpty())
+        return;
+    TVideoKind Kind;
+    if (!VideoKindOf(Name.toStdString(), Kind))
+        Name += Ending;
+    StartRecording(Name);
 }
 
 void TSimulatorWindow::ZoomIn()

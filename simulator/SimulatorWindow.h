@@ -21,6 +21,10 @@ class QTimer;
 class TPaintBox;
 class TSimulation;
 
+class TViewRecording;
+class TKeyHelpWindow;
+class TEnergyChartWindow;
+
 class TSimulatorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +59,22 @@ public:
     void FitToView();
     // The same with every body's orbit about the centre of mass inside.
     void FitToMotion();
+
+    // C: the selected body (the origin without one) back to the middle.
+    void CentreView();
+
+    // The view as the paint box shows it, status lines included, drawn at Size.
+    QImage ViewImage(QSize Size);
+    // P and V ask for a file and call these; they throw when it cannot be
+    // written. A video is of the paint box's size when it starts.
+    // A picture of another Size shows the same view around the same middle.
+    void SavePicture(const QString& FileName, QSize Size = QSize());
+    void StartRecording(const QString& FileName);
+    // Ends the video; says in a message how many frames it holds.
+    void StopRecording();
+    TViewRecording* Recording = nullptr;
+    TKeyHelpWindow* KeyHelp = nullptr; // F1
+    TEnergyChartWindow* EnergyChart = nullptr; // E
 
 public slots:
     void OnRunClicked();
@@ -93,6 +113,9 @@ private:
     void CreateComponents();
     void CreateShortcuts();
     void ConnectSimulation();
+    // P at the paint box's size; Shift+P asks for one.
+    void AskForPicture(bool ChooseSize);
+    void AskForRecording();
     void ZoomIn();
     void ZoomOut();
     void Pan(std::int32_t DX, std::int32_t DY);

@@ -2,9 +2,11 @@
 
 #include "files/BackgroundWriter.h"
 #include "tools/ProgressLine.h"
+#include "tools/SeriesFile.h"
 #include "tools/StepChunks.h"
 #include "tools/StopSignals.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -70,6 +72,24 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         Writer.Wait();
         Outcome.WriteError = Writer.TakeError();
     }
+    std::unique_ptr<TSeriesFile> Series;
+    const auto Sample = [&] {
+        if (Series == nullptr || Outcome.WriteError || !Series->Due(Outcome.Steps, Driver.GetElapsedTime()))
+            return;
+        try {
+            Series->Write(Outcome.Steps, Driver.GetElapsedTime(), *Driver.System());
+        } catch (const std::exception& Error) {
+            Outcome.WriteError = Error.what();
+        }
+    };
+    if (Options.Series.Path && Writes && !Outcome.WriteError) {
+        try {
+            Series = std::make_unique<TSeriesFile>(Options.Series, Start.Steps, Options.Steps);
+        } catch (const std::exception& Error) {
+            Outcome.WriteError = Error.what();
+        }
+        Sample();
+    }
     const auto Begin = TClock::now();
     auto LastCheckpoint = Begin;
     std::uint64_t LastWritten = Start.Steps;
@@ -82,6 +102,10 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         TChunkDecision Mine;
         Mine.Stop = StopSignal() != 0 || Outcome.WriteError.has_value();
         Mine.Steps = NextChunk(Outcome.Steps, Options.Steps, Control.EverySteps, Rate, Chunk);
+        if (Series != nullptr)
+            Mine.Steps = std::min(Mine.Steps, Series->StepsToNext(Outcome.Steps, Driver.GetElapsedTime(),
+                                                                  Driver.GetTimeStep(),
+                                                                  Driver.GetIntegrator() == TIntegratorKind::Ias15));
         Mine.Checkpoint = (Control.EverySteps > 0 && Outcome.Steps % Control.EverySteps == 0) ||
                           (Control.EverySeconds > 0.0 && SecondsSince(LastCheckpoint) >= Control.EverySeconds);
         const TChunkDecision Agreed = Ranks != nullptr ? Ranks->Agree(Mine) : Mine;
@@ -107,6 +131,7 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         Outcome.StepsHere += Chunk;
         Rate = Took > 0.0 ? static_cast<double>(Chunk) / Took : 0.0;
         Outcome.Seconds = SecondsSince(Begin);
+        Sample();
         Show(false);
     }
     Outcome.Seconds = SecondsSince(Begin);

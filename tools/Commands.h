@@ -15,3 +15,5 @@ struct TCliCommand {
 
 int RunCommand(TCliArgs& Args);
 int BenchCommand(TCliArgs& Args);
+// Built only with the windows (KELVARA_WITH_RENDER); else it says so.
+int RenderCommand(TCliArgs& Args);

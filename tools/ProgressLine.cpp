@@ -33,8 +33,9 @@ std::string ProgressText(const TProgress& P)
                             : -1.0;
     char Text[256];
     std::snprintf(Text, sizeof Text,
-                  "step %llu of %llu (%.1f %%), simulated time %.6g s, %.1f steps/s, %d bodies, %s left", static_cast<unsigned long long>(P.Steps), static_cast<unsigned long long>(P.TotalSteps), Share,
-                  P.SimulatedTime, P.StepsPerSecond, P.Bodies, DurationText(Left).c_str());
+                  "%s %llu of %llu (%.1f %%), simulated time %.6g s, %.1f %ss/s, %d bodies, %s left", P.Unit,
+                  static_cast<unsigned long long>(P.Steps), static_cast<unsigned long long>(P.TotalSteps), Share,
+                  P.SimulatedTime, P.StepsPerSecond, P.Unit, P.Bodies, DurationText(Left).c_str());
     return Text;
 }
 

@@ -15,6 +15,7 @@ struct TProgress {
     double SimulatedTime = 0.0;   // s
     double StepsPerSecond = 0.0;  // 0 while not yet measured
     std::int32_t Bodies = 0;
+    const char* Unit = "step"; // what is counted: a step of a run, a frame of a render
 };
 
 // "step 1200 of 5000 (24.0 %), simulated time 2.4e+06 s, 1523.4 steps/s,

@@ -87,6 +87,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
         } else if (Arg == "--diameter") {
             Options.Generator.DiameterMin = Args.TakeNumber(Arg);
             Options.Generator.DiameterMax = Args.TakeNumber(Arg);
+        } else if (TakeSeriesOption(Arg, Args, Options.Series)) {
         } else if (TakeRunControlOption(Arg, Args, Options.Control)) {
         } else if (Arg.size() > 1 && Arg[0] == '-') {
             throw TUsageError("unknown option '" + Arg + "'");
@@ -106,6 +107,9 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
     if (Options.Mpi && Options.ForcesGiven && Options.Forces != TForceKind::Exact)
         throw TUsageError("--mpi steps only with exact forces: leave out --forces or give --forces exact");
     CheckRunControl(Options.Control);
+    CheckSeriesOptions(Options.Series);
+    if (Options.Series.Path && Options.Until)
+        throw TUsageError("--series samples a number of steps: give --steps, not --until");
     // A checkpoint counts steps; a run up to a time has none to resume to.
     if ((Options.Control.CheckpointPath || Options.Control.ResumePath) && Options.Until)
         throw TUsageError("--checkpoint and --resume run a number of steps: give --steps, not --until");

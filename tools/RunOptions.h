@@ -4,6 +4,7 @@
 
 #include "tools/CliArgs.h"
 #include "tools/RunControl.h"
+#include "tools/SeriesFile.h"
 #include "engine/GSystem.h"
 #include "engine/ForceKind.h"
 #include "engine/IntegratorKind.h"
@@ -55,6 +56,7 @@ struct TRunOptions {
     std::optional<std::string> DumpPath;
     bool Mpi = false;
     TRunControl Control; // checkpoints, resuming, progress
+    TSeriesOptions Series;
 };
 
 TRunOptions ParseRunOptions(TCliArgs& Args);

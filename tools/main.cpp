@@ -30,7 +30,8 @@ const TCliCommand Commands[] = {
      "[FILE.xgs | --cube N | --spiral N | --disc N] [--steps K | --until SECONDS] [--threads T] [--dt SECONDS] "
      "[--integrator NAME] [--tolerance X] [--forces exact|tree] [--theta X] [--save OUT.xgs] "
      "[--dump-exact OUT.txt] [--spacing M] [--impulse M/S] [--mass MIN MAX] [--diameter MIN MAX] "
-     "[--checkpoint FILE [--every SECONDS] [--every-steps K]] [--resume FILE] [--progress | --quiet]" MPI_OPTION,
+     "[--checkpoint FILE [--every SECONDS] [--every-steps K]] [--resume FILE] "
+     "[--series FILE.csv [--every-steps K | --every-time SECONDS]] [--progress | --quiet]" MPI_OPTION,
      "    --dump-exact writes one line per body: the name, then mass, diameter, x, y, speed x and speed y\n"
      "    as hexadecimal floating-point literals, separated by tabs. In the name, a tab, line feed,\n"
      "    carriage return and backslash are written as \\t, \\n, \\r and \\\\.\n"
@@ -49,6 +50,11 @@ const TCliCommand Commands[] = {
      "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
      "    stopped, with the method, tolerance, forces and theta it was written with; a start\n"
      "    scenario given as well is not read.\n"
+     "    --series writes a line of step,time,bodies,energy,relative_energy_error,momentum_x,momentum_y\n"
+     "    at step 0, every K steps or at the first step at or after every SECONDS of simulated time\n"
+     "    (without either about 1000 lines a run), and at the end; each line is on the disk as soon\n"
+     "    as it is written. A resumed run keeps the lines before its checkpoint and appends. An\n"
+     "    --every-steps belongs to the --series or --checkpoint before it.\n"
      "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
      "    with --quiet.\n" MPI_NOTES,
      RunCommand},
@@ -60,6 +66,15 @@ const TCliCommand Commands[] = {
      "    relative error against the exact forces (median and 99th percentile); --disc measures on a\n"
      "    disc galaxy of as many bodies instead of the lattice.\n",
      BenchCommand},
+    {"render",
+     "SCENARIO --out FILE.mp4|FILE.webm|FILE.png [--width W] [--height H] [--fps F] [--seconds S] "
+     "[--pace SIMULATED_SECONDS_PER_SECOND] [--trails] [--names] [the options of run for the scenario, "
+     "method, forces and threads]",
+     "    Draws the run as the window does, without a display: S seconds (4) of video at F frames a\n"
+     "    second (30), W x H pixels (640 x 480, even for a video), each frame the scenario advanced by\n"
+     "    pace / F simulated seconds (the file's time per second, else a time step a frame). .mp4 is\n"
+     "    H.264, .webm VP9; a .png is the last frame. The view is fitted to the bodies.\n",
+     RenderCommand},
 };
 
 void PrintCommandUsage(std::FILE* To, const TCliCommand& Command)
@@ -86,6 +101,21 @@ bool AsksForHelp(const std::vector<std::string>& Args)
     }
     return false;
 }
+
+#ifndef KELVARA_WITH_RENDER
+} // namespace
+
+int RenderCommand(TCliArgs&)
+{
+#ifdef KELVARA_WITH_MPI
+    throw TUsageError("render is not available in kelvara-cli-mpi: use kelvara-cli render");
+#else
+    throw TUsageError("render is not available in this kelvara-cli: it was built without the windows (Qt)");
+#endif
+}
+
+namespace {
+#endif
 
 } // namespace
 

@@ -338,6 +338,224 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TEnergyChartWindow</name>
+    <message>
+        <source>Kelvara - Energieverlauf</source>
+        <translation>Kelvara - Energy</translation>
+    </message>
+    <message>
+        <source>Tage seit dem Bezugspunkt</source>
+        <translation>Days since the reference point</translation>
+    </message>
+    <message>
+        <source>|Energieänderung (relativ)|</source>
+        <translation>|Energy change (relative)|</translation>
+    </message>
+    <message>
+        <source>Anzahl Objekte</source>
+        <translation>Bodies</translation>
+    </message>
+    <message>
+        <source>Energieänderung (relativ)</source>
+        <translation>Energy change (relative)</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Der Energieverlauf kann nur als .png, .svg oder .csv gespeichert werden.</source>
+        <translation>The energy chart can only be saved as .png, .svg or .csv.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; konnte nicht geschrieben werden: %2</source>
+        <translation>&quot;%1&quot; could not be written: %2</translation>
+    </message>
+    <message>
+        <source>Energieverlauf speichern</source>
+        <translation>Save the energy chart</translation>
+    </message>
+    <message>
+        <source>PNG-Bild (*.png);;SVG-Grafik (*.svg);;CSV-Tabelle (*.csv)</source>
+        <translation>PNG picture (*.png);;SVG graphic (*.svg);;CSV table (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>TKeyHelpWindow</name>
+    <message>
+        <source>Leertaste</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Starten, oder anhalten, wenn es läuft</source>
+        <translation>Run, or pause when running</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen (wie der Knopf)</source>
+        <translation>Reset (as the button)</translation>
+    </message>
+    <message>
+        <source>Strg+O / Strg+S</source>
+        <translation>Ctrl+O / Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Öffnen / Speichern</source>
+        <translation>Open / save</translation>
+    </message>
+    <message>
+        <source>+ / −</source>
+        <translation>+ / −</translation>
+    </message>
+    <message>
+        <source>Größerer / kleinerer Zeitschritt</source>
+        <translation>Larger / smaller time step</translation>
+    </message>
+    <message>
+        <source>Bild auf / Bild ab</source>
+        <translation>Page Up / Page Down</translation>
+    </message>
+    <message>
+        <source>Um eine Stufe des Mausrads hinein- / herauszoomen</source>
+        <translation>Zoom in / out by one wheel notch</translation>
+    </message>
+    <message>
+        <source>Pfeiltasten</source>
+        <translation>Arrow keys</translation>
+    </message>
+    <message>
+        <source>Die Ansicht um 40 Pixel in diese Richtung verschieben</source>
+        <translation>Pan the view by 40 pixels, looking that way</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>Ansicht an alle Objekte anpassen</source>
+        <translation>Fit the view to all bodies</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>Ansicht auf das ausgewählte Objekt zentrieren</source>
+        <translation>Centre the view on the selected body</translation>
+    </message>
+    <message>
+        <source>Entf</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>Ausgewähltes Objekt löschen</source>
+        <translation>Delete the selected body</translation>
+    </message>
+    <message>
+        <source>Strg+Z / Strg+Umschalt+Z</source>
+        <translation>Ctrl+Z / Ctrl+Shift+Z</translation>
+    </message>
+    <message>
+        <source>Rückgängig / Wiederherstellen</source>
+        <translation>Undo / redo</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Einwerfen beenden</source>
+        <translation>Leave throw-in mode</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>Ansicht als PNG-Bild speichern</source>
+        <translation>Save the view as a PNG picture</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Video der Ansicht aufnehmen / Aufnahme beenden</source>
+        <translation>Record a video of the view / stop recording</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Diese Übersicht</source>
+        <translation>This list</translation>
+    </message>
+    <message>
+        <source>Strg+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Ziehen</source>
+        <translation>Drag</translation>
+    </message>
+    <message>
+        <source>Ansicht verschieben; beim Einwerfen ein Objekt mit dem Zug als Geschwindigkeit einwerfen</source>
+        <translation>Pan the view; when throwing in, throw a body in with the drag as its velocity</translation>
+    </message>
+    <message>
+        <source>Mausrad</source>
+        <translation>Mouse wheel</translation>
+    </message>
+    <message>
+        <source>Um die Mitte der Ansicht zoomen</source>
+        <translation>Zoom around the middle of the view</translation>
+    </message>
+    <message>
+        <source>Klick</source>
+        <translation>Click</translation>
+    </message>
+    <message>
+        <source>Nächstes Objekt auswählen; die Ansicht folgt ihm</source>
+        <translation>Select the nearest body; the view follows it</translation>
+    </message>
+    <message>
+        <source>Tasten und Maus</source>
+        <translation>Keys and mouse</translation>
+    </message>
+    <message>
+        <source>Taste</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Wirkung</source>
+        <translation>Does</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>Energieverlauf seit dem Bezugspunkt zeigen</source>
+        <translation>Show the energy since the reference point</translation>
+    </message>
+    <message>
+        <source>Umschalt+P</source>
+        <translation>Shift+P</translation>
+    </message>
+    <message>
+        <source>Ansicht als PNG-Bild in einer gewählten Größe speichern</source>
+        <translation>Save the view as a PNG picture of a chosen size</translation>
+    </message>
+</context>
+<context>
     <name>TSessionAutosave</name>
     <message>
         <source>Letzte Sitzung wiederherstellen?</source>
@@ -680,6 +898,46 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Neue Masse konnte nicht hinzugefügt werden!</source>
         <translation>The new body could not be added!</translation>
+    </message>
+    <message>
+        <source>Aufnahme läuft: %1 Bilder, %2 ausgelassen</source>
+        <translation>Recording: %1 frames, %2 left out</translation>
+    </message>
+    <message>
+        <source>Video gespeichert: %1 Bilder, %2 ausgelassen</source>
+        <translation>Video saved: %1 frames, %2 left out</translation>
+    </message>
+    <message>
+        <source>Bild speichern</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>Kelvara.png</source>
+        <translation>Kelvara.png</translation>
+    </message>
+    <message>
+        <source>PNG-Bilder (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>Video aufnehmen</source>
+        <translation>Record video</translation>
+    </message>
+    <message>
+        <source>Kelvara</source>
+        <translation>Kelvara</translation>
+    </message>
+    <message>
+        <source>Videos (*%1)</source>
+        <translation>Videos (*%1)</translation>
+    </message>
+    <message>
+        <source>Größe in Pixeln (Breite x Höhe):</source>
+        <translation>Size in pixels (width x height):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist keine Größe: Breite x Höhe, je 1 bis 16384 Pixel.</source>
+        <translation>"%1" is not a size: width x height, each 1 to 16384 pixels.</translation>
     </message>
 </context>
 </TS>

@@ -140,7 +140,7 @@ inline QStringList EnglishFor(const QString& Source)
     for (const char* Context : {"TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines",
                                 "ConservationLines", "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass",
                                 "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol", "MethodCaption",
-                                "ForceCaption"}) {
+                                "ForceCaption", "TKeyHelpWindow", "TEnergyChartWindow"}) {
         for (const char* Comment : {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
             const QString Text = English->translate(Context, Bytes.constData(), Comment);
             if (!Text.isEmpty() && !Found.contains(Text))

@@ -31,20 +31,22 @@ done
 [ "$with_python" = ON ] || [ ! -e "$python" ] || fail "a build without the module made $python"
 
 # Dependencies come from the binaries, so the Qt and XML libraries must be
-# there, the benchmark's chart and its SVG writer included. Open MPI is only
-# for the MPI package: the desktop programs must install without it.
+# there, the benchmark's chart and its SVG writer included, and FFmpeg's for
+# the videos. Open MPI is only for the MPI package: the desktop programs must
+# install without it.
 depends=$(dpkg-deb -f "$main" Depends)
-for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6 qt6-translations-l10n; do
+for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6 libavcodec libavformat libswscale qt6-translations-l10n; do
     grep -q "$lib" <<<"$depends" || fail "kelvara: Depends lacks $lib: $depends"
 done
 if grep -q 'mpi' <<<"$depends"; then fail "kelvara depends on MPI: $depends"; fi
 if grep -q 'python' <<<"$depends"; then fail "kelvara depends on Python: $depends"; fi
+grep -q fonts-dejavu-core <<<"$(dpkg-deb -f "$main" Recommends)" || fail "kelvara does not recommend a font for render"
 if [ "$with_mpi" = ON ]; then
     depends=$(dpkg-deb -f "$mpi" Depends)
     for dependency in libopenmpi "kelvara (= $version)" libxml2 libc6; do
         grep -qF "$dependency" <<<"$depends" || fail "kelvara-mpi: Depends lacks $dependency: $depends"
     done
-    if grep -q 'libqt6' <<<"$depends"; then fail "kelvara-mpi depends on Qt: $depends"; fi
+    if grep -q 'libqt6\|libav' <<<"$depends"; then fail "kelvara-mpi depends on Qt or FFmpeg: $depends"; fi
 fi
 
 # The module: Debian's python3 of the version it was built for, numpy, and

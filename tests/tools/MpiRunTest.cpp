@@ -399,3 +399,15 @@ TEST_F(MpiRun, SigtermToEveryRankLeavesALastCheckpoint)
     EXPECT_EQ(ReadCheckpoint(In("int.ckpt")).State.Steps, At);
     EXPECT_GT(At, 0u);
 }
+
+// The series of a run on ranks is written by rank 0 alone, line for line
+// that of the run on one machine.
+TEST_F(MpiRun, TheSeriesOnRanksIsTheSeriesOnOneMachine)
+{
+    const std::string Scene = "--cube 16 --spacing 1e11 --dt 20000 --steps 40 --threads 1";
+    ASSERT_EQ(Cli("run " + Scene + " --series single.csv --every-steps 7").Status, 0);
+    const TRunResult R =
+        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Scene + " --series ranks.csv --every-steps 7");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(ReadText(In("ranks.csv")), ReadText(In("single.csv")));
+}

@@ -658,6 +658,17 @@ private slots:
         QCOMPARE(Gone.size(), 1);
     }
 
+    // Right after an example loads, before its first step, the step line
+    // shows the example's step, not the one of the scenario before it.
+    void TheStepLineShowsANewStepAtOnce()
+    {
+        TOverlaySwitches Show;
+        Simulation->SetOverlay(Show);
+        Simulation->Driver()->RunSteps(1); // a step of a second in effect
+        Simulation->LoadExample("scenarios/Trojaner.xgs");
+        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Genauigkeit(sec): 187000.00"));
+    }
+
     // A start that waits for a question steps nothing until Run.
     void AParkedStartWaitsForRun()
     {

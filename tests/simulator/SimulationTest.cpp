@@ -665,8 +665,8 @@ private slots:
         TOverlaySwitches Show;
         Simulation->SetOverlay(Show);
         Simulation->Driver()->RunSteps(1); // a step of a second in effect
-        Simulation->LoadExample("scenarios/Trojaner.xgs");
-        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Genauigkeit(sec): 187000.00"));
+        Simulation->LoadExample("scenarios/Pythagoras.xgs");
+        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Genauigkeit(sec): 1000000000.00"));
     }
 
     // A start that waits for a question steps nothing until Run.

@@ -2,6 +2,7 @@
 
 #include "files/Crc32.h"
 #include "files/FileBytes.h"
+#include "files/PrintableText.h"
 
 #include <bit>
 #include <cstring>
@@ -24,11 +25,13 @@ constexpr char RunTag[4] = {'R', 'U', 'N', ' '};
 constexpr char BodyTag[4] = {'B', 'O', 'D', 'Y'};
 constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
 constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
+constexpr char StepTag[4] = {'S', 'T', 'E', 'P'};
 constexpr char ScenarioTag[4] = {'S', 'C', 'E', 'N'};
 constexpr std::uint32_t RunVersion = 1;
 constexpr std::uint32_t BodyVersion = 1;
 constexpr std::uint32_t IntegratorVersion = 1;
 constexpr std::uint32_t ForcesVersion = 1;
+constexpr std::uint32_t StepVersion = 1;
 constexpr std::uint32_t ScenarioVersion = 1;
 constexpr std::uint32_t OwnInForceFlag = 1;
 
@@ -130,11 +133,13 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     const std::string_view ForcesName = ForceName(State.Forces);
     const std::size_t Forces =
         State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
+    const std::string_view StepName = StepKindName(State.Step);
+    const std::size_t Step = State.Step == TStepKind::Unknown ? 0 : SectionHeaderBytes + 4 + StepName.size();
     if (State.Scenario && State.Scenario->Backup.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many bodies for a checkpoint");
     const std::size_t Scenario = State.Scenario ? SectionHeaderBytes + ScenarioBytes(*State.Scenario) : 0;
     const std::size_t Total =
-        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Scenario + TrailerBytes;
+        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + Scenario + TrailerBytes;
 
     std::string Bytes(Total, '\0');
     TWriter Out(Bytes);
@@ -164,6 +169,12 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
         Out.Put(static_cast<std::uint32_t>(ForcesName.size()));
         Out.PutBytes(ForcesName.data(), ForcesName.size());
         Out.Put(State.Theta);
+    }
+
+    if (Step > 0) {
+        Out.PutSection(StepTag, StepVersion, Step - SectionHeaderBytes);
+        Out.Put(static_cast<std::uint32_t>(StepName.size()));
+        Out.PutBytes(StepName.data(), StepName.size());
     }
 
     if (Scenario > 0) {
@@ -209,12 +220,19 @@ private:
     const std::string& FileName;
 };
 
+// A tag or name from the file, quoted and safe to print.
+std::string Quoted(std::string_view Text)
+{
+    // Appended, not "'" + ...: that trips a false -Wrestrict in g++ 12.
+    std::string Result(1, '\'');
+    Result += PrintableText(Text);
+    Result += '\'';
+    return Result;
+}
+
 std::string TagText(const char* Tag)
 {
-    std::string Text(1, '\'');
-    Text.append(Tag, 4);
-    Text += '\'';
-    return Text;
+    return Quoted(std::string_view(Tag, 4));
 }
 
 void CheckVersion(const TReader& In, const char* Tag, std::uint32_t Version, std::uint32_t Known)
@@ -256,6 +274,7 @@ void ReadRun(TReader& In, TRunState& State)
     State.TimeStep = In.Take<double>();
     if (!In.AtEnd())
         In.Fail("its section 'RUN ' holds more than its numbers");
+
 }
 
 void ReadIntegrator(TReader& In, TRunState& State)
@@ -277,13 +296,26 @@ void ReadForces(TReader& In, TRunState& State)
     const std::string Name(In.Bytes(Length), Length);
     const std::optional<TForceKind> Kind = ForceFromName(Name);
     if (!Kind)
-        In.Fail("its section 'FRCE' names forces '" + Name + "', which this program does not have");
+        In.Fail("its section 'FRCE' names forces " + Quoted(Name) + ", which this program does not have");
     State.Forces = *Kind;
     State.Theta = In.Take<double>();
     if (!ValidTheta(State.Theta))
         In.Fail("its section 'FRCE' holds a theta outside (0, 1]");
     if (!In.AtEnd())
         In.Fail("its section 'FRCE' holds more than its numbers");
+}
+
+void ReadStep(TReader& In, TRunState& State)
+{
+    const auto Length = In.Take<std::uint32_t>();
+    const std::string_view Name(In.Bytes(Length), Length);
+    State.Step = Name == StepKindName(TStepKind::OneThread) ? TStepKind::OneThread
+                 : Name == StepKindName(TStepKind::Phased)  ? TStepKind::Phased
+                                                            : TStepKind::Unknown;
+    if (State.Step == TStepKind::Unknown)
+        In.Fail("its section 'STEP' names the step " + Quoted(Name) + ", which this program does not have");
+    if (!In.AtEnd())
+        In.Fail("its section 'STEP' holds more than its name");
 }
 
 TScenarioSettings ReadSettings(TReader& In)
@@ -293,7 +325,7 @@ TScenarioSettings ReadSettings(TReader& In)
     const std::string Method(In.Bytes(MethodLength), MethodLength);
     const std::optional<TIntegratorKind> Kind = IntegratorFromName(Method);
     if (!Kind)
-        In.Fail("its section 'SCEN' names a method '" + Method + "', which this program does not have");
+        In.Fail("its section 'SCEN' names a method " + Quoted(Method) + ", which this program does not have");
     S.Integrator = *Kind;
     S.TimeStep = In.Take<double>();
     S.TimePerSecond = In.Take<double>();
@@ -302,7 +334,7 @@ TScenarioSettings ReadSettings(TReader& In)
     const std::string Forces(In.Bytes(ForcesLength), ForcesLength);
     const std::optional<TForceKind> ForceKind = ForceFromName(Forces);
     if (!ForceKind)
-        In.Fail("its section 'SCEN' names forces '" + Forces + "', which this program does not have");
+        In.Fail("its section 'SCEN' names forces " + Quoted(Forces) + ", which this program does not have");
     S.Forces = *ForceKind;
     S.Theta = In.Take<double>();
     return S;
@@ -323,6 +355,16 @@ TScenarioState ReadScenario(TReader& In)
 }
 
 } // namespace
+
+std::string_view StepKindName(TStepKind Kind)
+{
+    switch (Kind) {
+    case TStepKind::OneThread: return "one-thread";
+    case TStepKind::Phased: return "phased";
+    case TStepKind::Unknown: break;
+    }
+    return {};
+}
 
 std::string CheckpointBytes(const TGSystem& System, const TRunState& State)
 {
@@ -404,6 +446,9 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
         } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, ForcesVersion);
             ReadForces(In, Result.State);
+        } else if (std::memcmp(Tag, StepTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, StepVersion);
+            ReadStep(In, Result.State);
         } else if (std::memcmp(Tag, ScenarioTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, ScenarioVersion);
             Result.State.Scenario = ReadScenario(In);

@@ -21,6 +21,10 @@
 //                only for forces other than the exact ones, so a run with
 //                exact forces writes the same bytes as before there was a
 //                choice
+//     "STEP"  v1 u32 name length, the step's name (StepKindName): which of
+//                the two ways of the default step wrote the state, which
+//                differ in when touching bodies merge; missing in
+//                checkpoints written before there was a record of it
 //     "SCEN"  v1 the window's scenario beside its bodies (the autosave
 //                only): four run settings, each u32 name length, the
 //                method's name, f64 time step, f64 time per second, f64
@@ -49,6 +53,14 @@
 
 inline constexpr std::uint32_t CheckpointVersion = 1;
 
+// How the default method's steps were taken: the one-thread step merges
+// touching bodies inside its pair loop, the phased step (any thread count
+// from 1, every MPI run) after the force phase, so the two part ways at the
+// first merge. Unknown for checkpoints that do not say.
+enum class TStepKind { Unknown, OneThread, Phased };
+
+// "one-thread" or "phased"; empty for Unknown.
+std::string_view StepKindName(TStepKind Kind);
 // What the simulator's window runs beside the live bodies: the reset point
 // and the run settings of both, the settings in force and the person's own.
 struct TScenarioState {
@@ -73,6 +85,7 @@ struct TRunState {
     // ones, so a run goes on with the choice it was written with.
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    TStepKind Step = TStepKind::Unknown; // written only when known
     // The window's scenario; none in a run's checkpoint, nor in an autosave
     // of an older program.
     std::optional<TScenarioState> Scenario;
@@ -90,7 +103,9 @@ std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunStat
 
 // Reads the checkpoint FileName. Throws std::runtime_error with a message
 // naming the file and the reason when it cannot be read, is truncated,
-// damaged, of another format version or not a checkpoint at all.
+// damaged, of another format version or not a checkpoint at all. Numbers
+// come back with their bits, whatever they are: whether a run can go on
+// with them is for the run to say.
 TCheckpoint ReadCheckpoint(const std::string& FileName);
 // The same for bytes already read; FileName only names them in errors.
 TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName);

@@ -22,6 +22,9 @@ std::string EnglishText(TFileProblem Problem, const std::string& FileName, const
                ", column " + std::to_string(Column) + "): " + Detail;
     case TFileProblem::DeclaresEntities:
         return "Cannot read file " + File + ": the document declares entities, which scenario files do not use";
+    case TFileProblem::TooManyAttributes:
+        return "Cannot read file " + File + ": an element has more than " + Detail + " attributes (line " +
+               std::to_string(Line) + ")";
     case TFileProblem::CannotWrite:
         return "Cannot write file " + File + ": " + Detail;
     case TFileProblem::DefaultMissing:

@@ -13,6 +13,7 @@ enum class TFileProblem {
     TooLarge,         // Detail: the limit in MiB
     NotWellFormed,    // Detail: the XML library's message (may be empty); Line, Column where it stopped
     DeclaresEntities, // no detail
+    TooManyAttributes, // Detail: the most an element may have; Line: the element's
     CannotWrite,      // Detail: the system's reason
     DefaultMissing,   // FileName: the default scenario's name; Detail: the places looked at, comma-separated
 };

@@ -11,13 +11,27 @@
 // The parser never touches the network or any file but the one given: no DTD
 // is loaded, entities are not substituted, and a document that declares any
 // entity is refused as a whole.
+//
+// An element may have at most MaxAttributes attributes. The parser checks an
+// element's attributes against each other for duplicates, which takes time
+// growing with the square of their count: a single element of a megabyte of
+// attributes took twenty seconds. The parser is fed in small chunks, and
+// between two chunks the size of its attribute table (which only ever grows)
+// tells whether an element has gone far past the limit; then it is given no
+// more, so that the check covers only what it holds. The exact limit is applied to the tree.
 #include "files/ScenarioReader.h"
 
 #include "files/FileBytes.h"
 #include "files/FileError.h"
+#include "files/PrintableText.h"
 #include "files/ScenarioNumbers.h"
 #include "files/XmlHandles.h"
 
+#include <libxml/SAX2.h>
+#include <libxml/globals.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -42,9 +56,21 @@ void InitXmlOnce()
     (void)Done;
 }
 
+// The most attributes an element may have. The format's elements use at
+// most seven; the rest is room for what other programs add.
+constexpr int MaxAttributes = 64;
+// The parser's attribute table holds five entries per attribute and grows
+// to twice what the element in hand needs: beyond this size an element has
+// more than MaxAttributes.
+constexpr int AttributeTableLimit = 10 * (MaxAttributes + 1);
+// What the parser is given at a time: small enough that an element's
+// attributes are looked at every few thousand bytes.
+constexpr std::size_t FeedBytes = 4096;
+
 // Parser state the SAX hooks report into.
 struct TParseState {
     bool EntityDeclared = false;
+    bool TooManyAttributes = false;
     // The first fatal error: later ones are often only its consequences.
     bool HasError = false;
     std::string Message;
@@ -73,18 +99,104 @@ void OnUnparsedEntityDecl(void* Context, const xmlChar*, const xmlChar*, const x
     RefuseEntity(Context);
 }
 
+void KeepError(TParseState& State, const xmlError* Error)
+{
+    State.HasError = true;
+    State.Message = Error->message != nullptr ? Error->message : "unknown error";
+    while (!State.Message.empty() && (State.Message.back() == '\n' || State.Message.back() == ' '))
+        State.Message.pop_back();
+    State.Message = PrintableText(State.Message);
+    State.Line = Error->line;
+    State.Column = Error->int2;
+}
+
 // Errors are kept for the exception, not printed.
 void CollectError(void* Context, xmlError* Error)
 {
     TParseState& State = StateOf(Context);
     if (State.HasError || Error == nullptr || Error->level != XML_ERR_FATAL)
         return;
-    State.HasError = true;
-    State.Message = Error->message != nullptr ? Error->message : "unknown error";
-    while (!State.Message.empty() && (State.Message.back() == '\n' || State.Message.back() == ' '))
-        State.Message.pop_back();
-    State.Line = Error->line;
-    State.Column = Error->int2;
+    KeepError(State, Error);
+}
+
+// Errors the library raises without a parser at hand (a byte the declared
+// encoding cannot convert): kept as well, and never printed, so that the
+// message is one line of this program's. Usually the first sign of trouble.
+void CollectLooseError(void* Context, xmlError* Error)
+{
+    auto& State = *static_cast<TParseState*>(Context);
+    if (State.HasError || Error == nullptr || Error->level < XML_ERR_ERROR)
+        return;
+    KeepError(State, Error);
+}
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// Sends what the library would print on this thread to State while a
+// document is parsed; the handlers are the thread's own.
+class TErrorRoute {
+public:
+    explicit TErrorRoute(TParseState& State)
+        : OldStructured(xmlStructuredError),
+          OldStructuredContext(xmlStructuredErrorContext),
+          OldGeneric(xmlGenericError),
+          OldGenericContext(xmlGenericErrorContext)
+    {
+        xmlSetStructuredErrorFunc(&State, CollectLooseError);
+        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    }
+    ~TErrorRoute()
+    {
+        xmlSetStructuredErrorFunc(OldStructuredContext, OldStructured);
+        xmlSetGenericErrorFunc(OldGenericContext, OldGeneric);
+    }
+    TErrorRoute(const TErrorRoute&) = delete;
+    TErrorRoute& operator=(const TErrorRoute&) = delete;
+
+private:
+    xmlStructuredErrorFunc OldStructured;
+    void* OldStructuredContext;
+    xmlGenericErrorFunc OldGeneric;
+    void* OldGenericContext;
+};
+
+// The document handed to the parser a chunk at a time.
+struct TFeed {
+    std::string_view Rest;
+    xmlParserCtxt* Parser = nullptr;
+    TParseState* State = nullptr;
+};
+
+int FeedChunk(void* Context, char* Buffer, int Length)
+{
+    TFeed& Feed = *static_cast<TFeed*>(Context);
+    // No more input is the way to stop: the parser ends at the end of what
+    // it holds (stopping it here would free the buffer it is filling).
+    if (Feed.State->TooManyAttributes || Feed.Parser->maxatts > AttributeTableLimit) {
+        Feed.State->TooManyAttributes = true;
+        return -1;
+    }
+    const std::size_t Count = std::min({Feed.Rest.size(), FeedBytes, static_cast<std::size_t>(std::max(Length, 0))});
+    std::memcpy(Buffer, Feed.Rest.data(), Count);
+    Feed.Rest.remove_prefix(Count);
+    return static_cast<int>(Count);
+}
+
+// The first element, in document order, with more than MaxAttributes attributes.
+const xmlNode* ElementWithTooManyAttributes(const xmlNode* Node)
+{
+    for (; Node != nullptr; Node = Node->next) {
+        if (Node->type != XML_ELEMENT_NODE)
+            continue;
+        int Count = 0;
+        for (const xmlAttr* Attr = Node->properties; Attr != nullptr && Count <= MaxAttributes; Attr = Attr->next)
+            ++Count;
+        if (Count > MaxAttributes)
+            return Node;
+        if (const xmlNode* Inner = ElementWithTooManyAttributes(Node->children))
+            return Inner;
+    }
+    return nullptr;
 }
 
 [[noreturn]] void FailMalformed(const TParseState& State, const std::string& FileName)
@@ -108,12 +220,22 @@ TXmlDoc Parse(std::string_view Text, const std::string& FileName)
     Parser->sax->unparsedEntityDecl = OnUnparsedEntityDecl;
     Parser->sax->serror = CollectError;
 
-    TXmlDoc Doc(xmlCtxtReadMemory(Parser.get(), Text.data(), static_cast<int>(Text.size()), FileName.c_str(),
-                                  nullptr, ParseOptions));
+    TFeed Feed{Text, Parser.get(), &State};
+    TXmlDoc Doc;
+    {
+        const TErrorRoute Route(State);
+        Doc.reset(xmlCtxtReadIO(Parser.get(), FeedChunk, nullptr, &Feed, FileName.c_str(), nullptr, ParseOptions));
+    }
     if (State.EntityDeclared)
         throw TFileError(TFileProblem::DeclaresEntities, FileName);
+    if (State.TooManyAttributes)
+        throw TFileError(TFileProblem::TooManyAttributes, FileName, std::to_string(MaxAttributes),
+                         xmlSAX2GetLineNumber(Parser.get()));
     if (!Doc || !Parser->wellFormed)
         FailMalformed(State, FileName);
+    if (const xmlNode* Crowded = ElementWithTooManyAttributes(xmlDocGetRootElement(Doc.get())))
+        throw TFileError(TFileProblem::TooManyAttributes, FileName, std::to_string(MaxAttributes),
+                         xmlGetLineNo(Crowded));
     return Doc;
 }
 

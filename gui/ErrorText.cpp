@@ -28,6 +28,9 @@ QString FileErrorText(const TFileError& Error)
         return QCoreApplication::translate("ErrorText", "Die Datei \"%1\" kann nicht gelesen werden: das Dokument deklariert Entitäten, die "
                   "Szenariodateien nicht verwenden")
             .arg(File);
+    case TFileProblem::TooManyAttributes:
+        return QCoreApplication::translate("ErrorText", "Die Datei \"%1\" kann nicht gelesen werden: ein Element hat mehr als %2 Attribute (Zeile %3)")
+            .arg(File, Detail, QString::number(Error.Line));
     case TFileProblem::CannotWrite:
         return QCoreApplication::translate("ErrorText", "Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(File, Detail);
     case TFileProblem::DefaultMissing:

@@ -218,6 +218,7 @@ void OnFileError(std::exception_ptr Error)
             break;
         case TFileProblem::NotWellFormed:
         case TFileProblem::DeclaresEntities:
+        case TFileProblem::TooManyAttributes:
             PyErr_SetString(PyExc_ValueError, File.what());
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "engine/ForceKind.h"
 #include "engine/IntegratorKind.h"
+#include "files/ExactDump.h"
 #include "files/FileBytes.h"
 #include "files/ScenarioWriter.h"
 
@@ -296,6 +297,8 @@ bool TPythonRun::Step(std::uint64_t Count, TChunkAgreement* Between)
     const std::string Error = (*Driver)->LastError();
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
+    if (Outcome.Overflow)
+        throw std::runtime_error(OverflowText(Outcome));
     return Outcome.Stopped;
 }
 
@@ -326,6 +329,8 @@ bool TPythonRun::Integrate(double Time, TChunkAgreement* Between)
     const std::string Error = (*Driver)->LastError();
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
+    if (Outcome.Overflow)
+        throw std::runtime_error(OverflowText(Outcome));
     return Outcome.Stopped;
 }
 
@@ -490,7 +495,7 @@ void TPythonRun::Save(const std::string& Path)
 
 void TPythonRun::DumpExact(const std::string& Path) const
 {
-    ::DumpExact(System(), Path);
+    WriteExactDump(System(), Path);
 }
 
 void TPythonRun::Checkpoint(const std::string& Path) const
@@ -501,14 +506,7 @@ void TPythonRun::Checkpoint(const std::string& Path) const
 TRunState TPythonRun::State() const
 {
     // As kelvara-cli run writes it (RunInChunks).
-    TRunState State;
-    State.Steps = Steps();
-    State.ElapsedTime = (*Driver)->GetElapsedTime();
-    State.TimeStep = Options.TimeStep;
-    const TIntegratorKind Method = (*Driver)->GetIntegrator();
-    State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
-    State.IntegratorState = (*Driver)->IntegratorState();
-    State.Forces = (*Driver)->GetForces();
-    State.Theta = (*Driver)->GetTheta();
-    return State;
+    TRunState Base;
+    Base.TimeStep = Options.TimeStep;
+    return RunStateOf(**Driver, Steps(), Base, false);
 }

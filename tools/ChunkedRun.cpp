@@ -1,6 +1,9 @@
 #include "tools/ChunkedRun.h"
 
+#include "engine/NumberText.h"
 #include "files/BackgroundWriter.h"
+#include "files/FileBytes.h"
+#include "files/PrintableText.h"
 #include "tools/ProgressLine.h"
 #include "tools/SeriesFile.h"
 #include "tools/StepChunks.h"
@@ -8,7 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -29,6 +35,69 @@ bool ProgressWanted(TProgressMode Mode)
 
 } // namespace
 
+TRunState RunStateOf(const TGSystemThread& Driver, std::uint64_t Steps, const TRunState& Start, bool Shared)
+{
+    TRunState State = Start;
+    State.Steps = Steps;
+    State.ElapsedTime = Driver.GetElapsedTime();
+    const TIntegratorKind Method = Driver.GetIntegrator();
+    State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
+    State.IntegratorState = Driver.IntegratorState();
+    State.Forces = Driver.GetForces();
+    State.Theta = Driver.GetTheta();
+    State.Step = StepKindOf(Driver.GetThreadCount(), Shared);
+    return State;
+}
+
+std::optional<std::string> FirstNonFinite(const TGSystem& System)
+{
+    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+        const TMasseObjekt& B = *System.GetObject(I);
+        const struct {
+            const char* Name;
+            double Value;
+        } Fields[] = {{"mass", B.Mass},       {"diameter", B.Diameter}, {"position x", B.PosX},
+                      {"position y", B.PosY}, {"speed x", B.SpeedX},    {"speed y", B.SpeedY},
+                      {"force x", B.ForceX},  {"force y", B.ForceY}};
+        for (const auto& Field : Fields)
+            if (!std::isfinite(Field.Value))
+                return "body " + std::to_string(I + 1) + " ('" + PrintableText(B.Name) + "') has a " + Field.Name +
+                       " of " + FormatGeneral(Field.Value);
+    }
+    return std::nullopt;
+}
+
+std::string OverflowText(const TRunOutcome& Outcome)
+{
+    return "the bodies' numbers overflowed by step " + std::to_string(Outcome.Steps) + ": " + *Outcome.Overflow +
+           " (the time step or the start values are too large for double precision)";
+}
+
+void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, const TRunState& End,
+                        bool EndCheckpointed)
+{
+    try {
+        WriteResults(System, Options);
+        return;
+    } catch (const std::exception& Error) {
+        const std::string Again = " --steps " + std::to_string(End.Steps) + " writes the results again";
+        if (EndCheckpointed)
+            throw std::runtime_error(std::string(Error.what()) + "; the bodies at the end are in the checkpoint " +
+                                     *Options.Control.CheckpointPath + ": --resume " +
+                                     *Options.Control.CheckpointPath + Again);
+        const std::string Kept =
+            (std::filesystem::temp_directory_path() / ("kelvara-cli-" + std::to_string(::getpid()) + ".ckpt")).string();
+        try {
+            WriteFileAtomically(Kept, CheckpointBytes(System, End));
+        } catch (const std::exception& Also) {
+            throw std::runtime_error(std::string(Error.what()) + "; keeping the bodies failed as well: " +
+                                     Also.what());
+        }
+        throw std::runtime_error(std::string(Error.what()) + "; the bodies at the end are kept in the checkpoint " +
+                                 Kept + ": --resume " + Kept + Again);
+    }
+}
+
 int ReportStop(const TRunOutcome& Outcome, const TRunOptions& Options)
 {
     const char* Name = Outcome.Signal == SIGINT ? "SIGINT" : Outcome.Signal == SIGTERM ? "SIGTERM" : "a signal";
@@ -48,24 +117,28 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
     TRunOutcome Outcome;
     Outcome.Steps = Start.Steps;
 
-    TRunState State = Start;
     const auto Checkpoint = [&] {
-        State.Steps = Outcome.Steps;
-        State.ElapsedTime = Driver.GetElapsedTime();
-        const TIntegratorKind Method = Driver.GetIntegrator();
-        State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
-        State.IntegratorState = Driver.IntegratorState();
-        State.Forces = Driver.GetForces();
-        State.Theta = Driver.GetTheta();
+        const TRunState State = RunStateOf(Driver, Outcome.Steps, Start, Ranks != nullptr);
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };
+    const double StartTime = Driver.GetElapsedTime();
     const auto Show = [&](bool Always) {
-        Progress.Show({Outcome.Steps, Options.Steps, Driver.GetElapsedTime(),
-                       Outcome.Seconds > 0.0 ? static_cast<double>(Outcome.StepsHere) / Outcome.Seconds : 0.0,
-                       Driver.System()->GetCount()},
-                      Always);
+        const TProgress Now{Outcome.Steps, Options.Steps, Driver.GetElapsedTime(),
+                            Outcome.Seconds > 0.0 ? static_cast<double>(Outcome.StepsHere) / Outcome.Seconds : 0.0,
+                            Driver.System()->GetCount()};
+        std::optional<TTimeTarget> Target;
+        if (Options.Until)
+            Target = TTimeTarget{*Options.Until, Outcome.Seconds > 0.0
+                                                     ? (Driver.GetElapsedTime() - StartTime) / Outcome.Seconds
+                                                     : 0.0};
+        Progress.Show(Now, Always, Target);
     };
+    // A run up to a time: the driver ends a chunk where it lands on it.
+    const std::uint64_t Total = Options.Until ? std::numeric_limits<std::uint64_t>::max() : Options.Steps;
+    const auto Done = [&] { return Options.Until ? !(Driver.GetElapsedTime() < *Options.Until) : false; };
+    if (Options.Until)
+        Driver.SetTimeLimit(*Options.Until);
 
     if (Checkpoints && Writes) {
         Checkpoint();
@@ -100,8 +173,9 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         if (!Outcome.WriteError)
             Outcome.WriteError = Writer.TakeError();
         TChunkDecision Mine;
-        Mine.Stop = StopSignal() != 0 || Outcome.WriteError.has_value();
-        Mine.Steps = NextChunk(Outcome.Steps, Options.Steps, Control.EverySteps, Rate, Chunk);
+        Mine.Signal = StopSignal();
+        Mine.Stop = Mine.Signal != 0 || Outcome.WriteError.has_value();
+        Mine.Steps = Done() ? 0 : NextChunk(Outcome.Steps, Total, Control.EverySteps, Rate, Chunk);
         if (Series != nullptr)
             Mine.Steps = std::min(Mine.Steps, Series->StepsToNext(Outcome.Steps, Driver.GetElapsedTime(),
                                                                   Driver.GetTimeStep(),
@@ -118,23 +192,31 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         }
         if (Agreed.Stop || Agreed.Steps == 0) {
             Outcome.Stopped = Agreed.Stop;
-            Outcome.Signal = StopSignal();
+            Outcome.Signal = Agreed.Signal;
             break;
         }
         Chunk = Agreed.Steps;
         const auto ChunkBegin = TClock::now();
+        const std::uint64_t Before = Driver.GetStepCount();
         Driver.RunSteps(Chunk);
         const double Took = SecondsSince(ChunkBegin);
         if (!Driver.LastError().empty())
             break;
-        Outcome.Steps += Chunk;
-        Outcome.StepsHere += Chunk;
-        Rate = Took > 0.0 ? static_cast<double>(Chunk) / Took : 0.0;
+        // Fewer than asked where the time limit ends the chunk.
+        const std::uint64_t Taken = Driver.GetStepCount() - Before;
+        Outcome.Steps += Taken;
+        Outcome.StepsHere += Taken;
+        // Every rank holds the same bodies, so every rank ends here alike.
+        if ((Outcome.Overflow = FirstNonFinite(*Driver.System())))
+            break;
+        Rate = Took > 0.0 ? static_cast<double>(Taken) / Took : 0.0;
         Outcome.Seconds = SecondsSince(Begin);
         Sample();
         Show(false);
     }
     Outcome.Seconds = SecondsSince(Begin);
+    if (Options.Until)
+        Driver.SetTimeLimit(std::numeric_limits<double>::infinity());
     Show(true);
     Progress.Finish();
     Writer.Wait();

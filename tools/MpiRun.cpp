@@ -190,18 +190,6 @@ std::optional<std::string> Failure(Fn&& Action)
     return std::nullopt;
 }
 
-// A result file that cannot be written should stop the run before its
-// first step, not after hours of stepping.
-void CheckWritable(const std::optional<std::string>& Path)
-{
-    if (!Path)
-        return;
-    const std::filesystem::path Folder = std::filesystem::path(*Path).parent_path();
-    const std::string Name = Folder.empty() ? std::string(".") : Folder.string();
-    if (::access(Name.c_str(), W_OK | X_OK) != 0)
-        throw std::runtime_error("cannot write " + *Path + ": " + std::strerror(errno));
-}
-
 // The gathers of a shared step as MPI collectives over all ranks.
 class TMpiShare final : public TRangeShare {
 public:
@@ -288,17 +276,24 @@ protected:
 };
 
 // The chunk decisions of all ranks in one reduction: the others send zeros
-// where rank 0's choice holds, so the maximum is rank 0's choice.
+// where rank 0's choice holds, so the maximum is rank 0's choice; a signal
+// goes with a weight that is larger the lower the rank, so the maximum is
+// the first rank's signal.
 class TMpiAgreement final : public TChunkAgreement {
 public:
     explicit TMpiAgreement(const TMpiSession& Mpi) : Mpi(Mpi) {}
     TChunkDecision Agree(const TChunkDecision& Mine) override
     {
         const bool First = Mpi.Rank == 0;
-        unsigned long long Values[3] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0,
-                                        Mine.Stop ? 1ull : 0};
-        MPI_Allreduce(MPI_IN_PLACE, Values, 3, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
-        return {Values[0], Values[1] != 0, Values[2] != 0};
+        constexpr unsigned long long SignalRoom = 256;
+        const auto Weight = static_cast<unsigned long long>(Mpi.Ranks - Mpi.Rank);
+        unsigned long long Values[4] = {First ? Mine.Steps : 0, First && Mine.Checkpoint ? 1ull : 0,
+                                        Mine.Stop ? 1ull : 0,
+                                        Mine.Signal > 0 && Mine.Signal < static_cast<int>(SignalRoom)
+                                            ? Weight * SignalRoom + static_cast<unsigned long long>(Mine.Signal)
+                                            : 0};
+        MPI_Allreduce(MPI_IN_PLACE, Values, 4, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
+        return {Values[0], Values[1] != 0, Values[2] != 0, static_cast<int>(Values[3] % SignalRoom)};
     }
 
 private:
@@ -313,16 +308,17 @@ struct TRunMethod {
 };
 
 // Rank 0's start, on every rank.
-TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunMethod& Method)
+TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunMethod& Method,
+                       std::unique_ptr<TFileLock>& Claim)
 {
     TStartPoint Start;
     std::vector<char> Packet;
     std::optional<std::string> Error;
     if (Mpi.Rank == 0)
         Error = Failure([&] {
-            CheckWritable(Options.SavePath);
-            CheckWritable(Options.DumpPath);
-            CheckWritable(Options.Control.CheckpointPath);
+            // A result file that cannot be written stops the run before
+            // its first step, not after hours of stepping.
+            Claim = PrepareOutputs(Options);
             Start = StartOfRun(Options);
             if (Options.Control.ResumePath) {
                 if (Start.State.Forces != TForceKind::Exact)
@@ -411,6 +407,8 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
             Error = "a calculation step failed: " + StepError;
         else if (Outcome.WriteError)
             Error = Outcome.WriteError;
+        else if (Outcome.Overflow)
+            Error = OverflowText(Outcome) + "; nothing was written";
         if (const auto Agreed = AgreeOnFailure(Mpi, Error))
             throw std::runtime_error(*Agreed);
         if (Outcome.Stopped) {
@@ -428,7 +426,10 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
         EndCount = System.GetCount();
         Elapsed = Driver->GetElapsedTime();
         if (Mpi.Rank == 0)
-            Error = Failure([&] { WriteResults(System, Options); });
+            Error = Failure([&] {
+                WriteResultsOrKeep(System, Options, RunStateOf(*Driver, Outcome.Steps, Start.State, true),
+                                   Options.Control.CheckpointPath.has_value());
+            });
     }
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
@@ -451,7 +452,8 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
 int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
 {
     TRunMethod Method;
-    TStartPoint Start = ShareStart(Mpi, Options, Method);
+    std::unique_ptr<TFileLock> Claim; // rank 0's
+    TStartPoint Start = ShareStart(Mpi, Options, Method, Claim);
     if (OnOneMachine(Mpi)) {
         // Runs never gain bodies: the start's count is the most a step holds.
         const std::int32_t Bodies = Start.System->GetCount();

@@ -24,8 +24,21 @@ std::string DurationText(double Seconds)
     return Text;
 }
 
-std::string ProgressText(const TProgress& P)
+std::string ProgressText(const TProgress& P, const std::optional<TTimeTarget>& Up)
 {
+    if (Up) {
+        const double Target = Up->Time;
+        const double Share = Target > 0.0 ? std::min(100.0, 100.0 * P.SimulatedTime / Target) : 100.0;
+        const double Left = Up->SimulatedPerSecond > 0.0 ? std::max(0.0, Target - P.SimulatedTime) / Up->SimulatedPerSecond
+                            : P.SimulatedTime >= Target ? 0.0
+                                                        : -1.0;
+        char Text[256];
+        std::snprintf(Text, sizeof Text,
+                      "simulated time %.6g of %.6g s (%.1f %%), step %llu, %.1f steps/s, %d bodies, %s left",
+                      P.SimulatedTime, Target, Share, static_cast<unsigned long long>(P.Steps),
+                      P.StepsPerSecond, P.Bodies, DurationText(Left).c_str());
+        return Text;
+    }
     const double Share = P.TotalSteps > 0 ? 100.0 * static_cast<double>(P.Steps) / static_cast<double>(P.TotalSteps)
                                           : 100.0;
     const double Left = P.StepsPerSecond > 0.0
@@ -39,7 +52,7 @@ std::string ProgressText(const TProgress& P)
     return Text;
 }
 
-void TProgressLine::Show(const TProgress& Progress, bool Always)
+void TProgressLine::Show(const TProgress& Progress, bool Always, const std::optional<TTimeTarget>& Target)
 {
     if (!Enabled)
         return;
@@ -51,9 +64,9 @@ void TProgressLine::Show(const TProgress& Progress, bool Always)
     // On a terminal: back to the start of the line and clear the rest of it,
     // which a longer earlier line would otherwise leave behind.
     if (InPlace)
-        std::fprintf(To, "\r%s\033[K", ProgressText(Progress).c_str());
+        std::fprintf(To, "\r%s\033[K", ProgressText(Progress, Target).c_str());
     else
-        std::fprintf(To, "%s\n", ProgressText(Progress).c_str());
+        std::fprintf(To, "%s\n", ProgressText(Progress, Target).c_str());
     std::fflush(To);
 }
 

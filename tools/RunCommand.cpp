@@ -11,7 +11,6 @@
 #include "tools/RunOptions.h"
 #include "tools/StopSignals.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -45,6 +44,7 @@ int RunCommand(TCliArgs& Args)
                           "(Debian package kelvara-mpi), started by mpirun");
 #endif
     }
+    const std::unique_ptr<TFileLock> Claim = PrepareOutputs(Options);
     TStartPoint Start = StartOfRun(Options);
     if (!Options.Control.ResumePath) {
         TakeFileSettings(Options, Start.System->Settings);
@@ -64,18 +64,9 @@ int RunCommand(TCliArgs& Args)
     SetRunMethod(*Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);
     Driver->SetForces(Options.Forces);
     Driver->SetTheta(Options.Theta);
-    TRunOutcome Outcome;
-    if (Options.Until) {
-        const auto Begin = std::chrono::steady_clock::now();
-        Driver->RunUntil(*Options.Until);
-        const std::chrono::duration<double> Wall = std::chrono::steady_clock::now() - Begin;
-        Outcome.Steps = Outcome.StepsHere = Driver->GetStepCount();
-        Outcome.Seconds = Wall.count();
-    } else {
-        if (Options.Control.CheckpointPath)
-            CatchStopSignals();
-        Outcome = RunInChunks(*Driver, Options, Start.State, nullptr, true);
-    }
+    if (Options.Control.CheckpointPath)
+        CatchStopSignals();
+    const TRunOutcome Outcome = RunInChunks(*Driver, Options, Start.State, nullptr, true);
 
     // The driver is parked now: the bodies are ours to read.
     if (Outcome.WriteError)
@@ -83,10 +74,13 @@ int RunCommand(TCliArgs& Args)
     const std::string Error = Driver->LastError();
     if (!Error.empty())
         throw std::runtime_error("a calculation step failed: " + Error);
+    if (Outcome.Overflow)
+        throw std::runtime_error(OverflowText(Outcome) + "; nothing was written");
     if (Outcome.Stopped)
         return ReportStop(Outcome, Options);
     const TGSystem& System = *Driver->System();
-    WriteResults(System, Options);
+    WriteResultsOrKeep(System, Options, RunStateOf(*Driver, Outcome.Steps, Start.State, false),
+                       Options.Control.CheckpointPath.has_value());
 
     std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),
                 static_cast<unsigned long long>(Outcome.Steps), Driver->GetElapsedTime(),

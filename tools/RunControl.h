@@ -38,8 +38,16 @@ struct TStartPoint {
 
 // The checkpoint of --resume, or the scenario of the options at step 0 with
 // their time step. Throws std::runtime_error naming the file when the
-// checkpoint is refused or does not fit the run.
+// checkpoint is refused or does not fit the run: another method, time step,
+// tolerance, forces or theta than it was written with, a step that would
+// take another way than the one that wrote it, or numbers the command line
+// refuses (a time step of 0 or less, a tolerance of 0 or less, a next step
+// too small to move the time on). Throws TUsageError for a generated start
+// beyond MaxStartMagnitude.
 TStartPoint StartOfRun(const TRunOptions& Options);
+// How the default method steps on Threads threads, alone or Shared with
+// other processes (MPI): the kind a checkpoint records.
+TStepKind StepKindOf(std::int32_t Threads, bool Shared);
 // The method a checkpoint's run goes on with (an empty name: the default).
 TIntegratorKind CheckpointIntegrator(const TRunState& State);
 

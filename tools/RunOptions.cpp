@@ -1,13 +1,15 @@
 // The options of kelvara-cli run, the start scenario and the result files.
 #include "tools/RunOptions.h"
 
+#include "files/ExactDump.h"
+#include "files/FileBytes.h"
 #include "files/ScenarioReader.h"
 #include "files/ScenarioWriter.h"
 #include "engine/DiscGalaxy.h"
+#include "engine/NumberText.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -70,6 +72,10 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
         } else if (Arg == "--dt") {
             Options.TimeStep = Args.TakeNumber(Arg);
+            // A step of 0 or less never reaches --until and never moves the bodies.
+            if (!(Options.TimeStep > 0.0) || Options.TimeStep > MaxStartMagnitude)
+                throw TUsageError("--dt: expected a time step above 0 s and at most " +
+                                  FormatGeneral(MaxStartMagnitude) + " s");
             Options.TimeStepGiven = true;
         } else if (Arg == "--save") {
             Options.SavePath = Args.TakeText(Arg);
@@ -156,50 +162,70 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
 
 namespace {
 
-// The name as one field of a tab-separated line: tab, line feed, carriage
-// return and the backslash itself are written as \t, \n, \r and \\, so that
-// every body stays on one line whatever its name holds.
-std::string EscapedName(const std::string& Name)
-{
-    std::string Text;
-    Text.reserve(Name.size());
-    for (const char C : Name) {
-        switch (C) {
-        case '\t': Text += "\\t"; break;
-        case '\n': Text += "\\n"; break;
-        case '\r': Text += "\\r"; break;
-        case '\\': Text += "\\\\"; break;
-        default: Text += C;
-        }
-    }
-    return Text;
-}
+// The option that made a generated body's Field, for a message.
+struct TStartField {
+    const char* Option;
+    const char* What;
+    double TMasseObjekt::*X;
+    double TMasseObjekt::*Y;
+};
 
 } // namespace
 
-// One line per body, numbers as hexadecimal floating-point literals, so that
-// two runs can be compared bit for bit with a plain diff.
-void DumpExact(const TGSystem& System, const std::string& Path)
+void CheckGeneratedStart(const TRunOptions& Options, const TGSystem& System)
 {
-    std::FILE* Out = std::fopen(Path.c_str(), "w");
-    if (Out == nullptr)
-        throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
-    for (std::int32_t I = 0; I < System.GetCount(); ++I) {
-        const TMasseObjekt& B = *System.GetObject(I);
-        std::fprintf(Out, "%s\t%a\t%a\t%a\t%a\t%a\t%a\n", EscapedName(B.Name).c_str(), B.Mass, B.Diameter, B.PosX,
-                     B.PosY, B.SpeedX, B.SpeedY);
+    if (Options.Source == TSource::File || Options.Source == TSource::None)
+        return;
+    static const TStartField Fields[] = {
+        {"--spacing", "positions", &TMasseObjekt::PosX, &TMasseObjekt::PosY},
+        {"--impulse", "speeds", &TMasseObjekt::SpeedX, &TMasseObjekt::SpeedY},
+        {"--mass", "masses", &TMasseObjekt::Mass, &TMasseObjekt::Mass},
+        {"--diameter", "diameters", &TMasseObjekt::Diameter, &TMasseObjekt::Diameter},
+    };
+    for (const TStartField& Field : Fields) {
+        double Largest = 0.0;
+        for (std::int32_t I = 0; I < System.GetCount(); ++I) {
+            const TMasseObjekt& B = *System.GetObject(I);
+            // Written so that NaN counts as too large.
+            for (const double Value : {B.*Field.X, B.*Field.Y})
+                if (!(std::abs(Value) <= Largest))
+                    Largest = std::isnan(Value) ? std::numeric_limits<double>::infinity() : std::abs(Value);
+        }
+        if (Largest > MaxStartMagnitude)
+            throw TUsageError(std::string(Field.Option) + ": the bodies' " + Field.What + " reach " +
+                              FormatGeneral(Largest) + ", beyond " + FormatGeneral(MaxStartMagnitude) +
+                              ", where the steps' products overflow");
     }
-    const bool Failed = std::ferror(Out) != 0;
-    if (std::fclose(Out) != 0 || Failed)
-        throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
+}
+
+std::unique_ptr<TFileLock> PrepareOutputs(const TRunOptions& Options)
+{
+    for (const std::optional<std::string>* Path :
+         {&Options.SavePath, &Options.DumpPath, &Options.Control.CheckpointPath})
+        if (*Path)
+            CheckWritable(**Path);
+    if (!Options.Control.CheckpointPath)
+        return nullptr;
+    return std::make_unique<TFileLock>(*Options.Control.CheckpointPath);
 }
 
 void WriteResults(const TGSystem& System, const TRunOptions& Options)
 {
+    std::exception_ptr First;
+    const auto Try = [&](auto&& Write) {
+        try {
+            Write();
+        } catch (const std::exception&) {
+            if (!First)
+                First = std::current_exception();
+        }
+    };
     if (Options.SavePath)
-        SaveToXML(System, *Options.SavePath, "GSystem");
+        Try([&] { SaveToXML(System, *Options.SavePath, "GSystem"); });
     if (Options.DumpPath)
-        DumpExact(System, *Options.DumpPath);
+        Try([&] { WriteExactDump(System, *Options.DumpPath); });
+    if (First)
+        std::rethrow_exception(First);
 }
 
 double StepRate(std::uint64_t Steps, double Seconds)

@@ -8,6 +8,7 @@
 #include "engine/GSystem.h"
 #include "engine/ForceKind.h"
 #include "engine/IntegratorKind.h"
+#include "files/FileLock.h"
 #include "shared/Scenes.h"
 
 #include <cstdint>
@@ -65,9 +66,21 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options);
 // The method, time step and tolerance a scenario file carries, where the
 // command line did not give them.
 void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings);
-// One line per body, numbers as hexadecimal floating-point literals.
-void DumpExact(const TGSystem& System, const std::string& Path);
-// Writes the save and the exact dump that Options ask for.
+// The largest magnitude a start value may have (--dt and what the generators
+// make of --spacing, --impulse, --mass and --diameter): the square of a
+// larger number, or the product of two, overflows, and the first step would
+// fill every field with NaN.
+inline constexpr double MaxStartMagnitude = 1e150;
+// Throws TUsageError naming the option when a generated start has a body
+// beyond MaxStartMagnitude (a scenario file's bodies are its own).
+void CheckGeneratedStart(const TRunOptions& Options, const TGSystem& System);
+// Checks before the first step that every file the run writes (--save,
+// --dump-exact, --checkpoint) can be written, and claims the checkpoint for
+// this run (TFileLock) for as long as the returned object lives. Throws the
+// file layer's error naming the file.
+std::unique_ptr<TFileLock> PrepareOutputs(const TRunOptions& Options);
+// Writes the save and the exact dump that Options ask for: both are tried,
+// and the first failure is thrown.
 void WriteResults(const TGSystem& System, const TRunOptions& Options);
 // Steps per second of a run, 0 when nothing was timed.
 double StepRate(std::uint64_t Steps, double Seconds);

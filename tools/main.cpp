@@ -19,7 +19,8 @@ namespace {
 #define MPI_NOTES                                                                                         \
     "    --mpi, under mpirun: every rank steps its share of the bodies with T threads (0 counts as 1),\n" \
     "    bit for bit the run on one machine with --threads 1, with every method. Rank 0 reads,\n"   \
-    "    writes and reports. --until is not available with it.\n"
+    "    writes and reports. --until is not available with it. SIGINT or SIGTERM to any rank stops\n" \
+    "    every rank with 128 plus its number; mpirun itself signalled ends with 1.\n"
 #else
 #define MPI_OPTION ""
 #define MPI_NOTES ""
@@ -39,24 +40,32 @@ const TCliCommand Commands[] = {
      "    order), ias15 (adaptive, 15th order: --dt is its first and largest step, --tolerance its\n"
      "    accuracy, 1e-9 by default). --until runs up to that simulated time, the last step shortened\n"
      "    to land on it. A scenario file's method, time step and tolerance apply unless given here.\n"
+     "    --dt is above 0 and at most 1e150; a generated start beyond 1e150 is refused (its squares\n"
+     "    overflow), and a run whose bodies overflow on the way ends with status 1, writing nothing.\n"
      "    --forces tree approximates the forces by a quadtree (cost N log N instead of N squared),\n"
      "    --theta its opening angle (0 < X <= 1, 0.5 by default: smaller is more accurate); touching\n"
      "    bodies merge exactly as with exact forces. --cube, --spiral and --disc (a disc galaxy: a\n"
      "    core and N - 1 stars) make up to 2097152 bodies. A file's forces and theta apply as well.\n"
      "    After the summary: the relative energy error since the start (up to 131072 bodies) and the\n"
      "    force evaluations.\n"
+     "    Every output file is checked before the first step and replaced atomically; a symbolic link\n"
+     "    or what is not a regular file is refused, never written through. A result that cannot be\n"
+     "    written at the end is kept in a checkpoint, which the message names.\n"
      "    --checkpoint keeps the whole state in FILE, replaced atomically: at the start, every SECONDS\n"
      "    of wall clock or every K steps, at the end, and at the next step after SIGINT or SIGTERM.\n"
+     "    One run at a time writes FILE; a second one is refused.\n"
      "    --resume FILE continues from a checkpoint to step K of --steps, bit for bit as if never\n"
-     "    stopped, with the method, tolerance, forces and theta it was written with; a start\n"
-     "    scenario given as well is not read.\n"
+     "    stopped, with the method, tolerance, forces, theta and time step it was written with, and\n"
+     "    with its kind of step: a checkpoint of --threads 0 goes on only with --threads 0, one of\n"
+     "    --threads 1 or more (or --mpi) only with 1 or more; anything else is refused, as are\n"
+     "    numbers the command line refuses. A start scenario given as well is not read.\n"
      "    --series writes a line of step,time,bodies,energy,relative_energy_error,momentum_x,momentum_y\n"
      "    at step 0, every K steps or at the first step at or after every SECONDS of simulated time\n"
      "    (without either about 1000 lines a run), and at the end; each line is on the disk as soon\n"
      "    as it is written. A resumed run keeps the lines before its checkpoint and appends. An\n"
      "    --every-steps belongs to the --series or --checkpoint before it.\n"
      "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
-     "    with --quiet.\n" MPI_NOTES,
+     "    with --quiet; with --until it shows the simulated time against the target.\n" MPI_NOTES,
      RunCommand},
     {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME] "
      "[--forces exact|tree] [--theta X] [--disc]",

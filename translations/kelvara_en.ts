@@ -74,6 +74,10 @@
         <translation>Cannot read file &quot;%1&quot;: the document declares entities, which scenario files do not use</translation>
     </message>
     <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: ein Element hat mehr als %2 Attribute (Zeile %3)</source>
+        <translation>Cannot read file &quot;%1&quot;: an element has more than %2 attributes (line %3)</translation>
+    </message>
+    <message>
         <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
         <translation>Cannot write file &quot;%1&quot;: %2</translation>
     </message>

@@ -1,6 +1,7 @@
 // Documents built to hurt the reader: entity expansion, external entities and
 // DTDs, absurd nesting and absurd sizes. Each fails quickly with an error that
 // names the file, or is read without fetching anything.
+#include "files/Checkpoint.h"
 #include "tests/common/LoadRefused.h"
 #include "files/ScenarioReader.h"
 #include "tests/files/ScenarioTestFiles.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,15 @@ std::string DeepNesting(int Depth)
     for (int I = 0; I < Depth; ++I)
         Text += "</a>";
     return Text + "</gsystem>";
+}
+
+// An element with Count attributes a0="1", a1="1", ...
+std::string Crowded(const char* Element, int Count)
+{
+    std::string Text = std::string("<") + Element;
+    for (int I = 0; I < Count; ++I)
+        Text += " a" + std::to_string(I) + "=\"1\"";
+    return Text + "/>";
 }
 
 struct THostileCase {
@@ -73,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "<!DOCTYPE gsystem [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>]><gsystem/>",
                      "declares entities"},
         THostileCase{"DeepNesting", DeepNesting(100000), "Excessive depth"},
+        // The parser's check for duplicates takes the square of the count:
+        // a megabyte of one element's attributes took twenty seconds.
+        THostileCase{"ThousandsOfAttributes", "<gsystem>" + Crowded("masseobj", 20000) + "</gsystem>",
+                     "an element has more than 64 attributes"},
+        THostileCase{"OneAttributeTooMany", "<gsystem>\n<masseobj>\n" + Crowded("mainattr", 65) + "</masseobj></gsystem>",
+                     "an element has more than 64 attributes (line 3)"},
         THostileCase{"HugeName", "<gsystem><" + std::string(20 << 20, 'a') + "/></gsystem>", "line 1"},
         THostileCase{"HugeAttribute", "<gsystem><masseobj name=\"" + std::string(20 << 20, 'a') + "\"/></gsystem>",
                      "line 1"}),
@@ -89,6 +106,16 @@ TEST(HostileDocument, ExternalDtdIsNotLoaded)
     TGSystem System;
     LoadFromXML(System, Dir.File("mit-dtd.xgs"));
     EXPECT_EQ(LiveNames(System), "M0");
+}
+
+TEST(HostileDocument, AsManyAttributesAsAllowedAreRead)
+{
+    TGSystem System;
+    LoadScenarioText(System,
+                     "<gsystem><masseobj name=\"Voll\"><mainattr d=\"1\" m=\"1\"" + Crowded("", 62).substr(1) +
+                         "</masseobj></gsystem>",
+                     "voll");
+    EXPECT_EQ(LiveNames(System), "Voll");
 }
 
 TEST(HostileDocument, InternalDefaultAttributesAreNotApplied)
@@ -113,11 +140,20 @@ TEST(HostileFile, BeyondTheSizeLimitIsRefusedBeforeParsing)
               "");
 }
 
-TEST(HostileFile, EndlessDeviceIsRefused)
+// A device may never end and a pipe may never answer: both are refused at
+// once, before a byte is read (a pipe nobody writes to would block the
+// open), and so are they as checkpoints.
+TEST(HostileFile, DevicesAndPipesAreRefusedAtOnce)
 {
-    TGSystem System;
-    FillLiveAndBackup(System);
-    EXPECT_EQ(LoadingRefused(System, "/dev/zero", "larger than 64 MiB", [&] { LoadFromXML(System, "/dev/zero"); }), "");
+    TScratchDir Dir;
+    const std::string Pipe = Dir.File("rohr.xgs");
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0644), 0);
+    for (const std::string& File : {std::string("/dev/zero"), Pipe}) {
+        TGSystem System;
+        FillLiveAndBackup(System);
+        EXPECT_EQ(LoadingRefused(System, File, "not a regular file", [&] { LoadFromXML(System, File); }), "");
+        EXPECT_EQ(LoadingRefused(System, File, "not a regular file", [&] { ReadCheckpoint(File); }), "");
+    }
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFileCase{"TruncatedSave", Scenario.substr(0, Scenario.size() / 2), "not a well-formed XML document"}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
+// Bytes the declared encoding cannot convert: the library's own report of
+// them becomes the message, on one line, and nothing is printed around it.
+TEST(Loading, AnEncodingErrorIsTheMessageAndNothingIsPrinted)
+{
+    TScratchDir Dir;
+    const std::string File = Dir.File("kodiert.xgs");
+    WriteText(File, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<gsystem><masseobj name=\"\x82\x20\xff\"/></gsystem>");
+    TGSystem System;
+    FillLiveAndBackup(System);
+    ::testing::internal::CaptureStderr();
+    const std::string Problems =
+        LoadingRefused(System, File, "input conversion failed", [&] { LoadFromXML(System, File); });
+    const std::string Printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Problems, "");
+    EXPECT_EQ(Printed, "");
+    EXPECT_EQ(ErrorOf([&] { LoadFromXML(System, File); }).find('\n'), std::string::npos);
+}
+
 TEST(Saving, ReplacesTheWholeContentAndKeepsThePermissions)
 {
     TScratchDir Dir;
@@ -85,18 +107,110 @@ TEST(Saving, ReplacesTheWholeContentAndKeepsThePermissions)
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 1);
 }
 
-TEST(Saving, ThroughASymbolicLinkUpdatesTheLinkedFile)
+// A save goes only to a regular file: a link (to a file, or dangling) and
+// a pipe are refused and stay as they were, and so does what a link points
+// to. As root in a shared folder, a link to /etc/passwd would otherwise have
+// been replaced by the save.
+TEST(Saving, NeverWritesThroughALinkOrReplacesWhatIsNotARegularFile)
 {
     TScratchDir Dir;
-    fs::create_directory(Dir.File("echt"));
-    const std::string Target = Dir.File("echt/ziel.xgs");
+    const std::string Target = Dir.File("ziel.xgs");
     WriteText(Target, "alt");
     fs::create_symlink(Target, Dir.File("link.xgs"));
+    fs::create_symlink(Dir.File("fehlt.xgs"), Dir.File("lose.xgs"));
+    ASSERT_EQ(::mkfifo(Dir.File("rohr.xgs").c_str(), 0644), 0);
     TGSystem System;
     System.Objects.Add(MakeBody("Neu", 1, 1));
-    SaveToXML(System, Dir.File("link.xgs"), "GSystem");
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } Cases[] = {
+        {"link.xgs", "symbolic link"},
+        {"lose.xgs", "symbolic link"},
+        {"rohr.xgs", "not a regular file"},
+    };
+    for (const auto& Case : Cases) {
+        const std::string File = Dir.File(Case.Name);
+        const std::string Message = ErrorOf([&] { SaveToXML(System, File, "GSystem"); });
+        EXPECT_NE(Message.find("\"" + File + "\""), std::string::npos) << Message;
+        EXPECT_NE(Message.find(Case.Reason), std::string::npos) << Message;
+    }
     EXPECT_TRUE(fs::is_symlink(Dir.File("link.xgs")));
-    EXPECT_EQ(ReadText(Target), OneBody);
+    EXPECT_TRUE(fs::is_symlink(Dir.File("lose.xgs")));
+    EXPECT_FALSE(fs::exists(Dir.File("fehlt.xgs")));
+    EXPECT_TRUE(fs::is_fifo(Dir.File("rohr.xgs")));
+    EXPECT_EQ(ReadText(Target), "alt");
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 4);
+}
+
+// The temporary files in Folder, by name.
+std::vector<std::string> Temporaries(const fs::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Folder))
+        if (const std::string Name = Entry.path().filename().string(); Name.ends_with(".tmp"))
+            Names.push_back(Name);
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+// A save of File killed half way, as a full disk's SIGXFSZ kills a process
+// that does not ignore it: what is left of its temporary file stays.
+void KilledSave(const std::string& File)
+{
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit Small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &Small);
+        TGSystem System;
+        for (int I = 0; I < 200; ++I)
+            System.Objects.Add(MakeBody("Koerper", 1, 1));
+        try {
+            SaveToXML(System, File, "GSystem");
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << "the save should have been killed";
+}
+
+void MakeOld(const fs::path& File)
+{
+    fs::last_write_time(File, fs::last_write_time(File) - std::chrono::minutes(1));
+}
+
+// A write killed half way leaves its temporary file; the next write of the
+// same target removes it once it is too old to be a write in progress, and
+// leaves those of other targets alone.
+TEST(Saving, RemovesTheTemporaryFileAKilledSaveLeft)
+{
+    TScratchDir Dir;
+    const std::string File = Dir.File("ziel.xgs");
+    KilledSave(File);
+    const std::vector<std::string> Own = Temporaries(Dir.Root());
+    ASSERT_EQ(Own.size(), 1u);
+    KilledSave(Dir.File("andere.xgs"));
+    std::vector<std::string> Other = Temporaries(Dir.Root());
+    std::erase(Other, Own[0]);
+    ASSERT_EQ(Other.size(), 1u);
+    MakeOld(Dir.Root() / Own[0]);
+    MakeOld(Dir.Root() / Other[0]);
+
+    TGSystem System;
+    System.Objects.Add(MakeBody("Neu", 1, 1));
+    SaveToXML(System, File, "GSystem");
+    EXPECT_EQ(ReadText(File), OneBody);
+    EXPECT_EQ(Temporaries(Dir.Root()), Other);
+
+    // One that may still be written to is kept.
+    KilledSave(File);
+    ASSERT_EQ(Temporaries(Dir.Root()).size(), 2u);
+    SaveToXML(System, File, "GSystem");
+    EXPECT_EQ(Temporaries(Dir.Root()).size(), 2u);
 }
 
 // The longest name a folder takes: the temporary file must fit beside it.

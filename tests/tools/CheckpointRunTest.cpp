@@ -16,10 +16,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -206,14 +209,62 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     Write("unknown.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Unknown));
     // One number short of the adaptive method's state for no bodies.
     TRunState Short;
+    Short.TimeStep = 1.0;
     Short.Integrator = "ias15";
     Short.IntegratorState = {1e-9, 1.0};
     Write("short.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Short));
+
+    // Valid checksums over numbers no run can have, each refused by name as
+    // the command line refuses the same value.
+    const auto Crafted = [&](const std::string& Name, const auto& Change) {
+        const TCheckpoint Read = ReadCheckpoint(In("good.ckpt"));
+        TRunState State = Read.State;
+        Change(State, *Read.System->GetObject(0));
+        Write(Name, CheckpointBytes(*Read.System, State));
+    };
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    Crafted("dt-nan.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = NaN; });
+    Crafted("dt-inf.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = Inf; });
+    Crafted("dt-zero.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = 0.0; });
+    Crafted("dt-negative.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = -1.0; });
+    Crafted("dt-frozen.ckpt", [&](TRunState& S, TMasseObjekt&) { S.ElapsedTime = 1e6; S.TimeStep = 1e-300; });
+    Crafted("time-inf.ckpt", [&](TRunState& S, TMasseObjekt&) { S.ElapsedTime = Inf; });
+    Crafted("pos-nan.ckpt", [&](TRunState&, TMasseObjekt& B) { B.PosY = NaN; });
+    Crafted("diameter.ckpt", [&](TRunState&, TMasseObjekt& B) { B.Diameter = -3.0; });
+    TRunState Adaptive;
+    Adaptive.TimeStep = 100.0;
+    Adaptive.ElapsedTime = 1e6;
+    Adaptive.Integrator = "ias15";
+    for (const auto& [Name, Tolerance, Next] :
+         {std::tuple{"tol-zero.ckpt", 0.0, 10.0}, std::tuple{"tol-negative.ckpt", -1.0, 10.0},
+          std::tuple{"tol-nan.ckpt", NaN, 10.0}, std::tuple{"next-tiny.ckpt", 1e-9, 1e-300}}) {
+        Adaptive.IntegratorState = {Tolerance, Next, 10.0};
+        Write(Name, CheckpointBytes(std::span<const TMasseObjekt>(), Adaptive));
+    }
+    // A name that would write to the terminal: printed escaped, on one line.
+    TRunState Garbled;
+    Garbled.TimeStep = 1.0;
+    Garbled.Integrator = "\x1b[2J\nrk4";
+    Write("garbled.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Garbled));
 
     const struct {
         const char* File;
         const char* Reason;
     } Cases[] = {
+        {"dt-nan.ckpt", "its time step is NaN s, not a time above 0 s"},
+        {"dt-inf.ckpt", "its time step is INF s, not a time above 0 s"},
+        {"dt-zero.ckpt", "its time step is 0 s, not a time above 0 s"},
+        {"dt-negative.ckpt", "its time step is -1 s, not a time above 0 s"},
+        {"dt-frozen.ckpt", "its time step of 1E-300 s no longer moves its time of 1000000 s on"},
+        {"time-inf.ckpt", "its elapsed time is INF s, not a finite number"},
+        {"pos-nan.ckpt", "body 1 ('M0') has a position y of NaN, not a finite number"},
+        {"diameter.ckpt", "body 1 ('M0') has a negative diameter, -3"},
+        {"tol-zero.ckpt", "its tolerance is 0, not a number above 0"},
+        {"tol-negative.ckpt", "its tolerance is -1, not a number above 0"},
+        {"tol-nan.ckpt", "its tolerance is NaN, not a number above 0"},
+        {"next-tiny.ckpt", "the next step of its method, 1E-300 s, does not move its time of 1000000 s on"},
+        {"garbled.ckpt", "the integrator '\\x1B[2J\\x0Ark4'"},
         {"cut.ckpt", "it is truncated"},
         {"flipped.ckpt", "checksum does not match"},
         {"later.ckpt", "format version 2"},
@@ -226,8 +277,8 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     };
     for (const auto& Case : Cases) {
         const bool Good = std::string(Case.File) == "good.ckpt";
-        const std::string Steps = Good && &Case == &Cases[7] ? "3" : "10";
-        const std::string Method = Good && &Case == &Cases[8] ? " --integrator ias15" : "";
+        const std::string Steps = Good && &Case == std::end(Cases) - 2 ? "3" : "10";
+        const std::string Method = Good && &Case == std::end(Cases) - 1 ? " --integrator ias15" : "";
         const TCliResult R = Cli(std::string("run --cube 9 --steps ") + Steps + " --resume " + Case.File + Method +
                                  " --dump-exact result.txt --checkpoint out.ckpt");
         EXPECT_EQ(R.Status, 1) << Case.File;
@@ -363,6 +414,14 @@ TEST_F(CheckpointRun, ProgressOnAPipeOnlyWhenAsked)
     EXPECT_EQ(Shown.Err.rfind("step 0 of 300 (0.0 %), simulated time 0 s, ", 0), 0u) << Shown.Err;
     EXPECT_NE(Shown.Err.find("step 300 of 300 (100.0 %), simulated time 30000 s, "), std::string::npos) << Shown.Err;
     EXPECT_NE(Shown.Err.find(", 100 bodies, 0 s left\n"), std::string::npos) << Shown.Err;
+
+    // Up to a simulated time, against that time.
+    const TCliResult Until = Cli("run --cube 100 --spacing 1e11 --dt 100 --until 30000 --progress");
+    ASSERT_EQ(Until.Status, 0) << Until.Err;
+    EXPECT_EQ(WithoutRate(Until.Out), WithoutRate(Plain.Out));
+    EXPECT_EQ(Until.Err.rfind("simulated time 0 of 30000 s (0.0 %), step 0, ", 0), 0u) << Until.Err;
+    EXPECT_NE(Until.Err.find("simulated time 30000 of 30000 s (100.0 %), step 300, "), std::string::npos) << Until.Err;
+    EXPECT_NE(Until.Err.find(", 100 bodies, 0 s left\n"), std::string::npos) << Until.Err;
 }
 
 // On a terminal (script gives the run one) the line is rewritten in place.
@@ -381,4 +440,121 @@ TEST_F(CheckpointRun, ProgressOnATerminalIsOneUpdatingLine)
     EXPECT_NE(Tty.find("\033[K"), std::string::npos) << Tty;
     EXPECT_NE(Tty.find("bodies 100 -> 100, steps 300"), std::string::npos) << Tty;
     EXPECT_EQ(OnATerminal(" --quiet").find("step 0 of"), std::string::npos);
+}
+
+// The default method's two steps part ways at the first merge, so a
+// checkpoint records which one wrote it and a resume with the other is
+// refused; one without the record (written before there was one) goes on
+// as before. A --dt other than the checkpoint's is refused like another
+// method, and its own is welcome.
+TEST_F(CheckpointRun, AResumeGoesOnOnlyWithTheStepThatWroteIt)
+{
+    const std::string Scene = "run --spiral 80 --diameter 1e8 3e9 --dt 200";
+    const struct {
+        const char* Written;
+        const char* Resumed;
+        TStepKind Kind;
+        const char* Refusal; // null: resumes bit for bit
+    } Cases[] = {
+        {"--threads 0", "--threads 2", TStepKind::OneThread, "written by the one-thread step (--threads 0"},
+        {"", "--threads 1", TStepKind::OneThread, "resume it with --threads 0"},
+        {"--threads 2", "", TStepKind::Phased, "written by the phased step (--threads 1 or more, or --mpi)"},
+        {"--threads 0", "", TStepKind::OneThread, nullptr},
+        {"--threads 1", "--threads 3", TStepKind::Phased, nullptr},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Label = std::string(Case.Written) + " -> " + Case.Resumed;
+        fs::remove(In("kind.ckpt"));
+        ASSERT_EQ(Cli(Scene + " --steps 4 --checkpoint kind.ckpt " + Case.Written).Status, 0) << Label;
+        EXPECT_EQ(ReadCheckpoint(In("kind.ckpt")).State.Step, Case.Kind) << Label;
+        const TCliResult R = Cli(Scene + " --steps 10 --resume kind.ckpt --dump-exact resumed.txt " + Case.Resumed);
+        if (Case.Refusal) {
+            EXPECT_EQ(R.Status, 1) << Label;
+            EXPECT_EQ(Lines(R.Err), 1u) << Label << ": " << R.Err;
+            EXPECT_NE(R.Err.find(Case.Refusal), std::string::npos) << Label << ": " << R.Err;
+            EXPECT_FALSE(fs::exists(In("resumed.txt"))) << Label;
+            continue;
+        }
+        ASSERT_EQ(R.Status, 0) << Label << ": " << R.Err;
+        ASSERT_EQ(Cli(Scene + " --steps 10 --dump-exact whole.txt " + Case.Written).Status, 0);
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Label;
+        fs::remove(In("resumed.txt"));
+    }
+    EXPECT_NE(ReadText(In("whole.txt")), "") << "the cases must end with one that resumes";
+
+    // Without the record the step is not known: the run goes on as asked.
+    TCheckpoint Old = ReadCheckpoint(In("kind.ckpt"));
+    Old.State.Step = TStepKind::Unknown;
+    std::ofstream(In("old.ckpt"), std::ios::binary) << CheckpointBytes(*Old.System, Old.State);
+    EXPECT_EQ(Cli(Scene + " --steps 10 --resume old.ckpt").Status, 0);
+
+    TCliResult R = Cli(Scene + " --steps 10 --resume kind.ckpt --threads 1 --dt 100");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("it goes on with the time step it was written with, 200 s, not 100 s"), std::string::npos)
+        << R.Err;
+    R = Cli(Scene + " --steps 10 --resume kind.ckpt --threads 1 --dt 200");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+}
+
+// Two runs given one checkpoint would take turns replacing each other's
+// state: the second is refused while the first runs, and once the first
+// has ended the checkpoint is free again, with no lock file left.
+TEST_F(CheckpointRun, OneCheckpointIsWrittenByOneRunAtATime)
+{
+    auto First = Start("run --cube 200 --spacing 1e11 --dt 20000 --threads 2 --steps 100000000 --checkpoint c.ckpt");
+    for (int Wait = 0; Wait < 3000 && !fs::exists(In("c.ckpt")); ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(In("c.ckpt")));
+    TCliResult Second = Cli("run --cube 9 --steps 10 --checkpoint c.ckpt");
+    EXPECT_EQ(Second.Status, 1);
+    EXPECT_EQ(Lines(Second.Err), 1u) << Second.Err;
+    EXPECT_NE(Second.Err.find("Cannot write file \"c.ckpt\": another run is writing it"), std::string::npos)
+        << Second.Err;
+    EXPECT_EQ(ReadCheckpoint(In("c.ckpt")).System->GetCount(), 200) << "the second run wrote the checkpoint";
+    First->Signal(SIGINT);
+    EXPECT_EQ(First->Wait(), 128 + SIGINT);
+    const TCliResult Third = Cli("run --cube 9 --steps 10 --checkpoint c.ckpt");
+    EXPECT_EQ(Third.Status, 0) << Third.Err;
+    EXPECT_EQ(ReadCheckpoint(In("c.ckpt")).System->GetCount(), 9);
+    for (const auto& Entry : fs::directory_iterator(Dir))
+        EXPECT_FALSE(Entry.path().filename().string().ends_with(".lock")) << Entry.path();
+}
+
+// A result that cannot be written at the end (here its folder went away
+// during the run, after the check at the start) does not lose the run: the
+// message says where the bodies at the end are, the run's own checkpoint or
+// one written for the purpose, and --resume from there writes the results.
+TEST_F(CheckpointRun, AResultThatCannotBeWrittenAtTheEndIsKept)
+{
+    const std::string Steps = std::to_string(60000 / SlowBuildDivisor);
+    const std::string Scene = "--cube 200 --spacing 1e11 --dt 20000 --threads 2 --steps " + Steps;
+    ASSERT_EQ(Cli("run " + Scene + " --dump-exact whole.txt").Status, 0);
+    for (const std::string Checkpoint : {"", " --checkpoint run.ckpt"}) {
+        fs::create_directory(In("sub"));
+        auto Child = Start("run " + Scene + Checkpoint + " --progress --save sub/out.xgs --dump-exact sub/out.txt");
+        for (int Wait = 0; Wait < 5000 && ReadText(In("err.txt")).find("step 0 of") == std::string::npos; ++Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fs::remove_all(In("sub"));
+        EXPECT_EQ(Child->Wait(), 1) << Checkpoint;
+        std::string Err = ReadText(In("err.txt"));
+        Err = Err.substr(Err.find("kelvara-cli run: "));
+        EXPECT_EQ(Lines(Err), 1u) << Err;
+        EXPECT_EQ(Err.rfind("kelvara-cli run: Cannot write file \"sub/out.xgs\": No such file or directory; the bodies "
+                            "at the end ", 0), 0u) << Err;
+        const std::string Marker = "in the checkpoint ";
+        const auto At = Err.find(Marker);
+        ASSERT_NE(At, std::string::npos) << Err;
+        const std::string Kept = Err.substr(At + Marker.size(), Err.find(": --resume ") - At - Marker.size());
+        EXPECT_NE(Err.find(": --resume " + Kept + " --steps " + Steps + " writes the results again"), std::string::npos)
+            << Err;
+        if (!Checkpoint.empty()) {
+            EXPECT_EQ(Kept, "run.ckpt");
+        }
+        fs::remove(In("kept.txt"));
+        const TCliResult R = Cli("run --cube 3 --threads 2 --steps " + Steps + " --resume " + Kept + " --dump-exact kept.txt");
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(ReadText(In("kept.txt")), ReadText(In("whole.txt"))) << Checkpoint;
+        if (Checkpoint.empty())
+            fs::remove(Kept);
+    }
 }

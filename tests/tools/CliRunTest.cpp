@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -52,9 +53,22 @@ protected:
     fs::path In(const std::string& Name) const { return Dir / Name; }
 
     // Runs kelvara-cli with Args (already quoted for the shell) in Dir.
-    TCliResult Cli(const std::string& Args) const
+    // "--timeout-guard " in front: ended by timeout (status 124) after a
+    // minute, for a command that used to hang.
+    TCliResult Cli(std::string Args) const
     {
-        const std::string Command = "cd '" + Dir.string() + "' && '" KELVARA_CLI "' " + Args + " >out.txt 2>err.txt";
+        std::string Guard;
+        if (Args.starts_with("--timeout-guard ")) {
+            Guard = "timeout 60 ";
+            Args.erase(0, 16);
+        }
+        return Shell(Guard + "'" KELVARA_CLI "' " + Args);
+    }
+
+    // Runs the shell command Command in Dir.
+    TCliResult Shell(const std::string& Line) const
+    {
+        const std::string Command = "cd '" + Dir.string() + "' && " + Line + " >out.txt 2>err.txt";
         const int Raw = std::system(Command.c_str());
         TCliResult Result;
         Result.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw);
@@ -118,12 +132,54 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
         "run --cube 5 --theta 0",
         "run --cube 5 --theta 1.5",
         "run --cube 5 --mpi --forces tree",
+        // A step that cannot move the time on, and start values whose
+        // squares overflow: the first step would fill every field with NaN.
+        "run --cube 5 --dt 0",
+        "run --cube 5 --dt -1",
+        "run --cube 5 --dt 1e308",
+        "run --cube 5 --mass 1e308 1e308",
+        "run --cube 5 --spacing 1e308",
+        "run --spiral 5 --impulse 1e200",
+        "run --cube 5 --diameter 1e200 1e201",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Cli(Args);
         EXPECT_EQ(R.Status, 2) << Args;
         EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << Args << ": " << R.Err;
         EXPECT_EQ(R.Out, "") << Args;
+    }
+}
+
+// With a step of 0 an --until run would never end; a step of 0 or less is
+// refused before any step, whatever else is asked.
+TEST_F(CliRun, AStepThatCannotMoveTheTimeOnIsRefused)
+{
+    for (const char* Args : {"run --cube 5 --until 10 --dt 0", "run --cube 5 --until 10 --dt -1",
+                             "run --cube 5 --steps 3 --dt 0"}) {
+        const TCliResult R = Cli(std::string("--timeout-guard ") + Args);
+        EXPECT_EQ(R.Status, 2) << Args;
+        EXPECT_NE(R.Err.find("--dt: expected a time step above 0 s"), std::string::npos) << Args << ": " << R.Err;
+        EXPECT_EQ(R.Out, "") << Args;
+    }
+}
+
+// Bodies that overflow on the way: the run says so in one line, ends with
+// status 1 and writes no result; before it ended with status 0 and NaN in
+// every field.
+TEST_F(CliRun, BodiesThatOverflowEndTheRunWithAnError)
+{
+    std::ofstream(In("heavy.xgs")) << "<gsystem>"
+                                      "<masseobj name=\"A\"><mainattr m=\"1E200\" d=\"1E-30\"/></masseobj>"
+                                      "<masseobj name=\"B\"><mainattr m=\"1E200\" d=\"1E-30\"/>"
+                                      "<position kX=\"1E-20\"/></masseobj></gsystem>";
+    for (const char* Threads : {"0", "2"}) {
+        const TCliResult R = Cli(std::string("run heavy.xgs --steps 5 --dump-exact dump.txt --threads ") + Threads);
+        EXPECT_EQ(R.Status, 1) << Threads;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
+        EXPECT_NE(R.Err.find("the bodies' numbers overflowed by step 1: body 1 ('A') has a "), std::string::npos)
+            << R.Err;
+        EXPECT_EQ(R.Out, "");
+        EXPECT_FALSE(fs::exists(In("dump.txt")));
     }
 }
 
@@ -163,21 +219,63 @@ TEST_F(CliRun, MpiRunsAreSentToTheMpiRunner)
     }
 }
 
+// Every file a run writes is checked before the first step: a run of hours
+// that could not write its result would otherwise be lost at its end. A
+// symbolic link and what is not a regular file are refused, never written
+// through or replaced (as root, a link to /etc/passwd was replaced by a
+// checkpoint). Devices and pipes are not read either: /dev/zero cost 2 GB
+// before it was refused, a pipe blocked for ever.
 TEST_F(CliRun, FailedRunsGiveStatusOneAndOneLine)
 {
     std::ofstream(In("broken.xgs")) << "<gsystem><masseobj>";
-    const char* Cases[] = {
-        "missing.xgs",
-        "broken.xgs",
-        "--cube 4 --save no/such/dir/out.xgs",
-        "--cube 4 --dump-exact no/such/dir/out.txt",
-        "--cube 4 --steps 100000000 --checkpoint no/such/dir/run.ckpt",
+    std::ofstream(In("victim.txt")) << "keep";
+    fs::create_symlink(In("victim.txt"), In("link.out"));
+    ASSERT_EQ(::mkfifo(In("pipe.out").c_str(), 0644), 0);
+    const std::string Long = "--cube 4 --steps 1000000000 ";
+    const struct {
+        std::string Args;
+        std::string Reason;
+    } Cases[] = {
+        {"missing.xgs", "Cannot open file \"missing.xgs\""},
+        {"broken.xgs", "not a well-formed XML document"},
+        {"--cube 4 --save no/such/dir/out.xgs", "No such file or directory"},
+        {Long + "--save no/such/dir/out.xgs", "Cannot write file \"no/such/dir/out.xgs\": No such file"},
+        {Long + "--dump-exact no/such/dir/out.txt", "Cannot write file \"no/such/dir/out.txt\": No such file"},
+        {Long + "--checkpoint no/such/dir/run.ckpt", "Cannot write file \"no/such/dir/run.ckpt\": No such file"},
+        {Long + "--save link.out", "\"link.out\": it is a symbolic link"},
+        {Long + "--checkpoint link.out", "\"link.out\": it is a symbolic link"},
+        {Long + "--dump-exact pipe.out", "\"pipe.out\": it is not a regular file"},
+        {Long + "--checkpoint /dev/null", "\"/dev/null\": it is not a regular file"},
+        {"pipe.out --steps 1", "\"pipe.out\": not a regular file"},
+        {"--steps 1 --resume pipe.out", "\"pipe.out\": not a regular file"},
+        {"--steps 1 --resume /dev/zero", "\"/dev/zero\": not a regular file"},
     };
-    for (const char* Args : Cases) {
-        const TCliResult R = Cli(std::string("run ") + Args);
-        EXPECT_EQ(R.Status, 1) << Args;
-        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << Args << ": " << R.Err;
+    for (const auto& Case : Cases) {
+        const TCliResult R = Cli("--timeout-guard run " + Case.Args);
+        EXPECT_EQ(R.Status, 1) << Case.Args;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << Case.Args << ": " << R.Err;
+        EXPECT_NE(R.Err.find(Case.Reason), std::string::npos) << Case.Args << ": " << R.Err;
     }
+    EXPECT_TRUE(fs::is_symlink(In("link.out")));
+    EXPECT_EQ(ReadFile(In("victim.txt")), "keep");
+    EXPECT_TRUE(fs::is_fifo(In("pipe.out")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The exact dump replaces the old one whole or not at all: a disk that fills
+// up half way (here the file size limit, with SIGXFSZ ignored as a full disk
+// gives ENOSPC) leaves the previous dump as it was, and no partial file.
+TEST_F(CliRun, ADumpThatCannotBeFinishedKeepsThePreviousOne)
+{
+    ASSERT_EQ(Cli("run --cube 9 --dump-exact dump.txt").Status, 0);
+    const std::string Previous = ReadFile(In("dump.txt"));
+    const TCliResult R = Shell("trap '' XFSZ; ulimit -f 16; timeout 60 '" KELVARA_CLI
+                               "' run --cube 400 --dump-exact dump.txt");
+    EXPECT_EQ(R.Status, 1) << R.Err;
+    EXPECT_NE(R.Err.find("Cannot write file \"dump.txt\": File too large"), std::string::npos) << R.Err;
+    EXPECT_EQ(ReadFile(In("dump.txt")), Previous);
+    for (const auto& Entry : fs::directory_iterator(Dir))
+        EXPECT_FALSE(Entry.path().filename().string().ends_with(".tmp")) << Entry.path();
 }
 
 TEST_F(CliRun, ZeroStepsLoadAndSaveReproduceTheScenario)

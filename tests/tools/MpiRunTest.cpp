@@ -242,9 +242,9 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
     } Cases[] = {
         {"missing.xgs" + Long, "kelvara-cli run: Cannot open file \"missing.xgs\""},
         {"broken.xgs" + Long, "kelvara-cli run: "},
-        {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: cannot write no/such/dir/out.xgs: "},
-        {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: cannot write no/such/dir/out.txt: "},
-        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: cannot write no/such/dir/run.ckpt: "},
+        {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: Cannot write file \"no/such/dir/out.xgs\": No such file or directory"},
+        {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: Cannot write file \"no/such/dir/out.txt\": No such file or directory"},
+        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: Cannot write file \"no/such/dir/run.ckpt\": No such file or directory"},
     };
     for (const auto& Case : Cases) {
         const TRunResult R = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Case.Args);
@@ -377,27 +377,56 @@ TEST_F(MpiRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
 
 // A batch system ends a job by sending SIGTERM to every rank: the ranks stop
 // together at the next step boundary, rank 0 writes the last checkpoint and
-// says where the run stopped.
-TEST_F(MpiRun, SigtermToEveryRankLeavesALastCheckpoint)
+// says where the run stopped. A signal that reaches only some ranks stops
+// all the same, and every rank ends with the status of the signal the first
+// rank to catch one caught, 128 plus its number, as kelvara-cli does alone:
+// mpirun passes it on.
+TEST_F(MpiRun, AStopSignalEndsEveryRankWithItsStatus)
 {
+    const struct {
+        std::vector<const char*> Ranks;
+        int Signal;
+        const char* Name;
+    } Cases[] = {
+        {{"pid.0", "pid.1"}, SIGTERM, "SIGTERM"},
+        {{"pid.1"}, SIGINT, "SIGINT"},
+        {{"pid.0"}, SIGINT, "SIGINT"},
+    };
     const std::string Rank = "echo $$ > pid.$OMPI_COMM_WORLD_RANK; exec \"$0\" \"$@\"";
-    std::vector<std::string> Args = MpirunArgs(2);
-    for (const char* Word : {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--cube", "400", "--spacing",
-                             "1e11", "--dt", "20000", "--steps", "100000000", "--checkpoint", "int.ckpt"})
-        Args.push_back(Word);
-    TChildProcess Job(Args, Dir.string(), "out.txt", "err.txt");
-    for (int Wait = 0; Wait < 20000 && (!fs::exists(In("int.ckpt")) || !fs::exists(In("pid.1"))); ++Wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const char* File : {"pid.0", "pid.1"})
-        ::kill(std::stoi(ReadText(In(File))), SIGTERM);
-    EXPECT_NE(Job.Wait(), 0);
-    const std::string Err = ReadText(In("err.txt"));
-    ASSERT_EQ(Err.rfind("kelvara-cli run: stopped by SIGTERM at step ", 0), 0u) << Err;
-    EXPECT_EQ(Lines(Err), 1u) << Err;
-    const std::uint64_t At = std::stoull(Err.substr(Err.find(" at step ") + 9));
-    EXPECT_EQ(ReadCheckpoint(In("int.ckpt")).State.Steps, At);
-    EXPECT_GT(At, 0u);
+    for (const auto& Case : Cases) {
+        const std::string Label = std::string(Case.Name) + " to " + std::to_string(Case.Ranks.size()) + " ranks";
+        for (const char* File : {"pid.0", "pid.1", "int.ckpt"})
+            fs::remove(In(File));
+        std::vector<std::string> Args = MpirunArgs(2);
+        for (const char* Word : {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--cube", "400", "--spacing",
+                                 "1e11", "--dt", "20000", "--steps", "100000000", "--checkpoint", "int.ckpt"})
+            Args.push_back(Word);
+        TChildProcess Job(Args, Dir.string(), "out.txt", "err.txt");
+        for (int Wait = 0; Wait < 20000 && (!fs::exists(In("int.ckpt")) || !fs::exists(In("pid.1"))); ++Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const char* File : Case.Ranks)
+            ::kill(std::stoi(ReadText(In(File))), Case.Signal);
+        EXPECT_EQ(Job.Wait(), 128 + Case.Signal) << Label;
+        const std::string Err = ReadText(In("err.txt"));
+        ASSERT_EQ(Err.rfind("kelvara-cli run: stopped by " + std::string(Case.Name) + " at step ", 0), 0u)
+            << Label << ": " << Err;
+        EXPECT_EQ(Lines(Err), 1u) << Err;
+        const std::uint64_t At = std::stoull(Err.substr(Err.find(" at step ") + 9));
+        EXPECT_EQ(ReadCheckpoint(In("int.ckpt")).State.Steps, At) << Label;
+        EXPECT_GT(At, 0u) << Label;
+    }
+}
+
+// A checkpoint of the one-thread step cannot go on under MPI, whose steps
+// are always phased: refused by rank 0 before any step.
+TEST_F(MpiRun, ACheckpointOfTheOneThreadStepIsRefused)
+{
+    ASSERT_EQ(Cli("run " + Spiral + " --steps 10 --checkpoint one.ckpt").Status, 0);
+    const TRunResult R = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Spiral + " --steps 20 --resume one.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(Lines(R.Err), 1u) << R.Err;
+    EXPECT_NE(R.Err.find("it was written by the one-thread step (--threads 0"), std::string::npos) << R.Err;
 }
 
 // The series of a run on ranks is written by rank 0 alone, line for line

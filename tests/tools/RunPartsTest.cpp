@@ -37,6 +37,14 @@ TEST(ProgressLine, SaysWhereTheRunIsAndWhatIsLeft)
               "step 0 of 100 (0.0 %), simulated time 0 s, 0.0 steps/s, 7 bodies, ? left");
     EXPECT_EQ(ProgressText({0, 0, 0.0, 0.0, 1}),
               "step 0 of 0 (100.0 %), simulated time 0 s, 0.0 steps/s, 1 bodies, ? left");
+    // Up to a simulated time the steps are not known in advance: the share
+    // and the time left come from the simulated time.
+    EXPECT_EQ(ProgressText({1200, 0, 2.5e6, 1520.0, 398}, TTimeTarget{1e7, 1e6}),
+              "simulated time 2.5e+06 of 1e+07 s (25.0 %), step 1200, 1520.0 steps/s, 398 bodies, 8 s left");
+    EXPECT_EQ(ProgressText({0, 0, 0.0, 0.0, 7}, TTimeTarget{30, 0.0}),
+              "simulated time 0 of 30 s (0.0 %), step 0, 0.0 steps/s, 7 bodies, ? left");
+    EXPECT_EQ(ProgressText({0, 0, 0.0, 0.0, 7}, TTimeTarget{0, 0.0}),
+              "simulated time 0 of 0 s (100.0 %), step 0, 0.0 steps/s, 7 bodies, 0 s left");
     const struct {
         double Seconds;
         const char* Text;

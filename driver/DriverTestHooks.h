@@ -1,7 +1,7 @@
 // Switches that tests set on one driver (TGSystemThread::SetTestHooks) to
 // make its phases fail, stall or spread in ways that real systems rarely
-// produce. Programs never set them: a driver without hooks checks nothing
-// but one pointer per phase.
+// produce. Programs never set them. The crew's plans read them only through
+// its policy (THookPolicy, CrewPolicy.h); a range reads them from its order.
 #pragma once
 
 #include <atomic>

@@ -1,69 +1,24 @@
 #include "driver/GSystemThread.h"
 
-#include "driver/CalcThread.h"
+#include "driver/Captured.h"
 
-#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
-namespace {
-
-// Runs Action and hands back what it threw, so that a failed phase stops the
-// step without unwinding the driver's loop.
-template <typename Fn>
-std::exception_ptr Captured(Fn&& Action)
-{
-    try {
-        Action();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
-{
-    Order.Start = Range.Start;
-    Order.End = Range.End;
-    Order.Worker = Range.Worker;
-    return Order;
-}
-
-} // namespace
-
-// The threads that work in a phase: PlanPhase cuts no more ranges than there
-// are processors, so the others never leave their sleep and do not count
-// against spinning.
-std::int32_t TGSystemThread::WorkingThreads(std::int32_t Count) const
-{
-    return Processors > 0 && Count > Processors ? Processors : Count;
-}
-
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::unique_ptr<TGSystem> StartSystem)
-    : ThreadCount(Count), SystemOwner(std::move(StartSystem))
+    : SystemOwner(StartSystem ? std::move(StartSystem) : std::make_unique<TGSystem>()), Crew(Count),
+      Stepper(*SystemOwner, Crew, AbandonStep)
 {
-    if (Count < 0)
-        throw std::invalid_argument("the thread count must not be negative");
-    if (!SystemOwner)
-        SystemOwner = std::make_unique<TGSystem>();
     SystemOwner->SaveBackup();
     Started = !CreateSuspended;
-    SpinCeiling = SpinBudgetFor(WorkingThreads(Count));
     ++Live;
     try {
-        if (Count >= 2) {
-            Workers.reserve(static_cast<std::size_t>(Count - 1));
-            for (std::int32_t K = 1; K < Count; ++K)
-                Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
-        }
-        SizePlan();
         PublishBodies();
         // Detached: the thread deletes this object when its loop has returned.
         std::thread(&TGSystemThread::ThreadMain, this).detach();
     } catch (...) {
-        EndWorkers(0);
         --Live;
         throw;
     }
@@ -86,7 +41,7 @@ void TGSystemThread::ThreadMain()
         Paused = false;
     }
     // Every worker is idle here: the loop only ends between steps.
-    EndWorkers(0);
+    Crew.EndWorkers();
     SystemOwner.reset();
     const std::shared_ptr<TReleaseLatch> Latch = Released;
     delete this;
@@ -120,7 +75,7 @@ void TGSystemThread::Execute()
             StepBudget.store(0, std::memory_order_relaxed);
             PauseAtLimit = false;
             PauseRequested.store(true);
-        } else if (!GivenUp && StepBudget.load(std::memory_order_relaxed) != 0 &&
+        } else if (!Stepper.GivenUp() && StepBudget.load(std::memory_order_relaxed) != 0 &&
                    StepBudget.fetch_sub(1, std::memory_order_relaxed) == 1) {
             std::lock_guard Lock(Mutex);
             PauseRequested.store(true);
@@ -131,62 +86,27 @@ void TGSystemThread::Execute()
 
 std::exception_ptr TGSystemThread::Step()
 {
-    const double Requested = RequestedTimeStep.load(std::memory_order_relaxed);
-    const TIntegratorKind Next = RequestedMethod.load(std::memory_order_relaxed);
+    TStepOrder Order;
+    Order.TimeStep = RequestedTimeStep.load(std::memory_order_relaxed);
+    Order.Method = RequestedMethod.load(std::memory_order_relaxed);
+    Order.Tolerance = Tolerance.load(std::memory_order_relaxed);
+    Order.Forces = RequestedForces.load(std::memory_order_relaxed);
+    Order.Theta = Theta.load(std::memory_order_relaxed);
     const double Elapsed = ElapsedTime.load(std::memory_order_relaxed);
     // What a forward step may cover before the time limit (the loop steps
     // only below it).
     const double Limit = TimeLimit.load(std::memory_order_relaxed);
-    const double Room = Requested > 0.0 && Limit < std::numeric_limits<double>::infinity()
-                            ? Limit - Elapsed
-                            : std::numeric_limits<double>::infinity();
-    double Dt = Requested;
-    TreeStep = RequestedForces.load(std::memory_order_relaxed) == TForceKind::Tree;
-    TreeTheta = Theta.load(std::memory_order_relaxed);
-    if (TreeStep && Share != nullptr)
-        return std::make_exception_ptr(std::runtime_error("only exact forces can be shared with other processes"));
-    // Probed only on its own: test hooks ask for schedules of their own, and
-    // a step shared with other processes keeps them waiting.
-    const bool Probed = ThreadCount > 0 && Share == nullptr && Hooks.load(std::memory_order_relaxed) == nullptr;
-    SoloStep = Probed && SoloProbe.Alone();
+    if (Order.TimeStep > 0.0 && Limit < std::numeric_limits<double>::infinity())
+        Order.Room = Limit - Elapsed;
     const auto Begin = std::chrono::steady_clock::now();
-    std::exception_ptr Error;
-    if (FineStepsLeft > 0)
-        --FineStepsLeft;
-    if (AloneStepsLeft > 0)
-        --AloneStepsLeft;
-    GivenUp = false;
-    // Only the default step alone can be given up and taken again: the
-    // methods move bodies between their force evaluations, and the other
-    // processes of a shared step wait for this one.
-    SystemOwner->SetAbandonFlag(Next == TIntegratorKind::Euler && Share == nullptr ? &AbandonStep : nullptr);
-    if (Next == TIntegratorKind::Euler) {
-        Method = Next;
-        if (Dt >= Room)
-            Dt = Room;
-        TimeStep.store(Dt, std::memory_order_relaxed);
-        if (Share == nullptr && ThreadCount == 0 && !TreeStep) {
-            Error = Captured([&] { SystemOwner->CalcStep(Dt); });
-            GivenUp = !Error && SystemOwner->CalcStepAbandoned();
-        } else {
-            Error = PhasedStep(Dt);
-        }
-        if (GivenUp) {
-            if (TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire))
-                Test->StepsAbandoned.fetch_add(1, std::memory_order_relaxed);
-            return nullptr;
-        }
-        if (!Error)
-            Evaluations.fetch_add(1, std::memory_order_relaxed);
-    } else {
-        Error = MethodStep(Next, Requested, Room, Dt);
-        if (!Error)
-            TimeStep.store(Dt, std::memory_order_relaxed);
-    }
+    double Dt = 0.0;
+    std::exception_ptr Error = Stepper.Step(Order, Dt);
+    if (Stepper.GivenUp())
+        return nullptr;
     if (!Error) {
         // A step that ends on the limit ends exactly there, whatever the
         // rounding of Limit - Elapsed + Elapsed.
-        ElapsedTime.store(Dt >= Room ? Limit : Elapsed + Dt, std::memory_order_relaxed);
+        ElapsedTime.store(Dt >= Order.Room ? Limit : Elapsed + Dt, std::memory_order_relaxed);
         Steps.fetch_add(1, std::memory_order_relaxed);
         if (SystemOwner->MergeLog != nullptr)
             SystemOwner->MergeLog->Stamp(ElapsedTime.load(std::memory_order_relaxed));
@@ -195,8 +115,7 @@ std::exception_ptr TGSystemThread::Step()
     }
     if (!Error) {
         const auto End = std::chrono::steady_clock::now();
-        if (Probed)
-            SoloProbe.Record(End - Begin);
+        Crew.EndStep(End - Begin);
         // Often enough for any picture, seldom enough that small systems'
         // steps do not pay for copies nobody looks at.
         if (End - LastPublished >= (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval))
@@ -222,56 +141,15 @@ void TGSystemThread::Republish()
         TrailRecorder.TakeCopy(SystemOwner->Objects, Copy.Trails);
     else
         Copy.Trails = TTrailCopy{}; // switched off, the trails hold no memory, here neither
-    Copy.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
-    Copy.TimeStep = TimeStep.load(std::memory_order_relaxed);
-    Copy.Steps = Steps.load(std::memory_order_relaxed);
+    Copy.Run.Steps = Steps.load(std::memory_order_relaxed);
+    Copy.Run.ElapsedTime = ElapsedTime.load(std::memory_order_relaxed);
+    Copy.Run.TimeStep = RequestedTimeStep.load(std::memory_order_relaxed);
+    Copy.Run.Method = RequestedMethod.load(std::memory_order_relaxed);
+    Copy.Run.Tolerance = Tolerance.load(std::memory_order_relaxed);
+    Copy.Run.Forces = RequestedForces.load(std::memory_order_relaxed);
+    Copy.Run.Theta = Theta.load(std::memory_order_relaxed);
+    Copy.TimeStep = Stepper.TimeStep();
     Publisher->Publish();
-}
-
-// One step of a method, then the contact pass on what its last evaluation
-// found. A method that was not the last one's starts afresh.
-std::exception_ptr TGSystemThread::MethodStep(TIntegratorKind Next, double Requested, double Room, double& Taken)
-{
-    TIntegrator& Integrator = IntegratorFor(Next);
-    if (Next != Method) {
-        Integrator.Restart();
-        Method = Next;
-    }
-    const double Accuracy = Tolerance.load(std::memory_order_relaxed);
-    std::exception_ptr Error = Captured([&] {
-        Taken = Integrator.Step(*SystemOwner, *this, Requested, Room, Accuracy);
-        SystemOwner->ResolveContacts();
-    });
-    if (Error)
-        Integrator.Restart();
-    return Error;
-}
-
-TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind)
-{
-    return const_cast<TIntegrator&>(std::as_const(*this).IntegratorFor(Kind));
-}
-
-const TIntegrator& TGSystemThread::IntegratorFor(TIntegratorKind Kind) const
-{
-    switch (Kind) {
-    case TIntegratorKind::Leapfrog: return Leapfrog;
-    case TIntegratorKind::Yoshida4: return Yoshida;
-    default: return Radau;
-    }
-}
-
-// The force phase of the phased step alone, over every body; with a step
-// share over this process's own, and then every body's force from its owner.
-void TGSystemThread::EvaluateForces()
-{
-    constexpr TBodyRange Everything{0, -1};
-    std::exception_ptr Error = ForcePhase(0.0, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
-    if (Share != nullptr)
-        Error = Captured([&] { Share->ShareForces(*SystemOwner, Error); });
-    if (Error)
-        std::rethrow_exception(Error);
-    Evaluations.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool TGSystemThread::AtTimeLimit() const
@@ -293,166 +171,6 @@ void TGSystemThread::WaitForTimeLimit()
         return;
     }
     Changed.wait(Lock, [this] { return PauseRequested.load() || Terminated.load() || !AtTimeLimit(); });
-}
-
-// The phased step. What the force ranges read is gathered once, before any
-// range starts; the ranges of all threads then share it. With a step share
-// the phases cover this process's own bodies, and the share's exchanges
-// follow them; the share is told the outcome of the force phase even when it
-// failed, so that no other process waits for this one in vain.
-std::exception_ptr TGSystemThread::PhasedStep(double Dt)
-{
-    constexpr TBodyRange Everything{0, -1};
-    std::exception_ptr Error = ForcePhase(Dt, Share ? Share->ForceRange(SystemOwner->GetCount()) : Everything);
-    // A pause during the force phase: no body has changed but for its forces
-    // and merge partners, which the next force phase sets afresh, so the
-    // step is given up and taken again after Run, to the same bits. The
-    // partners of ranges that were complete go, so that none outlives a
-    // body a window removes meanwhile.
-    if (!Error && Share == nullptr && AbandonStep.load(std::memory_order_relaxed)) {
-        for (std::int32_t I = 0; I < SystemOwner->GetCount(); ++I)
-            SystemOwner->Objects[I]->MergePartner = nullptr;
-        GivenUp = true;
-        return nullptr;
-    }
-    if (Share != nullptr)
-        Error = Captured([&] { Share->ShareContacts(*SystemOwner, Error); });
-    if (!Error)
-        Error = Captured([&] { SystemOwner->ResolveContacts(); });
-    if (!Error)
-        Error = RunPhase(TCalcPhase::Move, Dt, Share ? Share->MoveRange(*SystemOwner) : Everything);
-    if (!Error && Share != nullptr)
-        Error = Captured([&] { Share->ShareMoves(*SystemOwner); });
-    return Error;
-}
-
-// The forces of every body (of Bodies with a step share): from the tree when
-// the step asks for it and the tree can hold the bodies, else exactly. What
-// the ranges read is prepared on the driver before any range starts.
-std::exception_ptr TGSystemThread::ForcePhase(double Dt, TBodyRange Bodies)
-{
-    bool Built = false;
-    std::exception_ptr Error = Captured([&] {
-        Built = TreeStep && Tree.Build(SystemOwner->Objects, TreeTheta);
-        if (!Built)
-            SystemOwner->PrepareStep();
-    });
-    if (Error)
-        return Error;
-    Error = RunPhase(TCalcPhase::Forces, Dt, Bodies, Built ? &Tree : nullptr);
-    // A share whose processes claim ranges as they go hands out more until
-    // none is left; what the first range read serves them all.
-    while (!Error && Share != nullptr) {
-        TBodyRange More;
-        Error = Captured([&] { More = Share->NextForceRange(*SystemOwner); });
-        if (Error || More.Start >= More.End)
-            break;
-        Error = RunPhase(TCalcPhase::Forces, Dt, More, nullptr);
-    }
-    return Error;
-}
-
-std::exception_ptr TGSystemThread::RunPhase(TCalcPhase Phase, double Dt, TBodyRange Bodies, const TForceTree* PhaseTree)
-{
-    TDriverTestHooks* Test = Hooks.load(std::memory_order_acquire);
-    TPlanInput Input;
-    Input.Phase = Phase;
-    Input.Bodies = SystemOwner->GetCount();
-    Input.First = Bodies.Start;
-    Input.Last = Bodies.End;
-    Input.Threads = ThreadCount;
-    Input.Processors = Processors;
-    Input.WorkersSpin = SpinCeiling.count() != 0;
-    Input.OfferEverything = Test != nullptr && Test->OfferEverything.load(std::memory_order_relaxed);
-    Input.SplitEverything = Test != nullptr && Test->FailWorker.load(std::memory_order_relaxed) != 0;
-    const bool FineForced = Test != nullptr && Test->CutFine.load(std::memory_order_relaxed);
-    const bool Forced = Input.OfferEverything || Input.SplitEverything || FineForced;
-    if ((AloneStepsLeft > 0 || SoloStep) && !Forced)
-        Input.Threads = 1;
-    for (std::size_t I = 0; I < Workers.size(); ++I)
-        Asleep[I] = Workers[I]->WorkerAsleep();
-    const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
-    const bool Fine = Ranges > 1 && !Input.SplitEverything &&
-                      ((FineStepsLeft > 0 && !Input.OfferEverything) || FineForced);
-    TCalcOrder Base{Phase, 0, 0, Dt, SystemOwner.get(), 0, Test, PhaseTree};
-    if (Fine) {
-        // The same threads as the plan offers, each told to claim from the
-        // queue instead of computing its range.
-        Queue.Count = CutFine(Input, Ranges, Chunks);
-        Queue.Ranges = Chunks.data();
-        Queue.Next.store(0, std::memory_order_relaxed);
-        Base.Queue = &Queue;
-    }
-    Generation = TPhaseFlag::NextGeneration(Generation);
-    for (std::int32_t R = 0; R < Ranges; ++R) {
-        const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
-        if (Range.Offered)
-            Workers[static_cast<std::size_t>(Range.Worker - 1)]->Offer(OrderFor(Base, Range), Generation);
-    }
-    return ComputeAndWait(Base, Ranges);
-}
-
-std::exception_ptr TGSystemThread::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
-{
-    std::exception_ptr Error;
-    const auto Begin = std::chrono::steady_clock::now();
-    const auto Compute = [&](const TPlannedRange& Range) {
-        if (Error)
-            return; // the step is abandoned anyway
-        Error = Captured([&] { ComputeOrder(OrderFor(Base, Range)); });
-    };
-    // The driver's own ranges first (or, cut fine, every range it can still
-    // claim), then every offered range that no worker has claimed, from the
-    // last one down (woken workers tend to start in the order they were
-    // woken); whatever happens, every claimed range is awaited before the
-    // step goes on or is abandoned.
-    if (Base.Queue != nullptr)
-        Compute(Plan[0]);
-    else
-        for (std::int32_t R = 0; R < Ranges; ++R)
-            if (!Plan[static_cast<std::size_t>(R)].Offered)
-                Compute(Plan[static_cast<std::size_t>(R)]);
-    for (std::int32_t R = Ranges; R-- > 0;) {
-        TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
-        if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
-            continue;
-        Range.Offered = false;
-        // On a queue the driver has claimed everything left already.
-        if (Base.Queue == nullptr)
-            Compute(Range);
-    }
-    const auto OwnEnd = std::chrono::steady_clock::now();
-    bool Waited = false;
-    for (std::int32_t R = 0; R < Ranges; ++R) {
-        const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
-        if (!Range.Offered)
-            continue;
-        TGCalcThread& Worker = *Workers[static_cast<std::size_t>(Range.Worker - 1)];
-        Worker.WaitIdle(Generation, WaitBudget);
-        Waited = true;
-        if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
-            Error = WorkerError;
-    }
-    if (Waited)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
-                     Base.Queue != nullptr);
-    return Error;
-}
-
-// A worker preempted over the range it claimed holds every step up until it
-// gets a processor again, and on a loaded machine that happens again and
-// again: the driver then cuts phases fine for a stretch, and if a worker is
-// late even over one short range, it steps alone for a stretch; the
-// stretches grow while the workers stay late (PhasePlan.h).
-void TGSystemThread::NoteLateness(bool Late, bool Fine)
-{
-    if (!Late) {
-        LateStretch /= 2;
-        return;
-    }
-    LateStretch = std::clamp(LateStretch * 2, LateStretchFirst, LateStretchMost);
-    // The rest of this step, then the stretch.
-    (Fine ? AloneStepsLeft : FineStepsLeft) = LateStretch + 1;
 }
 
 void TGSystemThread::ParkIfRequested()
@@ -490,26 +208,6 @@ void TGSystemThread::Resume()
     PauseRequested.store(false);
     AbandonStep.store(false, std::memory_order_relaxed);
     Changed.notify_all();
-}
-
-void TGSystemThread::EndWorkers(std::size_t Keep)
-{
-    // Only idle workers are ended (no range claimed): each wakes, sees the
-    // request and leaves its loop without computing; the destructor joins it.
-    for (std::size_t K = Keep; K < Workers.size(); ++K) {
-        Generation = TPhaseFlag::NextGeneration(Generation);
-        Workers[K]->Terminate(Generation);
-    }
-    while (Workers.size() > Keep)
-        Workers.pop_back();
-    SizePlan();
-}
-
-void TGSystemThread::SizePlan()
-{
-    Plan.resize(Workers.size() + 1);
-    Chunks.resize((Workers.size() + 1) * static_cast<std::size_t>(ChunksPerRange));
-    Asleep.resize(Workers.size());
 }
 
 void TGSystemThread::Run()
@@ -557,27 +255,13 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
     }
     // The driver is parked (or its loop is not running), so every worker
     // waits for its next phase.
-    const std::size_t OldSize = Workers.size();
     try {
-        if (Value >= 2 && static_cast<std::size_t>(Value - 1) > OldSize) {
-            Workers.reserve(static_cast<std::size_t>(Value - 1));
-            Plan.reserve(static_cast<std::size_t>(Value));
-            Asleep.reserve(static_cast<std::size_t>(Value - 1));
-            for (std::int32_t K = static_cast<std::int32_t>(OldSize) + 1; K < Value; ++K)
-                Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
-        }
+        Crew.SetThreadCount(Value);
     } catch (...) {
-        EndWorkers(OldSize);
         if (!WasRequested)
             Resume();
         throw;
     }
-    EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
-    ThreadCount = Value;
-    SoloProbe.Forget();
-    SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
-    for (const auto& Worker : Workers)
-        Worker->SetSpinCeiling(SpinCeiling);
     // Not Run: a driver that was never started stays so.
     if (!WasRequested)
         Resume();
@@ -585,7 +269,7 @@ void TGSystemThread::SetThreadCount(std::int32_t Value)
 
 std::int32_t TGSystemThread::GetThreadCount() const
 {
-    return ThreadCount;
+    return Crew.ThreadCount();
 }
 
 void TGSystemThread::SetTimeStep(double Value)
@@ -595,7 +279,7 @@ void TGSystemThread::SetTimeStep(double Value)
 
 double TGSystemThread::GetTimeStep() const
 {
-    return TimeStep.load();
+    return Stepper.TimeStep();
 }
 
 double TGSystemThread::GetRequestedTimeStep() const
@@ -742,33 +426,30 @@ double TGSystemThread::GetTolerance() const
     return Tolerance.load();
 }
 
-std::vector<double> TGSystemThread::IntegratorState() const
+TRunState TGSystemThread::RunState() const
 {
-    const TIntegratorKind Current = RequestedMethod.load();
-    if (Current == TIntegratorKind::Euler)
-        return {};
-    std::vector<double> State{Tolerance.load()};
-    // A method chosen but not stepped with yet starts afresh anyway.
-    if (Current == Method) {
-        const std::vector<double> Own = IntegratorFor(Current).SavedState(SystemOwner->Objects);
-        State.insert(State.end(), Own.begin(), Own.end());
-    }
+    TRunState State;
+    State.Steps = Steps.load();
+    State.ElapsedTime = ElapsedTime.load();
+    State.TimeStep = RequestedTimeStep.load();
+    State.Method = RequestedMethod.load();
+    State.Tolerance = Tolerance.load();
+    State.MethodState = Stepper.MethodState(State.Method);
+    State.Forces = RequestedForces.load();
+    State.Theta = Theta.load();
     return State;
 }
 
-void TGSystemThread::ResumeIntegrator(TIntegratorKind Next, std::span<const double> State)
+void TGSystemThread::TakeRunState(const TRunState& State)
 {
-    if (Next == TIntegratorKind::Euler) {
-        if (!State.empty())
-            throw std::invalid_argument("the default step carries no state from one step to the next");
-    } else {
-        if (State.empty())
-            throw std::invalid_argument("the method's state lacks its tolerance");
-        IntegratorFor(Next).Resume(SystemOwner->Objects, State.subspan(1));
-        Tolerance.store(State[0]);
-    }
-    RequestedMethod.store(Next);
-    Method = Next;
+    Stepper.ResumeMethod(State.Method, State.MethodState);
+    Steps.store(State.Steps);
+    ElapsedTime.store(State.ElapsedTime);
+    RequestedTimeStep.store(State.TimeStep);
+    RequestedMethod.store(State.Method);
+    Tolerance.store(State.Tolerance);
+    RequestedForces.store(State.Forces);
+    SetTheta(State.Theta);
 }
 
 void TGSystemThread::SetForces(TForceKind Kind)
@@ -799,7 +480,7 @@ std::uint64_t TGSystemThread::GetStepCount() const
 
 std::uint64_t TGSystemThread::GetForceEvaluations() const
 {
-    return Evaluations.load();
+    return Stepper.ForceEvaluations();
 }
 
 void TGSystemThread::SetTimeLimit(double Time)
@@ -816,7 +497,7 @@ double TGSystemThread::GetTimeLimit() const
 
 void TGSystemThread::SetTestHooks(TDriverTestHooks* Value)
 {
-    Hooks.store(Value, std::memory_order_release);
+    Crew.SetTestHooks(Value);
 }
 
 void TGSystemThread::SetStepShare(TStepShare* Value)
@@ -824,7 +505,7 @@ void TGSystemThread::SetStepShare(TStepShare* Value)
     // The mutex orders this before the driver's next pass through its park
     // point or start gate, after which it reads the pointer.
     std::lock_guard Lock(Mutex);
-    Share = Value;
+    Stepper.SetShare(Value);
 }
 
 bool TGSystemThread::WaitAllReleased(std::chrono::milliseconds Timeout)

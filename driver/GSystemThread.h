@@ -40,6 +40,10 @@
 // all thread counts give the same bits. Bodies the tree cannot hold are
 // stepped with exact forces. Approximate forces cannot be shared with other
 // processes.
+// The driver is three parts: this class keeps the thread's life, the pause,
+// batches and the time limit, the step lock and publishing; the stepper
+// (TStepper) chooses and takes each step; the crew (TCrew) decides who
+// computes which range of a phase when.
 // Then the elapsed time grows by the step's time step, the trail recorder
 // takes its sample if one is due, StepLock is released and the driver parks
 // if a pause was requested.
@@ -75,20 +79,16 @@
 // as usual.
 #pragma once
 
+#include "driver/Crew.h"
 #include "driver/DriverTestHooks.h"
-#include "engine/ForceKind.h"
-#include "engine/ForceTree.h"
-#include "engine/GSystem.h"
-#include "engine/GaussRadau15.h"
-#include "engine/Integrator.h"
-#include "driver/PhaseFlag.h"
-#include "driver/PhasePlan.h"
 #include "driver/PublishedBodies.h"
-#include "driver/RangeQueue.h"
 #include "driver/ReleaseLatch.h"
-#include "driver/SoloProbe.h"
+#include "driver/Stepper.h"
 #include "driver/share/StepShare.h"
-#include "engine/SymplecticIntegrator.h"
+#include "engine/ForceKind.h"
+#include "engine/GSystem.h"
+#include "engine/IntegratorKind.h"
+#include "engine/RunState.h"
 #include "engine/TrailRecorder.h"
 
 #include <atomic>
@@ -100,14 +100,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <span>
-#include <thread>
 #include <vector>
 
 class TGCalcThread;
 struct TCalcOrder;
 
-class TGSystemThread final : private TForceField {
+class TGSystemThread final {
 public:
     // Steps StartSystem, which the caller has built or read (the programs
     // read the default scenario, LoadDefaultScenario): saves its backup and
@@ -157,15 +155,19 @@ public:
     TIntegratorKind GetIntegrator() const;
     void SetTolerance(double Value);
     double GetTolerance() const;
-    // What a checkpoint needs to go on with the method exactly: empty for
-    // the default step; else the tolerance (the adaptive method's steps
-    // depend on it), then what the method carries into its next step
-    // (TIntegrator::SavedState). ResumeIntegrator takes such a state back
-    // for the same bodies and makes Method the method of the next step.
-    // Both only while the driver is parked (or not started); Resume throws
-    // std::invalid_argument for a state that does not fit.
-    std::vector<double> IntegratorState() const;
-    void ResumeIntegrator(TIntegratorKind Method, std::span<const double> State);
+    // Where the run stands besides its bodies (RunState.h): the steps, the
+    // simulated time, the time step asked for, the method with its
+    // tolerance and what it carries into its next step (nothing for a
+    // method chosen but not stepped with yet), the forces and theta. What a
+    // checkpoint needs to go on exactly. Only while the driver is parked (or
+    // not started).
+    TRunState RunState() const;
+    // Takes such a state back for the bodies it belongs to: the next step
+    // goes on from it. Only while the driver is parked (or not started).
+    // Throws std::invalid_argument, changing nothing, for a method state
+    // that does not fit the bodies; a theta that is not ValidTheta is
+    // ignored.
+    void TakeRunState(const TRunState& State);
 
     // Exact (the default) or approximate forces from the next step on, and
     // the tree's opening angle (ValidTheta; others are ignored). Both may be
@@ -192,9 +194,10 @@ public:
     void UnlockSystem();
     // The bodies as the last finished step left them, for the picture and
     // the table: never waits for a step, and the copy never changes (keep it
-    // as long as needed). Copied at the end of a step when a millisecond has
-    // passed since the last copy, and whenever the driver parks, so a parked
-    // driver's copy is its bodies. Any thread may call it.
+    // as long as needed). Copied at the end of a step when PublishInterval
+    // (a millisecond; TrailsPublishInterval, 16 ms, while the trails are
+    // recorded) has passed since the last copy, and whenever the driver
+    // parks, so a parked driver's copy is its bodies. Any thread may call it.
     std::shared_ptr<const TPublishedBodies> Published() const { return Publisher->Latest(); }
     // Copies the bodies now, after a window changed them: call it under
     // LockSystem or while the driver is parked (or not started).
@@ -251,19 +254,8 @@ private:
     void ThreadMain();
     void Execute();
     std::exception_ptr Step();
-    std::exception_ptr PhasedStep(double TimeStep);
-    std::exception_ptr MethodStep(TIntegratorKind Method, double Requested, double Room, double& Taken);
-    void EvaluateForces() override;
-    TIntegrator& IntegratorFor(TIntegratorKind Method);
-    const TIntegrator& IntegratorFor(TIntegratorKind Method) const;
     bool AtTimeLimit() const;
     void WaitForTimeLimit();
-    std::exception_ptr ForcePhase(double TimeStep, TBodyRange Bodies);
-    // Bodies: the part to cut into ranges; End < 0 for all of them.
-    std::exception_ptr RunPhase(TCalcPhase Phase, double TimeStep, TBodyRange Bodies = {0, -1},
-                                const TForceTree* PhaseTree = nullptr);
-    std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
-    void NoteLateness(bool Late, bool Fine);
     void ParkIfRequested();
     void PublishBodies();
     // Under StepLock: carries out the last SetTrailRecording not yet done;
@@ -271,12 +263,9 @@ private:
     bool ApplyTrailRequest();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
     void Resume();
-    void EndWorkers(std::size_t Keep);
-    void SizePlan();
-    std::int32_t WorkingThreads(std::int32_t Count) const;
 
-    // Requested and effective time step, elapsed simulated time (seconds).
-    std::atomic<double> TimeStep{0.0};
+    // Requested time step, elapsed simulated time (seconds); the effective
+    // time step is the stepper's.
     std::atomic<double> RequestedTimeStep{1.0};
     std::atomic<double> ElapsedTime{0.0};
 
@@ -290,7 +279,6 @@ private:
     // Set by Pause and SetThreadCount with PauseRequested, cleared with it:
     // the force phase in progress is given up (TGSystem::SetAbandonFlag).
     std::atomic<bool> AbandonStep{false};
-    bool GivenUp = false; // the driver's own: the last step was given up
     bool Paused = false;
     bool Started = false;  // the loop has been let through its start gate
     bool LoopEnded = false;
@@ -301,54 +289,18 @@ private:
     // A RunUntil waits: at the time limit the driver requests its own pause.
     bool PauseAtLimit = false;
 
+    // How the steps are to be taken from the next one on.
     std::atomic<TIntegratorKind> RequestedMethod{TIntegratorKind::Euler};
     std::atomic<double> Tolerance{DefaultTolerance};
-    std::atomic<std::uint64_t> Steps{0};
-    std::atomic<std::uint64_t> Evaluations{0};
-    // The driver's own: the method of the last step, and every method's
-    // state (built here, so that switching allocates nothing).
-    TIntegratorKind Method = TIntegratorKind::Euler;
-    TSymplecticIntegrator Leapfrog{TIntegratorKind::Leapfrog};
-    TSymplecticIntegrator Yoshida{TIntegratorKind::Yoshida4};
-    TGaussRadau15 Radau;
     std::atomic<TForceKind> RequestedForces{TForceKind::Exact};
     std::atomic<double> Theta{DefaultTheta};
-    // The driver's own: the forces of the step in progress, and the tree.
-    bool TreeStep = false;
-    double TreeTheta = DefaultTheta;
-    TForceTree Tree;
+    std::atomic<std::uint64_t> Steps{0};
 
-    // Changed only while the driver is parked (or not started).
-    std::int32_t ThreadCount = 0;
-    // Asked once: the system call behind it costs as much as a small step.
-    const std::int32_t Processors = static_cast<std::int32_t>(std::thread::hardware_concurrency());
-    std::vector<std::unique_ptr<TGCalcThread>> Workers;
     std::unique_ptr<TGSystem> SystemOwner;
-    // The ceiling of the driver's and the workers' spin budgets (SpinBudgetFor),
-    // and the driver's own budget for waiting on its workers.
-    std::chrono::nanoseconds SpinCeiling{0};
-    TSpinBudget WaitBudget;
-    // The number of the phase in progress or the last one (TPhaseFlag).
-    std::uint32_t Generation = 0;
-    // The phase's plan and what it knew of the workers: sized with the
-    // thread count, so that a step allocates nothing.
-    std::vector<TPlannedRange> Plan;
-    std::vector<std::uint8_t> Asleep;
-    // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
-    std::vector<TPlannedRange> Chunks;
-    TRangeQueue Queue;
-    // After a late worker: steps left that are cut fine or that the driver
-    // takes alone, and the length of the last such stretch
-    // (LateStretchFirst ... LateStretchMost).
-    std::int32_t FineStepsLeft = 0;
-    std::int32_t AloneStepsLeft = 0;
-    std::int32_t LateStretch = 0;
-    // Whether the workers speed the steps up at all, and this step's answer
-    // (SoloProbe.h); the driver's own.
-    TSoloProbe SoloProbe;
-    bool SoloStep = false;
-    std::atomic<TDriverTestHooks*> Hooks{nullptr};
-    TStepShare* Share = nullptr; // changed only while parked
+    // The workers and the stepper; the thread count and the step share
+    // change only while the driver is parked (or not started).
+    TCrew Crew;
+    TStepper Stepper;
 
     TTrailRecorder TrailRecorder;
     // The last SetTrailRecording not yet carried out: 1 on, 0 off, -1 none.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/GSystem.h"
+#include "engine/RunState.h"
 #include "engine/TrailRecorder.h"
 
 #include <chrono>
@@ -28,11 +29,11 @@ struct TPublishedBodies {
     std::vector<double> Diameter;       // m
     std::vector<std::int32_t> Color;    // $00BBGGRR
     std::vector<std::string> Name;
-    // The moment of the copy: the simulated time, the step in effect and the
-    // steps completed (TGSystemThread's getters then).
-    double ElapsedTime = 0.0;
+    // The moment of the copy: where the run stood (TGSystemThread::RunState
+    // then, without the method's own state, which only a parked driver
+    // gives) and the step in effect (GetTimeStep then).
+    TRunState Run;
     double TimeStep = 0.0;
-    std::uint64_t Steps = 0;
     // The bodies' recent paths at the same moment, while the driver records
     // them (empty otherwise): the trail recorder belongs to the step, so a
     // picture with trails would else have to wait for it.

@@ -327,6 +327,14 @@ void TGaussRadau15::Predict(double Ratio)
     }
 }
 
+std::vector<TStatePart> TGaussRadau15::StateParts(std::size_t Bodies)
+{
+    const std::size_t Count = 2 * Bodies;
+    return {{"proposal", 1},       {"last step", 1},   {"position compensation", Count},
+            {"speed compensation", Count}, {"start accelerations", Count}, {"b", 7 * Count},
+            {"e", 7 * Count},      {"last b", 7 * Count}, {"last e", 7 * Count}};
+}
+
 std::vector<double> TGaussRadau15::SavedState(const TBodyList& Objects) const
 {
     if (!Left.Match(Objects))

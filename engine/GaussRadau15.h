@@ -21,6 +21,7 @@
 #pragma once
 
 #include "engine/Integrator.h"
+#include "engine/RunState.h"
 
 #include <array>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     // of the steps to come.
     std::vector<double> SavedState(const TBodyList& Objects) const override;
     void Resume(const TBodyList& Objects, std::span<const double> State) override;
+    // The parts of that state over Bodies bodies, in its order, by name.
+    static std::vector<TStatePart> StateParts(std::size_t Bodies);
 
     // Predictor-corrector iterations of the last accepted step, and steps
     // done again with a smaller step since the start (tests and figures).

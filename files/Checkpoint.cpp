@@ -4,6 +4,7 @@
 #include "files/FileBytes.h"
 #include "files/PrintableText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -29,7 +30,10 @@ constexpr char StepTag[4] = {'S', 'T', 'E', 'P'};
 constexpr char ScenarioTag[4] = {'S', 'C', 'E', 'N'};
 constexpr std::uint32_t RunVersion = 1;
 constexpr std::uint32_t BodyVersion = 1;
-constexpr std::uint32_t IntegratorVersion = 1;
+// The default step's section stays as it was before methods had named
+// parts, so that its files keep their bytes.
+constexpr std::uint32_t DefaultStepVersion = 1;
+constexpr std::uint32_t IntegratorVersion = 2;
 constexpr std::uint32_t ForcesVersion = 1;
 constexpr std::uint32_t StepVersion = 1;
 constexpr std::uint32_t ScenarioVersion = 1;
@@ -81,6 +85,56 @@ void PutBody(TWriter& Out, const TMasseObjekt& B)
         Out.Put(Value);
 }
 
+// The parts of State's method over Bodies bodies; throws when its state does
+// not fill them (a caller's mistake: a driver's state always does).
+std::vector<TStatePart> PartsOf(const TRunState& State, std::size_t Bodies)
+{
+    if (State.MethodState.empty())
+        return {};
+    std::vector<TStatePart> Parts = MethodStateParts(State.Method, Bodies);
+    std::size_t Total = 0;
+    for (const TStatePart& Part : Parts)
+        Total += Part.Count;
+    if (Total != State.MethodState.size())
+        throw std::invalid_argument("the method's state of " + std::to_string(State.MethodState.size()) +
+                                    " numbers does not fit " + std::to_string(Bodies) + " bodies");
+    return Parts;
+}
+
+std::size_t IntegratorBytes(const TRunState& State, const std::vector<TStatePart>& Parts)
+{
+    if (State.Method == TIntegratorKind::Euler)
+        return 4 + 8;
+    std::size_t Bytes = 4 + IntegratorName(State.Method).size() + 8 + 4;
+    for (const TStatePart& Part : Parts)
+        Bytes += 4 + Part.Name.size() + 8 + 8 * Part.Count;
+    return Bytes;
+}
+
+void PutIntegrator(TWriter& Out, const TRunState& State, const std::vector<TStatePart>& Parts, std::size_t Length)
+{
+    if (State.Method == TIntegratorKind::Euler) {
+        Out.PutSection(IntegratorTag, DefaultStepVersion, Length);
+        Out.Put(std::uint32_t{0});
+        Out.Put(std::uint64_t{0});
+        return;
+    }
+    Out.PutSection(IntegratorTag, IntegratorVersion, Length);
+    const std::string_view Name = IntegratorName(State.Method);
+    Out.Put(static_cast<std::uint32_t>(Name.size()));
+    Out.PutBytes(Name.data(), Name.size());
+    Out.Put(State.Tolerance);
+    Out.Put(static_cast<std::uint32_t>(Parts.size()));
+    const double* Next = State.MethodState.data();
+    for (const TStatePart& Part : Parts) {
+        Out.Put(static_cast<std::uint32_t>(Part.Name.size()));
+        Out.PutBytes(Part.Name.data(), Part.Name.size());
+        Out.Put(static_cast<std::uint64_t>(Part.Count));
+        Out.PutBytes(Next, 8 * Part.Count);
+        Next += Part.Count;
+    }
+}
+
 std::size_t SettingsBytes(const TScenarioSettings& S)
 {
     return 4 + IntegratorName(S.Integrator).size() + 3 * 8 + 4 + ForceName(S.Forces).size() + 8;
@@ -122,22 +176,23 @@ void PutScenario(TWriter& Out, const TScenarioState& S)
 
 // Each(Visit) calls Visit once per body, in list order.
 template <typename TEach>
-std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State)
+std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State, const TScenarioState* Window)
 {
     if (Count > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many bodies for a checkpoint");
     std::size_t Bodies = 4;
     Each([&](const TMasseObjekt& B) { Bodies += BodyBytes(B); });
     const std::size_t Run = 8 + 8 + 8;
-    const std::size_t Integrator = 4 + State.Integrator.size() + 8 + 8 * State.IntegratorState.size();
+    const std::vector<TStatePart> Parts = PartsOf(State, Count);
+    const std::size_t Integrator = IntegratorBytes(State, Parts);
     const std::string_view ForcesName = ForceName(State.Forces);
     const std::size_t Forces =
         State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
     const std::string_view StepName = StepKindName(State.Step);
     const std::size_t Step = State.Step == TStepKind::Unknown ? 0 : SectionHeaderBytes + 4 + StepName.size();
-    if (State.Scenario && State.Scenario->Backup.size() > std::numeric_limits<std::uint32_t>::max())
+    if (Window && Window->Backup.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many bodies for a checkpoint");
-    const std::size_t Scenario = State.Scenario ? SectionHeaderBytes + ScenarioBytes(*State.Scenario) : 0;
+    const std::size_t Scenario = Window ? SectionHeaderBytes + ScenarioBytes(*Window) : 0;
     const std::size_t Total =
         HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + Scenario + TrailerBytes;
 
@@ -157,12 +212,7 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Out.Put(static_cast<std::uint32_t>(Count));
     Each([&](const TMasseObjekt& B) { PutBody(Out, B); });
 
-    Out.PutSection(IntegratorTag, IntegratorVersion, Integrator);
-    Out.Put(static_cast<std::uint32_t>(State.Integrator.size()));
-    Out.PutBytes(State.Integrator.data(), State.Integrator.size());
-    Out.Put(static_cast<std::uint64_t>(State.IntegratorState.size()));
-    for (const double Value : State.IntegratorState)
-        Out.Put(Value);
+    PutIntegrator(Out, State, Parts, Integrator);
 
     if (Forces > 0) {
         Out.PutSection(ForcesTag, ForcesVersion, Forces - SectionHeaderBytes);
@@ -179,7 +229,7 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
 
     if (Scenario > 0) {
         Out.PutSection(ScenarioTag, ScenarioVersion, Scenario - SectionHeaderBytes);
-        PutScenario(Out, *State.Scenario);
+        PutScenario(Out, *Window);
     }
 
     const std::uint32_t Sum = Crc32(std::string_view(Bytes.data(), Total - TrailerBytes));
@@ -201,6 +251,11 @@ public:
         T Value;
         std::memcpy(&Value, Bytes(sizeof(T)), sizeof(T));
         return Value;
+    }
+    void PutInto(std::vector<double>& Values)
+    {
+        if (!Values.empty())
+            std::memcpy(Values.data(), Bytes(8 * Values.size()), 8 * Values.size());
     }
     const char* Bytes(std::size_t Count)
     {
@@ -277,17 +332,108 @@ void ReadRun(TReader& In, TRunState& State)
 
 }
 
-void ReadIntegrator(TReader& In, TRunState& State)
+TIntegratorKind MethodNamed(const TReader& In, const std::string& Name)
+{
+    if (Name.empty())
+        return TIntegratorKind::Euler;
+    const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
+    if (!Kind || *Kind == TIntegratorKind::Euler)
+        In.Fail("it was written with the integrator " + Quoted(Name) + ", which this program does not have");
+    return *Kind;
+}
+
+// The section as every method wrote it before its parts were named: the
+// tolerance first, then the parts in order, for a method other than the
+// default step.
+void ReadIntegratorV1(TReader& In, TRunState& State)
 {
     const auto Length = In.Take<std::uint32_t>();
-    State.Integrator.assign(In.Bytes(Length), Length);
+    State.Method = MethodNamed(In, std::string(In.Bytes(Length), Length));
     const auto Count = In.Take<std::uint64_t>();
     if (Count != In.Left() / 8 || In.Left() % 8 != 0)
         In.Fail("its section 'INTG' announces " + std::to_string(Count) + " numbers but holds " +
                 std::to_string(In.Left()) + " bytes");
-    State.IntegratorState.resize(static_cast<std::size_t>(Count));
-    for (double& Value : State.IntegratorState)
+    std::vector<double> Numbers(static_cast<std::size_t>(Count));
+    for (double& Value : Numbers)
         Value = In.Take<double>();
+    if (State.Method == TIntegratorKind::Euler) {
+        State.MethodState = std::move(Numbers);
+        return;
+    }
+    if (Numbers.empty())
+        In.Fail("its section 'INTG' lacks the method's tolerance");
+    State.Tolerance = Numbers[0];
+    State.MethodState.assign(Numbers.begin() + 1, Numbers.end());
+}
+
+struct TReadPart {
+    std::string Name;
+    std::vector<double> Values;
+};
+
+void ReadIntegratorV2(TReader& In, TRunState& State, std::vector<TReadPart>& Parts)
+{
+    const auto Length = In.Take<std::uint32_t>();
+    State.Method = MethodNamed(In, std::string(In.Bytes(Length), Length));
+    State.Tolerance = In.Take<double>();
+    const auto Count = In.Take<std::uint32_t>();
+    // Each part takes at least its name's length and its count.
+    if (Count > In.Left() / 12)
+        In.Fail("its section 'INTG' announces " + std::to_string(Count) + " parts, more than it holds");
+    Parts.resize(Count);
+    for (TReadPart& Part : Parts) {
+        const auto NameLength = In.Take<std::uint32_t>();
+        Part.Name.assign(In.Bytes(NameLength), NameLength);
+        const auto Numbers = In.Take<std::uint64_t>();
+        if (Numbers > In.Left() / 8)
+            In.Fail("its part '" + Part.Name + "' announces " + std::to_string(Numbers) + " numbers, more than it holds");
+        Part.Values.resize(static_cast<std::size_t>(Numbers));
+        In.PutInto(Part.Values);
+    }
+    if (!In.AtEnd())
+        In.Fail("its section 'INTG' holds more than its parts");
+}
+
+// The named parts in the method's order, each once and of the size the
+// bodies give it; none at all for a method that starts afresh.
+void AssembleParts(const TReader& In, TRunState& State, std::vector<TReadPart>& Read, std::size_t Bodies)
+{
+    if (Read.empty())
+        return;
+    const std::vector<TStatePart> Parts = MethodStateParts(State.Method, Bodies);
+    const std::string Method(IntegratorName(State.Method));
+    for (const TReadPart& Part : Read) {
+        const auto Known = [&](const TStatePart& P) { return P.Name == Part.Name; };
+        if (std::find_if(Parts.begin(), Parts.end(), Known) == Parts.end())
+            In.Fail("the state of '" + Method + "' has no part '" + Part.Name + "'");
+        if (std::count_if(Read.begin(), Read.end(), [&](const TReadPart& P) { return P.Name == Part.Name; }) > 1)
+            In.Fail("the part '" + Part.Name + "' of the state of '" + Method + "' is there twice");
+    }
+    for (const TStatePart& Part : Parts) {
+        const auto Found = std::find_if(Read.begin(), Read.end(), [&](const TReadPart& P) { return P.Name == Part.Name; });
+        if (Found == Read.end())
+            In.Fail("the state of '" + Method + "' lacks its part '" + std::string(Part.Name) + "'");
+        if (Found->Values.size() != Part.Count)
+            In.Fail("the part '" + std::string(Part.Name) + "' of the state of '" + Method + "' holds " +
+                    std::to_string(Found->Values.size()) + " numbers, not the " + std::to_string(Part.Count) +
+                    " of " + std::to_string(Bodies) + " bodies");
+        State.MethodState.insert(State.MethodState.end(), Found->Values.begin(), Found->Values.end());
+    }
+}
+
+// A method's state, however it was written, fills its parts for the bodies
+// exactly, so that what was read writes again and a driver can take it.
+void CheckStateFits(const TReader& In, const TRunState& State, std::size_t Bodies)
+{
+    if (State.MethodState.empty())
+        return;
+    std::size_t Total = 0;
+    for (const TStatePart& Part : MethodStateParts(State.Method, Bodies))
+        Total += Part.Count;
+    if (State.MethodState.size() != Total)
+        In.Fail("the state of '" + std::string(IntegratorName(State.Method)) + "' holds " +
+                std::to_string(State.MethodState.size()) + " numbers, not the " + std::to_string(Total) + " of " +
+                std::to_string(Bodies) + " bodies");
 }
 
 void ReadForces(TReader& In, TRunState& State)
@@ -372,16 +518,17 @@ std::string CheckpointBytes(const TGSystem& System, const TRunState& State)
         for (std::int32_t I = 0; I < System.GetCount(); ++I)
             Visit(*System.Objects[I]);
     };
-    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State);
+    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State, nullptr);
 }
 
-std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State)
+std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State,
+                            const TScenarioState* Scenario)
 {
     const auto Each = [&](const auto& Visit) {
         for (const TMasseObjekt& B : Bodies)
             Visit(B);
     };
-    return Serialise(Bodies.size(), Each, State);
+    return Serialise(Bodies.size(), Each, State, Scenario);
 }
 
 TCheckpoint ReadCheckpoint(const std::string& FileName)
@@ -424,6 +571,7 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
 
     TCheckpoint Result;
     bool HasRun = false, HasIntegrator = false;
+    std::vector<TReadPart> Parts;
     TReader Sections(Bytes.substr(HeaderBytes, Bytes.size() - HeaderBytes - TrailerBytes), FileName);
     while (!Sections.AtEnd()) {
         const char* Tag = Sections.Bytes(4);
@@ -440,8 +588,12 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             CheckVersion(In, Tag, SectionVersion, BodyVersion);
             Result.System = ReadBodies(In);
         } else if (std::memcmp(Tag, IntegratorTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
-            ReadIntegrator(In, Result.State);
+            if (SectionVersion != DefaultStepVersion)
+                CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
+            if (SectionVersion == DefaultStepVersion)
+                ReadIntegratorV1(In, Result.State);
+            else
+                ReadIntegratorV2(In, Result.State, Parts);
             HasIntegrator = true;
         } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, ForcesVersion);
@@ -451,11 +603,14 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             ReadStep(In, Result.State);
         } else if (std::memcmp(Tag, ScenarioTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, ScenarioVersion);
-            Result.State.Scenario = ReadScenario(In);
+            Result.Scenario = ReadScenario(In);
         }
     }
     if (!HasRun || !Result.System || !HasIntegrator)
         File.Fail(std::string("its section ") + (!HasRun ? "'RUN '" : !Result.System ? "'BODY'" : "'INTG'") +
                   " is missing");
+    const auto Bodies = static_cast<std::size_t>(Result.System->GetCount());
+    AssembleParts(File, Result.State, Parts, Bodies);
+    CheckStateFits(File, Result.State, Bodies);
     return Result;
 }

@@ -14,9 +14,16 @@
 //     "BODY"  v1 u32 count; per body: u32 name length, the name's bytes,
 //                i32 colour, then mass, diameter, force x, force y, speed x,
 //                speed y, position x, position y as f64
-//     "INTG"  v1 u32 name length, the integrator's name, u64 count, that many
-//                f64 of its own state; empty name and no state for the
-//                default step, which carries nothing from one step to the next
+//     "INTG"  v1 for the default step: u32 0 (an empty name), u64 0 (no
+//                state), as it carries nothing from one step to the next
+//             v2 for any other method: u32 name length, the method's name
+//                (IntegratorKind.h), f64 tolerance, u32 count of parts, then
+//                each part of its state (MethodStateParts) by name: u32 name
+//                length, the name, u64 count, that many f64; no parts for a
+//                method that starts afresh
+//             (Files before v2 wrote every method as v1: its name, u64
+//                count, that many f64, the first the tolerance, the others
+//                the parts in order; they are still read.)
 //     "FRCE"  v1 u32 name length, the forces' name (ForceKind.h), f64 theta;
 //                only for forces other than the exact ones, so a run with
 //                exact forces writes the same bytes as before there was a
@@ -39,8 +46,8 @@
 // content changes gets a new section version, which older readers refuse.
 #pragma once
 
-#include "engine/ForceKind.h"
 #include "engine/GSystem.h"
+#include "engine/RunState.h"
 #include "engine/ScenarioSettings.h"
 
 #include <cstdint>
@@ -53,14 +60,9 @@
 
 inline constexpr std::uint32_t CheckpointVersion = 1;
 
-// How the default method's steps were taken: the one-thread step merges
-// touching bodies inside its pair loop, the phased step (any thread count
-// from 1, every MPI run) after the force phase, so the two part ways at the
-// first merge. Unknown for checkpoints that do not say.
-enum class TStepKind { Unknown, OneThread, Phased };
-
 // "one-thread" or "phased"; empty for Unknown.
 std::string_view StepKindName(TStepKind Kind);
+
 // What the simulator's window runs beside the live bodies: the reset point
 // and the run settings of both, the settings in force and the person's own.
 struct TScenarioState {
@@ -72,34 +74,19 @@ struct TScenarioState {
     std::vector<TMasseObjekt> Backup;
 };
 
-// Where a run stands, besides its bodies.
-struct TRunState {
-    std::uint64_t Steps = 0;
-    double ElapsedTime = 0.0; // s
-    double TimeStep = 0.0;    // s
-    // The integrator that carries state between steps, and that state; both
-    // empty for the default step.
-    std::string Integrator;
-    std::vector<double> IntegratorState;
-    // How the forces are evaluated: the tree's forces differ from the exact
-    // ones, so a run goes on with the choice it was written with.
-    TForceKind Forces = TForceKind::Exact;
-    double Theta = DefaultTheta;
-    TStepKind Step = TStepKind::Unknown; // written only when known
+struct TCheckpoint {
+    TRunState State;
+    std::unique_ptr<TGSystem> System; // the live list only, no backup
     // The window's scenario; none in a run's checkpoint, nor in an autosave
     // of an older program.
     std::optional<TScenarioState> Scenario;
 };
 
-struct TCheckpoint {
-    TRunState State;
-    std::unique_ptr<TGSystem> System; // the live list only, no backup
-};
-
 // The file's bytes for the live bodies of System (or for Bodies, a copy
-// taken elsewhere) and State.
+// taken elsewhere) and State, and for the window's autosave its Scenario.
 std::string CheckpointBytes(const TGSystem& System, const TRunState& State);
-std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State);
+std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State,
+                            const TScenarioState* Scenario = nullptr);
 
 // Reads the checkpoint FileName. Throws std::runtime_error with a message
 // naming the file and the reason when it cannot be read, is truncated,

@@ -159,22 +159,17 @@ TPythonRun::TPythonRun(const TRunOptions& Given) : Options(Given)
     TStartPoint Start = StartOfRun(Options);
     if (!Options.Control.ResumePath) {
         TakeFileSettings(Options, Start.System->Settings);
-        Start.State.TimeStep = Options.TimeStep;
+        Start.State = NewRunState(Options);
     } else {
-        Options.Integrator = CheckpointIntegrator(Start.State);
+        Options.Integrator = Start.State.Method;
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
         Options.TimeStep = Start.State.TimeStep;
     }
-    StartSteps = Start.State.Steps;
     TimeScale = Start.System->Settings.TimePerSecond;
     Start.System->MergeLog = &Log;
     Driver = std::make_unique<TDriverGuard>(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
-    (*Driver)->SetTimeStep(Start.State.TimeStep);
-    (*Driver)->SetElapsedTime(Start.State.ElapsedTime);
-    SetRunMethod(**Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);
-    (*Driver)->SetForces(Options.Forces);
-    (*Driver)->SetTheta(Options.Theta);
+    TakeStart(**Driver, Options.Control, Start.State);
     Options.Control = {};
     Options.Control.Progress = TProgressMode::Off;
 }
@@ -273,7 +268,8 @@ double TPythonRun::Time() const
 
 std::uint64_t TPythonRun::Steps() const
 {
-    return StartSteps + (*Driver)->GetStepCount();
+    // The driver took the checkpoint's steps with its run state.
+    return (*Driver)->GetStepCount();
 }
 
 std::uint64_t TPythonRun::ForceEvaluations() const
@@ -505,8 +501,6 @@ void TPythonRun::Checkpoint(const std::string& Path) const
 
 TRunState TPythonRun::State() const
 {
-    // As kelvara-cli run writes it (RunInChunks).
-    TRunState Base;
-    Base.TimeStep = Options.TimeStep;
-    return RunStateOf(**Driver, Steps(), Base, false);
+    // As kelvara-cli run writes it (RunInChunks); the driver is parked.
+    return RunStateOf(**Driver, false);
 }

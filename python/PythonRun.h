@@ -14,6 +14,7 @@
 #include "files/Checkpoint.h"
 #include "tools/ChunkedRun.h"
 #include "tools/RunOptions.h"
+#include "tools/RunStart.h"
 
 #include <cstdint>
 #include <memory>
@@ -115,6 +116,5 @@ private:
     TMergeLog Log;
     std::unique_ptr<TDriverGuard> Driver;
     TRunOptions Options;
-    std::uint64_t StartSteps = 0; // the checkpoint's steps, 0 for a new run
     double TimeScale = 0.0;       // the pace for the window (TimePerSecond), kept when saved
 };

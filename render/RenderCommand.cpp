@@ -12,6 +12,7 @@
 #include "files/OpenRegularFile.h"
 #include "tools/ProgressLine.h"
 #include "render/RenderOptions.h"
+#include "tools/RunStart.h"
 #include "video/VideoRecorder.h"
 #include "simulator/ViewPicture.h"
 
@@ -54,7 +55,7 @@ QStringList LinesOf(const TPublishedBodies& Bodies, const TRunOptions& Run, doub
     Values.ObjectCount = Bodies.Count;
     Values.TimeStep = Bodies.TimeStep;
     Values.BridgedTime = Pace;
-    Values.ElapsedTime = Bodies.ElapsedTime;
+    Values.ElapsedTime = Bodies.Run.ElapsedTime;
     Values.ThreadCount = Run.Threads;
     Values.Method = Run.Integrator;
     Values.Forces = Run.Forces;
@@ -98,11 +99,7 @@ int RenderCommand(TCliArgs& Args)
         Video = std::make_unique<TVideoRecorder>(Options.Out, Options.Width, Options.Height, Options.Fps, 8, 0);
 
     TDriverGuard Driver(new TGSystemThread(true, Run.Threads, std::move(Start.System)));
-    Driver->SetTimeStep(Run.TimeStep);
-    Driver->SetIntegrator(Run.Integrator);
-    Driver->SetTolerance(Run.Tolerance);
-    Driver->SetForces(Run.Forces);
-    Driver->SetTheta(Run.Theta);
+    Driver->TakeRunState(NewRunState(Run));
     if (Options.Trails)
         Driver->SetTrailRecording(true);
     Driver->Republish();
@@ -148,7 +145,7 @@ int RenderCommand(TCliArgs& Args)
         TProgress Shown;
         Shown.Steps = Frame + 1;
         Shown.TotalSteps = Frames;
-        Shown.SimulatedTime = Bodies->ElapsedTime;
+        Shown.SimulatedTime = Bodies->Run.ElapsedTime;
         Shown.StepsPerSecond = Seconds > 0.0 ? static_cast<double>(Frame + 1) / Seconds : 0.0;
         Shown.Bodies = Bodies->Count;
         Shown.Unit = "frame";

@@ -48,9 +48,9 @@ bool SameScenario(const std::optional<TScenarioState>& A, const std::optional<TS
 bool SameCopy(const TSessionCopy& A, const TSessionCopy& B)
 {
     return SameBodies(A.Bodies, B.Bodies) && SameBits(A.State.ElapsedTime, B.State.ElapsedTime) &&
-           SameBits(A.State.TimeStep, B.State.TimeStep) && A.State.Integrator == B.State.Integrator &&
-           A.State.Forces == B.State.Forces && SameBits(A.State.Theta, B.State.Theta) &&
-           SameScenario(A.State.Scenario, B.State.Scenario);
+           SameBits(A.State.TimeStep, B.State.TimeStep) && A.State.Method == B.State.Method &&
+           SameBits(A.State.Tolerance, B.State.Tolerance) && A.State.Forces == B.State.Forces &&
+           SameBits(A.State.Theta, B.State.Theta) && SameScenario(A.Scenario, B.Scenario);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ void TSessionAutosave::SaveIfChanged()
     TSessionCopy Now = Copy();
     if (Last && SameCopy(*Last, Now))
         return;
-    Autosave.Save(Now.Bodies, Now.State);
+    Autosave.Save(Now.Bodies, Now.State, Now.Scenario);
     Last = std::move(Now);
 }
 

@@ -1,6 +1,7 @@
 #include "simulator/Simulation.h"
 
 #include "simulator/ConservationLines.h"
+#include "files/Checkpoint.h"
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
 #include "gui/NumberFormat.h"
@@ -71,7 +72,7 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass), Bodies.ElapsedTime};
+            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -194,15 +195,7 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Body.PosX = Bodies->PosX[I];
         Body.PosY = Bodies->PosY[I];
     }
-    Copy.State.Steps = Bodies->Steps;
-    Copy.State.ElapsedTime = Bodies->ElapsedTime;
-    Copy.State.TimeStep = Bodies->TimeStep;
-    // The method by name, without its own state (read only while parked):
-    // what an older program restores the session with.
-    if (SystemThread->GetIntegrator() != TIntegratorKind::Euler)
-        Copy.State.Integrator = IntegratorName(SystemThread->GetIntegrator());
-    Copy.State.Forces = SystemThread->GetForces();
-    Copy.State.Theta = SystemThread->GetTheta();
+    Copy.State = Bodies->Run;
     // The rest of the scenario only this thread changes, and the driver
     // never touches the backup outside a reset, which this thread waits for.
     const TGSystem& System = *SystemThread->System();
@@ -217,20 +210,21 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Scenario.Backup.push_back(*System.Backup[I]);
         Scenario.Backup.back().MergePartner = nullptr;
     }
-    Copy.State.Scenario = std::move(Scenario);
+    Copy.Scenario = std::move(Scenario);
     return Copy;
 }
 
 void TSimulation::RestoreSession(const TCheckpoint& Last)
 {
-    const std::optional<TScenarioState>& Scenario = Last.State.Scenario;
+    const std::optional<TScenarioState>& Scenario = Last.Scenario;
     // An older autosave kept no settings but what its steps ran with.
     TScenarioSettings Ran;
     if (!Scenario) {
         Ran = Own;
-        Ran.Integrator = IntegratorFromName(Last.State.Integrator).value_or(TIntegratorKind::Euler);
+        Ran.Integrator = Last.State.Method;
         if (Last.State.TimeStep > 0.0)
             Ran.TimeStep = Last.State.TimeStep;
+        Ran.Tolerance = Last.State.Tolerance;
         Ran.Forces = Last.State.Forces;
         Ran.Theta = Last.State.Theta;
     }
@@ -258,7 +252,14 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
         ApplyRunSettings(Scenario->InForce);
         OwnInForce = Scenario->OwnInForce;
     }
-    SystemThread->SetElapsedTime(Last.State.ElapsedTime);
+    // Where the run stood: its steps and its time. The method, the step,
+    // the tolerance and the forces are the settings just applied (the
+    // scenario's, or what an older autosave's steps ran with); a method
+    // starts afresh, as after any change of the bodies.
+    TRunState State = SystemThread->RunState();
+    State.Steps = Last.State.Steps;
+    State.ElapsedTime = Last.State.ElapsedTime;
+    SystemThread->TakeRunState(State);
     SystemThread->Republish(); // with its time
     RestartPace();
 }

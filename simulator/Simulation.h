@@ -41,6 +41,7 @@
 class TGSystem;
 class TGSystemThread;
 struct TPublishedBodies;
+struct TCheckpoint;
 
 // What the "Darstellung" page switches on: the status lines and the names.
 struct TOverlaySwitches {

@@ -5,6 +5,7 @@
 #include "files/FileBytes.h"
 #include "files/PrintableText.h"
 #include "tools/ProgressLine.h"
+#include "tools/RunStart.h"
 #include "tools/SeriesFile.h"
 #include "tools/StepChunks.h"
 #include "tools/StopSignals.h"
@@ -35,16 +36,9 @@ bool ProgressWanted(TProgressMode Mode)
 
 } // namespace
 
-TRunState RunStateOf(const TGSystemThread& Driver, std::uint64_t Steps, const TRunState& Start, bool Shared)
+TRunState RunStateOf(const TGSystemThread& Driver, bool Shared)
 {
-    TRunState State = Start;
-    State.Steps = Steps;
-    State.ElapsedTime = Driver.GetElapsedTime();
-    const TIntegratorKind Method = Driver.GetIntegrator();
-    State.Integrator = Method == TIntegratorKind::Euler ? "" : std::string(IntegratorName(Method));
-    State.IntegratorState = Driver.IntegratorState();
-    State.Forces = Driver.GetForces();
-    State.Theta = Driver.GetTheta();
+    TRunState State = Driver.RunState();
     State.Step = StepKindOf(Driver.GetThreadCount(), Shared);
     return State;
 }
@@ -117,8 +111,10 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
     TRunOutcome Outcome;
     Outcome.Steps = Start.Steps;
 
+    // The driver is parked between chunks; it took the start's state, so its
+    // step count is the run's.
     const auto Checkpoint = [&] {
-        const TRunState State = RunStateOf(Driver, Outcome.Steps, Start, Ranks != nullptr);
+        const TRunState State = RunStateOf(Driver, Ranks != nullptr);
         auto Bytes = std::make_shared<std::string>(CheckpointBytes(*Driver.System(), State));
         Writer.Write(*Control.CheckpointPath, [Bytes] { return std::move(*Bytes); });
     };

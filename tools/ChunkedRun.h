@@ -52,14 +52,14 @@ struct TRunOutcome {
     std::optional<std::string> Overflow;
 };
 
-// Where the run on Driver (parked) stands at step Steps, for a checkpoint:
-// Start's settings with the driver's time, method state, forces and step kind.
-TRunState RunStateOf(const TGSystemThread& Driver, std::uint64_t Steps, const TRunState& Start, bool Shared);
+// Where the run on Driver (parked) stands, for a checkpoint: the driver's
+// run state with the kind of step it takes, alone or Shared (MPI).
+TRunState RunStateOf(const TGSystemThread& Driver, bool Shared);
 
 // The first body with a number that is not finite, as a sentence, or nothing.
 std::optional<std::string> FirstNonFinite(const TGSystem& System);
 
-// Steps Driver (parked, with Start's bodies, time step and elapsed time) up
+// Steps Driver (parked, with Start's bodies, having taken Start) up
 // to Options.Steps, or up to the time Options.Until. Writes writes
 // checkpoints and shows progress (rank 0, or the one process). Ends early
 // after a failed step (the driver's LastError), a stop signal, an overflow

@@ -15,6 +15,7 @@
 // (a file, the start, a failed force phase) is reported by rank 0 in one
 // line; a rank that fails where the others cannot hear of it aborts the job.
 #include "tools/RunOptions.h"
+#include "tools/RunStart.h"
 
 #include "tools/BodyPacket.h"
 #include "tools/ChunkedRun.h"
@@ -300,16 +301,10 @@ private:
     const TMpiSession& Mpi;
 };
 
-// The method of a run and its tolerance, as rank 0 found them: the options,
-// the start file's settings where the options say nothing, or the checkpoint's.
-struct TRunMethod {
-    TIntegratorKind Kind = TIntegratorKind::Euler;
-    double Tolerance = DefaultTolerance;
-};
-
-// Rank 0's start, on every rank.
-TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunMethod& Method,
-                       std::unique_ptr<TFileLock>& Claim)
+// Rank 0's start, on every rank: the bodies, and the run state of the
+// options, of the start file's settings where the options say nothing, or
+// of the checkpoint. Claim takes rank 0's lock on the checkpoint.
+TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, std::unique_ptr<TFileLock>& Claim)
 {
     TStartPoint Start;
     std::vector<char> Packet;
@@ -324,15 +319,13 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
                 if (Start.State.Forces != TForceKind::Exact)
                     throw std::runtime_error("--mpi steps only with exact forces, and the checkpoint was written "
                                              "with the tree (resume it without --mpi)");
-                Method.Kind = CheckpointIntegrator(Start.State);
             } else {
                 TRunOptions Settled = Options;
                 TakeFileSettings(Settled, Start.System->Settings);
                 if (Settled.Forces != TForceKind::Exact)
                     throw std::runtime_error("--mpi steps only with exact forces, and the start file asks for the "
                                              "tree (give --forces exact)");
-                Start.State.TimeStep = Settled.TimeStep;
-                Method = {Settled.Integrator, Settled.Tolerance};
+                Start.State = NewRunState(Settled);
             }
             Packet = PackBodies(*Start.System);
             if (Packet.size() > static_cast<std::size_t>(INT_MAX))
@@ -349,22 +342,24 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
     MPI_Bcast(Packet.data(), static_cast<int>(Size), MPI_CHAR, 0, MPI_COMM_WORLD);
     // Where the run stands and how it steps: the step count, the method and
     // the length of its state, then the times, the tolerance and the state.
-    unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Method.Kind),
-                                    Start.State.IntegratorState.size()};
+    unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Start.State.Method),
+                                    Start.State.MethodState.size()};
     MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    double Numbers[3] = {Start.State.ElapsedTime, Start.State.TimeStep, Method.Tolerance};
+    double Numbers[3] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance};
     MPI_Bcast(Numbers, 3, MPI_DOUBLE, 0, MPI_COMM_WORLD);
-    Error = Failure([&] { Start.State.IntegratorState.resize(Counts[2]); });
+    Error = Failure([&] { Start.State.MethodState.resize(Counts[2]); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
     if (Counts[2] > static_cast<unsigned long long>(INT_MAX))
         throw std::runtime_error("the method's state is too large to send to the other ranks at once");
-    MPI_Bcast(Start.State.IntegratorState.data(), static_cast<int>(Counts[2]), MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    MPI_Bcast(Start.State.MethodState.data(), static_cast<int>(Counts[2]), MPI_DOUBLE, 0, MPI_COMM_WORLD);
     Start.State.Steps = Counts[0];
-    Method.Kind = static_cast<TIntegratorKind>(Counts[1]);
+    Start.State.Method = static_cast<TIntegratorKind>(Counts[1]);
     Start.State.ElapsedTime = Numbers[0];
     Start.State.TimeStep = Numbers[1];
-    Method.Tolerance = Numbers[2];
+    Start.State.Tolerance = Numbers[2];
+    // Every rank steps with exact forces (refused otherwise above).
+    Start.State.Forces = TForceKind::Exact;
     if (Mpi.Rank != 0)
         Error = Failure([&] { Start.System = UnpackBodies(Packet); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
@@ -374,8 +369,7 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, TRunM
 
 // The run with Share between the ranks (TMpiShare or TMpiClaimShare).
 template <typename TShare>
-int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint& Start, const TRunMethod& Method,
-                 TShare& Share)
+int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint& Start, TShare& Share)
 {
     const std::int32_t StartCount = Start.System->GetCount();
     TMpiAgreement Agreement(Mpi);
@@ -385,11 +379,9 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
     std::int32_t EndCount = 0;
     {
         TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
-        Driver->SetTimeStep(Start.State.TimeStep);
-        Driver->SetElapsedTime(Start.State.ElapsedTime);
         Driver->SetStepShare(&Share);
         // The same state on every rank: each fails alike or not at all.
-        SetRunMethod(*Driver, Options.Control, Method.Kind, Method.Tolerance, Start.State);
+        TakeStart(*Driver, Options.Control, Start.State);
         MPI_Barrier(MPI_COMM_WORLD);
         Outcome = RunInChunks(*Driver, Options, Start.State, &Agreement, Mpi.Rank == 0);
 
@@ -427,7 +419,7 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
         Elapsed = Driver->GetElapsedTime();
         if (Mpi.Rank == 0)
             Error = Failure([&] {
-                WriteResultsOrKeep(System, Options, RunStateOf(*Driver, Outcome.Steps, Start.State, true),
+                WriteResultsOrKeep(System, Options, RunStateOf(*Driver, true),
                                    Options.Control.CheckpointPath.has_value());
             });
     }
@@ -451,18 +443,17 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
 
 int RunOnRanks(const TMpiSession& Mpi, const TRunOptions& Options)
 {
-    TRunMethod Method;
     std::unique_ptr<TFileLock> Claim; // rank 0's
-    TStartPoint Start = ShareStart(Mpi, Options, Method, Claim);
+    TStartPoint Start = ShareStart(Mpi, Options, Claim);
     if (OnOneMachine(Mpi)) {
         // Runs never gain bodies: the start's count is the most a step holds.
         const std::int32_t Bodies = Start.System->GetCount();
         TSharedBlock Block(Mpi, TClaimShare::BlockBytes(Mpi.Ranks, Bodies));
         TMpiClaimShare Share(Mpi, Block, Bodies);
-        return RunWithShare(Mpi, Options, Start, Method, Share);
+        return RunWithShare(Mpi, Options, Start, Share);
     }
     TMpiShare Share(Mpi);
-    return RunWithShare(Mpi, Options, Start, Method, Share);
+    return RunWithShare(Mpi, Options, Start, Share);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "driver/DriverGuard.h"
 #include "driver/GSystemThread.h"
 #include "tools/RunOptions.h"
+#include "tools/RunStart.h"
 #include "tools/StopSignals.h"
 
 #include <cmath>
@@ -48,10 +49,10 @@ int RunCommand(TCliArgs& Args)
     TStartPoint Start = StartOfRun(Options);
     if (!Options.Control.ResumePath) {
         TakeFileSettings(Options, Start.System->Settings);
-        Start.State.TimeStep = Options.TimeStep;
+        Start.State = NewRunState(Options);
     }
     else {
-        Options.Integrator = CheckpointIntegrator(Start.State);
+        Options.Integrator = Start.State.Method;
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
     }
@@ -59,11 +60,7 @@ int RunCommand(TCliArgs& Args)
     const double StartEnergy = TotalEnergy(*Start.System);
 
     TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
-    Driver->SetTimeStep(Start.State.TimeStep);
-    Driver->SetElapsedTime(Start.State.ElapsedTime);
-    SetRunMethod(*Driver, Options.Control, Options.Integrator, Options.Tolerance, Start.State);
-    Driver->SetForces(Options.Forces);
-    Driver->SetTheta(Options.Theta);
+    TakeStart(*Driver, Options.Control, Start.State);
     if (Options.Control.CheckpointPath)
         CatchStopSignals();
     const TRunOutcome Outcome = RunInChunks(*Driver, Options, Start.State, nullptr, true);
@@ -79,7 +76,7 @@ int RunCommand(TCliArgs& Args)
     if (Outcome.Stopped)
         return ReportStop(Outcome, Options);
     const TGSystem& System = *Driver->System();
-    WriteResultsOrKeep(System, Options, RunStateOf(*Driver, Outcome.Steps, Start.State, false),
+    WriteResultsOrKeep(System, Options, RunStateOf(*Driver, false),
                        Options.Control.CheckpointPath.has_value());
 
     std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),

@@ -3,12 +3,8 @@
 #pragma once
 
 #include "tools/CliArgs.h"
-#include "files/Checkpoint.h"
-#include "driver/GSystemThread.h"
-#include "engine/IntegratorKind.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,32 +23,3 @@ struct TRunControl {
 bool TakeRunControlOption(const std::string& Arg, TCliArgs& Args, TRunControl& Control);
 // Throws TUsageError for options that only make sense with others.
 void CheckRunControl(const TRunControl& Control);
-
-struct TRunOptions;
-
-// Where a run starts: a new scenario at step 0, or a checkpoint.
-struct TStartPoint {
-    std::unique_ptr<TGSystem> System;
-    TRunState State;
-};
-
-// The checkpoint of --resume, or the scenario of the options at step 0 with
-// their time step. Throws std::runtime_error naming the file when the
-// checkpoint is refused or does not fit the run: another method, time step,
-// tolerance, forces or theta than it was written with, a step that would
-// take another way than the one that wrote it, or numbers the command line
-// refuses (a time step of 0 or less, a tolerance of 0 or less, a next step
-// too small to move the time on). Throws TUsageError for a generated start
-// beyond MaxStartMagnitude.
-TStartPoint StartOfRun(const TRunOptions& Options);
-// How the default method steps on Threads threads, alone or Shared with
-// other processes (MPI): the kind a checkpoint records.
-TStepKind StepKindOf(std::int32_t Threads, bool Shared);
-// The method a checkpoint's run goes on with (an empty name: the default).
-TIntegratorKind CheckpointIntegrator(const TRunState& State);
-
-// The method of a run on Driver: a new run's with its tolerance, a resumed
-// one's with the state its checkpoint carries. Throws std::runtime_error
-// naming the checkpoint when that state does not fit its bodies.
-void SetRunMethod(TGSystemThread& Driver, const TRunControl& Control, TIntegratorKind Method, double Tolerance,
-                  const TRunState& State);

@@ -21,7 +21,7 @@ constexpr std::uint64_t MaxThreads = 256;
 void SetSource(TRunOptions& Options, TSource Source)
 {
     if (Options.Source != TSource::None)
-        throw TUsageError("give only one of FILE, --cube and --spiral");
+        throw TUsageError("give only one of FILE, --cube, --spiral and --disc");
     Options.Source = Source;
 }
 

@@ -62,7 +62,7 @@ void Steps(benchmark::State& State)
             const TPicture Picture = TakePicture(*Bodies, Width, Height, View, false);
             TStatusValues Values;
             Values.ObjectCount = Bodies->Count;
-            Values.ElapsedTime = Bodies->ElapsedTime;
+            Values.ElapsedTime = Bodies->Run.ElapsedTime;
             DrawViewPicture(Image, Width, Height, Picture, nullptr, StatusLines(Values, {}), Font);
             TVideoFrame Pixels;
             Pixels.Pixels.resize(std::size_t(Width) * Height * 4);

@@ -5,17 +5,13 @@
 
 namespace {
 
-std::unique_ptr<TGSystem> DriverResult(std::unique_ptr<TGSystem> Start, std::int32_t Threads, int Steps,
-                                       double TimeStep, TDriverTestHooks* Hooks)
+TDriverRun Steps(int Count, double TimeStep, TDriverTestHooks* Hooks = nullptr)
 {
-    auto* Driver = new TGSystemThread(true, Threads, std::move(Start));
-    Driver->SetTestHooks(Hooks);
-    Driver->SetTimeStep(TimeStep);
-    Driver->RunSteps(static_cast<std::uint64_t>(Steps));
-    EXPECT_EQ(Driver->LastError(), "");
-    auto Result = CopyOf(*Driver->System());
-    TerminateAndCheckReleased(Driver);
-    return Result;
+    TDriverRun Run;
+    Run.Steps = Count;
+    Run.TimeStep = TimeStep;
+    Run.Hooks = Hooks;
+    return Run;
 }
 
 struct DriverDeterminism : ::testing::Test {
@@ -27,9 +23,9 @@ struct DriverDeterminism : ::testing::Test {
 
 TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
 {
-    const int Steps = 12;
+    const int StepCount = 12;
     auto Reference = MergingSpiral(90);
-    PhasedSteps(*Reference, Steps, 200.0);
+    PhasedSteps(*Reference, StepCount, 200.0);
     ASSERT_LT(Reference->GetCount(), 90) << "the scenario should merge bodies";
     // The driver keeps small ranges to itself; offering every one makes its
     // workers race it for their ranges, and cut fine, for every range of
@@ -41,11 +37,9 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     for (const auto& Mode : Modes) {
         Hooks.OfferEverything = Mode.OfferAll;
         Hooks.CutFine = Mode.Fine;
-        for (const std::int32_t Threads : {1, 2, 3, 4, 7, 16}) {
-            auto Result = DriverResult(MergingSpiral(90), Threads, Steps, 200.0, &Hooks);
-            EXPECT_TRUE(SameBodies(*Result, *Reference))
-                << Threads << " threads, every range offered " << Mode.OfferAll << ", cut fine " << Mode.Fine;
-        }
+        EXPECT_TRUE(EveryThreadCountGives(*Reference, [] { return MergingSpiral(90); }, {1, 2, 3, 4, 7, 16},
+                                          Steps(StepCount, 200.0, &Hooks)))
+            << "every range offered " << Mode.OfferAll << ", cut fine " << Mode.Fine;
     }
 }
 
@@ -57,25 +51,22 @@ TEST_F(DriverDeterminism, StepsTheDriverTakesAloneAreThePhasedStep)
     // The first probe's steps alone come right after its steps with the
     // workers; bodies must merge in them for the test to tell the steps apart.
     const int ProbeEnd = TSoloProbe::FirstInterval + 2 * TSoloProbe::ProbeSteps;
-    const int Steps = ProbeEnd + 4;
+    const int StepCount = ProbeEnd + 4;
     auto Reference = Crowd(400);
     PhasedSteps(*Reference, ProbeEnd - TSoloProbe::ProbeSteps, 2000.0);
     const std::int32_t BeforeAlone = Reference->GetCount();
-    PhasedSteps(*Reference, Steps - (ProbeEnd - TSoloProbe::ProbeSteps), 2000.0);
+    PhasedSteps(*Reference, StepCount - (ProbeEnd - TSoloProbe::ProbeSteps), 2000.0);
     ASSERT_LT(Reference->GetCount() + 4, BeforeAlone) << "the crowd should merge while the driver steps alone";
-    for (const std::int32_t Threads : {1, 2})
-        EXPECT_TRUE(SameBodies(*DriverResult(Crowd(400), Threads, Steps, 2000.0, nullptr), *Reference))
-            << Threads << " threads";
+    EXPECT_TRUE(EveryThreadCountGives(*Reference, [] { return Crowd(400); }, {1, 2}, Steps(StepCount, 2000.0)));
 }
 
 TEST_F(DriverDeterminism, ThreadCountZeroMatchesCalcStep)
 {
-    const int Steps = 12;
     auto Reference = MergingSpiral(90);
-    for (int Step = 0; Step < Steps; ++Step)
+    for (int Step = 0; Step < 12; ++Step)
         Reference->CalcStep(200.0);
     ASSERT_LT(Reference->GetCount(), 90);
-    EXPECT_TRUE(SameBodies(*DriverResult(MergingSpiral(90), 0, Steps, 200.0, nullptr), *Reference));
+    EXPECT_TRUE(DriverGives(*Reference, MergingSpiral(90), 0, Steps(12, 200.0)));
 }
 
 TEST_F(DriverDeterminism, ChangingTheThreadCountBetweenStepsChangesNoBit)

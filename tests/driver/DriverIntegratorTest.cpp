@@ -60,17 +60,13 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
             if (Scene.Merges) {
                 ASSERT_LT(Reference->GetCount(), 90) << "the scene should merge bodies";
             }
-            for (const std::int32_t Threads : {0, 1, 2, 3, 16}) {
-                auto* Driver = new TGSystemThread(true, Threads, Scene.Make());
-                Driver->SetTestHooks(Threads > 1 ? &Hooks : nullptr);
-                Driver->SetIntegrator(Kind);
-                Driver->SetTimeStep(Scene.TimeStep);
-                Driver->RunSteps(static_cast<std::uint64_t>(Scene.Steps));
-                EXPECT_EQ(Driver->LastError(), "");
-                EXPECT_TRUE(SameBodies(*Driver->System(), *Reference))
-                    << IntegratorName(Kind) << ", " << Scene.Name << ", " << Threads << " threads";
-                TerminateAndCheckReleased(Driver);
-            }
+            TDriverRun Run;
+            Run.Method = Kind;
+            Run.TimeStep = Scene.TimeStep;
+            Run.Steps = Scene.Steps;
+            Run.Hooks = &Hooks;
+            EXPECT_TRUE(EveryThreadCountGives(*Reference, Scene.Make, {0, 1, 2, 3, 16}, Run))
+                << IntegratorName(Kind) << ", " << Scene.Name;
         }
     }
 }
@@ -163,4 +159,44 @@ TEST_F(DriverIntegrators, ATimeLimitHoldsTheRunningDriverUntilItMoves)
     EXPECT_EQ(Driver->GetStepCount(), 21u);
     Driver->Run();
     TerminateAndCheckReleased(Driver);
+}
+
+// The run state a driver gives goes on, in another driver with a copy of the
+// bodies, to the bits of the run that was never split, the adaptive method
+// with its predictions included; what does not fit the bodies is refused
+// and changes nothing.
+TEST_F(DriverIntegrators, TheRunStateGoesOnInAnotherDriver)
+{
+    const TScene& Scene = Scenes[1];
+    auto* Whole = new TGSystemThread(true, 2, Scene.Make());
+    Whole->SetIntegrator(TIntegratorKind::Ias15);
+    Whole->SetTolerance(1e-10);
+    Whole->SetTimeStep(Scene.TimeStep);
+    Whole->SetForces(TForceKind::Tree);
+    Whole->SetTheta(0.6);
+    Whole->RunSteps(6);
+    const TRunState Half = Whole->RunState();
+    EXPECT_EQ(Half.Steps, 6u);
+    EXPECT_EQ(Half.ElapsedTime, Whole->GetElapsedTime());
+    EXPECT_EQ(Half.TimeStep, Scene.TimeStep);
+    EXPECT_EQ(Half.Method, TIntegratorKind::Ias15);
+    EXPECT_EQ(Half.Tolerance, 1e-10);
+    EXPECT_EQ(Half.Forces, TForceKind::Tree);
+    EXPECT_EQ(Half.Theta, 0.6);
+    ASSERT_FALSE(Half.MethodState.empty());
+    auto* Second = new TGSystemThread(true, 3, CopyOf(*Whole->System()));
+    TRunState Wrong = Half;
+    Wrong.MethodState.pop_back();
+    EXPECT_THROW(Second->TakeRunState(Wrong), std::invalid_argument);
+    EXPECT_EQ(Second->GetIntegrator(), TIntegratorKind::Euler) << "a refused state changed the driver";
+    EXPECT_EQ(Second->GetStepCount(), 0u) << "a refused state changed the driver";
+    Second->TakeRunState(Half);
+    Whole->RunSteps(6);
+    Second->RunSteps(6);
+    EXPECT_EQ(Second->LastError(), "");
+    EXPECT_TRUE(SameBodies(*Second->System(), *Whole->System()));
+    EXPECT_EQ(Second->GetStepCount(), 12u);
+    EXPECT_EQ(Second->GetElapsedTime(), Whole->GetElapsedTime());
+    Whole->Terminate();
+    TerminateAndCheckReleased(Second);
 }

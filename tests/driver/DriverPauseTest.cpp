@@ -65,7 +65,7 @@ TEST_F(DriverPause, APauseGivesUpTheForcePhaseAndTheRunGoesOnToTheSameBits)
                 PhasedStep(*Reference, 1, 100.0);
         }
         EXPECT_TRUE(SameBodies(*Driver->System(), *Reference));
-        EXPECT_EQ(Driver->Published()->Steps, Driver->GetStepCount());
+        EXPECT_EQ(Driver->Published()->Run.Steps, Driver->GetStepCount());
         TerminateAndCheckReleased(Driver);
     }
 }

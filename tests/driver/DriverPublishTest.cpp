@@ -45,8 +45,8 @@ TEST_F(DriverPublish, AParkedDriversCopyIsItsBodiesAndTheirMoment)
             Driver->RunSteps(Steps);
             const auto Copy = Driver->Published();
             ExpectCopyOf(*Copy, *Driver->System());
-            EXPECT_EQ(Copy->Steps, Driver->GetStepCount());
-            EXPECT_EQ(Copy->ElapsedTime, Driver->GetElapsedTime());
+            EXPECT_EQ(Copy->Run.Steps, Driver->GetStepCount());
+            EXPECT_EQ(Copy->Run.ElapsedTime, Driver->GetElapsedTime());
             EXPECT_EQ(Copy->TimeStep, 200.0);
         }
         EXPECT_LT(Driver->System()->GetCount(), 90) << "the scenario should merge bodies";
@@ -65,13 +65,13 @@ TEST_F(DriverPublish, ACopyHandedOutNeverChangesAndOutlivesTheDriver)
     // Many copies while it is held: none may be filled into the held one.
     for (int I = 0; I < 20; ++I) {
         Driver->RunSteps(2);
-        EXPECT_EQ(Driver->Published()->Steps, Driver->GetStepCount());
+        EXPECT_EQ(Driver->Published()->Run.Steps, Driver->GetStepCount());
     }
     EXPECT_EQ(Kept->Count, Count);
     EXPECT_EQ(std::vector<double>(Kept->PosX.begin(), Kept->PosX.begin() + Count), PosX);
-    EXPECT_EQ(Kept->Steps, 3u);
+    EXPECT_EQ(Kept->Run.Steps, 3u);
     TerminateAndCheckReleased(Driver);
-    EXPECT_EQ(Kept->Steps, 3u); // still readable
+    EXPECT_EQ(Kept->Run.Steps, 3u); // still readable
 }
 
 TEST_F(DriverPublish, AWindowsChangeShowsAfterRepublish)

@@ -1,5 +1,6 @@
 // Helpers for the driver tests: copying start systems, waiting with a
-// deadline, and checking that a terminated driver has released everything.
+// deadline, checking that a terminated driver has released everything, and
+// the table of thread counts that must all give one thread's bits.
 // The scenes and the phased step come from TestScenes.h.
 #pragma once
 
@@ -15,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -79,3 +82,58 @@ private:
     bool Finished = false;
     std::thread Thread;
 };
+
+// How a driver steps in a thread-count table: the method, the forces, the
+// time step and the count of steps, and the hooks that drivers with workers
+// follow (a driver alone has no worker to race; null for none).
+struct TDriverRun {
+    TIntegratorKind Method = TIntegratorKind::Euler;
+    TForceKind Forces = TForceKind::Exact;
+    double Theta = DefaultTheta;
+    double TimeStep = 1.0;
+    int Steps = 1;
+    TDriverTestHooks* Hooks = nullptr;
+};
+
+// Steps Start on a driver of Threads threads as Run asks and holds its
+// bodies against Expected, bit for bit; the driver and its workers must be
+// gone afterwards.
+inline ::testing::AssertionResult DriverGives(const TGSystem& Expected, std::unique_ptr<TGSystem> Start,
+                                              std::int32_t Threads, const TDriverRun& Run)
+{
+    auto* Driver = new TGSystemThread(true, Threads, std::move(Start));
+    Driver->SetTestHooks(Threads > 1 ? Run.Hooks : nullptr);
+    Driver->SetIntegrator(Run.Method);
+    Driver->SetForces(Run.Forces);
+    Driver->SetTheta(Run.Theta);
+    Driver->SetTimeStep(Run.TimeStep);
+    Driver->RunSteps(static_cast<std::uint64_t>(Run.Steps));
+    const std::string Error = Driver->LastError();
+    ::testing::AssertionResult Result = SameBodies(*Driver->System(), Expected);
+    Driver->Terminate();
+    if (!TGSystemThread::WaitAllReleased(20s))
+        return ::testing::AssertionFailure() << Threads << " threads: the driver did not release itself";
+    if (TGCalcThread::LiveCount() != 0)
+        return ::testing::AssertionFailure() << Threads << " threads: workers left behind";
+    if (!Error.empty())
+        return ::testing::AssertionFailure() << Threads << " threads: " << Error;
+    if (!Result)
+        return ::testing::AssertionFailure() << Threads << " threads: " << Result.message();
+    return ::testing::AssertionSuccess();
+}
+
+// The same for every count of Threads, each from a new Make(): the bits of
+// one thread (Expected) whatever the count. Names every count that differs.
+inline ::testing::AssertionResult EveryThreadCountGives(const TGSystem& Expected,
+                                                        const std::function<std::unique_ptr<TGSystem>()>& Make,
+                                                        std::initializer_list<std::int32_t> Threads,
+                                                        const TDriverRun& Run)
+{
+    std::string Differ;
+    for (const std::int32_t Count : Threads)
+        if (const ::testing::AssertionResult One = DriverGives(Expected, Make(), Count, Run); !One)
+            Differ += std::string(One.message()) + "\n";
+    if (Differ.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Differ;
+}

@@ -114,19 +114,15 @@ TEST_F(DriverTree, EveryMethodAndThreadCountGivesTheBitsOfOneThread)
             if (Scene.Tree && std::string(Scene.Name) == "merging spiral") {
                 ASSERT_LT(Reference->GetCount(), Start) << "the scene should merge bodies";
             }
-            for (const std::int32_t Threads : {0, 1, 2, 3, 16}) {
-                auto* Driver = new TGSystemThread(true, Threads, Scene.Make());
-                Driver->SetTestHooks(Threads > 1 ? &Hooks : nullptr);
-                Driver->SetIntegrator(Kind);
-                Driver->SetForces(TForceKind::Tree);
-                Driver->SetTheta(Theta);
-                Driver->SetTimeStep(Scene.TimeStep);
-                Driver->RunSteps(static_cast<std::uint64_t>(Scene.Steps));
-                EXPECT_EQ(Driver->LastError(), "");
-                EXPECT_TRUE(SameBodies(*Driver->System(), *Reference))
-                    << IntegratorName(Kind) << ", " << Scene.Name << ", " << Threads << " threads";
-                TerminateAndCheckReleased(Driver);
-            }
+            TDriverRun Run;
+            Run.Method = Kind;
+            Run.Forces = TForceKind::Tree;
+            Run.Theta = Theta;
+            Run.TimeStep = Scene.TimeStep;
+            Run.Steps = Scene.Steps;
+            Run.Hooks = &Hooks;
+            EXPECT_TRUE(EveryThreadCountGives(*Reference, Scene.Make, {0, 1, 2, 3, 16}, Run))
+                << IntegratorName(Kind) << ", " << Scene.Name;
         }
     }
 }

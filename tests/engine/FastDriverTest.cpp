@@ -7,9 +7,7 @@
 
 #include "engine/GravityKernels.h"
 #include "engine/GravityReference.h"
-#include "driver/GSystemThread.h"
-#include "tests/common/SameBodies.h"
-#include "tests/common/TestScenes.h"
+#include "tests/driver/DriverTestSupport.h"
 
 #include <hwy/targets.h>
 
@@ -36,23 +34,15 @@ std::unique_ptr<TGSystem> PlainLoops(std::unique_ptr<TGSystem> S, std::int32_t T
     return S;
 }
 
-// Runs Steps steps on a driver and compares its bodies while it is parked.
+// Steps steps on a driver against the plain loops of the same thread count.
 ::testing::AssertionResult DriverMatches(std::unique_ptr<TGSystem> (*Make)(), std::int32_t Threads, int Steps,
                                          double TimeStep, TDriverTestHooks* Hooks)
 {
-    const auto Expected = PlainLoops(Make(), Threads, Steps, TimeStep);
-    auto* Driver = new TGSystemThread(true, Threads, Make());
-    Driver->SetTestHooks(Hooks);
-    Driver->SetTimeStep(TimeStep);
-    Driver->RunSteps(static_cast<std::uint64_t>(Steps));
-    const std::string Error = Driver->LastError();
-    auto Result = SameBodies(*Expected, *Driver->System());
-    Driver->Terminate();
-    if (!TGSystemThread::WaitAllReleased(std::chrono::seconds(30)))
-        return ::testing::AssertionFailure() << "the driver was not released";
-    if (!Error.empty())
-        return ::testing::AssertionFailure() << Error;
-    return Result;
+    TDriverRun Run;
+    Run.TimeStep = TimeStep;
+    Run.Steps = Steps;
+    Run.Hooks = Hooks;
+    return DriverGives(*PlainLoops(Make(), Threads, Steps, TimeStep), Make(), Threads, Run);
 }
 
 const struct {

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -68,6 +70,34 @@ TRunState SomeState()
     return State;
 }
 
+// The adaptive method's state over Bodies bodies, each part filled with
+// numbers a decimal file would mangle.
+std::vector<double> AdaptiveState(std::size_t Bodies)
+{
+    std::size_t Total = 0;
+    for (const TStatePart& Part : MethodStateParts(TIntegratorKind::Ias15, Bodies))
+        Total += Part.Count;
+    std::vector<double> State(Total);
+    const double Awkward[] = {-0.0, 1.5, std::bit_cast<double>(0x7FF8DEADBEEF0001ull),
+                              std::numeric_limits<double>::denorm_min(), std::nextafter(1.0, 0.0)};
+    for (std::size_t I = 0; I < Total; ++I)
+        State[I] = Awkward[I % std::size(Awkward)] * static_cast<double>(I + 1);
+    return State;
+}
+
+void ExpectSameBits(const std::vector<double>& A, const std::vector<double>& B)
+{
+    ASSERT_EQ(A.size(), B.size());
+    for (std::size_t I = 0; I < A.size(); ++I)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(A[I]), std::bit_cast<std::uint64_t>(B[I])) << I;
+}
+
+std::string FileText(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
 // The message of the refusal of Bytes, or "accepted".
 std::string Refusal(std::string_view Bytes)
 {
@@ -112,8 +142,9 @@ TEST(Checkpoint, BodiesAndStateComeBackWithTheirBits)
     for (const bool WithIntegrator : {false, true}) {
         TRunState State = SomeState();
         if (WithIntegrator) {
-            State.Integrator = "gauss-radau";
-            State.IntegratorState = {-0.0, 1.5, std::numeric_limits<double>::quiet_NaN()};
+            State.Method = TIntegratorKind::Ias15;
+            State.Tolerance = std::nextafter(1e-11, 1.0);
+            State.MethodState = AdaptiveState(Bodies.size());
         }
         const std::string Bytes = CheckpointBytes(*System, State);
         EXPECT_EQ(Bytes, CheckpointBytes(Bodies, State)) << "a copy and the live list give the same file";
@@ -121,11 +152,9 @@ TEST(Checkpoint, BodiesAndStateComeBackWithTheirBits)
         EXPECT_EQ(Read.State.Steps, State.Steps);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.ElapsedTime), std::bit_cast<std::uint64_t>(State.ElapsedTime));
         EXPECT_EQ(Read.State.TimeStep, State.TimeStep);
-        EXPECT_EQ(Read.State.Integrator, State.Integrator);
-        ASSERT_EQ(Read.State.IntegratorState.size(), State.IntegratorState.size());
-        for (std::size_t I = 0; I < State.IntegratorState.size(); ++I)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.IntegratorState[I]),
-                      std::bit_cast<std::uint64_t>(State.IntegratorState[I]));
+        EXPECT_EQ(Read.State.Method, State.Method);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.Tolerance), std::bit_cast<std::uint64_t>(State.Tolerance));
+        ExpectSameBits(Read.State.MethodState, State.MethodState);
         ASSERT_EQ(Read.System->GetCount(), static_cast<std::int32_t>(Bodies.size()));
         EXPECT_EQ(Read.System->Backup.Count(), 0);
         for (std::size_t I = 0; I < Bodies.size(); ++I) {
@@ -188,11 +217,10 @@ TEST(Checkpoint, TheWindowsScenarioComesBackWhole)
     Scenario.BackupSettings = {TIntegratorKind::Euler, 60.0, 7.0, 0.0, TForceKind::Tree, 0.3};
     Scenario.OwnInForce = false;
     Scenario.Backup = {Bodies[1], Bodies[0]};
-    State.Scenario = Scenario;
-    const std::string Bytes = CheckpointBytes(Bodies, State);
+    const std::string Bytes = CheckpointBytes(Bodies, State, &Scenario);
     const TCheckpoint Read = ParseCheckpoint(Bytes, "autosave");
-    ASSERT_TRUE(Read.State.Scenario);
-    const TScenarioState& Back = *Read.State.Scenario;
+    ASSERT_TRUE(Read.Scenario);
+    const TScenarioState& Back = *Read.Scenario;
     EXPECT_EQ(Back.InForce, Scenario.InForce);
     EXPECT_EQ(Back.Own, Scenario.Own);
     EXPECT_EQ(Back.Settings, Scenario.Settings);
@@ -202,9 +230,9 @@ TEST(Checkpoint, TheWindowsScenarioComesBackWhole)
     EXPECT_EQ(Back.Backup[0].Name, Bodies[1].Name);
     EXPECT_EQ(Bits(Back.Backup[0]), Bits(Bodies[1]));
     EXPECT_EQ(Bits(Back.Backup[1]), Bits(Bodies[0]));
-    EXPECT_FALSE(ParseCheckpoint(CheckpointBytes(Bodies, SomeState()), "run").State.Scenario);
+    EXPECT_FALSE(ParseCheckpoint(CheckpointBytes(Bodies, SomeState()), "run").Scenario);
 
-    // The section follows "INTG" (empty here): its first setting's method name.
+    // The section's first setting's method name follows its header.
     const std::size_t At = Bytes.find("SCEN");
     ASSERT_NE(At, std::string::npos);
     std::string Unknown = Bytes;
@@ -308,8 +336,8 @@ TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
     std::vector<TMasseObjekt> Bodies = AwkwardBodies();
     Bodies[2].Name = "mid";
     TRunState State = SomeState();
-    State.Integrator = "x";
-    State.IntegratorState = {1.0, 2.0};
+    State.Method = TIntegratorKind::Ias15;
+    State.MethodState = AdaptiveState(Bodies.size());
     const std::string Good = CheckpointBytes(Bodies, State);
     std::mt19937 Random(7);
     int Read = 0;
@@ -346,4 +374,87 @@ TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
         }
     }
     EXPECT_GT(Read, 0) << "some damage (inside a name or a number) leaves a readable file";
+}
+
+// The method's state is written part by part under the parts' names: a file
+// whose parts do not match the method's, by name or by size, is refused
+// with the part's name; a method that starts afresh writes no parts.
+TEST(Checkpoint, TheMethodStateIsReadByTheNamesOfItsParts)
+{
+    const auto Bodies = AwkwardBodies();
+    TRunState State = SomeState();
+    State.Method = TIntegratorKind::Ias15;
+    State.MethodState = AdaptiveState(Bodies.size());
+    const std::string Good = CheckpointBytes(Bodies, State);
+    for (const TStatePart& Part : MethodStateParts(State.Method, Bodies.size()))
+        EXPECT_NE(Good.find(Part.Name), std::string::npos) << Part.Name;
+    const auto Renamed = [&](const std::string& From, const std::string& To) {
+        std::string Bad = Good;
+        const std::size_t At = Bad.find(From);
+        EXPECT_NE(At, std::string::npos) << From;
+        Bad.replace(At, From.size(), To);
+        Reseal(Bad);
+        return Refusal(Bad);
+    };
+    EXPECT_NE(Renamed(std::string("\x06\0\0\0last e", 10), std::string("\x06\0\0\0last f", 10))
+                  .find("the state of 'ias15' has no part 'last f'"), std::string::npos);
+    EXPECT_NE(Renamed(std::string("\x06\0\0\0last e", 10), std::string("\x06\0\0\0last b", 10))
+                  .find("the part 'last b' of the state of 'ias15' is there twice"), std::string::npos);
+    // The parts of four bodies in a file of three.
+    std::vector<TMasseObjekt> Fewer(Bodies.begin(), Bodies.end() - 1);
+    TRunState Three = State;
+    Three.MethodState = AdaptiveState(Fewer.size());
+    std::string Mixed = CheckpointBytes(Fewer, Three);
+    const std::string Four = CheckpointBytes(Bodies, State);
+    const std::size_t FourAt = Four.find("INTG"), ThreeAt = Mixed.find("INTG");
+    Mixed = Mixed.substr(0, ThreeAt) + Four.substr(FourAt, Four.size() - 4 - FourAt) + "CRC!";
+    const std::uint64_t Length = Mixed.size();
+    std::memcpy(Mixed.data() + 16, &Length, 8);
+    Reseal(Mixed);
+    EXPECT_NE(Refusal(Mixed).find("the part 'position compensation' of the state of 'ias15' holds 8 numbers, not "
+                                  "the 6 of 3 bodies"),
+              std::string::npos)
+        << Refusal(Mixed);
+    // Starting afresh: the method and its tolerance, no parts.
+    TRunState Fresh = State;
+    Fresh.MethodState.clear();
+    const TCheckpoint Read = ParseCheckpoint(CheckpointBytes(Bodies, Fresh), "x");
+    EXPECT_EQ(Read.State.Method, TIntegratorKind::Ias15);
+    EXPECT_EQ(Read.State.Tolerance, Fresh.Tolerance);
+    EXPECT_TRUE(Read.State.MethodState.empty());
+}
+
+// Checkpoints written before the method's state had named parts: the
+// tolerance was the first number of the method's section. They still read,
+// the tolerance as the tolerance; one of the default step writes again to
+// the very same bytes.
+TEST(Checkpoint, FilesOfTheFirstLayoutStillRead)
+{
+    const std::string Dir = KELVARA_CHECKPOINTS_DIR;
+    const TCheckpoint Adaptive = ReadCheckpoint(Dir + "/ias15-at-6.ckpt");
+    EXPECT_EQ(Adaptive.State.Steps, 6u);
+    EXPECT_EQ(Adaptive.State.Method, TIntegratorKind::Ias15);
+    EXPECT_EQ(Adaptive.State.Tolerance, 1e-10);
+    EXPECT_EQ(Adaptive.State.TimeStep, 2000.0);
+    std::size_t Total = 0;
+    for (const TStatePart& Part :
+         MethodStateParts(TIntegratorKind::Ias15, static_cast<std::size_t>(Adaptive.System->GetCount())))
+        Total += Part.Count;
+    EXPECT_EQ(Adaptive.State.MethodState.size(), Total);
+    // Written again in today's layout, it reads to the same state.
+    const TCheckpoint Again = ParseCheckpoint(CheckpointBytes(*Adaptive.System, Adaptive.State), "again");
+    EXPECT_EQ(Again.State.Tolerance, 1e-10);
+    ExpectSameBits(Again.State.MethodState, Adaptive.State.MethodState);
+
+    const TCheckpoint Leapfrog = ReadCheckpoint(Dir + "/leapfrog-at-6.ckpt");
+    EXPECT_EQ(Leapfrog.State.Method, TIntegratorKind::Leapfrog);
+    EXPECT_EQ(Leapfrog.State.Tolerance, DefaultTolerance);
+    EXPECT_TRUE(Leapfrog.State.MethodState.empty());
+
+    const std::string TreeBytes = FileText(Dir + "/tree-at-6.ckpt");
+    const TCheckpoint Tree = ParseCheckpoint(TreeBytes, "tree");
+    EXPECT_EQ(Tree.State.Method, TIntegratorKind::Euler);
+    EXPECT_EQ(Tree.State.Forces, TForceKind::Tree);
+    EXPECT_EQ(Tree.State.Theta, 0.7);
+    EXPECT_EQ(CheckpointBytes(*Tree.System, Tree.State), TreeBytes);
 }

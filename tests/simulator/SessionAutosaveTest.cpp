@@ -75,6 +75,10 @@ void SessionAutosaveTest::anUncleanEndComesBackBitForBit()
     Session.Now.Bodies = {Body("Erde", 1.0 / 3.0, 29780.123456789012), Body("", -1e-300, 0.1 + 0.2)};
     Session.Now.State.ElapsedTime = 12345.678901234567;
     Session.Now.State.TimeStep = 3600.0 / 7.0;
+    Session.Now.State.Method = TIntegratorKind::Ias15;
+    Session.Now.State.Tolerance = 3e-11;
+    Session.Now.State.Forces = TForceKind::Tree;
+    Session.Now.State.Theta = 0.3;
     {
         TSessionAutosave First(Folder, Session.Copier());
         QVERIFY(First.Begin() == nullptr);
@@ -96,6 +100,11 @@ void SessionAutosaveTest::anUncleanEndComesBackBitForBit()
     }
     QVERIFY(SameBits(Last->State.ElapsedTime, Session.Now.State.ElapsedTime));
     QVERIFY(SameBits(Last->State.TimeStep, Session.Now.State.TimeStep));
+    // How the run was stepped, for a restore that brings it back.
+    QCOMPARE(Last->State.Method, TIntegratorKind::Ias15);
+    QCOMPARE(Last->State.Tolerance, 3e-11);
+    QCOMPARE(Last->State.Forces, TForceKind::Tree);
+    QCOMPARE(Last->State.Theta, 0.3);
 }
 
 void SessionAutosaveTest::aNormalEndLeavesNothing()
@@ -152,7 +161,14 @@ void SessionAutosaveTest::unchangedBodiesAreNotWrittenAgain()
     Session.Now.Bodies[0].Name[0] = 'C';
     Autosave.SaveIfChanged();
     Autosave.Wait();
-    QVERIFY(WrittenAt(Autosave.SavePath()) != First);
+    const auto Second = WrittenAt(Autosave.SavePath());
+    QVERIFY(Second != First);
+    // And so is another method for the same bodies.
+    QTest::qWait(20);
+    Session.Now.State.Method = TIntegratorKind::Leapfrog;
+    Autosave.SaveIfChanged();
+    Autosave.Wait();
+    QVERIFY(WrittenAt(Autosave.SavePath()) != Second);
 }
 
 void SessionAutosaveTest::theClockWrites()

@@ -177,7 +177,7 @@ private slots:
         Autosave.Wait();
         const TCheckpoint Written = ReadCheckpoint(Autosave.SavePath().string());
         QVERIFY(SameAsSimulation(*Written.System));
-        QVERIFY(Written.State.Scenario);
+        QVERIFY(Written.Scenario);
         QCOMPARE(Written.State.ElapsedTime, Expected.State.ElapsedTime);
         Autosave.End();
         QVERIFY(!fs::exists(Autosave.SavePath()));

@@ -551,11 +551,11 @@ private slots:
         Simulation->Driver()->SetElapsedTime(42.0);
         Simulation->Driver()->Republish();
         const TSessionCopy Copy = Simulation->CopyForAutosave();
-        QVERIFY(Copy.State.Scenario);
-        QCOMPARE(Copy.State.Scenario->Backup.size(), std::size_t{14});
-        QVERIFY(Copy.State.Scenario->OwnInForce);
-        QCOMPARE(Copy.State.Scenario->BackupSettings.Integrator, TIntegratorKind::Yoshida4);
-        TCheckpoint Last = ParseCheckpoint(CheckpointBytes(Copy.Bodies, Copy.State), "autosave");
+        QVERIFY(Copy.Scenario);
+        QCOMPARE(Copy.Scenario->Backup.size(), std::size_t{14});
+        QVERIFY(Copy.Scenario->OwnInForce);
+        QCOMPARE(Copy.Scenario->BackupSettings.Integrator, TIntegratorKind::Yoshida4);
+        TCheckpoint Last = ParseCheckpoint(CheckpointBytes(Copy.Bodies, Copy.State, &*Copy.Scenario), "autosave");
 
         // Another session: the person's own differ, the bodies are others.
         Simulation->SetMethod(TIntegratorKind::Leapfrog);
@@ -571,8 +571,8 @@ private slots:
         QCOMPARE(Simulation->Driver()->GetRequestedTimeStep(), 187000.0);
 
         // An older autosave: no scenario, but what its steps ran with.
-        Last.State.Scenario.reset();
-        Last.State.Integrator = "leapfrog";
+        Last.Scenario.reset();
+        Last.State.Method = TIntegratorKind::Leapfrog;
         Last.State.TimeStep = 250.0;
         Simulation->RestoreSession(Last);
         QCOMPARE(System().GetCount(), 10);

@@ -204,15 +204,32 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     std::memcpy(Later.data() + Later.size() - 4, &Sum, 4);
     Write("later.ckpt", Later);
     Write("scene.ckpt", "<gsystem></gsystem>");
+    const auto Resealed = [](std::string Bytes) {
+        const std::uint64_t Length = Bytes.size();
+        std::memcpy(Bytes.data() + 16, &Length, 8);
+        const std::uint32_t Sum = Crc32(std::string_view(Bytes).substr(0, Bytes.size() - 4));
+        std::memcpy(Bytes.data() + Bytes.size() - 4, &Sum, 4);
+        return Bytes;
+    };
+    // A method of another program, under a name as long as one of ours.
     TRunState Unknown;
-    Unknown.Integrator = "rk4";
-    Write("unknown.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Unknown));
-    // One number short of the adaptive method's state for no bodies.
-    TRunState Short;
-    Short.TimeStep = 1.0;
-    Short.Integrator = "ias15";
-    Short.IntegratorState = {1e-9, 1.0};
-    Write("short.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Short));
+    Unknown.Method = TIntegratorKind::Leapfrog;
+    std::string Foreign = CheckpointBytes(std::span<const TMasseObjekt>(), Unknown);
+    Foreign.replace(Foreign.find("leapfrog"), 8, "midpoint");
+    Write("unknown.ckpt", Resealed(Foreign));
+    // One number short of the adaptive method's state for no bodies, in the
+    // layout of the first checkpoints (the tolerance first).
+    const std::string Plain = CheckpointBytes(std::span<const TMasseObjekt>(), TRunState{});
+    std::string Short = Plain.substr(0, Plain.find("INTG")) + "INTG";
+    const auto Append = [&Short](const auto& Value) { Short.append(reinterpret_cast<const char*>(&Value), sizeof Value); };
+    Append(std::uint32_t{1});
+    Append(std::uint64_t{4 + 5 + 8 + 2 * 8});
+    Append(std::uint32_t{5});
+    Short += "ias15";
+    Append(std::uint64_t{2});
+    Append(1e-9);
+    Append(1.0);
+    Write("short.ckpt", Resealed(Short + "CRC!"));
 
     // Valid checksums over numbers no run can have, each refused by name as
     // the command line refuses the same value.
@@ -235,18 +252,21 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     TRunState Adaptive;
     Adaptive.TimeStep = 100.0;
     Adaptive.ElapsedTime = 1e6;
-    Adaptive.Integrator = "ias15";
+    Adaptive.Method = TIntegratorKind::Ias15;
     for (const auto& [Name, Tolerance, Next] :
          {std::tuple{"tol-zero.ckpt", 0.0, 10.0}, std::tuple{"tol-negative.ckpt", -1.0, 10.0},
           std::tuple{"tol-nan.ckpt", NaN, 10.0}, std::tuple{"next-tiny.ckpt", 1e-9, 1e-300}}) {
-        Adaptive.IntegratorState = {Tolerance, Next, 10.0};
+        Adaptive.Tolerance = Tolerance;
+        Adaptive.MethodState = {Next, 10.0}; // the proposal and the last step, for no bodies
         Write(Name, CheckpointBytes(std::span<const TMasseObjekt>(), Adaptive));
     }
     // A name that would write to the terminal: printed escaped, on one line.
     TRunState Garbled;
     Garbled.TimeStep = 1.0;
-    Garbled.Integrator = "\x1b[2J\nrk4";
-    Write("garbled.ckpt", CheckpointBytes(std::span<const TMasseObjekt>(), Garbled));
+    Garbled.Method = TIntegratorKind::Leapfrog;
+    std::string GarbledBytes = CheckpointBytes(std::span<const TMasseObjekt>(), Garbled);
+    GarbledBytes.replace(GarbledBytes.find("leapfrog"), 8, "\x1b[2J\nrk4");
+    Write("garbled.ckpt", Resealed(GarbledBytes));
 
     const struct {
         const char* File;
@@ -270,7 +290,7 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
         {"later.ckpt", "format version 2"},
         {"scene.ckpt", "not a checkpoint"},
         {"missing.ckpt", "missing.ckpt"},
-        {"unknown.ckpt", "integrator 'rk4'"},
+        {"unknown.ckpt", "integrator 'midpoint'"},
         {"short.ckpt", "holds 1 numbers, not the 2 of 0 bodies"},
         {"good.ckpt", "at step 5, past --steps 3"},
         {"good.ckpt", "method it was written with, euler, not ias15"},
@@ -335,7 +355,7 @@ TEST_F(CheckpointRun, EveryMethodResumesBitForBit)
         ASSERT_EQ(Whole.Status, 0) << Method << ": " << Whole.Err;
         fs::remove(In("part.ckpt"));
         ASSERT_EQ(Cli(Run + " --steps 25 --checkpoint part.ckpt").Status, 0) << Method;
-        EXPECT_EQ(ReadCheckpoint(In("part.ckpt")).State.Integrator, Method);
+        EXPECT_EQ(IntegratorName(ReadCheckpoint(In("part.ckpt")).State.Method), Method);
         const TCliResult Resumed = Cli("run " + Scene + " --steps 60 --resume part.ckpt --dump-exact resumed.txt");
         ASSERT_EQ(Resumed.Status, 0) << Method << ": " << Resumed.Err;
         EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Method;
@@ -556,5 +576,28 @@ TEST_F(CheckpointRun, AResultThatCannotBeWrittenAtTheEndIsKept)
         EXPECT_EQ(ReadText(In("kept.txt")), ReadText(In("whole.txt"))) << Checkpoint;
         if (Checkpoint.empty())
             fs::remove(Kept);
+    }
+}
+
+// Checkpoints written before the method's state had named parts (the
+// tolerance then the first number of the method's section) go on to the
+// bodies of the run that was never stopped.
+TEST_F(CheckpointRun, CheckpointsOfTheFirstLayoutResumeBitForBit)
+{
+    const struct {
+        const char* File;
+        const char* Run;
+    } Cases[] = {
+        {"ias15-at-6.ckpt", "--spiral 12 --integrator ias15 --tolerance 1e-10 --dt 2000"},
+        {"leapfrog-at-6.ckpt", "--spiral 12 --integrator leapfrog --dt 2000"},
+        {"tree-at-6.ckpt", "--spiral 12 --forces tree --theta 0.7 --dt 2000"},
+    };
+    for (const auto& Case : Cases) {
+        const TCliResult Whole = Cli(std::string("run ") + Case.Run + " --steps 12 --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Case.File << ": " << Whole.Err;
+        const TCliResult Resumed = Cli(std::string("run --steps 12 --resume ") + KELVARA_CHECKPOINTS_DIR + "/" +
+                                       Case.File + " --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Case.File << ": " << Resumed.Err;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Case.File;
     }
 }

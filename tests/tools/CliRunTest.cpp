@@ -183,6 +183,17 @@ TEST_F(CliRun, BodiesThatOverflowEndTheRunWithAnError)
     }
 }
 
+// Two start scenes are refused, and the one line names every kind of source,
+// so a user who gave two learns all the choices.
+TEST_F(CliRun, TwoSourcesNameEverySource)
+{
+    for (const char* Args : {"run --cube 5 --disc 5", "run --disc 5 other.xgs", "run --spiral 5 --cube 5"}) {
+        const TCliResult R = Cli(Args);
+        EXPECT_EQ(R.Status, 2) << Args;
+        EXPECT_EQ(R.Err, "kelvara-cli run: give only one of FILE, --cube, --spiral and --disc\n") << Args;
+    }
+}
+
 // Every command answers --help with its own usage, on standard output and
 // with status 0, wherever the option stands; the program says its version.
 TEST_F(CliRun, HelpForEachCommandAndTheVersion)

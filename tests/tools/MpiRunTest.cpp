@@ -223,7 +223,7 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
     const TRunResult Written =
         Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Whole + " --steps 12 --threads 1 --checkpoint mid.ckpt");
     ASSERT_EQ(Written.Status, 0) << Written.Err;
-    ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Integrator, "ias15");
+    ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Method, TIntegratorKind::Ias15);
     const TRunResult Resumed = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Whole +
                                              " --steps 30 --threads 1 --resume mid.ckpt --dump-exact resumed.txt");
     ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;

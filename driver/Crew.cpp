@@ -1,0 +1,221 @@
+#include "driver/Crew.h"
+
+#include "driver/CalcThread.h"
+#include "driver/Captured.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
+{
+    Order.Start = Range.Start;
+    Order.End = Range.End;
+    Order.Worker = Range.Worker;
+    return Order;
+}
+
+} // namespace
+
+TCrew::TCrew(std::int32_t Count) : Threads(Count)
+{
+    if (Count < 0)
+        throw std::invalid_argument("the thread count must not be negative");
+    SpinCeiling = SpinBudgetFor(WorkingThreads(Count));
+    try {
+        if (Count >= 2) {
+            Workers.reserve(static_cast<std::size_t>(Count - 1));
+            for (std::int32_t K = 1; K < Count; ++K)
+                Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
+        }
+        SizePlan();
+    } catch (...) {
+        EndWorkers(0);
+        throw;
+    }
+}
+
+TCrew::~TCrew()
+{
+    EndWorkers(0);
+}
+
+// The threads that work in a phase: PlanPhase cuts no more ranges than there
+// are processors, so the others never leave their sleep and do not count
+// against spinning.
+std::int32_t TCrew::WorkingThreads(std::int32_t Count) const
+{
+    return Processors > 0 && Count > Processors ? Processors : Count;
+}
+
+void TCrew::SetThreadCount(std::int32_t Value)
+{
+    if (Value < 0)
+        throw std::invalid_argument("the thread count must not be negative");
+    // Every worker waits for its next phase.
+    const std::size_t OldSize = Workers.size();
+    try {
+        if (Value >= 2 && static_cast<std::size_t>(Value - 1) > OldSize) {
+            Workers.reserve(static_cast<std::size_t>(Value - 1));
+            Plan.reserve(static_cast<std::size_t>(Value));
+            Asleep.reserve(static_cast<std::size_t>(Value - 1));
+            for (std::int32_t K = static_cast<std::int32_t>(OldSize) + 1; K < Value; ++K)
+                Workers.push_back(std::make_unique<TGCalcThread>(K, SpinCeiling));
+        }
+    } catch (...) {
+        EndWorkers(OldSize);
+        throw;
+    }
+    EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
+    Threads = Value;
+    SoloProbe.Forget();
+    SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
+    for (const auto& Worker : Workers)
+        Worker->SetSpinCeiling(SpinCeiling);
+}
+
+void TCrew::BeginStep(bool Shared)
+{
+    Probed = Threads > 0 && !Shared && Policy().LetsProbe();
+    SoloStep = Probed && SoloProbe.Alone();
+    if (FineStepsLeft > 0)
+        --FineStepsLeft;
+    if (AloneStepsLeft > 0)
+        --AloneStepsLeft;
+}
+
+void TCrew::EndStep(std::chrono::nanoseconds Took)
+{
+    if (Probed)
+        SoloProbe.Record(Took);
+}
+
+void TCrew::SetTestHooks(TDriverTestHooks* Hooks)
+{
+    Hooked.SetHooks(Hooks);
+    CurrentPolicy.store(Hooks != nullptr ? &Hooked : &MachinePolicy(), std::memory_order_release);
+}
+
+std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System, TBodyRange Bodies,
+                                   const TForceTree* Tree)
+{
+    const TCrewPolicy& Rules = Policy();
+    const TPhaseForcing Forced = Rules.Forcing();
+    TPlanInput Input;
+    Input.Phase = Phase;
+    Input.Bodies = System.GetCount();
+    Input.First = Bodies.Start;
+    Input.Last = Bodies.End;
+    Input.Threads = Threads;
+    Input.Processors = Processors;
+    Input.WorkersSpin = SpinCeiling.count() != 0;
+    Input.OfferEverything = Forced.OfferEverything;
+    Input.SplitEverything = Forced.SplitEverything;
+    if ((AloneStepsLeft > 0 || SoloStep) && !Forced.Any())
+        Input.Threads = 1;
+    for (std::size_t I = 0; I < Workers.size(); ++I)
+        Asleep[I] = Workers[I]->WorkerAsleep();
+    const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
+    const bool Fine = Ranges > 1 && !Input.SplitEverything &&
+                      ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
+    TCalcOrder Base{Phase, 0, 0, Dt, &System, 0, Rules.RangeHooks(), Tree};
+    if (Fine) {
+        // The same threads as the plan offers, each told to claim from the
+        // queue instead of computing its range.
+        Queue.Count = CutFine(Input, Ranges, Chunks);
+        Queue.Ranges = Chunks.data();
+        Queue.Next.store(0, std::memory_order_relaxed);
+        Base.Queue = &Queue;
+    }
+    Generation = TPhaseFlag::NextGeneration(Generation);
+    for (std::int32_t R = 0; R < Ranges; ++R) {
+        const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
+        if (Range.Offered)
+            Workers[static_cast<std::size_t>(Range.Worker - 1)]->Offer(OrderFor(Base, Range), Generation);
+    }
+    return ComputeAndWait(Base, Ranges);
+}
+
+std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
+{
+    std::exception_ptr Error;
+    const auto Begin = std::chrono::steady_clock::now();
+    const auto Compute = [&](const TPlannedRange& Range) {
+        if (Error)
+            return; // the step is abandoned anyway
+        Error = Captured([&] { ComputeOrder(OrderFor(Base, Range)); });
+    };
+    // The driver's own ranges first (or, cut fine, every range it can still
+    // claim), then every offered range that no worker has claimed, from the
+    // last one down (woken workers tend to start in the order they were
+    // woken); whatever happens, every claimed range is awaited before the
+    // step goes on or is abandoned.
+    if (Base.Queue != nullptr)
+        Compute(Plan[0]);
+    else
+        for (std::int32_t R = 0; R < Ranges; ++R)
+            if (!Plan[static_cast<std::size_t>(R)].Offered)
+                Compute(Plan[static_cast<std::size_t>(R)]);
+    for (std::int32_t R = Ranges; R-- > 0;) {
+        TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
+        if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
+            continue;
+        Range.Offered = false;
+        // On a queue the driver has claimed everything left already.
+        if (Base.Queue == nullptr)
+            Compute(Range);
+    }
+    const auto OwnEnd = std::chrono::steady_clock::now();
+    bool Waited = false;
+    for (std::int32_t R = 0; R < Ranges; ++R) {
+        const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
+        if (!Range.Offered)
+            continue;
+        TGCalcThread& Worker = *Workers[static_cast<std::size_t>(Range.Worker - 1)];
+        Worker.WaitIdle(Generation, WaitBudget);
+        Waited = true;
+        if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
+            Error = WorkerError;
+    }
+    if (Waited)
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
+                     Base.Queue != nullptr);
+    return Error;
+}
+
+// A worker preempted over the range it claimed holds every step up until it
+// gets a processor again, and on a loaded machine that happens again and
+// again: the crew then cuts phases fine for a stretch, and if a worker is
+// late even over one short range, the driver steps alone for a stretch; the
+// stretches grow while the workers stay late (PhasePlan.h).
+void TCrew::NoteLateness(bool Late, bool Fine)
+{
+    if (!Late) {
+        LateStretch /= 2;
+        return;
+    }
+    LateStretch = std::clamp(LateStretch * 2, LateStretchFirst, LateStretchMost);
+    // The rest of this step, then the stretch.
+    (Fine ? AloneStepsLeft : FineStepsLeft) = LateStretch + 1;
+}
+
+void TCrew::EndWorkers(std::size_t Keep)
+{
+    // Only idle workers are ended (no range claimed): each wakes, sees the
+    // request and leaves its loop without computing; the destructor joins it.
+    for (std::size_t K = Keep; K < Workers.size(); ++K) {
+        Generation = TPhaseFlag::NextGeneration(Generation);
+        Workers[K]->Terminate(Generation);
+    }
+    while (Workers.size() > Keep)
+        Workers.pop_back();
+    SizePlan();
+}
+
+void TCrew::SizePlan()
+{
+    Plan.resize(Workers.size() + 1);
+    Chunks.resize((Workers.size() + 1) * static_cast<std::size_t>(ChunksPerRange));
+    Asleep.resize(Workers.size());
+}

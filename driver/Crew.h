@@ -1,0 +1,109 @@
+// The crew: the driver's workers, and who computes which range of a phase
+// when. The one place that decides it: the stepper (Stepper.h) asks for a
+// phase over some bodies, and the crew plans it (PlanPhase), offers the
+// ranges to the workers worth waking, computes its own on the calling
+// thread, takes over every offered range that no worker has claimed yet and
+// waits for the claimed ones. It judges lateness (after a late worker it
+// cuts phases fine, or steps alone, for a stretch; PhasePlan.h) and runs the
+// solo probe (SoloProbe.h). It does no arithmetic of its own: who computed
+// which range never changes a bit of the result.
+//
+// Everything here belongs to the driver thread, except SetTestHooks.
+#pragma once
+
+#include "driver/CrewPolicy.h"
+#include "driver/PhaseFlag.h"
+#include "driver/PhasePlan.h"
+#include "driver/RangeQueue.h"
+#include "driver/SoloProbe.h"
+#include "driver/share/StepShare.h"
+#include "engine/ForceTree.h"
+#include "engine/GSystem.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class TGCalcThread;
+struct TCalcOrder;
+
+class TCrew {
+public:
+    // The driver and Threads - 1 workers (none for 0 and 1). Throws
+    // std::invalid_argument for a negative count, std::system_error when a
+    // worker cannot be created (leaving none behind).
+    explicit TCrew(std::int32_t Threads);
+    // Ends the workers; every one must be idle (no phase in progress).
+    ~TCrew();
+
+    TCrew(const TCrew&) = delete;
+    TCrew& operator=(const TCrew&) = delete;
+
+    // Only while no phase runs. Throws as the constructor does, with the
+    // count unchanged.
+    void SetThreadCount(std::int32_t Value);
+    std::int32_t ThreadCount() const noexcept { return Threads; }
+    // Ends every worker now (the driver's end); the count stays.
+    void EndWorkers() { EndWorkers(0); }
+
+    // Before each step: whether the solo probe chooses for it (a step shared
+    // with other processes keeps them waiting, so it is never probed), and
+    // the late worker rule's stretches count down.
+    void BeginStep(bool Shared);
+    // After a finished step that BeginStep began: its wall time.
+    void EndStep(std::chrono::nanoseconds Took);
+
+    // One phase over Bodies (End < 0: all of them) of System: the force
+    // phase from Tree when it is not null, else exactly; the move phase
+    // with time step Dt. Returns the first error of any range, once every
+    // range is done.
+    std::exception_ptr RunPhase(TCalcPhase Phase, double Dt, TGSystem& System, TBodyRange Bodies,
+                                const TForceTree* Tree);
+
+    // Any thread: the plans of the next phases follow Hooks (null: the
+    // machine's). Hooks must outlive the crew or be replaced while it is idle.
+    void SetTestHooks(TDriverTestHooks* Hooks);
+    const TCrewPolicy& Policy() const noexcept { return *CurrentPolicy.load(std::memory_order_acquire); }
+
+private:
+    std::int32_t WorkingThreads(std::int32_t Count) const;
+    std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
+    void NoteLateness(bool Late, bool Fine);
+    void EndWorkers(std::size_t Keep);
+    void SizePlan();
+
+    std::int32_t Threads = 0;
+    // Asked once: the system call behind it costs as much as a small step.
+    const std::int32_t Processors = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<TGCalcThread>> Workers;
+    // The ceiling of the driver's and the workers' spin budgets (SpinBudgetFor),
+    // and the driver's own budget for waiting on its workers.
+    std::chrono::nanoseconds SpinCeiling{0};
+    TSpinBudget WaitBudget;
+    // The number of the phase in progress or the last one (TPhaseFlag).
+    std::uint32_t Generation = 0;
+    // The phase's plan and what it knew of the workers: sized with the
+    // thread count, so that a step allocates nothing.
+    std::vector<TPlannedRange> Plan;
+    std::vector<std::uint8_t> Asleep;
+    // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
+    std::vector<TPlannedRange> Chunks;
+    TRangeQueue Queue;
+    // After a late worker: steps left that are cut fine or that the driver
+    // takes alone, and the length of the last such stretch
+    // (LateStretchFirst ... LateStretchMost).
+    std::int32_t FineStepsLeft = 0;
+    std::int32_t AloneStepsLeft = 0;
+    std::int32_t LateStretch = 0;
+    // Whether the workers speed the steps up at all, and this step's answer.
+    TSoloProbe SoloProbe;
+    bool Probed = false;
+    bool SoloStep = false;
+
+    THookPolicy Hooked;
+    std::atomic<const TCrewPolicy*> CurrentPolicy{&MachinePolicy()};
+};

@@ -133,8 +133,19 @@ void TGSystemThread::PublishBodies()
     Unpublished = false;
 }
 
+void TGSystemThread::SetPublishing(bool On)
+{
+    Publishing = On;
+    if (On)
+        Republish();
+    else
+        Publisher->Withdraw();
+}
+
 void TGSystemThread::Republish()
 {
+    if (!Publishing)
+        return;
     TPublishedBodies& Copy = Publisher->Fill();
     Copy.Take(*SystemOwner);
     if (TrailRecorder.Recording())

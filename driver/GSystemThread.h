@@ -202,6 +202,11 @@ public:
     // Copies the bodies now, after a window changed them: call it under
     // LockSystem or while the driver is parked (or not started).
     void Republish();
+    // Whether the driver publishes copies at all (from the start). Off, for
+    // a driver whose bodies nothing draws (kelvara-cli), Published() is null
+    // and the copies' memory is given back (a copy of every body, twice):
+    // call it like Republish. On again, the bodies are copied at once.
+    void SetPublishing(bool On);
     // The bodies' recent paths, sampled after each step; under StepLock only.
     // Published() carries a copy of them while they are recorded.
     TTrailRecorder& Trails() { return TrailRecorder; }
@@ -313,6 +318,7 @@ private:
 
     // Published copies; filled under StepLock (or while no step can run).
     const std::shared_ptr<TBodyPublisher> Publisher = std::make_shared<TBodyPublisher>();
+    bool Publishing = true; // changed like the copies, under StepLock or parked
     std::chrono::steady_clock::time_point LastPublished{};
     bool Unpublished = false; // a step has finished since the last copy (driver's own)
 

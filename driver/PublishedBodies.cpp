@@ -74,6 +74,15 @@ std::shared_ptr<const TPublishedBodies> TBodyPublisher::Latest()
         Buffers[Index].get(), [Owner = shared_from_this(), Index](const TPublishedBodies*) { Owner->Release(Index); });
 }
 
+void TBodyPublisher::Withdraw()
+{
+    std::lock_guard Lock(Mutex);
+    Any = false;
+    for (std::size_t I = 0; I < Buffers.size(); ++I)
+        if (Readers[I] == 0)
+            *Buffers[I] = TPublishedBodies{};
+}
+
 void TBodyPublisher::Release(std::size_t Index)
 {
     std::lock_guard Lock(Mutex);

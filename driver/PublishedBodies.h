@@ -61,8 +61,12 @@ public:
     TPublishedBodies& Fill();
     // Driver: the buffer last handed out by Fill becomes the latest.
     void Publish();
-    // Any thread: the latest copy (null before the first Publish).
+    // Any thread: the latest copy (null before the first Publish and after
+    // Withdraw).
     std::shared_ptr<const TPublishedBodies> Latest();
+    // Driver: no copy is the latest any more, and the buffers no reader
+    // holds give their memory back.
+    void Withdraw();
 
 private:
     void Release(std::size_t Index);

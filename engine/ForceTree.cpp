@@ -47,6 +47,18 @@ void Room(std::vector<T>& Array, std::size_t Size)
         Array.resize(Size + Size / 2);
 }
 
+// The same for an array of one entry a body: sized exactly the first time
+// (at 10^6 bodies a margin of half costs tens of megabytes, and the body
+// count only grows when a person adds bodies), by half again after that.
+template <typename T>
+void RoomForBodies(std::vector<T>& Array, std::size_t Size)
+{
+    if (Array.empty())
+        Array.resize(Size);
+    else
+        Room(Array, Size);
+}
+
 } // namespace
 
 struct TForceTree::TData {
@@ -140,10 +152,10 @@ bool TForceTree::TData::Sort(const TBodyList& Objects)
     if (!std::isfinite(Side))
         return false;
     const double Scale = Side > 0.0 ? KeyCells / Side : 0.0;
-    Room(Keys, static_cast<std::size_t>(N));
-    Room(KeysSwap, static_cast<std::size_t>(N));
-    Room(Order, static_cast<std::size_t>(N));
-    Room(OrderSwap, static_cast<std::size_t>(N));
+    RoomForBodies(Keys, static_cast<std::size_t>(N));
+    RoomForBodies(KeysSwap, static_cast<std::size_t>(N));
+    RoomForBodies(Order, static_cast<std::size_t>(N));
+    RoomForBodies(OrderSwap, static_cast<std::size_t>(N));
     for (std::int32_t I = 0; I < N; ++I) {
         const TMasseObjekt& B = *Objects[I];
         Keys[static_cast<std::size_t>(I)] =
@@ -313,10 +325,10 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
         return false;
     T.Theta2 = Theta * Theta;
     const auto Padded = static_cast<std::size_t>(N + TreeKernelPadding);
-    Room(T.X, Padded);
-    Room(T.Y, Padded);
-    Room(T.M, Padded);
-    Room(T.D, Padded);
+    RoomForBodies(T.X, Padded);
+    RoomForBodies(T.Y, Padded);
+    RoomForBodies(T.M, Padded);
+    RoomForBodies(T.D, Padded);
     for (std::int32_t K = 0; K < N; ++K) {
         const TMasseObjekt& B = *Objects[T.Order[static_cast<std::size_t>(K)]];
         T.X[static_cast<std::size_t>(K)] = B.PosX;

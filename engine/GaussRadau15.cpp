@@ -66,7 +66,7 @@ void TGaussRadau15::TakeAccelerations(const TBodyList& Objects, std::vector<doub
 void TGaussRadau15::TakeStart(const TBodyList& Objects)
 {
     Coordinates = 2 * static_cast<std::size_t>(Objects.Count());
-    for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At})
+    for (std::vector<double>* Array : {&X0, &V0, &A0, &CompX, &CompV, &At, &NewG})
         Array->resize(Coordinates);
     for (TCoefficients* Set : {&B, &G, &E, &LastB, &LastE, &CompB})
         Resize(*Set, Coordinates);
@@ -210,10 +210,15 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
             const std::size_t M = N - 1;
             const double* Gaps = &RadauNodeGaps[N * (N - 1) / 2];
             const double* C = M > 0 ? &RadauC[M * (M - 1) / 2] : nullptr;
+            // A coordinate's divisions depend on each other, the
+            // coordinates' do not: each stage for every coordinate at once.
+            for (std::size_t K = 0; K < Coordinates; ++K)
+                NewG[K] = (At[K] - A0[K]) / Gaps[0];
+            for (std::size_t J = 1; J <= M; ++J)
+                for (std::size_t K = 0; K < Coordinates; ++K)
+                    NewG[K] = (NewG[K] - G[J - 1][K]) / Gaps[J];
             for (std::size_t K = 0; K < Coordinates; ++K) {
-                double Gk = (At[K] - A0[K]) / Gaps[0];
-                for (std::size_t J = 1; J <= M; ++J)
-                    Gk = (Gk - G[J - 1][K]) / Gaps[J];
+                const double Gk = NewG[K];
                 const double Change = Gk - G[M][K];
                 G[M][K] = Gk;
                 for (std::size_t J = 0; J < M; ++J)
@@ -241,7 +246,7 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
 // middle star at its start) would have a timescale that shrinks with the
 // step and would stop the run. The sums are led by the bodies that move
 // fastest, which are the ones that need the short steps.
-double TGaussRadau15::NextStep(double Dt, double Tolerance) const
+double TGaussRadau15::NextStep(double Dt, double Tolerance)
 {
     double A2 = 0.0, J2 = 0.0, S2 = 0.0;
     for (std::size_t K = 0; K < Coordinates; ++K) {
@@ -256,7 +261,11 @@ double TGaussRadau15::NextStep(double Dt, double Tolerance) const
     if (!std::isnormal(Timescale2))
         return Dt / SafetyFactor;
     const double Epsilon = Tolerance > 0.0 ? Tolerance : DefaultTolerance;
-    return std::sqrt(Timescale2) * Dt * std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+    if (!(Epsilon == PowerOf)) {
+        Power = std::pow(Epsilon * 5040.0, 1.0 / 7.0);
+        PowerOf = Epsilon;
+    }
+    return std::sqrt(Timescale2) * Dt * Power;
 }
 
 void TGaussRadau15::Accept(const TBodyList& Objects, double Dt)

@@ -24,6 +24,7 @@
 #include "engine/RunState.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 class TGaussRadau15 final : public TIntegrator {
@@ -51,7 +52,7 @@ private:
     void Begin(const TBodyList& Objects, TForceField& Forces);
     void TakeAccelerations(const TBodyList& Objects, std::vector<double>& Into) const;
     void Iterate(const TBodyList& Objects, TForceField& Forces, double Dt);
-    double NextStep(double Dt, double Tolerance) const;
+    double NextStep(double Dt, double Tolerance);
     void Accept(const TBodyList& Objects, double Dt);
     // From the coefficients of the step just done (LastB, LastE) those of a
     // step Ratio times as long that follows it.
@@ -61,10 +62,15 @@ private:
     std::vector<double> X0, V0, A0;   // at the start of the step
     std::vector<double> CompX, CompV; // compensation of X0 and V0
     std::vector<double> At;           // at the spacing being evaluated
+    std::vector<double> NewG;         // the g value being divided out, a coordinate each
     TCoefficients B, G, E, LastB, LastE;
     TCoefficients CompB; // compensation of B over the iterations
 
     double Proposal = 0.0;  // the next step, signed
+    // (tolerance * 5040)^(1/7) of the tolerance last asked for: the power
+    // costs as much as a small system's step takes besides.
+    double PowerOf = std::numeric_limits<double>::quiet_NaN();
+    double Power = 0.0;
     double LastDone = 0.0;  // the last accepted step, 0 after a start
     std::int32_t Iterations = 0;
     std::int64_t Rejected = 0;

@@ -9,8 +9,8 @@
 void TGSystem::PrepareStep()
 {
     Copies.Prepared = false;
-    if (GravityReference() || Objects.Count() < 2)
-        return;
+    if (GravityReference() || Objects.Count() < KernelLeastBodies)
+        return; // the force ranges run the plain loop
     Copies.Gather(Objects, false);
     Copies.Prepared = true;
 }
@@ -19,12 +19,10 @@ void TGSystem::CalcStep(double TimeStep)
 {
     Copies.Prepared = false;
     StepAbandoned = false;
-    if (GravityReference()) {
+    if (GravityReference() || Objects.Count() < KernelLeastBodies) {
         ReferenceCalcStep(*this, TimeStep);
         return;
     }
-    if (Objects.Count() < 2)
-        return;
     Copies.Gather(Objects, false);
     // Until the first merge the records are as the step found them, and the
     // step may give up; after it, the step must be completed.

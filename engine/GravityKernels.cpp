@@ -27,7 +27,8 @@
 // gives every column body its rows in index order as well. The block of rows
 // against itself is evaluated from both sides, which gives a row body its
 // earlier rows in order, then its later ones. The single-thread step runs the
-// row blocks over all bodies.
+// row blocks over all bodies. A tile's square roots and divisions are issued
+// before the tile before it is added: only the adds need the index order.
 //
 // Force range (the phased step): a thread owns the bodies [s, e) and alone
 // writes them. Each takes the pulls of [0, s) one-sided, then those of its own
@@ -57,6 +58,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
@@ -198,6 +200,27 @@ struct TKernels {
         (void)Rows;
     }
 
+    // The largest of the first Count of W diameters (where one is NaN: NaN or
+    // the largest of the others; a NaN diameter touches nothing).
+    static HWY_INLINE double MaxOfColumns(const double* Diameter, std::int32_t Count)
+    {
+        const D d;
+        const V All = hn::LoadU(d, Diameter);
+        const V Present =
+            Count == W ? All : hn::IfThenElse(hn::FirstN(d, static_cast<std::size_t>(Count)), All, hn::Set(d, -HUGE_VAL));
+        return hn::GetLane(hn::MaxOfLanes(d, Present));
+    }
+
+    // Whether a pair of a tile may touch: some row's nearest column is within
+    // the row's diameter plus the largest of the columns'. Every touching pair
+    // passes (2 * R < Da + Db holds for the nearest R and the largest Db as
+    // well, rounding being monotonic), and so does every tile with a NaN.
+    static HWY_INLINE bool MayTouch(V Nearest, V Di, V MaxDj)
+    {
+        const D d;
+        return !hn::AllTrue(d, hn::Ge(Nearest * hn::Set(d, 2.0), Di + MaxDj));
+    }
+
     // Notes for every touching lane l of Touch that bodies First + l and
     // Other touch: each keeps the highest index it touches.
     static HWY_NOINLINE void NoteTouches(TGravityCopies& C, M Touch, std::int32_t First, std::int32_t Other,
@@ -234,47 +257,118 @@ struct TKernels {
         }
     }
 
+    // A pointer the compiler must take as unknown: what is loaded through it
+    // is loaded again rather than kept in a register from an earlier load.
+    static HWY_INLINE const double* Reload(const double* P)
+    {
+#if HWY_COMPILER_GCC || HWY_COMPILER_CLANG
+        asm volatile("" : "+r"(P));
+#endif
+        return P;
+    }
+
+    // The distances R of the rows Xi, Yi to the Count bodies from J0 on, a
+    // vector each.
+    static HWY_INLINE void Distances(const TGravityCopies& C, std::int32_t J0, std::int32_t Count, V Xi, V Yi, V* R)
+    {
+        const D d;
+        for (std::int32_t T = 0; T < Count; ++T) {
+            const V Dx = Xi - hn::Set(d, C.PosX[J0 + T]);
+            const V Dy = Yi - hn::Set(d, C.PosY[J0 + T]);
+            R[T] = Dy * Dy + Dx * Dx;
+        }
+        Form::Sqrt(d, R, Count);
+    }
+
+    // Attract's factors K := ((Mi * Mj) / (R*R)) * G / R for the distances R
+    // of Distances.
+    static HWY_INLINE void FactorsAt(const TGravityCopies& C, std::int32_t J0, std::int32_t Count, V Mi, const V* R,
+                                     V* K)
+    {
+        const D d;
+        {
+            V Mab[W];
+            V R2[W];
+            for (std::int32_t T = 0; T < Count; ++T) {
+                Mab[T] = Mi * hn::Set(d, C.Mass[J0 + T]);
+                R2[T] = R[T] * R[T];
+            }
+            Form::Divide(d, K, Mab, R2, Count);
+        }
+        for (std::int32_t T = 0; T < Count; ++T)
+            K[T] = K[T] * hn::Set(d, GravityConstant);
+        Form::Divide(d, K, K, R, Count);
+    }
+
     // One tile of row blocks: rows I0 .. I0+W-1 (all present) against columns
-    // J0 .. J0+Cols-1, all behind the rows. Adds to the row sums in AccX/AccY
-    // and to the column sums in the copies. The single-thread step (Phased
-    // false) saves the column sums in the undo arrays first and returns false,
-    // before writing anything, if a pair touches; the phased step notes the
-    // touching pairs instead.
+    // J0 .. J0+Cols-1, all behind the rows, in two parts. TileFactors
+    // computes the tile's factors into K (the lanes of missing columns
+    // undefined); the single-thread step (Phased false) returns false instead
+    // if a pair touches, the phased step notes the touching pairs. AddTile
+    // then adds the tile's pulls to the row sums in AccX/AccY and to the
+    // column sums in the copies (the single-thread step saves those in the
+    // undo arrays first).
+    //
+    // The row blocks run TileFactors of a tile before AddTile of the one
+    // before it: the divider works on the next tile while the pulls, the
+    // transposes and the sums of the last one are computed beside it. Each
+    // part holds at most two vectors a column: the differences and mass
+    // products are computed again where they are needed (the same
+    // operations, the same bits) rather than kept alive across the stages.
     template <bool Full, bool Phased>
-    static HWY_INLINE bool RowTile(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi, V Yi,
-                                   V Mi, V Di, V& AccX, V& AccY)
+    static HWY_INLINE bool TileFactors(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi,
+                                       V Yi, V Mi, V Di, V* K)
     {
         const D d;
         const std::int32_t Count = Full ? W : Cols;
-        V Cx[W]; // dx, until it becomes the pull
-        V Cy[W];
-        V Mab[W];
-        V R[W];
-        V K[W];
-        for (std::int32_t T = 0; T < Count; ++T) {
-            const std::int32_t J = J0 + T;
-            Cx[T] = Xi - hn::Set(d, C.PosX[J]);
-            Cy[T] = Yi - hn::Set(d, C.PosY[J]);
-            Mab[T] = Mi * hn::Set(d, C.Mass[J]);
+        V R[W]; // the distance
+        Distances(C, J0, Count, Xi, Yi, R);
+        V Nearest = R[0]; // a lane's least distance (or NaN)
+        for (std::int32_t T = 1; T < Count; ++T)
+            Nearest = hn::Min(Nearest, R[T]);
+        if (MayTouch(Nearest, Di, hn::Set(d, MaxOfColumns(C.Diameter + J0, Count)))) {
+            M AnyTouch = hn::FirstN(d, 0);
+            for (std::int32_t T = 0; T < Count; ++T)
+                AnyTouch = hn::Or(AnyTouch, Touches(R[T], Di, hn::Set(d, C.Diameter[J0 + T])));
+            if (!hn::AllFalse(d, AnyTouch)) {
+                if constexpr (!Phased)
+                    return false;
+                NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
+            }
         }
-        Factors<W>(Cx, Cy, Mab, R, K, Count);
-        M AnyTouch = hn::FirstN(d, 0);
+        FactorsAt(C, J0, Count, Mi, R, K);
+        // A pair without force (R * R == 0, which for a square root is R == 0:
+        // the least positive one, 2^-537 of the least subnormal, squares back
+        // to that subnormal) gets the factor 0, and so a pull of +0 or -0:
+        // either leaves every sum unchanged, none being -0. Whichever way Min
+        // treats a NaN (the vector units pass the second operand on, the
+        // scalar code the number), a 0 stays the least or gives way to a NaN:
+        // a lane whose least is above 0 has no 0.
+        if (!hn::AllTrue(d, hn::Gt(Nearest, hn::Zero(d))))
+            for (std::int32_t T = 0; T < Count; ++T)
+                K[T] = hn::IfThenZeroElse(hn::Eq(R[T], hn::Zero(d)), K[T]);
+        return true;
+    }
+
+    template <bool Full, bool Phased>
+    static HWY_INLINE void AddTile(TGravityCopies& C, std::int32_t J0, std::int32_t Cols, V Xi, V Yi, const V* K,
+                                   V& AccX, V& AccY)
+    {
+        const D d;
+        const std::int32_t Count = Full ? W : Cols;
+        const double* PosX = Reload(C.PosX + J0);
+        const double* PosY = Reload(C.PosY + J0);
+        V Cx[W];
+        V Cy[W];
         for (std::int32_t T = 0; T < Count; ++T) {
-            AnyTouch = hn::Or(AnyTouch, Touches(R[T], Di, hn::Set(d, C.Diameter[J0 + T])));
-            const M Force = HasForce(R[T]);
-            Cx[T] = hn::IfThenElseZero(Force, Cx[T] * K[T]);
-            Cy[T] = hn::IfThenElseZero(Force, Cy[T] * K[T]);
+            Cy[T] = (Yi - hn::Set(d, PosY[T])) * K[T];
+            Cx[T] = (Xi - hn::Set(d, PosX[T])) * K[T];
             AccX = AccX - Cx[T];
             AccY = AccY - Cy[T];
         }
         for (std::int32_t T = Count; T < W; ++T) {
             Cx[T] = hn::Zero(d);
             Cy[T] = hn::Zero(d);
-        }
-        if (!hn::AllFalse(d, AnyTouch)) {
-            if constexpr (!Phased)
-                return false;
-            NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
         }
         Transpose(Cx);
         Transpose(Cy);
@@ -290,7 +384,6 @@ struct TKernels {
         }
         hn::StoreU(Fx, d, C.ForceX + J0);
         hn::StoreU(Fy, d, C.ForceY + J0);
-        return true;
     }
 
     // Rows First .. End - 2 against the bodies behind them up to End. The
@@ -319,20 +412,18 @@ struct TKernels {
             // rows) and then its own row, all in index order.
             const M Present = hn::FirstN(d, static_cast<std::size_t>(Rows));
             M Touch = hn::FirstN(d, 0);
-            V Dx[W], Dy[W], Mab[W], R[W], K[W];
-            for (std::int32_t T = 0; T < Rows; ++T) {
-                const std::int32_t J = I0 + T;
-                Dx[T] = Xi - hn::Set(d, C.PosX[J]);
-                Dy[T] = Yi - hn::Set(d, C.PosY[J]);
-                Mab[T] = Mi * hn::Set(d, C.Mass[J]);
-            }
-            Factors<W>(Dx, Dy, Mab, R, K, Rows);
+            // As in a tile, the differences are computed again for the pulls.
+            V R[W], K[W];
+            Distances(C, I0, Rows, Xi, Yi, R);
+            FactorsAt(C, I0, Rows, Mi, R, K);
+            const double* PosX = Reload(C.PosX + I0);
+            const double* PosY = Reload(C.PosY + I0);
             for (std::int32_t T = 0; T < Rows; ++T) {
                 const std::int32_t J = I0 + T;
                 const M Other = hn::Ne(LaneIndex, hn::Set(d, static_cast<double>(T)));
                 const M Apply = hn::And(Other, HasForce(R[T]));
-                AccX = hn::IfThenElse(Apply, AccX - Dx[T] * K[T], AccX);
-                AccY = hn::IfThenElse(Apply, AccY - Dy[T] * K[T], AccY);
+                AccX = hn::IfThenElse(Apply, AccX - (Xi - hn::Set(d, PosX[T])) * K[T], AccX);
+                AccY = hn::IfThenElse(Apply, AccY - (Yi - hn::Set(d, PosY[T])) * K[T], AccY);
                 const M Touching = hn::And(hn::And(Other, Present), Touches(R[T], Di, hn::Set(d, C.Diameter[J])));
                 if constexpr (Phased) {
                     if (!hn::AllFalse(d, Touching))
@@ -343,12 +434,29 @@ struct TKernels {
             bool Clean = Phased || hn::AllFalse(d, Touch);
 
             std::int32_t J0 = I0 + W; // the first tile not yet added
-            while (Clean && J0 < End) {
-                const std::int32_t Cols = std::min(W, End - J0);
-                Clean = Cols == W ? RowTile<true, Phased>(C, I0, J0, W, Xi, Yi, Mi, Di, AccX, AccY)
-                                  : RowTile<false, Phased>(C, I0, J0, Cols, Xi, Yi, Mi, Di, AccX, AccY);
-                if (Clean)
+            if (Clean && J0 < End) {
+                // Only the last tile may lack columns; a full tile's factors
+                // are computed while the tile before it is added.
+                V Pending[W];
+                Clean = End - J0 >= W ? TileFactors<true, Phased>(C, I0, J0, W, Xi, Yi, Mi, Di, Pending)
+                                      : TileFactors<false, Phased>(C, I0, J0, End - J0, Xi, Yi, Mi, Di, Pending);
+                while (Clean && J0 + W < End) {
+                    const std::int32_t Next = J0 + W;
+                    V K[W];
+                    Clean = End - Next >= W ? TileFactors<true, Phased>(C, I0, Next, W, Xi, Yi, Mi, Di, K)
+                                            : TileFactors<false, Phased>(C, I0, Next, End - Next, Xi, Yi, Mi, Di, K);
+                    AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
+                    J0 = Next;
+                    for (std::int32_t T = 0; T < std::min(W, End - Next); ++T)
+                        Pending[T] = K[T];
+                }
+                if (Clean) {
+                    if (End - J0 >= W)
+                        AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
+                    else
+                        AddTile<false, Phased>(C, J0, End - J0, Xi, Yi, Pending, AccX, AccY);
                     J0 += W;
+                }
             }
             if (!Clean) {
                 // Undo the tiles of this block before the one that touched; the

@@ -26,6 +26,11 @@ std::int32_t KernelPairRows(TGravityCopies& Copies, std::int32_t First, std::int
 // before a block of rows; the copies' forces are then partial.
 inline constexpr std::int32_t KernelRowsAbandoned = -2;
 
+// Below this many bodies the steps run the plain loops instead: one pair
+// costs the plain loop a fraction of what setting up the vector code does
+// (on an AVX-512 unit, 13 ns against 49 for two bodies; even at four).
+inline constexpr std::int32_t KernelLeastBodies = 4;
+
 // Range ends of the phased step's force phase are multiples of this (or the
 // body count): the widest vector of bodies never straddles two ranges.
 inline constexpr std::int32_t KernelRangeAlignment = 8;

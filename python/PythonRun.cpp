@@ -169,6 +169,7 @@ TPythonRun::TPythonRun(const TRunOptions& Given) : Options(Given)
     TimeScale = Start.System->Settings.TimePerSecond;
     Start.System->MergeLog = &Log;
     Driver = std::make_unique<TDriverGuard>(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+    (*Driver)->SetPublishing(false); // the bodies are read from the parked driver, never drawn
     TakeStart(**Driver, Options.Control, Start.State);
     Options.Control = {};
     Options.Control.Progress = TProgressMode::Off;

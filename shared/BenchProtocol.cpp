@@ -50,6 +50,11 @@ std::string FormatResultLine(std::int32_t ThreadCount, std::int32_t BodyCount, s
     return Filled(BenchTexts::ResultLine, {BodyCountText(BodyCount), RateText, ThreadSettingText(ThreadCount)});
 }
 
+double ThreadEfficiency(double Rate, std::int32_t Threads, double OneThreadRate)
+{
+    return Rate / (static_cast<double>(Threads) * OneThreadRate);
+}
+
 std::string FormatFixedC(double Value, int Decimals)
 {
     if (std::isnan(Value))

@@ -47,6 +47,11 @@ std::string BodyCountText(std::int32_t BodyCount);
 // written with one decimal, so the window can use the user's decimal separator.
 std::string FormatResultLine(std::int32_t ThreadCount, std::int32_t BodyCount, std::string_view RateText);
 
+// How well Threads threads share the work: the rate they reach against
+// Threads times the rate of one thread in the phased step (any rate that
+// counts the same work: pairs or steps per second). 1 is perfect.
+double ThreadEfficiency(double Rate, std::int32_t Threads, double OneThreadRate);
+
 // Value with Decimals (0 or more) places and '.', whatever the process locale: "97.0".
 // Non-finite values give "NaN", "INF" or "-INF".
 std::string FormatFixedC(double Value, int Decimals);

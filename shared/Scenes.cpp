@@ -95,3 +95,11 @@ std::unique_ptr<TGSystem> Crowd(std::uint16_t Count)
     }
     return System;
 }
+
+std::unique_ptr<TGSystem> SunAndEarth()
+{
+    auto System = std::make_unique<TGSystem>();
+    System->AddObject(NewBody("Sonne", 1.9885e30, 1.3914e9, 0.0, 0.0, 0.0, 0.0));
+    System->AddObject(NewBody("Erde", 5.972e24, 1.2742e7, 1.496e11, 0.0, 0.0, 29780.0));
+    return System;
+}

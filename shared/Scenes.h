@@ -49,3 +49,7 @@ std::unique_ptr<TGSystem> WideCube(std::uint16_t Count);
 // with negative diameters: the vector step hands over to the plain loop again
 // and again, in every row block and tile position. The same bodies every time.
 std::unique_ptr<TGSystem> Crowd(std::uint16_t Count);
+
+// The Earth about the Sun alone, on its circular orbit of 1 AU, the Sun at
+// rest: the two-body orbit of the few-bodies measurements.
+std::unique_ptr<TGSystem> SunAndEarth();

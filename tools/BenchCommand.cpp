@@ -105,7 +105,38 @@ TBenchOptions ParseOptions(TCliArgs& Args)
     return Options;
 }
 
-void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options, const TForceError* Error)
+// Pairs a second (counted once) that a measurement's force evaluations stand
+// for, on the bodies it ended with.
+double PairRate(const TBenchMeasurement& M, const TGSystem& System)
+{
+    const double Count = System.GetCount();
+    return M.Seconds > 0.0 ? static_cast<double>(M.Evaluations) * Count * (Count - 1.0) / 2.0 / M.Seconds : 0.0;
+}
+
+// The efficiency of each measurement with two threads or more, against the
+// one-thread measurement (thread count 1) of the same body count before it.
+class TEfficiency {
+public:
+    std::optional<double> Of(const TBenchMeasurement& M, double Rate)
+    {
+        if (M.Bodies != Bodies) {
+            Bodies = M.Bodies;
+            OneThread.reset();
+        }
+        if (M.Threads == 1)
+            OneThread = Rate;
+        if (M.Threads < 2 || !OneThread || !(*OneThread > 0.0))
+            return std::nullopt;
+        return ThreadEfficiency(Rate, M.Threads, *OneThread);
+    }
+
+private:
+    std::int32_t Bodies = -1;
+    std::optional<double> OneThread;
+};
+
+void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options, const TForceError* Error,
+               std::optional<double> Efficiency)
 {
     std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s", M.Bodies,
                 M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
@@ -121,6 +152,8 @@ void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options, const T
     if (Error != nullptr)
         std::printf(", \"forces\": \"tree\", \"theta\": %g, \"force_error_median\": %.3e, \"force_error_p99\": %.3e",
                     Options.Plan.Theta, Error->Median, Error->Percentile99);
+    if (Efficiency)
+        std::printf(", \"efficiency\": %s", FormatFixedC(*Efficiency, 3).c_str());
     std::printf("}\n");
 }
 
@@ -144,7 +177,9 @@ int BenchCommand(TCliArgs& Args)
     const bool Tree = Options.Plan.Forces == TForceKind::Tree;
     std::int32_t Measured = -1;
     TForceError Error;
-    RunBenchSeries(Options.Plan, [&](const TBenchMeasurement& M, const TGSystem&) {
+    TEfficiency Efficiencies;
+    RunBenchSeries(Options.Plan, [&](const TBenchMeasurement& M, const TGSystem& System) {
+        const std::optional<double> Efficiency = Efficiencies.Of(M, PairRate(M, System));
         // The error of the scene each body count starts from, once.
         if (Tree && M.Bodies != Measured) {
             Error = SceneError(Options.Plan, M.Bodies);
@@ -154,10 +189,13 @@ int BenchCommand(TCliArgs& Args)
                             BodyCountText(M.Bodies).c_str(), Error.Median, Error.Percentile99, Options.Plan.Theta);
         }
         if (Options.Json)
-            PrintJson(M, Options, Tree ? &Error : nullptr);
+            PrintJson(M, Options, Tree ? &Error : nullptr, Efficiency);
         else
             std::printf("%s\n",
                         FormatResultLine(M.Threads, M.Bodies, FormatFixedC(M.StepsPerSecond, 1)).c_str());
+        if (!Options.Json && Efficiency)
+            std::printf("%s: efficiency %s (%d threads against %d times 1 thread)\n", BodyCountText(M.Bodies).c_str(),
+                        FormatFixedC(*Efficiency, 3).c_str(), M.Threads, M.Threads);
         // One line per measurement as soon as it is known, also into a pipe.
         std::fflush(stdout);
     });

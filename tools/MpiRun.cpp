@@ -379,6 +379,7 @@ int RunWithShare(const TMpiSession& Mpi, const TRunOptions& Options, TStartPoint
     std::int32_t EndCount = 0;
     {
         TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+        Driver->SetPublishing(false); // nothing draws the bodies here
         Driver->SetStepShare(&Share);
         // The same state on every rank: each fails alike or not at all.
         TakeStart(*Driver, Options.Control, Start.State);

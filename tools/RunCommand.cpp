@@ -60,6 +60,7 @@ int RunCommand(TCliArgs& Args)
     const double StartEnergy = TotalEnergy(*Start.System);
 
     TDriverGuard Driver(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
+    Driver->SetPublishing(false); // nothing draws the bodies here
     TakeStart(*Driver, Options.Control, Start.State);
     if (Options.Control.CheckpointPath)
         CatchStopSignals();

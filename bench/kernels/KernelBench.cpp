@@ -18,8 +18,10 @@
 //                work each of two threads does in the phased step, so twice
 //                its rate is what two cores can reach
 //   Driver       steps of the driver with thread count 0 (the single-thread
-//                step), 1, 2, 4 and 16 (the phased step shared by that many
-//                threads), as the benchmark program runs them
+//                step), 1, 2, 3, 4, 6, 8, the cores of the machine and 16
+//                (the phased step shared by that many threads), as the
+//                benchmark program runs them; from two threads on with the
+//                efficiency, pairs/s(T) / (T x pairs/s(T = 1))
 //
 // Every pairs/s counts a step's pairs once (N(N-1)/2), whatever the kernel
 // evaluates, so the rates compare with each other and with L directly. The
@@ -29,19 +31,23 @@
 // (/Hardware, /Fused) at the chosen width.
 #include <benchmark/benchmark.h>
 
-#include "engine/GSystem.h"
 #include "driver/GSystemThread.h"
+#include "driver/PhasePlan.h"
+#include "engine/GSystem.h"
 #include "engine/GravityKernels.h"
 #include "engine/GravityReference.h"
-#include "driver/PhasePlan.h"
+#include "shared/BenchProtocol.h"
 #include "shared/Scenes.h"
 
 #include <hwy/targets.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,9 +139,18 @@ void ForceRange(benchmark::State& State, std::int64_t Target, bool Halves, TKern
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
 }
 
+// The latest one-thread (thread count 1) driver rate per unit and body
+// count, for the efficiency of the larger thread counts measured after it.
+std::map<std::pair<std::int64_t, std::int64_t>, double>& OneThreadRates()
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, double> Rates;
+    return Rates;
+}
+
 // Steps of a driver (TGSystemThread with its workers) on thread count
 // Threads: 0 is the single-thread step, n >= 1 the phased step on n threads.
-// Each iteration runs a batch of steps and parks the driver again.
+// Each iteration runs a batch of steps and parks the driver again. From two
+// threads on, "efficiency" is pairs/s against Threads times those of one.
 void DriverSteps(benchmark::State& State, std::int64_t Target)
 {
     TUnitChoice Unit(Target);
@@ -144,8 +159,10 @@ void DriverSteps(benchmark::State& State, std::int64_t Target)
     const std::uint64_t Batch = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(1e6 / static_cast<double>(N * N)));
     auto* Driver = new TGSystemThread(true, Threads, Lattice(N));
     Driver->SetTimeStep(TimeStep);
+    const auto Begin = std::chrono::steady_clock::now();
     for (auto _ : State)
         Driver->RunSteps(Batch);
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count();
     if (!Driver->LastError().empty())
         State.SkipWithError(Driver->LastError().c_str());
     Driver->Terminate();
@@ -154,6 +171,13 @@ void DriverSteps(benchmark::State& State, std::int64_t Target)
     const double Pairs = static_cast<double>(N) * static_cast<double>(N - 1) / 2.0;
     State.counters["pairs/s"] = benchmark::Counter(Pairs * Steps, benchmark::Counter::kIsRate);
     State.counters["steps/s"] = benchmark::Counter(Steps, benchmark::Counter::kIsRate);
+    const double Rate = Pairs * Steps / Seconds;
+    const auto Key = std::make_pair(Target, N);
+    if (Threads == 1)
+        OneThreadRates()[Key] = Rate;
+    const auto One = OneThreadRates().find(Key);
+    if (Threads >= 2 && One != OneThreadRates().end())
+        State.counters["efficiency"] = ThreadEfficiency(Rate, Threads, One->second);
 }
 
 // The forms of division the unit Target has.
@@ -167,6 +191,18 @@ std::vector<TKernelDivision> Divisions(std::int64_t Target)
 std::string Named(TKernelDivision Division)
 {
     return Division == TKernelDivision::Fused ? "Fused" : "Hardware";
+}
+
+// 0 and 1 first (the efficiency needs 1), then every few cores up to the
+// cores of this machine, and 16.
+std::vector<std::int64_t> DriverThreads()
+{
+    std::vector<std::int64_t> Threads = {0, 1, 2, 3, 4, 6, 8};
+    const auto Cores = static_cast<std::int64_t>(std::thread::hardware_concurrency());
+    if (Cores > 8 && Cores != 16)
+        Threads.push_back(Cores);
+    Threads.push_back(16);
+    return Threads;
 }
 
 void Register()
@@ -238,7 +274,7 @@ void Register()
     for (const TUnit& U : {Units[0], Units[1]}) {
         auto* B = benchmark::RegisterBenchmark(("Driver/" + U.Name).c_str(), DriverSteps, U.Target);
         for (std::int64_t N : Sizes)
-            for (std::int64_t Threads : {0, 1, 2, 4, 16})
+            for (std::int64_t Threads : DriverThreads())
                 B->Args({N, Threads});
         B->ArgNames({"bodies", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
     }

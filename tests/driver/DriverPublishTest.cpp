@@ -159,3 +159,33 @@ TEST_F(DriverPublish, CopiesCarryTheTrailsWhileTheyAreRecorded)
         TerminateAndCheckReleased(Driver);
     }
 }
+
+// A driver whose bodies nothing draws publishes nothing: no copy while off,
+// a copy already handed out stays readable, and switched on again the copy
+// is the bodies at once.
+TEST_F(DriverPublish, SwitchedOffItPublishesNothingUntilSwitchedOn)
+{
+    auto* Driver = new TGSystemThread(true, 2, MergingSpiral(90));
+    Driver->SetTimeStep(200.0);
+    Driver->RunSteps(2);
+    const auto Kept = Driver->Published();
+    ASSERT_NE(Kept, nullptr);
+    const std::vector<double> PosX(Kept->PosX.begin(), Kept->PosX.begin() + Kept->Count);
+    Driver->SetPublishing(false);
+    EXPECT_EQ(Driver->Published(), nullptr);
+    Driver->RunSteps(5);
+    EXPECT_EQ(Driver->Published(), nullptr) << "steps and parking publish nothing";
+    Driver->LockSystem();
+    Driver->Republish();
+    Driver->UnlockSystem();
+    EXPECT_EQ(Driver->Published(), nullptr) << "nor does a window's Republish";
+    EXPECT_EQ(Kept->Run.Steps, 2u);
+    EXPECT_EQ(std::vector<double>(Kept->PosX.begin(), Kept->PosX.begin() + Kept->Count), PosX);
+    Driver->SetPublishing(true);
+    ASSERT_NE(Driver->Published(), nullptr);
+    ExpectCopyOf(*Driver->Published(), *Driver->System());
+    EXPECT_EQ(Driver->Published()->Run.Steps, 7u);
+    Driver->RunSteps(1);
+    EXPECT_EQ(Driver->Published()->Run.Steps, 8u);
+    TerminateAndCheckReleased(Driver);
+}

@@ -171,3 +171,22 @@ TEST(GaussRadau15, StepsStayWithinTheSetStepAndTheRoom)
     // Cut short once, the step grows back at once.
     EXPECT_EQ(Radau.Step(Orbit.System, Forces, Largest, Infinity, DefaultTolerance), Largest);
 }
+
+// The tolerance may change between steps (the window's field): the step
+// after the change follows the new one, here a looser one, at once.
+TEST(GaussRadau15, TheNextStepFollowsAChangedTolerance)
+{
+    double Next[2] = {0.0, 0.0};
+    for (const int Loose : {0, 1}) {
+        TKepler Orbit(0.5);
+        TGaussRadau15 Radau;
+        TSingleThreadForces Forces(Orbit.System);
+        for (int I = 0; I < 10; ++I)
+            Radau.Step(Orbit.System, Forces, Orbit.Period, Infinity, 1e-9);
+        const double Tolerance = Loose ? 1e-3 : 1e-9;
+        Radau.Step(Orbit.System, Forces, Orbit.Period, Infinity, Tolerance);
+        Next[Loose] = Radau.Step(Orbit.System, Forces, Orbit.Period, Infinity, Tolerance);
+    }
+    // (1e6)^(1/7) is about 7, a step grows at most fourfold.
+    EXPECT_GT(Next[1], 2.0 * Next[0]);
+}

@@ -83,15 +83,46 @@ TEST_F(CliBench, PrintsTheWindowsResultLinesInProtocolOrder)
 {
     const TCliResult R = Bench("--bodies 25,30 --threads 0,1,2 --seconds 0.05");
     ASSERT_EQ(R.Status, 0) << R.Err;
+    // Each measurement with two threads or more is followed by its efficiency
+    // against the one-thread measurement of its body count.
     const std::vector<std::string> Expected{
-        "25 MasseObjekte: # Calcs/s (1 Thread opt.)", "25 MasseObjekte: # Calcs/s (1 Thread)",
-        "25 MasseObjekte: # Calcs/s (2 Threads)",     "30 MasseObjekte: # Calcs/s (1 Thread opt.)",
-        "30 MasseObjekte: # Calcs/s (1 Thread)",      "30 MasseObjekte: # Calcs/s (2 Threads)",
+        "25 MasseObjekte: # Calcs/s (1 Thread opt.)",
+        "25 MasseObjekte: # Calcs/s (1 Thread)",
+        "25 MasseObjekte: # Calcs/s (2 Threads)",
+        "25 MasseObjekte: efficiency # (2 threads against 2 times 1 thread)",
+        "30 MasseObjekte: # Calcs/s (1 Thread opt.)",
+        "30 MasseObjekte: # Calcs/s (1 Thread)",
+        "30 MasseObjekte: # Calcs/s (2 Threads)",
+        "30 MasseObjekte: efficiency # (2 threads against 2 times 1 thread)",
     };
     ASSERT_EQ(R.Lines.size(), Expected.size());
     const std::regex Rate(R"(: \d+\.\d Calcs/s)");
+    const std::regex Efficiency(R"(efficiency \d+\.\d{3} )");
     for (std::size_t I = 0; I < Expected.size(); ++I)
-        EXPECT_EQ(std::regex_replace(R.Lines[I], Rate, ": # Calcs/s"), Expected[I]) << R.Lines[I];
+        EXPECT_EQ(std::regex_replace(std::regex_replace(R.Lines[I], Rate, ": # Calcs/s"), Efficiency, "efficiency # "),
+                  Expected[I])
+            << R.Lines[I];
+}
+
+// The efficiency is the rate at T threads against T times the rate of one
+// thread on the same bodies; only known once one thread was measured.
+TEST_F(CliBench, EfficiencyComparesWithOneThreadOfTheSameBodies)
+{
+    const TCliResult R = Bench("--bodies 300,200 --threads 2,1,3 --seconds 0.1 --json");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    ASSERT_EQ(R.Lines.size(), 6u);
+    const std::regex Object(
+        R"(\{"bodies": (\d+), "threads": (\d+), .*"steps_per_second": (\d+\.\d)(, "efficiency": (\d\.\d{3}))?\})");
+    for (int First : {0, 3}) {
+        std::smatch M[3];
+        for (int I = 0; I < 3; ++I)
+            ASSERT_TRUE(std::regex_match(R.Lines[First + I], M[I], Object)) << R.Lines[First + I];
+        EXPECT_FALSE(M[0][4].matched) << "two threads before one: " << R.Lines[First];
+        EXPECT_FALSE(M[1][4].matched) << R.Lines[First + 1];
+        ASSERT_TRUE(M[2][4].matched) << R.Lines[First + 2];
+        const double Expected = std::stod(M[2][3]) / (3.0 * std::stod(M[1][3]));
+        EXPECT_NEAR(std::stod(M[2][5]), Expected, 0.002 + Expected * 0.01) << R.Lines[First + 2];
+    }
 }
 
 TEST_F(CliBench, JsonGivesOneObjectPerMeasurement)

@@ -64,8 +64,20 @@ TEST_F(VideoRecorder, AFullQueueDropsAndCountsInsteadOfWaiting)
     TVideoRecorder Recorder(Path, 640, 480, 30, 1);
     int Taken = 0;
     const int Offered = 200;
+    // Made before, so that an offer costs a copy (making one is slower than
+    // encoding one in an instrumented build), and of noise, which the
+    // encoder cannot pass over as it passes over a plain grey.
+    const auto Noise = [](std::uint32_t Seed) {
+        TVideoFrame Frame = Grey(640, 480, 0);
+        for (std::uint8_t& Byte : Frame.Pixels) {
+            Seed = Seed * 1664525u + 1013904223u;
+            Byte = static_cast<std::uint8_t>(Seed >> 24);
+        }
+        return Frame;
+    };
+    const TVideoFrame Made[] = {Noise(1), Noise(2)};
     for (int Frame = 0; Frame < Offered; ++Frame)
-        Taken += Recorder.Offer(Grey(640, 480, static_cast<std::uint8_t>(Frame))) ? 1 : 0;
+        Taken += Recorder.Offer(Made[Frame % 2]) ? 1 : 0;
     const TVideoOutcome Outcome = Recorder.Finish();
     ASSERT_FALSE(Outcome.Error) << *Outcome.Error;
     EXPECT_GT(Outcome.Dropped, 0u);

@@ -92,6 +92,8 @@ std::exception_ptr TGSystemThread::Step()
     Order.Tolerance = Tolerance.load(std::memory_order_relaxed);
     Order.Forces = RequestedForces.load(std::memory_order_relaxed);
     Order.Theta = Theta.load(std::memory_order_relaxed);
+    Order.Softening = RequestedSoftening.load(std::memory_order_relaxed);
+    Order.MaxStep = MaxStep.load(std::memory_order_relaxed);
     const double Elapsed = ElapsedTime.load(std::memory_order_relaxed);
     // What a forward step may cover before the time limit (the loop steps
     // only below it).
@@ -159,6 +161,8 @@ void TGSystemThread::Republish()
     Copy.Run.Tolerance = Tolerance.load(std::memory_order_relaxed);
     Copy.Run.Forces = RequestedForces.load(std::memory_order_relaxed);
     Copy.Run.Theta = Theta.load(std::memory_order_relaxed);
+    Copy.Run.Softening = RequestedSoftening.load(std::memory_order_relaxed);
+    Copy.Run.MaxStep = MaxStep.load(std::memory_order_relaxed);
     Copy.TimeStep = Stepper.TimeStep();
     Publisher->Publish();
 }
@@ -448,6 +452,8 @@ TRunState TGSystemThread::RunState() const
     State.MethodState = Stepper.MethodState(State.Method);
     State.Forces = RequestedForces.load();
     State.Theta = Theta.load();
+    State.Softening = RequestedSoftening.load();
+    State.MaxStep = MaxStep.load();
     return State;
 }
 
@@ -461,6 +467,8 @@ void TGSystemThread::TakeRunState(const TRunState& State)
     Tolerance.store(State.Tolerance);
     RequestedForces.store(State.Forces);
     SetTheta(State.Theta);
+    SetSoftening(State.Softening);
+    SetMaxStep(State.MaxStep);
 }
 
 void TGSystemThread::SetForces(TForceKind Kind)
@@ -482,6 +490,28 @@ void TGSystemThread::SetTheta(double Value)
 double TGSystemThread::GetTheta() const
 {
     return Theta.load();
+}
+
+void TGSystemThread::SetSoftening(double Epsilon)
+{
+    if (ValidSoftening(Epsilon))
+        RequestedSoftening.store(Epsilon);
+}
+
+double TGSystemThread::GetSoftening() const
+{
+    return RequestedSoftening.load();
+}
+
+void TGSystemThread::SetMaxStep(double Value)
+{
+    if (Value >= 0.0)
+        MaxStep.store(Value);
+}
+
+double TGSystemThread::GetMaxStep() const
+{
+    return MaxStep.load();
 }
 
 std::uint64_t TGSystemThread::GetStepCount() const

@@ -80,6 +80,7 @@ struct TForceTree::TData {
     };
 
     double Theta2 = 0.0;
+    double Soft2 = 0.0;
     std::vector<std::uint64_t> Keys, KeysSwap;
     std::vector<std::int32_t> Order, OrderSwap; // tree position -> list index
     // In tree order, padded for whole vectors.
@@ -316,7 +317,7 @@ void TForceTree::TData::Split(std::int32_t Node, std::int32_t Begin, std::int32_
     C.Safe2 = Bx * Bx + By * By;
 }
 
-bool TForceTree::Build(const TBodyList& Objects, double Theta)
+bool TForceTree::Build(const TBodyList& Objects, double Theta, double SofteningSquared)
 {
     Ready = false;
     TData& T = *Data;
@@ -324,6 +325,7 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
     if (N < 2 || !ValidTheta(Theta) || !T.Sort(Objects))
         return false;
     T.Theta2 = Theta * Theta;
+    T.Soft2 = SofteningSquared;
     const auto Padded = static_cast<std::size_t>(N) + TreeKernelPadding;
     RoomForBodies(T.X, Padded);
     RoomForBodies(T.Y, Padded);
@@ -413,7 +415,7 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         Room(S.Ay, S.Ax.size());
         const TTreeList List{S.CellX.data(), S.CellY.data(), S.CellMass.data(), S.CellQxx.data(),
                              S.CellQxy.data(), S.CellQyy.data(), Cells,           S.BodyX.data(),
-                             S.BodyY.data(), S.BodyMass.data(), Bodies};
+                             S.BodyY.data(), S.BodyMass.data(), Bodies,          T.Soft2};
         TreeListForces(T.X.data() + Begin, T.Y.data() + Begin, Count, List, S.Ax.data(), S.Ay.data());
 
         // The touching bodies: every cell whose box may hold a disc that
@@ -444,7 +446,7 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
                     const auto Other = static_cast<std::size_t>(J);
                     const double Dx = T.X[A] - T.X[Other];
                     const double Dy = T.Y[A] - T.Y[Other];
-                    const double R2 = Dy * Dy + Dx * Dx;
+                    const double R2 = Dy * Dy + Dx * Dx + T.Soft2;
                     const double Reach = T.D[A] + T.D[Other];
                     // Beyond the sum of the diameters squared the doubled
                     // distance exceeds that sum by far: no root needed.

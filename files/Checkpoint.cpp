@@ -28,13 +28,21 @@ constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
 constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
 constexpr char StepTag[4] = {'S', 'T', 'E', 'P'};
 constexpr char ScenarioTag[4] = {'S', 'C', 'E', 'N'};
-constexpr std::uint32_t RunVersion = 1;
+constexpr std::uint32_t RunVersion = 2;
+constexpr std::uint32_t RunVersionWithoutMaxStep = 1;
 constexpr std::uint32_t BodyVersion = 1;
 // The default step's section stays as it was before methods had named
 // parts, so that its files keep their bytes.
 constexpr std::uint32_t DefaultStepVersion = 1;
-constexpr std::uint32_t IntegratorVersion = 2;
-constexpr std::uint32_t ForcesVersion = 1;
+constexpr std::uint32_t NamedPartsVersion = 2;
+// Version 3 came with the choice of the leapfrogs' order: the layout of
+// version 2, where "leapfrog" and "yoshida4" name the drift-kick-drift
+// forms; in versions 1 and 2 they name the kick-drift-kick ones a run of
+// that time stepped with. Other methods are still written as version 2, so
+// that readers before the choice take those checkpoints.
+constexpr std::uint32_t IntegratorVersion = 3;
+constexpr std::uint32_t ForcesVersion = 2;
+constexpr std::uint32_t UnsoftenedForcesVersion = 1; // no softening length
 constexpr std::uint32_t StepVersion = 1;
 constexpr std::uint32_t ScenarioVersion = 1;
 constexpr std::uint32_t OwnInForceFlag = 1;
@@ -42,6 +50,19 @@ constexpr std::uint32_t OwnInForceFlag = 1;
 // Large enough for any system the list can hold with long names; a file
 // beyond it is not one of ours.
 constexpr std::size_t FileLimit = std::size_t(1) << 30;
+
+bool RenamedInVersion3(TIntegratorKind Method)
+{
+    return Method == TIntegratorKind::Leapfrog || Method == TIntegratorKind::Yoshida4;
+}
+
+// What a method of a section before version 3 means now.
+TIntegratorKind OlderMethod(TIntegratorKind Method)
+{
+    return Method == TIntegratorKind::Leapfrog   ? TIntegratorKind::LeapfrogKdk
+           : Method == TIntegratorKind::Yoshida4 ? TIntegratorKind::Yoshida4Kdk
+                                                 : Method;
+}
 
 // Writes into bytes sized beforehand, so that the largest system costs one
 // allocation and straight copies.
@@ -119,7 +140,7 @@ void PutIntegrator(TWriter& Out, const TRunState& State, const std::vector<TStat
         Out.Put(std::uint64_t{0});
         return;
     }
-    Out.PutSection(IntegratorTag, IntegratorVersion, Length);
+    Out.PutSection(IntegratorTag, RenamedInVersion3(State.Method) ? IntegratorVersion : NamedPartsVersion, Length);
     const std::string_view Name = IntegratorName(State.Method);
     Out.Put(static_cast<std::uint32_t>(Name.size()));
     Out.PutBytes(Name.data(), Name.size());
@@ -137,7 +158,8 @@ void PutIntegrator(TWriter& Out, const TRunState& State, const std::vector<TStat
 
 std::size_t SettingsBytes(const TScenarioSettings& S)
 {
-    return 4 + IntegratorName(S.Integrator).size() + 3 * 8 + 4 + ForceName(S.Forces).size() + 8;
+    // Two names with their lengths, and six numbers.
+    return 4 + IntegratorName(S.Integrator).size() + 4 + ForceName(S.Forces).size() + std::size_t{6} * 8;
 }
 
 void PutSettings(TWriter& Out, const TScenarioSettings& S)
@@ -152,6 +174,8 @@ void PutSettings(TWriter& Out, const TScenarioSettings& S)
     Out.Put(static_cast<std::uint32_t>(Forces.size()));
     Out.PutBytes(Forces.data(), Forces.size());
     Out.Put(S.Theta);
+    Out.Put(S.Softening);
+    Out.Put(S.MaxStep);
 }
 
 std::size_t ScenarioBytes(const TScenarioState& S)
@@ -182,12 +206,14 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
         throw std::length_error("too many bodies for a checkpoint");
     std::size_t Bodies = 4;
     Each([&](const TMasseObjekt& B) { Bodies += BodyBytes(B); });
-    const std::size_t Run = 8 + 8 + 8;
+    const std::size_t Run = 8 + 8 + 8 + (State.MaxStep != 0.0 ? 8 : 0);
     const std::vector<TStatePart> Parts = PartsOf(State, Count);
     const std::size_t Integrator = IntegratorBytes(State, Parts);
     const std::string_view ForcesName = ForceName(State.Forces);
-    const std::size_t Forces =
-        State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
+    const bool Softened = State.Softening != 0.0;
+    const std::size_t Forces = State.Forces == TForceKind::Exact && !Softened
+                                   ? 0
+                                   : SectionHeaderBytes + 4 + ForcesName.size() + 8 + (Softened ? 8 : 0);
     const std::string_view StepName = StepKindName(State.Step);
     const std::size_t Step = State.Step == TStepKind::Unknown ? 0 : SectionHeaderBytes + 4 + StepName.size();
     if (Window && Window->Backup.size() > std::numeric_limits<std::uint32_t>::max())
@@ -203,10 +229,12 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Out.Put(std::uint32_t{0});
     Out.Put(static_cast<std::uint64_t>(Total));
 
-    Out.PutSection(RunTag, RunVersion, Run);
+    Out.PutSection(RunTag, State.MaxStep != 0.0 ? RunVersion : RunVersionWithoutMaxStep, Run);
     Out.Put(State.Steps);
     Out.Put(State.ElapsedTime);
     Out.Put(State.TimeStep);
+    if (State.MaxStep != 0.0)
+        Out.Put(State.MaxStep);
 
     Out.PutSection(BodyTag, BodyVersion, Bodies);
     Out.Put(static_cast<std::uint32_t>(Count));
@@ -215,10 +243,12 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     PutIntegrator(Out, State, Parts, Integrator);
 
     if (Forces > 0) {
-        Out.PutSection(ForcesTag, ForcesVersion, Forces - SectionHeaderBytes);
+        Out.PutSection(ForcesTag, Softened ? ForcesVersion : UnsoftenedForcesVersion, Forces - SectionHeaderBytes);
         Out.Put(static_cast<std::uint32_t>(ForcesName.size()));
         Out.PutBytes(ForcesName.data(), ForcesName.size());
         Out.Put(State.Theta);
+        if (Softened)
+            Out.Put(State.Softening);
     }
 
     if (Step > 0) {
@@ -322,11 +352,16 @@ std::unique_ptr<TGSystem> ReadBodies(TReader& In)
     return System;
 }
 
-void ReadRun(TReader& In, TRunState& State)
+void ReadRun(TReader& In, std::uint32_t Version, TRunState& State)
 {
     State.Steps = In.Take<std::uint64_t>();
     State.ElapsedTime = In.Take<double>();
     State.TimeStep = In.Take<double>();
+    if (Version == RunVersion) {
+        State.MaxStep = In.Take<double>();
+        if (!(State.MaxStep > 0.0))
+            In.Fail("its section 'RUN ' holds a largest step that is not positive");
+    }
     if (!In.AtEnd())
         In.Fail("its section 'RUN ' holds more than its numbers");
 
@@ -436,7 +471,7 @@ void CheckStateFits(const TReader& In, const TRunState& State, std::size_t Bodie
                 std::to_string(Bodies) + " bodies");
 }
 
-void ReadForces(TReader& In, TRunState& State)
+void ReadForces(TReader& In, std::uint32_t Version, TRunState& State)
 {
     const auto Length = In.Take<std::uint32_t>();
     const std::string Name(In.Bytes(Length), Length);
@@ -447,6 +482,11 @@ void ReadForces(TReader& In, TRunState& State)
     State.Theta = In.Take<double>();
     if (!ValidTheta(State.Theta))
         In.Fail("its section 'FRCE' holds a theta outside (0, 1]");
+    if (Version == ForcesVersion) {
+        State.Softening = In.Take<double>();
+        if (!ValidSoftening(State.Softening) || State.Softening == 0.0)
+            In.Fail("its section 'FRCE' holds a softening length that is not positive and finite");
+    }
     if (!In.AtEnd())
         In.Fail("its section 'FRCE' holds more than its numbers");
 }
@@ -483,6 +523,8 @@ TScenarioSettings ReadSettings(TReader& In)
         In.Fail("its section 'SCEN' names forces " + Quoted(Forces) + ", which this program does not have");
     S.Forces = *ForceKind;
     S.Theta = In.Take<double>();
+    S.Softening = In.Take<double>();
+    S.MaxStep = In.Take<double>();
     return S;
 }
 
@@ -581,23 +623,30 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             Sections.Fail("its section " + TagText(Tag) + " runs past the end of the file");
         TReader In(std::string_view(Sections.Bytes(static_cast<std::size_t>(Length)), Length), FileName);
         if (std::memcmp(Tag, RunTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, RunVersion);
-            ReadRun(In, Result.State);
+            if (SectionVersion != RunVersionWithoutMaxStep)
+                CheckVersion(In, Tag, SectionVersion, RunVersion);
+            ReadRun(In, SectionVersion, Result.State);
             HasRun = true;
         } else if (std::memcmp(Tag, BodyTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, BodyVersion);
             Result.System = ReadBodies(In);
         } else if (std::memcmp(Tag, IntegratorTag, 4) == 0) {
-            if (SectionVersion != DefaultStepVersion)
+            if (SectionVersion != DefaultStepVersion && SectionVersion != NamedPartsVersion)
                 CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
             if (SectionVersion == DefaultStepVersion)
                 ReadIntegratorV1(In, Result.State);
             else
                 ReadIntegratorV2(In, Result.State, Parts);
+            if (SectionVersion < IntegratorVersion)
+                Result.State.Method = OlderMethod(Result.State.Method);
+            else if (!RenamedInVersion3(Result.State.Method))
+                In.Fail("its section 'INTG' has version " + std::to_string(SectionVersion) + " for the integrator " +
+                        Quoted(std::string(IntegratorName(Result.State.Method))));
             HasIntegrator = true;
         } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, ForcesVersion);
-            ReadForces(In, Result.State);
+            if (SectionVersion != UnsoftenedForcesVersion)
+                CheckVersion(In, Tag, SectionVersion, ForcesVersion);
+            ReadForces(In, SectionVersion, Result.State);
         } else if (std::memcmp(Tag, StepTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, StepVersion);
             ReadStep(In, Result.State);

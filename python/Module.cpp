@@ -339,6 +339,10 @@ PYBIND11_MODULE(kelvara, Module)
             [](TSelf& Self, double Value) { Self.Idle().SetTheta(Value); },
             "The tree's opening angle, above 0 and at most 1.")
         .def_property(
+            "softening", [](const TSelf& Self) { return Self.Idle().Softening(); },
+            [](TSelf& Self, double Value) { Self.Idle().SetSoftening(Value); },
+            "The Plummer softening length of every pull in m, 0 for none.")
+        .def_property(
             "dt", [](const TSelf& Self) { return Self.Idle().TimeStep(); },
             [](TSelf& Self, double Value) { Self.Idle().SetTimeStep(Value); },
             "The time step in s; the adaptive method's first and largest step.")

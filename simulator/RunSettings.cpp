@@ -14,6 +14,9 @@ TScenarioSettings WhatApplies(const TScenarioSettings& S)
     Used.Forces = S.Forces;
     if (S.Forces == TForceKind::Tree)
         Used.Theta = S.Theta;
+    Used.Softening = S.Softening;
+    if (S.Integrator == TIntegratorKind::Ias15)
+        Used.MaxStep = S.MaxStep;
     return Used;
 }
 

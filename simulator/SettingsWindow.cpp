@@ -342,6 +342,10 @@ void TSettingsWindow::BuildGenauigkeit()
     ThetaLabel = Make<QLabel>(Page, "Label17", 164, 100, 60, 18, tr("θ:"));
     ThetaEdit = Make<QLineEdit>(Page, "Edit12", 164, 118, 60, 27, FormatGeneralLocale(DefaultTheta));
     ThetaEdit->setEnabled(false);
+
+    // Below the tolerance, in the method's column.
+    SofteningLabel = Make<QLabel>(Page, "Label18", 290, 113, 170, 18, tr("Glättungslänge (m):"));
+    SofteningEdit = Make<QLineEdit>(Page, "Edit13", 290, 131, 100, 27, FormatGeneralLocale(0.0));
 }
 
 void TSettingsWindow::ConnectHandlers()
@@ -354,6 +358,7 @@ void TSettingsWindow::ConnectHandlers()
     ConnectHandler(ToleranceEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnToleranceEdited);
     ConnectHandler(ForcesBox, &QComboBox::activated, this, &TSettingsWindow::OnForcesChosen);
     ConnectHandler(ThetaEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnThetaEdited);
+    ConnectHandler(SofteningEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnSofteningEdited);
     ConnectHandler(ThreadCountSpin, &QSpinBox::valueChanged, this, &TSettingsWindow::OnThreadCountChanged);
     ConnectHandler(SingleCoreCheck, &QCheckBox::toggled, this, &TSettingsWindow::OnSingleCoreToggled);
     ConnectHandler(ThreadsNote, &QPlainTextEdit::textChanged, this, &TSettingsWindow::OnThreadsNoteChanged);
@@ -395,6 +400,8 @@ void TSettingsWindow::ConnectSimulation()
     // that was refused is tried again.
     connect(&Simulation, &TSimulation::LeaveThrowInRequested, ThrowInButton, &QPushButton::click);
     connect(&Simulation, &TSimulation::RunSettingsApplied, this, &TSettingsWindow::ShowRunSettings);
+    connect(&Simulation, &TSimulation::SofteningChanged, this,
+            [this](double Epsilon) { SofteningEdit->setText(FormatGeneralLocale(Epsilon)); });
 }
 
 void TSettingsWindow::PublishOverlay()
@@ -713,6 +720,11 @@ void TSettingsWindow::OnThetaEdited()
     }
 }
 
+void TSettingsWindow::OnSofteningEdited()
+{
+    Simulation.SetSoftening(SofteningEdit->text());
+}
+
 void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
 {
     MethodBox->setCurrentIndex(MethodBox->findData(static_cast<int>(Settings.Integrator)));
@@ -721,6 +733,7 @@ void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
     ForcesBox->setCurrentIndex(ForcesBox->findData(static_cast<int>(Settings.Forces)));
     ThetaEdit->setEnabled(Settings.Forces == TForceKind::Tree);
     ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
+    SofteningEdit->setText(FormatGeneralLocale(Simulation.Softening()));
     // The field in the unit of its mode: hours per real second for the pace,
     // as the apply button reads it back (times 3600).
     if (Settings.TimePerSecond > 0.0) {

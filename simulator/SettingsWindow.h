@@ -110,6 +110,8 @@ public:
     QComboBox* ForcesBox;      // ComboBox4 "exakt", "genähert"
     QLabel* ThetaLabel;        // Label17 "θ:"
     QLineEdit* ThetaEdit;      // Edit12, the tree's opening angle, enabled for approximate forces only
+    QLabel* SofteningLabel;    // Label18 "Glättungslänge (m):"
+    QLineEdit* SofteningEdit;  // Edit13, the softening length of every force, 0 for none
 
     TOverlaySwitches OverlaySwitches() const;
     // Throw-in mode: ThrowInButton is down.
@@ -146,6 +148,7 @@ public:
     void OnToleranceEdited();
     void OnForcesChosen();
     void OnThetaEdited();
+    void OnSofteningEdited();
     // A scenario's run settings, shown as if a person had entered them.
     void ShowRunSettings(const TScenarioSettings& Settings);
 

@@ -64,15 +64,16 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TPublishedBod
     return V;
 }
 
-// What the conservation readout sums, from a published copy.
-TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
+// What the conservation readout sums, from a published copy, with the
+// potential softened by Softening.
+TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double Softening)
 {
     const auto N = static_cast<std::ptrdiff_t>(Bodies.Count);
     const auto Prefix = [N](const std::vector<double>& Values) {
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime};
+            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime,   Softening * Softening};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -211,6 +212,8 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Scenario.Backup.back().MergePartner = nullptr;
     }
     Copy.Scenario = std::move(Scenario);
+    // A length typed or brought by new bodies since the last publication.
+    Copy.State.Softening = SystemThread->GetSoftening();
     return Copy;
 }
 
@@ -260,6 +263,8 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
     State.Steps = Last.State.Steps;
     State.ElapsedTime = Last.State.ElapsedTime;
     SystemThread->TakeRunState(State);
+    // The softening belongs to the bodies: the session's comes back with them.
+    SetSofteningLength(Last.State.Softening);
     SystemThread->Republish(); // with its time
     RestartPace();
 }
@@ -786,7 +791,13 @@ void TSimulation::FeedConservationWorker()
         return;
     TakeConservationResult();
     if (!ConservationReference) {
-        if (ReferenceInput && ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
+        if (!ReferenceInput)
+            return;
+        // The potential of the softening the later states are summed with
+        // (the driver takes a new one at its next step).
+        const double Softening = SystemThread->GetSoftening();
+        ReferenceInput->SofteningSquared = Softening * Softening;
+        if (ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
             ReferenceInput.reset();
         return;
     }
@@ -795,7 +806,7 @@ void TSimulation::FeedConservationWorker()
     if (LastConservationCopy && Now - *LastConservationCopy < Interval)
         return;
     // The last published step: the tick that feeds the worker also paints.
-    TConservationInput Input = ConservationInputOf(*SystemThread->Published());
+    TConservationInput Input = ConservationInputOf(*SystemThread->Published(), SystemThread->GetSoftening());
     if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
         LastConservationCopy = Now;
 }
@@ -877,6 +888,8 @@ TScenarioSettings TSimulation::SettingsInForce() const
     S.Tolerance = SystemThread->GetTolerance();
     S.Forces = SystemThread->GetForces();
     S.Theta = SystemThread->GetTheta();
+    S.Softening = SystemThread->GetSoftening();
+    S.MaxStep = SystemThread->GetMaxStep();
     return S;
 }
 
@@ -905,6 +918,8 @@ void TSimulation::ApplyRunSettings(const TScenarioSettings& Settings)
         EndPace();
     SystemThread->SetForces(Settings.Forces);
     SystemThread->SetTheta(Settings.Theta);
+    SetSofteningLength(Settings.Softening);
+    SystemThread->SetMaxStep(Settings.MaxStep);
     emit RunSettingsApplied(Settings);
 }
 
@@ -930,4 +945,26 @@ void TSimulation::SetTheta(const QString& Text)
 double TSimulation::Theta() const
 {
     return SystemThread->GetTheta();
+}
+
+void TSimulation::SetSoftening(const QString& Text)
+{
+    const double Value = StrToFloatWhere(Text, ValidSoftening);
+    SetSofteningLength(Value);
+    Own.Softening = Value;
+}
+
+void TSimulation::SetSofteningLength(double Epsilon)
+{
+    if (Epsilon == SystemThread->GetSoftening())
+        return;
+    SystemThread->SetSoftening(Epsilon);
+    // Another softening is another potential energy: the readout starts anew.
+    MarkConservationReference();
+    emit SofteningChanged(Epsilon);
+}
+
+double TSimulation::Softening() const
+{
+    return SystemThread->GetSoftening();
 }

@@ -247,6 +247,13 @@ public:
     // one that says the range for a number outside 0 < theta <= 1 (ValidTheta).
     void SetTheta(const QString& Text);
     double Theta() const;
+    // The softening length in metres as typed (TGSystem::SetSoftening), from
+    // the next step on; throws StrToFloat's refusal, and the same refusal for
+    // a negative or infinite length (ValidSoftening). A change restarts the
+    // conservation readout: the potential energy is another.
+    void SetSoftening(const QString& Text);
+    void SetSofteningLength(double Epsilon);
+    double Softening() const;
 
 signals:
     void PausedChanged();
@@ -256,6 +263,8 @@ signals:
     void SelectedBodyDeleted();
     // ChangeBodies or an undo step put other bodies in place.
     void BodiesReplaced();
+    // The softening length changed (typed, or brought by new bodies).
+    void SofteningChanged(double Epsilon);
     void Measured();
     // Each count handed to the driver; the thread count line shows it.
     void ThreadCountChanged(std::int32_t Count);

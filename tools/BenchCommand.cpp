@@ -83,7 +83,7 @@ TBenchOptions ParseOptions(TCliArgs& Args)
             const std::string Name = Args.TakeText(Arg);
             const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
             if (!Kind)
-                throw TUsageError("--integrator: unknown method '" + Name + "' (euler, leapfrog, yoshida4 or ias15)");
+                throw TUsageError("--integrator: unknown method '" + Name + "' (" + IntegratorChoices() + ")");
             Options.Plan.Integrator = *Kind;
             Options.IntegratorGiven = true;
         } else if (Arg == "--forces") {

@@ -346,8 +346,9 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, std::
     unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Start.State.Method),
                                     Start.State.MethodState.size()};
     MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    double Numbers[3] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance};
-    MPI_Bcast(Numbers, 3, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    double Numbers[5] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance,
+                         Start.State.Softening, Start.State.MaxStep};
+    MPI_Bcast(Numbers, 5, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     Error = Failure([&] { Start.State.MethodState.resize(Counts[2]); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
@@ -359,6 +360,8 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, std::
     Start.State.ElapsedTime = Numbers[0];
     Start.State.TimeStep = Numbers[1];
     Start.State.Tolerance = Numbers[2];
+    Start.State.Softening = Numbers[3];
+    Start.State.MaxStep = Numbers[4];
     // Every rank steps with exact forces (refused otherwise above).
     Start.State.Forces = TForceKind::Exact;
     if (Mpi.Rank != 0)

@@ -126,6 +126,14 @@
         <source>IAS15 (adaptiv)</source>
         <translation>IAS15 (adaptive)</translation>
     </message>
+    <message>
+        <source>Leapfrog (Kick-Drift-Kick)</source>
+        <translation>Leapfrog (kick-drift-kick)</translation>
+    </message>
+    <message>
+        <source>Yoshida 4. Ordnung (Kick-Drift-Kick)</source>
+        <translation>Yoshida 4th order (kick-drift-kick)</translation>
+    </message>
 </context>
 <context>
     <name>ReadCommandLine</name>
@@ -808,6 +816,10 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>θ:</source>
         <translation>θ:</translation>
+    </message>
+    <message>
+        <source>Glättungslänge (m):</source>
+        <translation>Softening length (m):</translation>
     </message>
 </context>
 <context>

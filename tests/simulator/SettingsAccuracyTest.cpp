@@ -1,6 +1,7 @@
 // The settings window's "Genauigkeit" page: the accuracy mode, the method
 // and its tolerance, the forces and their angle, and what an example sets.
 #include "tests/simulator/SettingsWindowFixture.h"
+#include "simulator/StepLockGuard.h"
 #include "tests/simulator/TestMain.h"
 
 class SettingsAccuracyTest : public TSettingsWindowFixture {
@@ -51,8 +52,9 @@ private slots:
     void ForcesControlsCoverNoOther()
     {
         const QRect Page(0, 0, 471, 199);
-        const std::initializer_list<QWidget*> Added{SettingsWindow->ForcesLabel, SettingsWindow->ForcesBox,
-                                                    SettingsWindow->ThetaLabel, SettingsWindow->ThetaEdit};
+        const std::initializer_list<QWidget*> Added{SettingsWindow->ForcesLabel,    SettingsWindow->ForcesBox,
+                                                    SettingsWindow->ThetaLabel,     SettingsWindow->ThetaEdit,
+                                                    SettingsWindow->SofteningLabel, SettingsWindow->SofteningEdit};
         const std::initializer_list<QWidget*> Others{
             SettingsWindow->StepModeRadio,     SettingsWindow->PaceModeRadio,       SettingsWindow->AccuracyEdit,
             SettingsWindow->AccuracyUnitLabel, SettingsWindow->ApplyAccuracyButton, SettingsWindow->MethodLabel,
@@ -115,6 +117,41 @@ private slots:
         QCOMPARE(SettingsWindow->ThetaEdit->text(), QStringLiteral("0.7"));
     }
 
+    // The softening length is open whatever the forces: typed, it is the
+    // driver's from the next step on and the readout starts anew; a refused
+    // one is reported as any refused field and leaves the length as it was.
+    void SofteningField()
+    {
+        SettingsWindow->Pages->setCurrentWidget(SettingsWindow->AccuracyPage);
+        QCOMPARE(SettingsWindow->SofteningEdit->text(), QStringLiteral("0"));
+        QVERIFY(SettingsWindow->SofteningEdit->isEnabled());
+        SettingsWindow->SofteningEdit->setFocus();
+        SettingsWindow->SofteningEdit->selectAll();
+        QTest::keyClicks(SettingsWindow->SofteningEdit, QStringLiteral("2.5e9"));
+        QTest::keyClick(SettingsWindow->SofteningEdit, Qt::Key_Return);
+        QCOMPARE(Driver()->GetSoftening(), 2.5e9);
+        Driver()->RunSteps(1);
+        {
+            TStepLockGuard Lock(Driver());
+            QCOMPARE(Driver()->System()->Softening(), 2.5e9);
+        }
+        {
+            TBoxCloser Errors(QStringLiteral("ErrorBox"));
+            for (const char* Refused : {"eng", "-1", "inf"}) {
+                SettingsWindow->SofteningEdit->selectAll();
+                QTest::keyClicks(SettingsWindow->SofteningEdit, QString::fromLatin1(Refused));
+                QTest::keyClick(SettingsWindow->SofteningEdit, Qt::Key_Return);
+            }
+            QCOMPARE(Errors.Shown, QStringList({"\"eng\" is an invalid float", "\"-1\" is an invalid float",
+                                                "\"inf\" is an invalid float"}));
+        }
+        QCOMPARE(Driver()->GetSoftening(), 2.5e9);
+        SettingsWindow->SofteningEdit->selectAll();
+        QTest::keyClicks(SettingsWindow->SofteningEdit, QStringLiteral("0"));
+        QTest::keyClick(SettingsWindow->SofteningEdit, Qt::Key_Return);
+        QCOMPARE(Driver()->GetSoftening(), 0.0);
+    }
+
     // An example shows its forces and angle as if chosen; one that names
     // none of them is run on exact forces again.
     void ExampleSetsForces()
@@ -137,6 +174,9 @@ private slots:
             QCOMPARE(SettingsWindow->ThetaEdit->isEnabled(), Row.Tree);
             QCOMPARE(SettingsWindow->ThetaEdit->text(), QStringLiteral("0.5"));
             QCOMPARE(Driver()->GetTheta(), 0.5);
+            // And its softening, none when it names none.
+            QCOMPARE(Driver()->GetSoftening(), Row.Tree ? 2e19 : 0.0);
+            QCOMPARE(SettingsWindow->SofteningEdit->text(), QString::fromLatin1(Row.Tree ? "2E19" : "0"));
         }
     }
 
@@ -148,7 +188,8 @@ private slots:
         QStringList Items;
         for (int I = 0; I < SettingsWindow->MethodBox->count(); ++I)
             Items << SettingsWindow->MethodBox->itemText(I);
-        QCOMPARE(Items, QStringList({"Euler (Standard)", "Leapfrog", "Yoshida 4. Ordnung", "IAS15 (adaptiv)"}));
+        QCOMPARE(Items, QStringList({"Euler (Standard)", "Leapfrog", "Yoshida 4. Ordnung", "IAS15 (adaptiv)",
+                                     "Leapfrog (Kick-Drift-Kick)", "Yoshida 4. Ordnung (Kick-Drift-Kick)"}));
         QCOMPARE(SettingsWindow->MethodBox->currentIndex(), 0);
         QCOMPARE(Driver()->GetIntegrator(), TIntegratorKind::Euler);
         QVERIFY(!SettingsWindow->ToleranceEdit->isEnabled());
@@ -157,8 +198,9 @@ private slots:
         const struct {
             int Index;
             TIntegratorKind Kind;
-        } Choices[] = {{3, TIntegratorKind::Ias15}, {1, TIntegratorKind::Leapfrog}, {2, TIntegratorKind::Yoshida4},
-                       {0, TIntegratorKind::Euler}, {3, TIntegratorKind::Ias15}};
+        } Choices[] = {{3, TIntegratorKind::Ias15},       {1, TIntegratorKind::Leapfrog},
+                       {2, TIntegratorKind::Yoshida4},    {5, TIntegratorKind::Yoshida4Kdk},
+                       {0, TIntegratorKind::Euler},       {3, TIntegratorKind::Ias15}};
         for (const auto& Choice : Choices) {
             SettingsWindow->MethodBox->setCurrentIndex(Choice.Index);
             emit SettingsWindow->MethodBox->activated(Choice.Index);

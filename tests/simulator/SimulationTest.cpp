@@ -5,6 +5,7 @@
 #include "driver/GSystemThread.h"
 #include "tests/common/MakeBody.h"
 #include "gui/NumberFormat.h"
+#include "simulator/SessionAutosave.h"
 #include "simulator/Simulation.h"
 #include "tests/simulator/TestMain.h"
 
@@ -429,6 +430,44 @@ private slots:
         Simulation->LoadExample("scenarios/Trojaner.xgs");
         QCOMPARE(Driver->GetForces(), TForceKind::Exact);
         QCOMPARE(Driver->GetTheta(), DefaultTheta);
+    }
+
+    // The softening comes with the bodies: a galaxy example's or file's; a
+    // file that names none and a generator run with the person's own, which
+    // is none until one is typed; the settings window's field follows every
+    // change, and a restored session brings its own back.
+    void SofteningFollowsTheBodies()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        QSignalSpy Changed(Simulation, &TSimulation::SofteningChanged);
+        Simulation->LoadExample("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Simulation->OpenScenario("solsys.xgs");
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Simulation->OpenScenario("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Simulation->SetSoftening(QStringLiteral("1e9"));
+        QCOMPARE(Driver->GetSoftening(), 1e9);
+        Driver->RunSteps(2);
+        QCOMPARE(Changed.size(), 5);
+        QCOMPARE(Changed.last().at(0).toDouble(), 1e9);
+        // The autosave's copy keeps it for a restored session.
+        TCheckpoint Last;
+        TSessionCopy Copy = Simulation->CopyForAutosave();
+        QCOMPARE(Copy.State.Softening, 1e9);
+        // Typed, it is the person's own: a generated system runs with it.
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QCOMPARE(Driver->GetSoftening(), 1e9);
+        Simulation->LoadExample("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Last.State = Copy.State;
+        Last.System = std::make_unique<TGSystem>();
+        for (const TMasseObjekt& Body : Copy.Bodies)
+            Last.System->Objects.Add(CopyObject(Body));
+        Simulation->RestoreSession(Last);
+        QCOMPARE(Driver->GetSoftening(), 1e9);
     }
 
     // Every path that replaces the bodies brings their settings: an

@@ -112,7 +112,8 @@ std::exception_ptr TGSystemThread::Step()
         Steps.fetch_add(1, std::memory_order_relaxed);
         if (SystemOwner->MergeLog != nullptr)
             SystemOwner->MergeLog->Stamp(ElapsedTime.load(std::memory_order_relaxed));
-        Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
+        Error = Captured(
+            [&] { TrailRecorder.AfterStep(SystemOwner->Objects, ElapsedTime.load(std::memory_order_relaxed)); });
     }
     if (!Error) {
         const auto End = std::chrono::steady_clock::now();
@@ -296,6 +297,11 @@ double TGSystemThread::GetTimeStep() const
     return Stepper.TimeStep();
 }
 
+double TGSystemThread::GetRequestedTimeStep() const
+{
+    return RequestedTimeStep.load();
+}
+
 double TGSystemThread::GetElapsedTime() const
 {
     return ElapsedTime.load();
@@ -356,6 +362,9 @@ void TGSystemThread::Terminate()
     // call has let go of the mutex and the condition variable.
     std::lock_guard Lock(Mutex);
     Terminated.store(true);
+    // A step still in its force phase is given up: nobody waits for its
+    // result, and a huge system's step would hold the process for seconds.
+    AbandonStep.store(true, std::memory_order_relaxed);
     Changed.notify_all();
 }
 

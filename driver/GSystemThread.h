@@ -139,6 +139,9 @@ public:
     // The time step of the step in progress, or of the last one; 0.0 before
     // the first. With the adaptive method, the step it took last.
     double GetTimeStep() const;
+    // The step last asked for by SetTimeStep (1.0 until then): what the
+    // steps are taken with, before a time limit shortens one.
+    double GetRequestedTimeStep() const;
     double GetElapsedTime() const;
     // For a person's undo and redo, which bring back the time of the bodies
     // they restore; only while the driver is parked.
@@ -224,7 +227,8 @@ public:
     // before the next step or under the next LockSystem, whichever is first.
     // Not while holding StepLock.
     void SetTrailRecording(bool On);
-    // Requests the end of the loop; the driver then releases itself. The
+    // Requests the end of the loop, giving up a default step still in its
+    // force phase as Pause does; the driver then releases itself. The
     // caller must not use the pointer afterwards.
     void Terminate();
     // The message of the error that stopped stepping, or empty.

@@ -326,7 +326,7 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta, double SofteningS
         return false;
     T.Theta2 = Theta * Theta;
     T.Soft2 = SofteningSquared;
-    const auto Padded = static_cast<std::size_t>(N + TreeKernelPadding);
+    const auto Padded = static_cast<std::size_t>(N) + TreeKernelPadding;
     RoomForBodies(T.X, Padded);
     RoomForBodies(T.Y, Padded);
     RoomForBodies(T.M, Padded);
@@ -340,7 +340,7 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta, double SofteningS
     }
     // A lattice, cut into quarters down to its leaves, makes about one cell
     // per six bodies; more only where bodies cluster into small leaves.
-    const std::size_t Expected = static_cast<std::size_t>(N / 4 + 16);
+    const std::size_t Expected = static_cast<std::size_t>(N / 4) + 16;
     if (T.Nodes.capacity() < Expected) {
         T.Nodes.reserve(Expected + Expected / 2);
         T.Groups.reserve(Expected + Expected / 2);
@@ -396,8 +396,8 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
                 S.CellQxy[K] = C.Qxy;
                 S.CellQyy[K] = C.Qyy;
             } else if (C.Child < 0) {
-                if (static_cast<std::size_t>(Bodies + C.Count) > S.BodyRoom)
-                    S.GrowBodies(static_cast<std::size_t>(Bodies + C.Count));
+                if (static_cast<std::size_t>(Bodies) + static_cast<std::size_t>(C.Count) > S.BodyRoom)
+                    S.GrowBodies(static_cast<std::size_t>(Bodies) + static_cast<std::size_t>(C.Count));
                 for (std::int32_t J = C.First; J < C.First + C.Count; ++J) {
                     const auto K = static_cast<std::size_t>(Bodies++);
                     S.BodyX[K] = T.X[static_cast<std::size_t>(J)];
@@ -405,13 +405,13 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
                     S.BodyMass[K] = T.M[static_cast<std::size_t>(J)];
                 }
             } else {
-                Room(S.Stack, static_cast<std::size_t>(Top + C.Children));
+                Room(S.Stack, static_cast<std::size_t>(Top) + static_cast<std::size_t>(C.Children));
                 // Pushed last to first, visited first to last.
                 for (std::int32_t K = C.Children; K-- > 0;)
                     S.Stack[static_cast<std::size_t>(Top++)] = C.Child + K;
             }
         }
-        Room(S.Ax, static_cast<std::size_t>(Count + TreeKernelPadding));
+        Room(S.Ax, static_cast<std::size_t>(Count) + TreeKernelPadding);
         Room(S.Ay, S.Ax.size());
         const TTreeList List{S.CellX.data(), S.CellY.data(), S.CellMass.data(), S.CellQxx.data(),
                              S.CellQxy.data(), S.CellQyy.data(), Cells,           S.BodyX.data(),
@@ -433,13 +433,13 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
             if (!(std::sqrt(Gy * Gy + Gx * Gx) * 2.0 < GroupBox.MaxD + B.MaxD))
                 continue;
             if (C.Child >= 0) {
-                Room(S.Stack, static_cast<std::size_t>(Top + C.Children));
+                Room(S.Stack, static_cast<std::size_t>(Top) + static_cast<std::size_t>(C.Children));
                 for (std::int32_t K = C.Children; K-- > 0;)
                     S.Stack[static_cast<std::size_t>(Top++)] = C.Child + K;
                 continue;
             }
             for (std::int32_t I = 0; I < Count; ++I) {
-                const auto A = static_cast<std::size_t>(Begin + I);
+                const auto A = static_cast<std::size_t>(Begin) + static_cast<std::size_t>(I);
                 const std::int32_t Self = T.Order[A];
                 std::int32_t& Partner = S.Partner[static_cast<std::size_t>(I)];
                 for (std::int32_t J = C.First; J < C.First + C.Count; ++J) {
@@ -459,7 +459,7 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         }
 
         for (std::int32_t I = 0; I < Count; ++I) {
-            const auto K = static_cast<std::size_t>(Begin + I);
+            const auto K = static_cast<std::size_t>(Begin) + static_cast<std::size_t>(I);
             TMasseObjekt& Body = *Objects[T.Order[K]];
             const double Pull = T.M[K] * GravityConstant;
             Body.ForceX = S.Ax[static_cast<std::size_t>(I)] * Pull;

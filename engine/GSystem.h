@@ -27,9 +27,10 @@ public:
     TBodyList Backup;  // deep copies of the live list at the last SaveBackup
     // What the last file read said about running it (LoadFromXML in the
     // scenario library; a generator clears it), and what SaveToXML writes;
-    // the physics never
-    // looks at it.
+    // the physics never looks at it. The backup keeps the settings of its
+    // bodies beside them, so that a reset brings back both.
     TScenarioSettings Settings;
+    TScenarioSettings BackupSettings;
     // Where MergeObjects notes each merge (null, the default, for nowhere).
     // Set it while no step runs; the driver stamps the notes with their time.
     TMergeLog* MergeLog = nullptr;
@@ -48,8 +49,8 @@ public:
     // as zero). Otherwise returns false and the body stays the caller's.
     bool AddObject(PMasseObjekt Body);
 
-    void SaveBackup();    // backup := copies of the live bodies
-    void RestoreBackup(); // live := copies of the backup bodies
+    void SaveBackup();    // backup := copies of the live bodies, with their settings
+    void RestoreBackup(); // live := copies of the backup bodies, with theirs
 
     // Physics (Gravity.cpp). Attract adds the pair force to A (and to B unless
     // OneSided) and returns whether the two discs touch, both at the distance

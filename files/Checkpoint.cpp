@@ -27,6 +27,7 @@ constexpr char BodyTag[4] = {'B', 'O', 'D', 'Y'};
 constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
 constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
 constexpr char StepTag[4] = {'S', 'T', 'E', 'P'};
+constexpr char ScenarioTag[4] = {'S', 'C', 'E', 'N'};
 constexpr std::uint32_t RunVersion = 2;
 constexpr std::uint32_t RunVersionWithoutMaxStep = 1;
 constexpr std::uint32_t BodyVersion = 1;
@@ -43,6 +44,8 @@ constexpr std::uint32_t IntegratorVersion = 3;
 constexpr std::uint32_t ForcesVersion = 2;
 constexpr std::uint32_t UnsoftenedForcesVersion = 1; // no softening length
 constexpr std::uint32_t StepVersion = 1;
+constexpr std::uint32_t ScenarioVersion = 1;
+constexpr std::uint32_t OwnInForceFlag = 1;
 
 // Large enough for any system the list can hold with long names; a file
 // beyond it is not one of ours.
@@ -153,9 +156,51 @@ void PutIntegrator(TWriter& Out, const TRunState& State, const std::vector<TStat
     }
 }
 
+std::size_t SettingsBytes(const TScenarioSettings& S)
+{
+    // Two names with their lengths, and six numbers.
+    return 4 + IntegratorName(S.Integrator).size() + 4 + ForceName(S.Forces).size() + std::size_t{6} * 8;
+}
+
+void PutSettings(TWriter& Out, const TScenarioSettings& S)
+{
+    const std::string_view Method = IntegratorName(S.Integrator);
+    Out.Put(static_cast<std::uint32_t>(Method.size()));
+    Out.PutBytes(Method.data(), Method.size());
+    Out.Put(S.TimeStep);
+    Out.Put(S.TimePerSecond);
+    Out.Put(S.Tolerance);
+    const std::string_view Forces = ForceName(S.Forces);
+    Out.Put(static_cast<std::uint32_t>(Forces.size()));
+    Out.PutBytes(Forces.data(), Forces.size());
+    Out.Put(S.Theta);
+    Out.Put(S.Softening);
+    Out.Put(S.MaxStep);
+}
+
+std::size_t ScenarioBytes(const TScenarioState& S)
+{
+    std::size_t Bytes = 4 + 4;
+    for (const TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        Bytes += SettingsBytes(*Settings);
+    for (const TMasseObjekt& B : S.Backup)
+        Bytes += BodyBytes(B);
+    return Bytes;
+}
+
+void PutScenario(TWriter& Out, const TScenarioState& S)
+{
+    for (const TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        PutSettings(Out, *Settings);
+    Out.Put(S.OwnInForce ? OwnInForceFlag : std::uint32_t{0});
+    Out.Put(static_cast<std::uint32_t>(S.Backup.size()));
+    for (const TMasseObjekt& B : S.Backup)
+        PutBody(Out, B);
+}
+
 // Each(Visit) calls Visit once per body, in list order.
 template <typename TEach>
-std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State)
+std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State, const TScenarioState* Window)
 {
     if (Count > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many bodies for a checkpoint");
@@ -171,8 +216,11 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
                                    : SectionHeaderBytes + 4 + ForcesName.size() + 8 + (Softened ? 8 : 0);
     const std::string_view StepName = StepKindName(State.Step);
     const std::size_t Step = State.Step == TStepKind::Unknown ? 0 : SectionHeaderBytes + 4 + StepName.size();
+    if (Window && Window->Backup.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many bodies for a checkpoint");
+    const std::size_t Scenario = Window ? SectionHeaderBytes + ScenarioBytes(*Window) : 0;
     const std::size_t Total =
-        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + TrailerBytes;
+        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + Scenario + TrailerBytes;
 
     std::string Bytes(Total, '\0');
     TWriter Out(Bytes);
@@ -207,6 +255,11 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
         Out.PutSection(StepTag, StepVersion, Step - SectionHeaderBytes);
         Out.Put(static_cast<std::uint32_t>(StepName.size()));
         Out.PutBytes(StepName.data(), StepName.size());
+    }
+
+    if (Scenario > 0) {
+        Out.PutSection(ScenarioTag, ScenarioVersion, Scenario - SectionHeaderBytes);
+        PutScenario(Out, *Window);
     }
 
     const std::uint32_t Sum = Crc32(std::string_view(Bytes.data(), Total - TrailerBytes));
@@ -451,6 +504,44 @@ void ReadStep(TReader& In, TRunState& State)
         In.Fail("its section 'STEP' holds more than its name");
 }
 
+TScenarioSettings ReadSettings(TReader& In)
+{
+    TScenarioSettings S;
+    const auto MethodLength = In.Take<std::uint32_t>();
+    const std::string Method(In.Bytes(MethodLength), MethodLength);
+    const std::optional<TIntegratorKind> Kind = IntegratorFromName(Method);
+    if (!Kind)
+        In.Fail("its section 'SCEN' names a method " + Quoted(Method) + ", which this program does not have");
+    S.Integrator = *Kind;
+    S.TimeStep = In.Take<double>();
+    S.TimePerSecond = In.Take<double>();
+    S.Tolerance = In.Take<double>();
+    const auto ForcesLength = In.Take<std::uint32_t>();
+    const std::string Forces(In.Bytes(ForcesLength), ForcesLength);
+    const std::optional<TForceKind> ForceKind = ForceFromName(Forces);
+    if (!ForceKind)
+        In.Fail("its section 'SCEN' names forces " + Quoted(Forces) + ", which this program does not have");
+    S.Forces = *ForceKind;
+    S.Theta = In.Take<double>();
+    S.Softening = In.Take<double>();
+    S.MaxStep = In.Take<double>();
+    return S;
+}
+
+TScenarioState ReadScenario(TReader& In)
+{
+    TScenarioState S;
+    for (TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        *Settings = ReadSettings(In);
+    S.OwnInForce = (In.Take<std::uint32_t>() & OwnInForceFlag) != 0;
+    // The bodies as the live ones are read, then copied out of their list.
+    const std::unique_ptr<TGSystem> Backup = ReadBodies(In);
+    S.Backup.reserve(static_cast<std::size_t>(Backup->GetCount()));
+    for (std::int32_t I = 0; I < Backup->GetCount(); ++I)
+        S.Backup.push_back(*Backup->GetObject(I));
+    return S;
+}
+
 } // namespace
 
 std::string_view StepKindName(TStepKind Kind)
@@ -469,16 +560,17 @@ std::string CheckpointBytes(const TGSystem& System, const TRunState& State)
         for (std::int32_t I = 0; I < System.GetCount(); ++I)
             Visit(*System.Objects[I]);
     };
-    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State);
+    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State, nullptr);
 }
 
-std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State)
+std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State,
+                            const TScenarioState* Scenario)
 {
     const auto Each = [&](const auto& Visit) {
         for (const TMasseObjekt& B : Bodies)
             Visit(B);
     };
-    return Serialise(Bodies.size(), Each, State);
+    return Serialise(Bodies.size(), Each, State, Scenario);
 }
 
 TCheckpoint ReadCheckpoint(const std::string& FileName)
@@ -558,6 +650,9 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
         } else if (std::memcmp(Tag, StepTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, StepVersion);
             ReadStep(In, Result.State);
+        } else if (std::memcmp(Tag, ScenarioTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, ScenarioVersion);
+            Result.Scenario = ReadScenario(In);
         }
     }
     if (!HasRun || !Result.System || !HasIntegrator)

@@ -40,6 +40,14 @@
 //                the two ways of the default step wrote the state, which
 //                differ in when touching bodies merge; missing in
 //                checkpoints written before there was a record of it
+//     "SCEN"  v1 the window's scenario beside its bodies (the autosave
+//                only): four run settings, each u32 name length, the
+//                method's name, f64 time step, f64 time per second, f64
+//                tolerance, u32 name length, the forces' name, f64 theta,
+//                f64 softening length, f64 largest step (in force, the person's own, what the live bodies carry,
+//                what the reset point carries); u32 flags (bit 0: the
+//                person's own are in force); the reset point's bodies as in
+//                "BODY"
 //   u32          CRC-32 of every byte before it
 // A reader skips sections whose tag it does not know, so later additions
 // that a run can do without need no new format version; a section whose
@@ -48,9 +56,11 @@
 
 #include "engine/GSystem.h"
 #include "engine/RunState.h"
+#include "engine/ScenarioSettings.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,15 +71,30 @@ inline constexpr std::uint32_t CheckpointVersion = 1;
 // "one-thread" or "phased"; empty for Unknown.
 std::string_view StepKindName(TStepKind Kind);
 
+// What the simulator's window runs beside the live bodies: the reset point
+// and the run settings of both, the settings in force and the person's own.
+struct TScenarioState {
+    TScenarioSettings InForce;  // complete: every field set
+    TScenarioSettings Own;      // complete: what a person chose themselves
+    TScenarioSettings Settings; // what the live bodies carry; {} for none
+    TScenarioSettings BackupSettings;
+    bool OwnInForce = true;
+    std::vector<TMasseObjekt> Backup;
+};
+
 struct TCheckpoint {
     TRunState State;
     std::unique_ptr<TGSystem> System; // the live list only, no backup
+    // The window's scenario; none in a run's checkpoint, nor in an autosave
+    // of an older program.
+    std::optional<TScenarioState> Scenario;
 };
 
 // The file's bytes for the live bodies of System (or for Bodies, a copy
-// taken elsewhere) and State.
+// taken elsewhere) and State, and for the window's autosave its Scenario.
 std::string CheckpointBytes(const TGSystem& System, const TRunState& State);
-std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State);
+std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State,
+                            const TScenarioState* Scenario = nullptr);
 
 // Reads the checkpoint FileName. Throws std::runtime_error with a message
 // naming the file and the reason when it cannot be read, is truncated,

@@ -202,7 +202,8 @@ assign a whole array of one value a body to change them all at once. Calls
 that read or change a simulation raise RuntimeError while it is stepping in
 another thread.)";
 
-void OnFileError(std::exception_ptr Error)
+// By value: the interpreter's translator table holds functions of this type.
+void OnFileError(std::exception_ptr Error) // NOLINT(performance-unnecessary-value-param)
 {
     try {
         if (Error)

@@ -165,6 +165,8 @@ private:
     // Hands the switches and the throw-in state to the simulation.
     void PublishOverlay();
     void PublishThrowIn();
+    // ThrowInButton looks down in the selection's colours.
+    void ShowThrowInState(bool Down);
     // Releases ThrowInButton without running its handler.
     void ReleaseToggle();
     // The index of the list entry the name box's text designates, or -1

@@ -247,8 +247,9 @@ public:
         int Unit = 0;
         void* Base = nullptr;
         MPI_Win_shared_query(Window, 0, &Size, &Unit, &Base);
+        // The block starts on a cache line of its own, wherever MPI put it.
         const auto Address = reinterpret_cast<std::uintptr_t>(Base);
-        Start = reinterpret_cast<void*>((Address + 63) / 64 * 64);
+        Start = reinterpret_cast<void*>((Address + 63) / 64 * 64); // NOLINT(performance-no-int-to-ptr)
         if (Mpi.Rank == 0)
             std::memset(Start, 0, Bytes);
         MPI_Barrier(MPI_COMM_WORLD);

@@ -827,6 +827,17 @@ Measures how many steps per second the simulation engine makes.
     </message>
 </context>
 <context>
+    <name>TSimulation</name>
+    <message>
+        <source>Die Toleranz muss größer als 0 sein!</source>
+        <translation>The tolerance must be greater than 0!</translation>
+    </message>
+    <message>
+        <source>θ muss größer als 0 und höchstens 1 sein!</source>
+        <translation>θ must be greater than 0 and at most 1!</translation>
+    </message>
+</context>
+<context>
     <name>TSimulatorWindow</name>
     <message>
         <source>Start</source>

@@ -202,6 +202,49 @@ TEST(Checkpoint, TheForcesComeBackAndExactOnesAddNothing)
     }
 }
 
+// The window's scenario comes back whole (the reset point's bodies with
+// their bits, four run settings, whose settings are in force); a run's
+// checkpoint, which has none, keeps its bytes; a method it does not know
+// and a later version of the section are refused.
+TEST(Checkpoint, TheWindowsScenarioComesBackWhole)
+{
+    const auto Bodies = AwkwardBodies();
+    TRunState State = SomeState();
+    TScenarioState Scenario;
+    Scenario.InForce = {TIntegratorKind::Yoshida4, 187000.0, 1e8, 1e-9, TForceKind::Exact, 0.5, 2e19, 0.0};
+    Scenario.Own = {TIntegratorKind::Leapfrog, 3.0, 0.0, 2e-11, TForceKind::Tree, 0.7, 0.0, 86400.0};
+    Scenario.Settings = {TIntegratorKind::Ias15, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0};
+    Scenario.BackupSettings = {TIntegratorKind::Euler, 60.0, 7.0, 0.0, TForceKind::Tree, 0.3};
+    Scenario.OwnInForce = false;
+    Scenario.Backup = {Bodies[1], Bodies[0]};
+    const std::string Bytes = CheckpointBytes(Bodies, State, &Scenario);
+    const TCheckpoint Read = ParseCheckpoint(Bytes, "autosave");
+    ASSERT_TRUE(Read.Scenario);
+    const TScenarioState& Back = *Read.Scenario;
+    EXPECT_EQ(Back.InForce, Scenario.InForce);
+    EXPECT_EQ(Back.Own, Scenario.Own);
+    EXPECT_EQ(Back.Settings, Scenario.Settings);
+    EXPECT_EQ(Back.BackupSettings, Scenario.BackupSettings);
+    EXPECT_FALSE(Back.OwnInForce);
+    ASSERT_EQ(Back.Backup.size(), 2u);
+    EXPECT_EQ(Back.Backup[0].Name, Bodies[1].Name);
+    EXPECT_EQ(Bits(Back.Backup[0]), Bits(Bodies[1]));
+    EXPECT_EQ(Bits(Back.Backup[1]), Bits(Bodies[0]));
+    EXPECT_FALSE(ParseCheckpoint(CheckpointBytes(Bodies, SomeState()), "run").Scenario);
+
+    // The section's first setting's method name follows its header.
+    const std::size_t At = Bytes.find("SCEN");
+    ASSERT_NE(At, std::string::npos);
+    std::string Unknown = Bytes;
+    std::memcpy(Unknown.data() + At + 16 + 4, "zzzzzzzz", 8); // "yoshida4"
+    Reseal(Unknown);
+    EXPECT_NE(Refusal(Unknown).find("names a method 'zzzzzzzz'"), std::string::npos) << Refusal(Unknown);
+    std::string Later = Bytes;
+    PutU32(Later, At + 4, 2);
+    Reseal(Later);
+    EXPECT_NE(Refusal(Later).find("its section 'SCEN' has version 2"), std::string::npos) << Refusal(Later);
+}
+
 TEST(Checkpoint, CutFilesAreRefusedAsTruncated)
 {
     const std::string Bytes = CheckpointBytes(AwkwardBodies(), SomeState());

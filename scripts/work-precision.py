@@ -85,7 +85,7 @@ def main():
     until = repr(options.years * YEAR)
     fixed = ["euler", "leapfrog", "yoshida4", "leapfrog-kdk", "yoshida4-kdk"]
     steps = [4 * DAY, DAY, DAY / 4]
-    tolerances = [1e-5, 1e-7, 1e-9]
+    tolerances = [1e-2, 1e-3, 1e-5, 1e-7, 1e-9]
     with tempfile.TemporaryDirectory() as folder:
         planets = os.path.join(folder, "planets.xgs")
         planets_only(options.solsys, planets)
@@ -101,6 +101,10 @@ def main():
             cases = [(m, ["--integrator", m, "--dt", repr(s)], f"{s / DAY:g} d") for m in fixed for s in steps]
             cases += [("ias15", ["--integrator", "ias15", "--tolerance", repr(t), "--dt", "1000", "--max-step", "1e30"],
                        f"{t:g}") for t in tolerances]
+            # The method for one dominant mass refuses the Moon as a planet.
+            if scenario == planets:
+                cases += [("wisdom-holman", ["--integrator", "wisdom-holman", "--dt", repr(s)], f"{s / DAY:g} d")
+                          for s in steps]
             for method, args, setting in cases:
                 evaluations, seconds, bodies = run(options.cli, scenario, common + args, dump)
                 miss = errors(bodies, reference)

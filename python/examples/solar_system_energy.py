@@ -46,7 +46,12 @@ def main():
 
     figure, axes = plt.subplots(figsize=(8, 5))
     for method in kelvara.integrators:
-        years, errors = energy_errors(args.scenario, method, args.years, args.samples, args.dt)
+        try:
+            years, errors = energy_errors(args.scenario, method, args.years, args.samples, args.dt)
+        except RuntimeError as error:
+            # The method for one dominant mass refuses a moon.
+            print(f"{method:10s} refused: {error}")
+            continue
         # Exactly kept energy has no place on a logarithmic axis.
         axes.semilogy(years, np.maximum(errors, 1e-17), label=method)
         print(f"{method:10s} relative energy error after {args.years:g} years: {errors[-1]:.3e}")

@@ -22,10 +22,14 @@ def test_solar_system_energy_plot(tmp_path):
     out = run_example("solar_system_energy.py", "--scenario", SOLSYS, "--years", 0.5, "--samples", 5,
                       "--out", tmp_path / "energy.png")
     assert (tmp_path / "energy.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
-    # A line for every method, each with a small error.
+    # A line for every method, each with a small error; the method for one
+    # dominant mass refuses the Moon, and says so.
     lines = out.splitlines()
     assert [line.split()[0] for line in lines] == list(kelvara.integrators)
-    assert all(float(line.split()[-1]) < 1e-5 for line in lines)
+    refused = [line for line in lines if " refused: " in line]
+    assert [line.split()[0] for line in refused] == ["wisdom-holman"]
+    assert "'Mond' comes too close to another body" in refused[0]
+    assert all(float(line.split()[-1]) < 1e-5 for line in lines if line not in refused)
 
 
 def test_disc_galaxy_scenario(tmp_path):

@@ -189,7 +189,8 @@ private slots:
         for (int I = 0; I < SettingsWindow->MethodBox->count(); ++I)
             Items << SettingsWindow->MethodBox->itemText(I);
         QCOMPARE(Items, QStringList({"Euler (Standard)", "Leapfrog", "Yoshida 4. Ordnung", "IAS15 (adaptiv)",
-                                     "Leapfrog (Kick-Drift-Kick)", "Yoshida 4. Ordnung (Kick-Drift-Kick)"}));
+                                     "Leapfrog (Kick-Drift-Kick)", "Yoshida 4. Ordnung (Kick-Drift-Kick)",
+                                     "Wisdom-Holman (ein Zentralkörper)"}));
         QCOMPARE(SettingsWindow->MethodBox->currentIndex(), 0);
         QCOMPARE(Driver()->GetIntegrator(), TIntegratorKind::Euler);
         QVERIFY(!SettingsWindow->ToleranceEdit->isEnabled());
@@ -200,6 +201,7 @@ private slots:
             TIntegratorKind Kind;
         } Choices[] = {{3, TIntegratorKind::Ias15},       {1, TIntegratorKind::Leapfrog},
                        {2, TIntegratorKind::Yoshida4},    {5, TIntegratorKind::Yoshida4Kdk},
+                       {6, TIntegratorKind::WisdomHolman},
                        {0, TIntegratorKind::Euler},       {3, TIntegratorKind::Ias15}};
         for (const auto& Choice : Choices) {
             SettingsWindow->MethodBox->setCurrentIndex(Choice.Index);

@@ -80,7 +80,7 @@ void KeplerDrift(TKeplerState& State, double Mu, double Dt)
         if (!std::isfinite(Correction))
             break;
         S = S - Correction;
-        if (std::fabs(Correction) <= 1e-6 * std::fabs(S)) {
+        if (std::fabs(Correction) <= 1e-9 * std::fabs(S)) {
             Settled = true;
             break;
         }

@@ -8,6 +8,7 @@
 #include "bench/ResultFile.h"
 #include "bench/SaveDialog.h"
 #include "shared/Scenes.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -51,6 +52,8 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
     : QWidget(Parent)
 {
     setWindowTitle(QStringLiteral("KelvaraBench"));
+    // The simulator's picture: docks and task bars show the one program.
+    setWindowIcon(KelvaraWindowIcon());
     resize(ClientWidth, ClientHeight);
 
     auto* Layout = new QVBoxLayout(this);

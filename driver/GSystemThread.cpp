@@ -92,6 +92,8 @@ std::exception_ptr TGSystemThread::Step()
     Order.Tolerance = Tolerance.load(std::memory_order_relaxed);
     Order.Forces = RequestedForces.load(std::memory_order_relaxed);
     Order.Theta = Theta.load(std::memory_order_relaxed);
+    Order.Softening = RequestedSoftening.load(std::memory_order_relaxed);
+    Order.MaxStep = MaxStep.load(std::memory_order_relaxed);
     const double Elapsed = ElapsedTime.load(std::memory_order_relaxed);
     // What a forward step may cover before the time limit (the loop steps
     // only below it).
@@ -111,7 +113,8 @@ std::exception_ptr TGSystemThread::Step()
         Steps.store(Steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (SystemOwner->MergeLog != nullptr)
             SystemOwner->MergeLog->Stamp(ElapsedTime.load(std::memory_order_relaxed));
-        Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects); });
+        Error = Captured(
+            [&] { TrailRecorder.AfterStep(SystemOwner->Objects, ElapsedTime.load(std::memory_order_relaxed)); });
     }
     if (!Error) {
         Crew.EndStep();
@@ -160,6 +163,8 @@ void TGSystemThread::Republish()
     Copy.Run.Tolerance = Tolerance.load(std::memory_order_relaxed);
     Copy.Run.Forces = RequestedForces.load(std::memory_order_relaxed);
     Copy.Run.Theta = Theta.load(std::memory_order_relaxed);
+    Copy.Run.Softening = RequestedSoftening.load(std::memory_order_relaxed);
+    Copy.Run.MaxStep = MaxStep.load(std::memory_order_relaxed);
     Copy.TimeStep = Stepper.TimeStep();
     Publisher->Publish();
 }
@@ -317,6 +322,11 @@ double TGSystemThread::GetTimeStep() const
     return Stepper.TimeStep();
 }
 
+double TGSystemThread::GetRequestedTimeStep() const
+{
+    return RequestedTimeStep.load();
+}
+
 double TGSystemThread::GetElapsedTime() const
 {
     return ElapsedTime.load();
@@ -377,6 +387,9 @@ void TGSystemThread::Terminate()
     // call has let go of the mutex and the condition variable.
     std::lock_guard Lock(Mutex);
     Terminated.store(true);
+    // A step still in its force phase is given up: nobody waits for its
+    // result, and a huge system's step would hold the process for seconds.
+    AbandonStep.store(true, std::memory_order_relaxed);
     Changed.notify_all();
 }
 
@@ -463,6 +476,8 @@ TRunState TGSystemThread::RunState() const
     State.MethodState = Stepper.MethodState(State.Method);
     State.Forces = RequestedForces.load();
     State.Theta = Theta.load();
+    State.Softening = RequestedSoftening.load();
+    State.MaxStep = MaxStep.load();
     return State;
 }
 
@@ -476,6 +491,8 @@ void TGSystemThread::TakeRunState(const TRunState& State)
     Tolerance.store(State.Tolerance);
     RequestedForces.store(State.Forces);
     SetTheta(State.Theta);
+    SetSoftening(State.Softening);
+    SetMaxStep(State.MaxStep);
 }
 
 void TGSystemThread::SetForces(TForceKind Kind)
@@ -497,6 +514,28 @@ void TGSystemThread::SetTheta(double Value)
 double TGSystemThread::GetTheta() const
 {
     return Theta.load();
+}
+
+void TGSystemThread::SetSoftening(double Epsilon)
+{
+    if (ValidSoftening(Epsilon))
+        RequestedSoftening.store(Epsilon);
+}
+
+double TGSystemThread::GetSoftening() const
+{
+    return RequestedSoftening.load();
+}
+
+void TGSystemThread::SetMaxStep(double Value)
+{
+    if (Value >= 0.0)
+        MaxStep.store(Value);
+}
+
+double TGSystemThread::GetMaxStep() const
+{
+    return MaxStep.load();
 }
 
 std::uint64_t TGSystemThread::GetStepCount() const

@@ -140,6 +140,9 @@ public:
     // The time step of the step in progress, or of the last one; 0.0 before
     // the first. With the adaptive method, the step it took last.
     double GetTimeStep() const;
+    // The step last asked for by SetTimeStep (1.0 until then): what the
+    // steps are taken with, before a time limit shortens one.
+    double GetRequestedTimeStep() const;
     double GetElapsedTime() const;
     // For a person's undo and redo, which bring back the time of the bodies
     // they restore; only while the driver is parked.
@@ -153,10 +156,17 @@ public:
     TIntegratorKind GetIntegrator() const;
     void SetTolerance(double Value);
     double GetTolerance() const;
+    // The adaptive method's largest step apart from its first: 0 (the
+    // default) makes the time step both, a positive one caps the steps
+    // there instead. Set at any time, like the time step; a negative value
+    // is ignored.
+    void SetMaxStep(double Value);
+    double GetMaxStep() const;
     // Where the run stands besides its bodies (RunState.h): the steps, the
     // simulated time, the time step asked for, the method with its
     // tolerance and what it carries into its next step (nothing for a
-    // method chosen but not stepped with yet), the forces and theta. What a
+    // method chosen but not stepped with yet), the largest step, the forces,
+    // theta and the softening. What a
     // checkpoint needs to go on exactly. Only while the driver is parked (or
     // not started).
     TRunState RunState() const;
@@ -174,6 +184,11 @@ public:
     TForceKind GetForces() const;
     void SetTheta(double Value);
     double GetTheta() const;
+    // The softening length of every force from the next step on
+    // (TGSystem::SetSoftening; ValidSoftening, others are ignored); a change
+    // starts the method afresh. 0 by default.
+    void SetSoftening(double Epsilon);
+    double GetSoftening() const;
 
     // Steps completed and force evaluations made since creation (an
     // evaluation: the forces of every body once).
@@ -213,7 +228,8 @@ public:
     // before the next step or under the next LockSystem, whichever is first.
     // Not while holding StepLock.
     void SetTrailRecording(bool On);
-    // Requests the end of the loop; the driver then releases itself. The
+    // Requests the end of the loop, giving up a default step still in its
+    // force phase as Pause does; the driver then releases itself. The
     // caller must not use the pointer afterwards.
     void Terminate();
     // The message of the error that stopped stepping, or empty.
@@ -303,6 +319,8 @@ private:
     std::atomic<double> Tolerance{DefaultTolerance};
     std::atomic<TForceKind> RequestedForces{TForceKind::Exact};
     std::atomic<double> Theta{DefaultTheta};
+    std::atomic<double> RequestedSoftening{0.0};
+    std::atomic<double> MaxStep{0.0};
     std::atomic<std::uint64_t> Steps{0};
 
     std::unique_ptr<TGSystem> SystemOwner;

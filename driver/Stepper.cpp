@@ -22,6 +22,11 @@ std::exception_ptr TStepper::Step(const TStepOrder& Order, double& Taken)
     double Dt = Order.TimeStep;
     TreeStep = Order.Forces == TForceKind::Tree;
     TreeTheta = Order.Theta;
+    if (Order.Softening != System.Softening()) {
+        System.SetSoftening(Order.Softening);
+        IntegratorFor(Method).Restart(); // its forces were another gravity's
+    }
+    Radau.SetLargestStep(Order.MaxStep);
     if (TreeStep && Share != nullptr)
         return std::make_exception_ptr(std::runtime_error("only exact forces can be shared with other processes"));
     Crew.BeginStep(Share != nullptr);
@@ -85,6 +90,8 @@ const TIntegrator& TStepper::IntegratorFor(TIntegratorKind Kind) const
     switch (Kind) {
     case TIntegratorKind::Leapfrog: return Leapfrog;
     case TIntegratorKind::Yoshida4: return Yoshida;
+    case TIntegratorKind::LeapfrogKdk: return LeapfrogKdk;
+    case TIntegratorKind::Yoshida4Kdk: return YoshidaKdk;
     default: return Radau;
     }
 }
@@ -138,7 +145,7 @@ std::exception_ptr TStepper::ForcePhase(double Dt, TBodyRange Bodies)
 {
     bool Built = false;
     std::exception_ptr Error = Captured([&] {
-        Built = TreeStep && Tree.Build(System.Objects, TreeTheta);
+        Built = TreeStep && Tree.Build(System.Objects, TreeTheta, System.SofteningSquared());
         if (!Built)
             System.PrepareStep();
     });

@@ -37,6 +37,9 @@ struct TStepOrder {
     double Tolerance = DefaultTolerance;
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    double Softening = 0.0; // m (TGSystem::SetSoftening)
+    // The adaptive method's largest step apart from its first (0: TimeStep).
+    double MaxStep = 0.0;
 };
 
 class TStepper final : private TForceField {
@@ -96,6 +99,8 @@ private:
     TIntegratorKind Method = TIntegratorKind::Euler;
     TSymplecticIntegrator Leapfrog{TIntegratorKind::Leapfrog};
     TSymplecticIntegrator Yoshida{TIntegratorKind::Yoshida4};
+    TSymplecticIntegrator LeapfrogKdk{TIntegratorKind::LeapfrogKdk};
+    TSymplecticIntegrator YoshidaKdk{TIntegratorKind::Yoshida4Kdk};
     TGaussRadau15 Radau;
     // The forces of the step in progress, and the tree.
     bool TreeStep = false;

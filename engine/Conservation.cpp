@@ -18,16 +18,18 @@ namespace kelvara {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Sum over j in [First, Count) of Mass[j] / r(i, j), pairs at distance 0
-// (or at no distance that compares: NaN) left out.
+// Sum over j in [First, Count) of Mass[j] / r(i, j), r softened by E2 (the
+// softening length squared), pairs at distance 0 (or at no distance that
+// compares: NaN) left out.
 double MassOverDistance(const double* PosX, const double* PosY, const double* Mass, std::size_t I, std::size_t First,
-                        std::size_t Count)
+                        std::size_t Count, double E2)
 {
     const hn::ScalableTag<double> d;
     const std::size_t N = hn::Lanes(d);
     const auto Xi = hn::Set(d, PosX[I]);
     const auto Yi = hn::Set(d, PosY[I]);
     const auto Zero = hn::Zero(d);
+    const auto Soft = hn::Set(d, E2);
     auto Sum0 = Zero;
     auto Sum1 = Zero;
     std::size_t J = First;
@@ -36,8 +38,8 @@ double MassOverDistance(const double* PosX, const double* PosY, const double* Ma
         const auto Dy0 = hn::LoadU(d, PosY + J) - Yi;
         const auto Dx1 = hn::LoadU(d, PosX + J + N) - Xi;
         const auto Dy1 = hn::LoadU(d, PosY + J + N) - Yi;
-        const auto R0 = hn::Sqrt(Dx0 * Dx0 + Dy0 * Dy0);
-        const auto R1 = hn::Sqrt(Dx1 * Dx1 + Dy1 * Dy1);
+        const auto R0 = hn::Sqrt(Dx0 * Dx0 + Dy0 * Dy0 + Soft);
+        const auto R1 = hn::Sqrt(Dx1 * Dx1 + Dy1 * Dy1 + Soft);
         Sum0 = Sum0 + hn::IfThenElseZero(hn::Gt(R0, Zero), hn::LoadU(d, Mass + J) / R0);
         Sum1 = Sum1 + hn::IfThenElseZero(hn::Gt(R1, Zero), hn::LoadU(d, Mass + J + N) / R1);
     }
@@ -45,7 +47,7 @@ double MassOverDistance(const double* PosX, const double* PosY, const double* Ma
     for (; J < Count; ++J) {
         const double DX = PosX[J] - PosX[I];
         const double DY = PosY[J] - PosY[I];
-        const double R = std::sqrt(DX * DX + DY * DY);
+        const double R = std::sqrt(DX * DX + DY * DY + E2);
         if (R > 0.0)
             Sum += Mass[J] / R;
     }
@@ -71,6 +73,7 @@ TConservationInput TakeConservationInput(const TGSystem& System)
     Input.SpeedX.reserve(Size);
     Input.SpeedY.reserve(Size);
     Input.Mass.reserve(Size);
+    Input.SofteningSquared = System.SofteningSquared();
     for (std::int32_t i = 0; i < Count; ++i) {
         const auto Body = System.GetObject(i);
         Input.PosX.push_back(Body->PosX);
@@ -99,7 +102,8 @@ TConservation ComputeConservation(const TConservationInput& In, const std::atomi
             break;
         const double GMi = GravityConstant * In.Mass[i];
         const double Sum = HWY_DYNAMIC_DISPATCH(kelvara::MassOverDistance)(In.PosX.data(), In.PosY.data(),
-                                                                          In.Mass.data(), i, i + 1, Count);
+                                                                          In.Mass.data(), i, i + 1, Count,
+                                                                          In.SofteningSquared);
         Result.Potential -= GMi * Sum;
     }
     return Result;

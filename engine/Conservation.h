@@ -13,11 +13,13 @@ class TGSystem;
 struct TConservationInput {
     std::vector<double> PosX, PosY, SpeedX, SpeedY, Mass;
     double Time = 0.0; // s, the simulated time the copy belongs to
+    // The potential's softening (TGSystem::SetSoftening): its length squared.
+    double SofteningSquared = 0.0;
 };
 
 struct TConservation {
     double Kinetic = 0.0;   // J, sum of m v^2 / 2
-    double Potential = 0.0; // J, sum over pairs of -G mi mj / r
+    double Potential = 0.0; // J, sum over pairs of -G mi mj / r (r softened)
     double MomentumX = 0.0; // kg m/s
     double MomentumY = 0.0;
     std::int32_t BodyCount = 0;

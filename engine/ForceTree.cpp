@@ -80,6 +80,7 @@ struct TForceTree::TData {
     };
 
     double Theta2 = 0.0;
+    double Soft2 = 0.0;
     std::vector<std::uint64_t> Keys, KeysSwap;
     std::vector<std::int32_t> Order, OrderSwap; // tree position -> list index
     // In tree order, padded for whole vectors.
@@ -316,7 +317,7 @@ void TForceTree::TData::Split(std::int32_t Node, std::int32_t Begin, std::int32_
     C.Safe2 = Bx * Bx + By * By;
 }
 
-bool TForceTree::Build(const TBodyList& Objects, double Theta)
+bool TForceTree::Build(const TBodyList& Objects, double Theta, double SofteningSquared)
 {
     Ready = false;
     TData& T = *Data;
@@ -324,7 +325,8 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
     if (N < 2 || !ValidTheta(Theta) || !T.Sort(Objects))
         return false;
     T.Theta2 = Theta * Theta;
-    const auto Padded = static_cast<std::size_t>(N + TreeKernelPadding);
+    T.Soft2 = SofteningSquared;
+    const auto Padded = static_cast<std::size_t>(N) + TreeKernelPadding;
     RoomForBodies(T.X, Padded);
     RoomForBodies(T.Y, Padded);
     RoomForBodies(T.M, Padded);
@@ -338,7 +340,7 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta)
     }
     // A lattice, cut into quarters down to its leaves, makes about one cell
     // per six bodies; more only where bodies cluster into small leaves.
-    const std::size_t Expected = static_cast<std::size_t>(N / 4 + 16);
+    const std::size_t Expected = static_cast<std::size_t>(N / 4) + 16;
     if (T.Nodes.capacity() < Expected) {
         T.Nodes.reserve(Expected + Expected / 2);
         T.Groups.reserve(Expected + Expected / 2);
@@ -394,8 +396,8 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
                 S.CellQxy[K] = C.Qxy;
                 S.CellQyy[K] = C.Qyy;
             } else if (C.Child < 0) {
-                if (static_cast<std::size_t>(Bodies + C.Count) > S.BodyRoom)
-                    S.GrowBodies(static_cast<std::size_t>(Bodies + C.Count));
+                if (static_cast<std::size_t>(Bodies) + static_cast<std::size_t>(C.Count) > S.BodyRoom)
+                    S.GrowBodies(static_cast<std::size_t>(Bodies) + static_cast<std::size_t>(C.Count));
                 for (std::int32_t J = C.First; J < C.First + C.Count; ++J) {
                     const auto K = static_cast<std::size_t>(Bodies++);
                     S.BodyX[K] = T.X[static_cast<std::size_t>(J)];
@@ -403,17 +405,17 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
                     S.BodyMass[K] = T.M[static_cast<std::size_t>(J)];
                 }
             } else {
-                Room(S.Stack, static_cast<std::size_t>(Top + C.Children));
+                Room(S.Stack, static_cast<std::size_t>(Top) + static_cast<std::size_t>(C.Children));
                 // Pushed last to first, visited first to last.
                 for (std::int32_t K = C.Children; K-- > 0;)
                     S.Stack[static_cast<std::size_t>(Top++)] = C.Child + K;
             }
         }
-        Room(S.Ax, static_cast<std::size_t>(Count + TreeKernelPadding));
+        Room(S.Ax, static_cast<std::size_t>(Count) + TreeKernelPadding);
         Room(S.Ay, S.Ax.size());
         const TTreeList List{S.CellX.data(), S.CellY.data(), S.CellMass.data(), S.CellQxx.data(),
                              S.CellQxy.data(), S.CellQyy.data(), Cells,           S.BodyX.data(),
-                             S.BodyY.data(), S.BodyMass.data(), Bodies};
+                             S.BodyY.data(), S.BodyMass.data(), Bodies,          T.Soft2};
         TreeListForces(T.X.data() + Begin, T.Y.data() + Begin, Count, List, S.Ax.data(), S.Ay.data());
 
         // The touching bodies: every cell whose box may hold a disc that
@@ -431,20 +433,20 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
             if (!(std::sqrt(Gy * Gy + Gx * Gx) * 2.0 < GroupBox.MaxD + B.MaxD))
                 continue;
             if (C.Child >= 0) {
-                Room(S.Stack, static_cast<std::size_t>(Top + C.Children));
+                Room(S.Stack, static_cast<std::size_t>(Top) + static_cast<std::size_t>(C.Children));
                 for (std::int32_t K = C.Children; K-- > 0;)
                     S.Stack[static_cast<std::size_t>(Top++)] = C.Child + K;
                 continue;
             }
             for (std::int32_t I = 0; I < Count; ++I) {
-                const auto A = static_cast<std::size_t>(Begin + I);
+                const auto A = static_cast<std::size_t>(Begin) + static_cast<std::size_t>(I);
                 const std::int32_t Self = T.Order[A];
                 std::int32_t& Partner = S.Partner[static_cast<std::size_t>(I)];
                 for (std::int32_t J = C.First; J < C.First + C.Count; ++J) {
                     const auto Other = static_cast<std::size_t>(J);
                     const double Dx = T.X[A] - T.X[Other];
                     const double Dy = T.Y[A] - T.Y[Other];
-                    const double R2 = Dy * Dy + Dx * Dx;
+                    const double R2 = Dy * Dy + Dx * Dx + T.Soft2;
                     const double Reach = T.D[A] + T.D[Other];
                     // Beyond the sum of the diameters squared the doubled
                     // distance exceeds that sum by far: no root needed.
@@ -457,7 +459,7 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         }
 
         for (std::int32_t I = 0; I < Count; ++I) {
-            const auto K = static_cast<std::size_t>(Begin + I);
+            const auto K = static_cast<std::size_t>(Begin) + static_cast<std::size_t>(I);
             TMasseObjekt& Body = *Objects[T.Order[K]];
             const double Pull = T.M[K] * GravityConstant;
             Body.ForceX = S.Ax[static_cast<std::size_t>(I)] * Pull;

@@ -71,8 +71,10 @@ public:
 
     // Builds the tree over the positions and masses of the live list. Returns
     // false (and leaves no tree) when the bodies cannot be held, see above,
-    // or Theta is not valid (ValidTheta).
-    bool Build(const TBodyList& Objects, double Theta);
+    // or Theta is not valid (ValidTheta). SofteningSquared softens every
+    // pull and contact as TGSystem::Attract does (a cell's pull as that of
+    // its moments at the softened distance).
+    bool Build(const TBodyList& Objects, double Theta, double SofteningSquared = 0.0);
     bool Built() const { return Ready; }
 
     // Forces and merge partners of the bodies of every leaf whose first body

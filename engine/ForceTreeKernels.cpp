@@ -7,6 +7,10 @@
 // gives the pull on the body at offset x from the centre:
 //   a = G (-M x / r^3 + Q x / r^5 - 5/2 (x.Q.x) x / r^7).
 // The bodies lie in a plane, so only Qxx, Qxy and Qyy meet a plane offset.
+// With softening, r is the softened distance sqrt(|x|^2 + e^2) throughout:
+// the monopole is then exactly Plummer's pull, and the quadrupole, already
+// small where a cell is taken whole (far beyond e in any sensible setting),
+// keeps its form.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/ForceTreeKernels.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
@@ -37,6 +41,7 @@ HWY_INLINE void Block(const double* X, const double* Y, const TTreeList& L, doub
     }
     const V One = hn::Set(d, 1.0);
     const V FiveHalves = hn::Set(d, 2.5);
+    const V Soft = hn::Set(d, L.Softening2);
     for (std::int32_t c = 0; c < L.Cells; ++c) {
         const V Cx = hn::Set(d, L.CellX[c]);
         const V Cy = hn::Set(d, L.CellY[c]);
@@ -47,7 +52,7 @@ HWY_INLINE void Block(const double* X, const double* Y, const TTreeList& L, doub
         for (std::int32_t k = 0; k < K; ++k) {
             const V Dx = Tx[k] - Cx;
             const V Dy = Ty[k] - Cy;
-            const V R = hn::Sqrt(Dx * Dx + Dy * Dy);
+            const V R = hn::Sqrt(Dx * Dx + Dy * Dy + Soft);
             const V Inv = One / R;
             const V Inv2 = Inv * Inv;
             const V Inv3 = Inv * Inv2;
@@ -68,10 +73,11 @@ HWY_INLINE void Block(const double* X, const double* Y, const TTreeList& L, doub
         for (std::int32_t k = 0; k < K; ++k) {
             const V Dx = Tx[k] - Bx;
             const V Dy = Ty[k] - By;
-            const V R2 = Dx * Dx + Dy * Dy;
+            const V Plain = Dx * Dx + Dy * Dy;
+            const V R2 = Plain + Soft;
             const V R = hn::Sqrt(R2);
             // The body itself (or one on its point) adds nothing; its 0/0 is masked.
-            const V S = hn::IfThenZeroElse(hn::Eq(R2, Zero), M / (R2 * R));
+            const V S = hn::IfThenZeroElse(hn::Eq(Plain, Zero), M / (R2 * R));
             Sx[k] = Sx[k] - Dx * S;
             Sy[k] = Sy[k] - Dy * S;
         }

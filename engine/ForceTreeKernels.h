@@ -23,6 +23,8 @@ struct TTreeList {
     const double* BodyY;
     const double* BodyMass;
     std::int32_t Bodies;
+    // Added to every squared distance: the softening length squared, or 0.
+    double Softening2;
 };
 
 // The pull per unit mass and per unit of the gravitational constant on the

@@ -38,9 +38,13 @@ static void CopyList(const TBodyList& Source, TBodyList& Target)
 void TGSystem::SaveBackup()
 {
     CopyList(Objects, Backup);
+    if (Objects.EverHeld())
+        BackupSettings = Settings;
 }
 
 void TGSystem::RestoreBackup()
 {
     CopyList(Backup, Objects);
+    if (Backup.EverHeld())
+        Settings = BackupSettings;
 }

@@ -27,9 +27,10 @@ public:
     TBodyList Backup;  // deep copies of the live list at the last SaveBackup
     // What the last file read said about running it (LoadFromXML in the
     // scenario library; a generator clears it), and what SaveToXML writes;
-    // the physics never
-    // looks at it.
+    // the physics never looks at it. The backup keeps the settings of its
+    // bodies beside them, so that a reset brings back both.
     TScenarioSettings Settings;
+    TScenarioSettings BackupSettings;
     // Where MergeObjects notes each merge (null, the default, for nowhere).
     // Set it while no step runs; the driver stamps the notes with their time.
     TMergeLog* MergeLog = nullptr;
@@ -48,12 +49,24 @@ public:
     // as zero). Otherwise returns false and the body stays the caller's.
     bool AddObject(PMasseObjekt Body);
 
-    void SaveBackup();    // backup := copies of the live bodies
-    void RestoreBackup(); // live := copies of the backup bodies
+    void SaveBackup();    // backup := copies of the live bodies, with their settings
+    void RestoreBackup(); // live := copies of the backup bodies, with theirs
 
     // Physics (Gravity.cpp). Attract adds the pair force to A (and to B unless
-    // OneSided) and returns whether the two discs touch.
-    static bool Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided);
+    // OneSided) and returns whether the two discs touch, both at the distance
+    // softened by SofteningSquared (see SetSoftening).
+    static bool Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided, double SofteningSquared = 0.0);
+    // Plummer softening (Aarseth 1963): every pair pulls as if its bodies
+    // were sqrt(r^2 + Epsilon^2) apart, G ma mb r / (r^2 + Epsilon^2)^(3/2),
+    // so that point masses passing each other closely are not flung apart;
+    // the potential energy of a pair is then -G ma mb / sqrt(r^2 + Epsilon^2).
+    // Two bodies touch when that distance is below the mean of their
+    // diameters, so bodies much smaller than Epsilon do not merge (the usual
+    // collisionless star system). 0 (the default) is plain gravity, to the
+    // bit. Epsilon is one ValidSoftening takes.
+    void SetSoftening(double Epsilon);
+    double Softening() const { return SofteningLength; }
+    double SofteningSquared() const { return Copies.SofteningSquared; }
     void MergeObjects(PMasseObjekt A, PMasseObjekt B);
     void CalcStep(double TimeStep);
     void CalcForcesSlice(std::int32_t Start, std::int32_t Stride);
@@ -92,7 +105,15 @@ private:
     // The step's structure-of-arrays copy of the bodies for the vector code.
     TGravityCopies Copies;
     bool StepAbandoned = false;
+    double SofteningLength = 0.0;
 };
+
+// A softening length a system takes: not negative, and small enough that its
+// square is finite.
+inline bool ValidSoftening(double Epsilon)
+{
+    return Epsilon >= 0.0 && Epsilon <= 1e150;
+}
 
 // The n-th pair (a, b) of non-negative integers, counted along anti-diagonals:
 // (0,0), (1,0), (0,1), (2,0), (1,1), (0,2), ...

@@ -13,6 +13,9 @@ namespace {
 // A step is done again when its successor would be shorter than this part of
 // it, and a step grows by at most its inverse.
 constexpr double SafetyFactor = 0.25;
+// The shortest timescale of a single body is taken down to this fraction of
+// the timescale of all bodies together (the header's essay).
+constexpr double SharedTimescaleFloor = 1.0 / 8.0;
 // The iteration has converged when the last coefficient changes by less than
 // this part of the largest acceleration.
 constexpr double Converged = 1e-16;
@@ -110,8 +113,9 @@ double TGaussRadau15::Step(TGSystem& System, TForceField& Forces, double Request
         LastDone = 0.0;
         Proposal = Requested;
     }
-    if (std::abs(Proposal) > std::abs(Requested))
-        Proposal = Requested;
+    const double Cap = Largest > 0.0 ? Largest : std::abs(Requested);
+    if (std::abs(Proposal) > Cap)
+        Proposal = std::copysign(Cap, Requested);
 
     for (;;) {
         const bool Clipped = Proposal > Room;
@@ -137,8 +141,8 @@ double TGaussRadau15::Step(TGSystem& System, TForceField& Forces, double Request
         const double Grown = (Clipped ? Proposal : Dt) / SafetyFactor;
         if (std::abs(Next) > std::abs(Grown))
             Next = Grown;
-        if (std::abs(Next) > std::abs(Requested))
-            Next = Requested;
+        if (std::abs(Next) > Cap)
+            Next = std::copysign(Cap, Requested);
         Accept(Objects, Dt);
         Forces.EvaluateForces();
         TakeAccelerations(Objects, A0);
@@ -240,26 +244,37 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
 
 // Pham, Rein & Spiegel (2024): the timescale
 // sqrt(2 |a|^2 / (|a'|^2 + |a| |a''|)) of the accelerations a at the end of
-// the step, from the fitted polynomials (derivatives in units of the step).
-// The squares are summed over all bodies, in list order, rather than taken
-// per body: a body passing through zero acceleration (the figure eight's
-// middle star at its start) would have a timescale that shrinks with the
-// step and would stop the run. The sums are led by the bodies that move
-// fastest, which are the ones that need the short steps.
+// the step, from the fitted polynomials (derivatives in units of the step),
+// taken per body and over all bodies together; the essay in the header says
+// how the two are combined and why.
 double TGaussRadau15::NextStep(double Dt, double Tolerance)
 {
     double A2 = 0.0, J2 = 0.0, S2 = 0.0;
-    for (std::size_t K = 0; K < Coordinates; ++K) {
-        double T = A0[K] + B[0][K] + B[1][K] + B[2][K] + B[3][K] + B[4][K] + B[5][K] + B[6][K];
-        A2 += T * T;
-        T = B[0][K] + 2.0 * B[1][K] + 3.0 * B[2][K] + 4.0 * B[3][K] + 5.0 * B[4][K] + 6.0 * B[5][K] + 7.0 * B[6][K];
-        J2 += T * T;
-        T = 2.0 * B[1][K] + 6.0 * B[2][K] + 12.0 * B[3][K] + 20.0 * B[4][K] + 30.0 * B[5][K] + 42.0 * B[6][K];
-        S2 += T * T;
+    double Shortest2 = std::numeric_limits<double>::infinity();
+    for (std::size_t K = 0; K < Coordinates; K += 2) {
+        double BodyA2 = 0.0, BodyJ2 = 0.0, BodyS2 = 0.0;
+        for (std::size_t C = K; C < K + 2; ++C) {
+            double T = A0[C] + B[0][C] + B[1][C] + B[2][C] + B[3][C] + B[4][C] + B[5][C] + B[6][C];
+            A2 += T * T;
+            BodyA2 += T * T;
+            T = B[0][C] + 2.0 * B[1][C] + 3.0 * B[2][C] + 4.0 * B[3][C] + 5.0 * B[4][C] + 6.0 * B[5][C] +
+                7.0 * B[6][C];
+            J2 += T * T;
+            BodyJ2 += T * T;
+            T = 2.0 * B[1][C] + 6.0 * B[2][C] + 12.0 * B[3][C] + 20.0 * B[4][C] + 30.0 * B[5][C] + 42.0 * B[6][C];
+            S2 += T * T;
+            BodyS2 += T * T;
+        }
+        // A body on its own, or one whose numbers say nothing, sets no timescale.
+        const double Body2 = 2.0 * BodyA2 / (BodyJ2 + std::sqrt(BodyS2 * BodyA2));
+        if (std::isfinite(Body2) && Body2 < Shortest2)
+            Shortest2 = Body2;
     }
-    const double Timescale2 = 2.0 * A2 / (J2 + std::sqrt(S2 * A2)); // in units of Dt
-    if (!std::isnormal(Timescale2))
+    const double Together2 = 2.0 * A2 / (J2 + std::sqrt(S2 * A2)); // in units of Dt
+    if (!std::isnormal(Together2))
         return Dt / SafetyFactor;
+    const double Floor2 = Together2 * (SharedTimescaleFloor * SharedTimescaleFloor);
+    const double Timescale2 = std::min(Together2, std::max(Shortest2, Floor2));
     const double Epsilon = Tolerance > 0.0 ? Tolerance : DefaultTolerance;
     if (!(Epsilon == PowerOf)) {
         Power = std::pow(Epsilon * 5040.0, 1.0 / 7.0);

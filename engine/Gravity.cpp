@@ -6,6 +6,12 @@
 #include "engine/GravityKernels.h"
 #include "engine/GravityReference.h"
 
+void TGSystem::SetSoftening(double Epsilon)
+{
+    SofteningLength = Epsilon;
+    Copies.SofteningSquared = Epsilon * Epsilon;
+}
+
 void TGSystem::PrepareStep()
 {
     Copies.Prepared = false;

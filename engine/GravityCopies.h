@@ -34,6 +34,10 @@ public:
     // The phased step's touching partner of each body, as an index (-1 for none).
     double* Partner = nullptr;
 
+    // The square of the system's softening length (TGSystem::SetSoftening),
+    // added to every pair's squared distance; 0 without softening.
+    double SofteningSquared = 0.0;
+
     // Bodies gathered by the last Gather.
     std::int32_t Count = 0;
     // Set by TGSystem::PrepareStep for the force phase that follows; cleared

@@ -2,8 +2,10 @@
 // each at two widths (at most 4 or at most 8 doubles a vector).
 //
 // Every pair is evaluated with the operations of Attract, lane by lane:
-//   dx := Xa - Xb; dy := Ya - Yb; r := sqrt(dy*dy + dx*dx);
+//   dx := Xa - Xb; dy := Ya - Yb; r := sqrt(dy*dy + dx*dx + e2);
 //   k := (((Ma * Mb) / (r*r)) * G) / r; fx := dx * k; fy := dy * k
+// (e2 the square of the softening length, 0 without it; adding +0.0 to the
+// sum of squares, never -0.0, leaves its bits alone)
 // with a separate multiply and add each (the build forbids contraction into
 // fused multiply-add), so a lane's result is the scalar result bit for bit.
 // What the vector code must add is the order: every body's force receives its
@@ -117,17 +119,19 @@ struct TKernels {
     static constexpr std::int32_t W = static_cast<std::int32_t>(hn::MaxLanes(D()));
 
     // For Count pairs with differences Dx, Dy and mass products Mab, Attract's
-    // distance R := sqrt(Dy*Dy + Dx*Dx) and factor K := ((Mab / (R*R)) * G) / R,
+    // distance R := sqrt(Dy*Dy + Dx*Dx + E2) and factor K := ((Mab / (R*R)) * G) / R,
     // stage by stage: every square root, then every first division, then
     // every second. A pair's three depend on each other, and one pair at a
     // time leaves the divider waiting.
     template <std::int32_t Max>
-    static HWY_INLINE void Factors(const V* Dx, const V* Dy, const V* Mab, V* R, V* K, std::int32_t Count)
+    static HWY_INLINE void Factors(double E2, const V* Dx, const V* Dy, const V* Mab, V* R, V* K,
+                                   std::int32_t Count)
     {
         const D d;
         V R2[Max];
+        const V Soft = hn::Set(d, E2);
         for (std::int32_t T = 0; T < Count; ++T)
-            R[T] = Dy[T] * Dy[T] + Dx[T] * Dx[T];
+            R[T] = Dy[T] * Dy[T] + Dx[T] * Dx[T] + Soft;
         Form::Sqrt(d, R, Count);
         for (std::int32_t T = 0; T < Count; ++T)
             R2[T] = R[T] * R[T];
@@ -250,7 +254,7 @@ struct TKernels {
             const std::int32_t J = J0 + T;
             const V Dx = Xi - hn::Set(d, C.PosX[J]);
             const V Dy = Yi - hn::Set(d, C.PosY[J]);
-            const V R = hn::Sqrt(Dy * Dy + Dx * Dx);
+            const V R = hn::Sqrt(Dy * Dy + Dx * Dx + hn::Set(d, C.SofteningSquared));
             const M Touch = hn::Lt(R * hn::Set(d, 2.0), Di + hn::Set(d, C.Diameter[J]));
             if (!hn::AllFalse(d, Touch))
                 NoteTouches(C, Touch, I0, J, true);
@@ -268,14 +272,15 @@ struct TKernels {
     }
 
     // The distances R of the rows Xi, Yi to the Count bodies from J0 on, a
-    // vector each.
+    // vector each, softened.
     static HWY_INLINE void Distances(const TGravityCopies& C, std::int32_t J0, std::int32_t Count, V Xi, V Yi, V* R)
     {
         const D d;
+        const V Soft = hn::Set(d, C.SofteningSquared);
         for (std::int32_t T = 0; T < Count; ++T) {
             const V Dx = Xi - hn::Set(d, C.PosX[J0 + T]);
             const V Dy = Yi - hn::Set(d, C.PosY[J0 + T]);
-            R[T] = Dy * Dy + Dx * Dx;
+            R[T] = Dy * Dy + Dx * Dx + Soft;
         }
         Form::Sqrt(d, R, Count);
     }
@@ -513,7 +518,7 @@ struct TKernels {
                         Mab[T * U + Q] = Ma[Q] * hn::Set(d, C.Mass[J]);
                     }
                 }
-                Factors<U * Cols>(Dx, Dy, Mab, R, K, Take * U);
+                Factors<U * Cols>(C.SofteningSquared, Dx, Dy, Mab, R, K, Take * U);
                 for (std::int32_t T = 0; T < Take; ++T) {
                     const V Db = hn::Set(d, C.Diameter[J0 + T]);
                     for (std::int32_t Q = 0; Q < U; ++Q) {
@@ -619,7 +624,8 @@ std::int32_t Lanes(bool Wide)
     return Wide ? TKernels<8, THardwareForm>::W : TKernels<4, THardwareForm>::W;
 }
 
-bool HasFused()
+// Internal: CorrectlyRounded.cpp exports one of the same name and namespace.
+static bool HasFused()
 {
     return HasFusedForms;
 }

@@ -15,15 +15,17 @@ namespace {
 std::atomic<bool> UseReference{false};
 
 // Body C's full row: its force and its touching partner of this step.
-void BodyForces(const TBodyList& Objects, std::int32_t C)
+void BodyForces(const TGSystem& System, std::int32_t C)
 {
+    const TBodyList& Objects = System.Objects;
     const PMasseObjekt A = Objects[C];
     A->ForceX = 0.0;
     A->ForceY = 0.0;
     A->MergePartner = nullptr;
+    const double Soft = System.SofteningSquared();
     for (std::int32_t I = 0; I < Objects.Count(); ++I)
         if (I != C)
-            TGSystem::Attract(A, Objects[I], true);
+            TGSystem::Attract(A, Objects[I], true, Soft);
 }
 
 } // namespace
@@ -47,7 +49,7 @@ void ReferencePairRows(TGSystem& System, std::int32_t First, std::int32_t Last)
     for (std::int32_t I = First; I <= Last; ++I) {
         std::int32_t J = I + 1;
         while (J <= Objects.Count() - 1) {
-            if (TGSystem::Attract(Objects[I], Objects[J], false))
+            if (TGSystem::Attract(Objects[I], Objects[J], false, System.SofteningSquared()))
                 System.MergeObjects(Objects[I], Objects[J]);
             else
                 ++J;
@@ -78,7 +80,7 @@ void ReferenceCalcForcesSlice(TGSystem& System, std::int32_t Start, std::int32_t
     // A slice sums its own bodies' full rows, so no two threads ever write
     // the same body; every pair is therefore evaluated once from each side.
     for (std::int32_t C = Start; C < Count; C += Stride)
-        BodyForces(Objects, C);
+        BodyForces(System, C);
 }
 
 void ReferenceCalcForcesRange(TGSystem& System, std::int32_t Start, std::int32_t End)
@@ -88,7 +90,7 @@ void ReferenceCalcForcesRange(TGSystem& System, std::int32_t Start, std::int32_t
         return;
     End = End < Objects.Count() ? End : Objects.Count();
     for (std::int32_t C = Start; C < End; ++C)
-        BodyForces(Objects, C);
+        BodyForces(System, C);
 }
 
 void ReferenceResolveContacts(TGSystem& System)

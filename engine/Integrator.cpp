@@ -6,11 +6,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<TIntegratorKind, std::string_view>, 4> Names{{
+constexpr std::array<std::pair<TIntegratorKind, std::string_view>, 6> Names{{
     {TIntegratorKind::Euler, "euler"},
     {TIntegratorKind::Leapfrog, "leapfrog"},
     {TIntegratorKind::Yoshida4, "yoshida4"},
     {TIntegratorKind::Ias15, "ias15"},
+    {TIntegratorKind::LeapfrogKdk, "leapfrog-kdk"},
+    {TIntegratorKind::Yoshida4Kdk, "yoshida4-kdk"},
 }};
 
 // Bit for bit: a position that moved by one ulp is an edit, and 0.0 and
@@ -36,6 +38,17 @@ std::optional<TIntegratorKind> IntegratorFromName(std::string_view Name)
         if (Each == Name)
             return Kind;
     return std::nullopt;
+}
+
+std::string IntegratorChoices()
+{
+    std::string Text;
+    for (std::size_t I = 0; I < Names.size(); ++I) {
+        if (I > 0)
+            Text += I + 1 == Names.size() ? " or " : ", ";
+        Text += Names[I].second;
+    }
+    return Text;
 }
 
 bool TLeftBodies::Match(const TBodyList& Objects) const

@@ -5,9 +5,9 @@
 // default, one force evaluation a step, first order. The others take the
 // forces from the same kernels (TForceField) at positions of their choosing
 // and merge touching bodies only at the end of each accepted step, by the
-// contact pass of the phased step: a leapfrog (kick-drift-kick, second
-// order, symplectic), Yoshida's fourth-order composition of it (Yoshida
-// 1990), and an adaptive 15th-order Gauss-Radau predictor-corrector (Everhart
+// contact pass of the phased step: a leapfrog (second order, symplectic)
+// and Yoshida's fourth-order composition of it (Yoshida 1990), each
+// drift-kick-drift or kick-drift-kick (SymplecticIntegrator.h), and an adaptive 15th-order Gauss-Radau predictor-corrector (Everhart
 // 1985; Rein & Spiegel 2015) whose step follows the criterion of Pham, Rein
 // & Spiegel (2024).
 //
@@ -59,8 +59,9 @@ class TIntegrator {
 public:
     virtual ~TIntegrator() = default;
     // One accepted step of the live list, the forces taken from Forces; its
-    // last evaluation is at the step's end, so the merge partners it records
-    // are those of the contact pass that follows (the caller runs it).
+    // last evaluation is at the step's end or within its last stage, so the
+    // merge partners it records are those of the contact pass that follows
+    // (the caller runs it).
     // Requested is the time step set by a person: the fixed-step methods
     // take it, the adaptive one takes it as its first and largest step.
     // Room (positive, or infinity) is the most a forward step may cover,

@@ -4,13 +4,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-enum class TIntegratorKind : std::uint8_t { Euler, Leapfrog, Yoshida4, Ias15 };
+// The values are what ranks exchange and what a window stores: new methods
+// go at the end.
+enum class TIntegratorKind : std::uint8_t { Euler, Leapfrog, Yoshida4, Ias15, LeapfrogKdk, Yoshida4Kdk };
 
-// "euler", "leapfrog", "yoshida4", "ias15".
+// "euler", "leapfrog", "yoshida4", "ias15", "leapfrog-kdk", "yoshida4-kdk".
+// "leapfrog" and "yoshida4" are the drift-kick-drift forms; files and
+// checkpoints written before there was a choice of order name the
+// kick-drift-kick ones so (a checkpoint's integrator section says which it
+// means by its version).
 std::string_view IntegratorName(TIntegratorKind Kind);
 std::optional<TIntegratorKind> IntegratorFromName(std::string_view Name);
+// Every name, for a message: "euler, leapfrog, ... or yoshida4-kdk".
+std::string IntegratorChoices();
 
 // The adaptive method's tolerance when nobody sets one: energy kept to about
 // machine precision over long runs (Rein & Spiegel 2015 use the same value).

@@ -26,13 +26,27 @@ double MergedDiameter(double DA, double DB)
     return 0.0;
 }
 
+// The name of a merged body whose joined name is too long: the name the
+// heavier body started with (up to its first separator), so that a core
+// that swallows body after body keeps its name, marked as merged; "(M)"
+// alone when that name leaves no room for the mark.
+std::string CappedMergedName(const std::string& Heavier)
+{
+    const std::string Core = Heavier.substr(0, Heavier.find(NameSeparator));
+    std::string Name = Core + NameSeparator + CappedName;
+    if (Core == CappedName || Name.size() > NameCap)
+        return CappedName;
+    return Name;
+}
+
 } // namespace
 
-bool TGSystem::Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided)
+bool TGSystem::Attract(PMasseObjekt A, PMasseObjekt B, bool OneSided, double SofteningSquared)
 {
     const double Dx = A->PosX - B->PosX;
     const double Dy = A->PosY - B->PosY;
-    const double R = std::sqrt(Dy * Dy + Dx * Dx);
+    // Adding +0.0 to the sum of squares (never -0.0) leaves it as it was.
+    const double R = std::sqrt(Dy * Dy + Dx * Dx + SofteningSquared);
     const double R2 = R * R;
     // Bodies on the same point (or so close that the square of their distance
     // underflows) have no direction between them: they add no force, so no
@@ -61,9 +75,10 @@ void TGSystem::MergeObjects(PMasseObjekt A, PMasseObjekt B)
 {
     // Conserves mass, momentum and volume; A keeps its colour, its place and
     // the force gathered on it so far.
+    const std::string& Heavier = A->Mass > B->Mass ? A->Name : B->Name;
     std::string Name = A->Mass > B->Mass ? A->Name + NameSeparator + B->Name : B->Name + NameSeparator + A->Name;
     if (Name.size() > NameCap)
-        Name = CappedName;
+        Name = CappedMergedName(Heavier);
     const double MassSum = A->Mass + B->Mass;
     double PosX = 0.0, PosY = 0.0, SpeedX = 0.0, SpeedY = 0.0;
     if (MassSum != 0.0) {

@@ -33,6 +33,10 @@ struct TRunState {
     // ones, so a run goes on with the choice it was written with.
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    // The softening length of the forces (m), 0 for none.
+    double Softening = 0.0;
+    // The adaptive method's largest step apart from TimeStep (s), 0 for none.
+    double MaxStep = 0.0;
     TStepKind Step = TStepKind::Unknown; // written only when known
 };
 

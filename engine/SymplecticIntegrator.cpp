@@ -10,11 +10,17 @@ constexpr std::array<double, 1> LeapfrogWeights{1.0};
 constexpr std::array<double, 3> YoshidaWeights{1.3512071919596576340, -1.7024143839193152681,
                                                1.3512071919596576340};
 
+bool IsFourthOrder(TIntegratorKind Kind)
+{
+    return Kind == TIntegratorKind::Yoshida4 || Kind == TIntegratorKind::Yoshida4Kdk;
+}
+
 } // namespace
 
 TSymplecticIntegrator::TSymplecticIntegrator(TIntegratorKind Kind)
-    : Weights(Kind == TIntegratorKind::Yoshida4 ? std::span<const double>(YoshidaWeights)
-                                                : std::span<const double>(LeapfrogWeights))
+    : Weights(IsFourthOrder(Kind) ? std::span<const double>(YoshidaWeights)
+                                  : std::span<const double>(LeapfrogWeights)),
+      DriftFirst(Kind == TIntegratorKind::Leapfrog || Kind == TIntegratorKind::Yoshida4)
 {
 }
 
@@ -53,10 +59,34 @@ double TSymplecticIntegrator::Step(TGSystem& System, TForceField& Forces, double
     const double H = Requested > 0.0 ? std::min(Requested, Room) : Requested;
     if (Objects.Count() < 2 || H == 0.0)
         return H;
+    // Grows only with the body count.
+    AccX.resize(static_cast<std::size_t>(Objects.Count()));
+    AccY.resize(static_cast<std::size_t>(Objects.Count()));
+    if (DriftFirst)
+        StepDriftKickDrift(System, Forces, H);
+    else
+        StepKickDriftKick(System, Forces, H);
+    return H;
+}
+
+void TSymplecticIntegrator::StepDriftKickDrift(TGSystem& System, TForceField& Forces, double H)
+{
+    const TBodyList& Objects = System.Objects;
+    double Previous = 0.0;
+    for (const double W : Weights) {
+        Drift(Objects, (Previous + W) * H / 2.0);
+        Forces.EvaluateForces();
+        TakeAccelerations(Objects);
+        Kick(Objects, W * H);
+        Previous = W;
+    }
+    Drift(Objects, Previous * H / 2.0);
+}
+
+void TSymplecticIntegrator::StepKickDriftKick(TGSystem& System, TForceField& Forces, double H)
+{
+    const TBodyList& Objects = System.Objects;
     if (!Left.Match(Objects)) {
-        // Grows only with the body count.
-        AccX.resize(static_cast<std::size_t>(Objects.Count()));
-        AccY.resize(static_cast<std::size_t>(Objects.Count()));
         Forces.EvaluateForces();
         TakeAccelerations(Objects);
     }
@@ -72,5 +102,4 @@ double TSymplecticIntegrator::Step(TGSystem& System, TForceField& Forces, double
     }
     Kick(Objects, Previous * H / 2.0);
     Left.Remember(Objects);
-    return H;
 }

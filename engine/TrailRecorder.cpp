@@ -3,6 +3,7 @@
 #include "engine/MasseObjekt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 template <typename T>
 std::size_t CapacityBytes(const std::vector<T>& Items)
 {
-    return Items.capacity() * sizeof(T);
+    return Items.capacity() * sizeof(T); // NOLINT(bugprone-sizeof-expression): T may be a pointer, and its size is what a slot holds
 }
 
 template <typename T>
@@ -32,13 +33,20 @@ void TTrailRecorder::SetRecording(bool Value)
         Release(Head);
         Release(Filled);
         Release(FreeSlots);
+        Release(Scales);
         Release(Owners);
         Release(SlotOf);
         Release(NextOwners);
         Release(NextSlotOf);
     }
     On = Value;
+    // The scales' scratch is there before the first step, so that a step
+    // allocates only when the layout grows.
+    if (On)
+        Scales.reserve(static_cast<std::size_t>(ScaleBodies));
     StepsSinceSample = 0;
+    LastSampleTime = -std::numeric_limits<double>::infinity();
+    NextSampleTime = -std::numeric_limits<double>::infinity();
 }
 
 void TTrailRecorder::Clear()
@@ -185,6 +193,55 @@ void TTrailRecorder::Sample(const TBodyList& Bodies)
     }
 }
 
+double TTrailRecorder::SampleInterval(const TBodyList& Bodies, std::vector<double>& Scales)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    // The centre of mass and the scales from the same bodies spread over
+    // the list: a sample then costs little beyond its copy at any count.
+    const std::int32_t Count = Bodies.Count();
+    const std::int32_t Stride = std::max(1, (Count + ScaleBodies - 1) / ScaleBodies);
+    double Mass = 0.0, MX = 0.0, MY = 0.0;
+    for (std::int32_t I = 0; I < Count; I += Stride) {
+        const TMasseObjekt& B = *Bodies[I];
+        Mass += B.Mass;
+        MX += B.Mass * B.PosX;
+        MY += B.Mass * B.PosY;
+    }
+    if (!(Mass > 0.0) || !std::isfinite(MX) || !std::isfinite(MY))
+        return Infinity;
+    const double CX = MX / Mass;
+    const double CY = MY / Mass;
+
+    Scales.clear();
+    for (std::int32_t I = 0; I < Count; I += Stride) {
+        const TMasseObjekt& B = *Bodies[I];
+        const double R = std::hypot(B.PosX - CX, B.PosY - CY);
+        const double Speed = std::hypot(B.SpeedX, B.SpeedY);
+        const double Force = std::hypot(B.ForceX, B.ForceY);
+        double Scale = Infinity;
+        if (Speed > 0.0)
+            Scale = R / Speed;
+        if (Force > 0.0 && B.Mass > 0.0)
+            Scale = std::min(Scale, std::sqrt(R * B.Mass / Force));
+        if (R > 0.0 && std::isfinite(Scale) && Scale > 0.0)
+            Scales.push_back(Scale);
+    }
+    if (Scales.empty())
+        return Infinity;
+    const auto Quarter = Scales.begin() + static_cast<std::ptrdiff_t>((Scales.size() - 1) / 4);
+    std::nth_element(Scales.begin(), Quarter, Scales.end());
+    constexpr double TurnPerSample = 2.0 * 3.14159265358979323846 / SamplesPerBody;
+    return TurnPerSample * *Quarter;
+}
+
+void TTrailRecorder::SampleAt(const TBodyList& Bodies, double Elapsed)
+{
+    Sample(Bodies);
+    StepsSinceSample = 0;
+    LastSampleTime = Elapsed;
+    NextSampleTime = Elapsed + SampleInterval(Bodies, Scales);
+}
+
 void TTrailRecorder::TakeCopy(const TBodyList& Bodies, TTrailCopy& Copy)
 {
     Copy.Points.clear();
@@ -239,6 +296,6 @@ TTrailPoint TTrailRecorder::Point(std::int32_t Index, std::int32_t Age) const
 
 std::size_t TTrailRecorder::Bytes() const
 {
-    return CapacityBytes(Pool) + CapacityBytes(Head) + CapacityBytes(Filled) + CapacityBytes(FreeSlots) +
+    return CapacityBytes(Pool) + CapacityBytes(Scales) + CapacityBytes(Head) + CapacityBytes(Filled) + CapacityBytes(FreeSlots) +
            CapacityBytes(Owners) + CapacityBytes(SlotOf) + CapacityBytes(NextOwners) + CapacityBytes(NextSlotOf);
 }

@@ -1,6 +1,15 @@
 // The recent path of every body, for orbit trails: a ring of the last
-// positions of each body, sampled every StepsPerSample steps, so a trail
-// covers the same simulated span whatever the frame rate.
+// positions of each body, sampled at intervals of simulated time that follow
+// the bodies' motion, so a trail covers the same part of an orbit whatever
+// the frame rate, the time step or the scale of the system.
+//
+// The interval comes from the bodies themselves: each body's time scale is
+// the time it takes to move by its own distance from the centre of mass (by
+// its speed, or from rest by its acceleration); a quarter of the bodies are
+// faster. A trail of SamplesPerBody samples then spans about one turn of
+// those bodies' orbits, and more of the slower ones'. It is measured again
+// at every sample, from at most ScaleBodies bodies spread over the list, so
+// a step costs one comparison and a sample little more than the copy.
 //
 // The driver feeds it between steps (AfterStep) and the window reads it
 // (TakeCopy) and tells it about bodies it removed or added by hand (Follow),
@@ -21,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 struct TTrailPoint {
@@ -43,7 +53,11 @@ class TTrailRecorder {
 public:
     static constexpr std::int32_t SamplesPerBody = 256;
     static constexpr std::int64_t SampleBudget = std::int64_t{1} << 19; // 8 MiB of positions
-    static constexpr std::int32_t StepsPerSample = 32;
+    // Bodies the time scale is measured from, at most.
+    static constexpr std::int32_t ScaleBodies = 1024;
+    // While the bodies give no time scale (all at rest, no forces), the
+    // scale is looked for again after this many steps.
+    static constexpr std::int32_t StepsWithoutScale = 32;
     // Fewer samples than this per body draw no useful line: no trails then.
     static constexpr std::int32_t MinSamples = 2;
 
@@ -51,22 +65,28 @@ public:
     void SetRecording(bool On);
     bool Recording() const { return On; }
 
-    // After every finished step; costs one test while recording is off.
-    // Samples are counted from the first step on a new list, so the same run
-    // from a reset gives the same trails.
-    void AfterStep(const TBodyList& Bodies)
+    // After every finished step, which ended at simulated time Elapsed;
+    // costs one test while recording is off. The first step on a new list
+    // (or after the time went back) samples, and the interval is measured
+    // from there, so the same run from a reset gives the same trails.
+    void AfterStep(const TBodyList& Bodies, double Elapsed)
     {
         if (!On)
             return;
-        if (Bodies.Refills() != StepsCountedFor) {
+        if (Bodies.Refills() != StepsCountedFor || Elapsed < LastSampleTime) {
             StepsCountedFor = Bodies.Refills();
-            StepsSinceSample = 0;
+            NextSampleTime = -std::numeric_limits<double>::infinity();
         }
-        if (++StepsSinceSample < StepsPerSample)
+        if (Elapsed < NextSampleTime &&
+            (NextSampleTime != std::numeric_limits<double>::infinity() || ++StepsSinceSample < StepsWithoutScale))
             return;
-        StepsSinceSample = 0;
-        Sample(Bodies);
+        SampleAt(Bodies, Elapsed);
     }
+    // The simulated time between two samples of Bodies (SamplesPerBody of
+    // them span about one turn of a quarter of the bodies); infinity when
+    // no body moves or is pulled relative to the centre of mass. Scratch
+    // holds the time scales (ScaleBodies fit without an allocation).
+    static double SampleInterval(const TBodyList& Bodies, std::vector<double>& Scratch);
     // Appends every body's position now to its trail.
     void Sample(const TBodyList& Bodies);
     // Matches the trails to Bodies as they are now: trails of bodies that are
@@ -97,8 +117,13 @@ private:
     // Gives every body without a slot an empty one.
     void AssignSlots();
 
+    // A sample now, and when the next one is due.
+    void SampleAt(const TBodyList& Bodies, double Elapsed);
+
     bool On = false;
-    std::int32_t StepsSinceSample = 0;
+    std::int32_t StepsSinceSample = 0; // counted only while no scale is known
+    double LastSampleTime = -std::numeric_limits<double>::infinity();
+    double NextSampleTime = -std::numeric_limits<double>::infinity();
     std::uint64_t StepsCountedFor = 0; // the list (its Refills) the steps are counted on
     std::uint64_t SeenRefills = 0;
     bool LaidOut = false;
@@ -109,6 +134,7 @@ private:
     std::vector<std::int32_t> Head;   // per slot: where the next sample goes
     std::vector<std::int32_t> Filled; // per slot: samples held
     std::vector<std::int32_t> FreeSlots;
+    std::vector<double> Scales; // SampleInterval's scratch
 
     // The bodies followed last, in list order, and their slots (-1: none yet).
     std::vector<PMasseObjekt> Owners;

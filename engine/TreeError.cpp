@@ -10,7 +10,7 @@ TForceError MeasureForceError(TGSystem& System, double Theta)
 {
     const std::int32_t N = System.GetCount();
     TForceTree Tree;
-    if (!Tree.Build(System.Objects, Theta))
+    if (!Tree.Build(System.Objects, Theta, System.SofteningSquared()))
         return {};
     System.PrepareStep();
     System.CalcForcesRange(0, N);

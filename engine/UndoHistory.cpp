@@ -38,13 +38,20 @@ std::size_t ListBytes(const std::vector<TMasseObjekt>& Bodies)
 
 TBodySnapshot TakeSnapshot(const TGSystem& System)
 {
-    return {CopyList(System.Objects), CopyList(System.Backup)};
+    TBodySnapshot Snapshot;
+    Snapshot.Live = CopyList(System.Objects);
+    Snapshot.Backup = CopyList(System.Backup);
+    Snapshot.Settings = System.Settings;
+    Snapshot.BackupSettings = System.BackupSettings;
+    return Snapshot;
 }
 
 void RestoreSnapshot(TGSystem& System, const TBodySnapshot& Snapshot)
 {
     FillList(System.Objects, Snapshot.Live);
     FillList(System.Backup, Snapshot.Backup);
+    System.Settings = Snapshot.Settings;
+    System.BackupSettings = Snapshot.BackupSettings;
 }
 
 std::size_t SnapshotBytes(const TBodySnapshot& Snapshot)

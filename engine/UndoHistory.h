@@ -20,10 +20,14 @@ struct TBodySnapshot {
     std::vector<TMasseObjekt> Live;
     std::vector<TMasseObjekt> Backup;
     double ElapsedTime = 0.0;
+    // How each list wants to be run (TGSystem::Settings, BackupSettings).
+    TScenarioSettings Settings;
+    TScenarioSettings BackupSettings;
 };
 
 TBodySnapshot TakeSnapshot(const TGSystem& System);
-// Replaces both lists of System by fresh copies of the snapshot's bodies.
+// Replaces both lists of System by fresh copies of the snapshot's bodies,
+// and their settings by the snapshot's.
 void RestoreSnapshot(TGSystem& System, const TBodySnapshot& Snapshot);
 // Memory the snapshot holds: its records and the names that do not fit inline.
 std::size_t SnapshotBytes(const TBodySnapshot& Snapshot);

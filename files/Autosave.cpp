@@ -51,13 +51,20 @@ TLastSession TAutosave::BeginSession()
     return Existed && std::filesystem::exists(SavePath(), Error) ? TLastSession::Restorable : TLastSession::Clean;
 }
 
-void TAutosave::Save(std::vector<TMasseObjekt> Bodies, TRunState State)
+void TAutosave::Save(std::vector<TMasseObjekt> Bodies, TRunState State, std::optional<TScenarioState> Scenario)
 {
     if (!Active())
         return;
     // The copy moves into the job; the bytes are made on the writer's thread.
-    auto Job = std::make_shared<std::pair<std::vector<TMasseObjekt>, TRunState>>(std::move(Bodies), std::move(State));
-    Writer.Write(SavePath().string(), [Job] { return CheckpointBytes(Job->first, Job->second); });
+    struct TJob {
+        std::vector<TMasseObjekt> Bodies;
+        TRunState State;
+        std::optional<TScenarioState> Scenario;
+    };
+    auto Job = std::make_shared<TJob>(TJob{std::move(Bodies), std::move(State), std::move(Scenario)});
+    Writer.Write(SavePath().string(), [Job] {
+        return CheckpointBytes(Job->Bodies, Job->State, Job->Scenario ? &*Job->Scenario : nullptr);
+    });
 }
 
 void TAutosave::EndSession()

@@ -48,9 +48,10 @@ public:
     std::filesystem::path SavePath() const { return Folder / "autosave.checkpoint"; }
     std::filesystem::path MarkerPath() const { return Folder / "session.lock"; }
 
-    // Hands a copy of the bodies over to be written; returns at once. Does
-    // nothing unless Active.
-    void Save(std::vector<TMasseObjekt> Bodies, TRunState State);
+    // Hands a copy of the bodies (and the window's scenario around them)
+    // over to be written; returns at once. Does nothing unless Active.
+    void Save(std::vector<TMasseObjekt> Bodies, TRunState State,
+              std::optional<TScenarioState> Scenario = std::nullopt);
     // Waits until the last Save is on disk.
     void Wait() { Writer.Wait(); }
     // The first failed write since the last call, if any.

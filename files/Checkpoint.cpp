@@ -27,18 +27,42 @@ constexpr char BodyTag[4] = {'B', 'O', 'D', 'Y'};
 constexpr char IntegratorTag[4] = {'I', 'N', 'T', 'G'};
 constexpr char ForcesTag[4] = {'F', 'R', 'C', 'E'};
 constexpr char StepTag[4] = {'S', 'T', 'E', 'P'};
-constexpr std::uint32_t RunVersion = 1;
+constexpr char ScenarioTag[4] = {'S', 'C', 'E', 'N'};
+constexpr std::uint32_t RunVersion = 2;
+constexpr std::uint32_t RunVersionWithoutMaxStep = 1;
 constexpr std::uint32_t BodyVersion = 1;
 // The default step's section stays as it was before methods had named
 // parts, so that its files keep their bytes.
 constexpr std::uint32_t DefaultStepVersion = 1;
-constexpr std::uint32_t IntegratorVersion = 2;
-constexpr std::uint32_t ForcesVersion = 1;
+constexpr std::uint32_t NamedPartsVersion = 2;
+// Version 3 came with the choice of the leapfrogs' order: the layout of
+// version 2, where "leapfrog" and "yoshida4" name the drift-kick-drift
+// forms; in versions 1 and 2 they name the kick-drift-kick ones a run of
+// that time stepped with. Other methods are still written as version 2, so
+// that readers before the choice take those checkpoints.
+constexpr std::uint32_t IntegratorVersion = 3;
+constexpr std::uint32_t ForcesVersion = 2;
+constexpr std::uint32_t UnsoftenedForcesVersion = 1; // no softening length
 constexpr std::uint32_t StepVersion = 1;
+constexpr std::uint32_t ScenarioVersion = 1;
+constexpr std::uint32_t OwnInForceFlag = 1;
 
 // Large enough for any system the list can hold with long names; a file
 // beyond it is not one of ours.
 constexpr std::size_t FileLimit = std::size_t(1) << 30;
+
+bool RenamedInVersion3(TIntegratorKind Method)
+{
+    return Method == TIntegratorKind::Leapfrog || Method == TIntegratorKind::Yoshida4;
+}
+
+// What a method of a section before version 3 means now.
+TIntegratorKind OlderMethod(TIntegratorKind Method)
+{
+    return Method == TIntegratorKind::Leapfrog   ? TIntegratorKind::LeapfrogKdk
+           : Method == TIntegratorKind::Yoshida4 ? TIntegratorKind::Yoshida4Kdk
+                                                 : Method;
+}
 
 // Writes into bytes sized beforehand, so that the largest system costs one
 // allocation and straight copies.
@@ -116,7 +140,7 @@ void PutIntegrator(TWriter& Out, const TRunState& State, const std::vector<TStat
         Out.Put(std::uint64_t{0});
         return;
     }
-    Out.PutSection(IntegratorTag, IntegratorVersion, Length);
+    Out.PutSection(IntegratorTag, RenamedInVersion3(State.Method) ? IntegratorVersion : NamedPartsVersion, Length);
     const std::string_view Name = IntegratorName(State.Method);
     Out.Put(static_cast<std::uint32_t>(Name.size()));
     Out.PutBytes(Name.data(), Name.size());
@@ -132,24 +156,71 @@ void PutIntegrator(TWriter& Out, const TRunState& State, const std::vector<TStat
     }
 }
 
+std::size_t SettingsBytes(const TScenarioSettings& S)
+{
+    // Two names with their lengths, and six numbers.
+    return 4 + IntegratorName(S.Integrator).size() + 4 + ForceName(S.Forces).size() + std::size_t{6} * 8;
+}
+
+void PutSettings(TWriter& Out, const TScenarioSettings& S)
+{
+    const std::string_view Method = IntegratorName(S.Integrator);
+    Out.Put(static_cast<std::uint32_t>(Method.size()));
+    Out.PutBytes(Method.data(), Method.size());
+    Out.Put(S.TimeStep);
+    Out.Put(S.TimePerSecond);
+    Out.Put(S.Tolerance);
+    const std::string_view Forces = ForceName(S.Forces);
+    Out.Put(static_cast<std::uint32_t>(Forces.size()));
+    Out.PutBytes(Forces.data(), Forces.size());
+    Out.Put(S.Theta);
+    Out.Put(S.Softening);
+    Out.Put(S.MaxStep);
+}
+
+std::size_t ScenarioBytes(const TScenarioState& S)
+{
+    std::size_t Bytes = 4 + 4;
+    for (const TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        Bytes += SettingsBytes(*Settings);
+    for (const TMasseObjekt& B : S.Backup)
+        Bytes += BodyBytes(B);
+    return Bytes;
+}
+
+void PutScenario(TWriter& Out, const TScenarioState& S)
+{
+    for (const TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        PutSettings(Out, *Settings);
+    Out.Put(S.OwnInForce ? OwnInForceFlag : std::uint32_t{0});
+    Out.Put(static_cast<std::uint32_t>(S.Backup.size()));
+    for (const TMasseObjekt& B : S.Backup)
+        PutBody(Out, B);
+}
+
 // Each(Visit) calls Visit once per body, in list order.
 template <typename TEach>
-std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State)
+std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& State, const TScenarioState* Window)
 {
     if (Count > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many bodies for a checkpoint");
     std::size_t Bodies = 4;
     Each([&](const TMasseObjekt& B) { Bodies += BodyBytes(B); });
-    const std::size_t Run = 8 + 8 + 8;
+    const std::size_t Run = 8 + 8 + 8 + (State.MaxStep != 0.0 ? 8 : 0);
     const std::vector<TStatePart> Parts = PartsOf(State, Count);
     const std::size_t Integrator = IntegratorBytes(State, Parts);
     const std::string_view ForcesName = ForceName(State.Forces);
-    const std::size_t Forces =
-        State.Forces == TForceKind::Exact ? 0 : SectionHeaderBytes + 4 + ForcesName.size() + 8;
+    const bool Softened = State.Softening != 0.0;
+    const std::size_t Forces = State.Forces == TForceKind::Exact && !Softened
+                                   ? 0
+                                   : SectionHeaderBytes + 4 + ForcesName.size() + 8 + (Softened ? 8 : 0);
     const std::string_view StepName = StepKindName(State.Step);
     const std::size_t Step = State.Step == TStepKind::Unknown ? 0 : SectionHeaderBytes + 4 + StepName.size();
+    if (Window && Window->Backup.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many bodies for a checkpoint");
+    const std::size_t Scenario = Window ? SectionHeaderBytes + ScenarioBytes(*Window) : 0;
     const std::size_t Total =
-        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + TrailerBytes;
+        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + Scenario + TrailerBytes;
 
     std::string Bytes(Total, '\0');
     TWriter Out(Bytes);
@@ -158,10 +229,12 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     Out.Put(std::uint32_t{0});
     Out.Put(static_cast<std::uint64_t>(Total));
 
-    Out.PutSection(RunTag, RunVersion, Run);
+    Out.PutSection(RunTag, State.MaxStep != 0.0 ? RunVersion : RunVersionWithoutMaxStep, Run);
     Out.Put(State.Steps);
     Out.Put(State.ElapsedTime);
     Out.Put(State.TimeStep);
+    if (State.MaxStep != 0.0)
+        Out.Put(State.MaxStep);
 
     Out.PutSection(BodyTag, BodyVersion, Bodies);
     Out.Put(static_cast<std::uint32_t>(Count));
@@ -170,16 +243,23 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     PutIntegrator(Out, State, Parts, Integrator);
 
     if (Forces > 0) {
-        Out.PutSection(ForcesTag, ForcesVersion, Forces - SectionHeaderBytes);
+        Out.PutSection(ForcesTag, Softened ? ForcesVersion : UnsoftenedForcesVersion, Forces - SectionHeaderBytes);
         Out.Put(static_cast<std::uint32_t>(ForcesName.size()));
         Out.PutBytes(ForcesName.data(), ForcesName.size());
         Out.Put(State.Theta);
+        if (Softened)
+            Out.Put(State.Softening);
     }
 
     if (Step > 0) {
         Out.PutSection(StepTag, StepVersion, Step - SectionHeaderBytes);
         Out.Put(static_cast<std::uint32_t>(StepName.size()));
         Out.PutBytes(StepName.data(), StepName.size());
+    }
+
+    if (Scenario > 0) {
+        Out.PutSection(ScenarioTag, ScenarioVersion, Scenario - SectionHeaderBytes);
+        PutScenario(Out, *Window);
     }
 
     const std::uint32_t Sum = Crc32(std::string_view(Bytes.data(), Total - TrailerBytes));
@@ -272,11 +352,16 @@ std::unique_ptr<TGSystem> ReadBodies(TReader& In)
     return System;
 }
 
-void ReadRun(TReader& In, TRunState& State)
+void ReadRun(TReader& In, std::uint32_t Version, TRunState& State)
 {
     State.Steps = In.Take<std::uint64_t>();
     State.ElapsedTime = In.Take<double>();
     State.TimeStep = In.Take<double>();
+    if (Version == RunVersion) {
+        State.MaxStep = In.Take<double>();
+        if (!(State.MaxStep > 0.0))
+            In.Fail("its section 'RUN ' holds a largest step that is not positive");
+    }
     if (!In.AtEnd())
         In.Fail("its section 'RUN ' holds more than its numbers");
 
@@ -386,7 +471,7 @@ void CheckStateFits(const TReader& In, const TRunState& State, std::size_t Bodie
                 std::to_string(Bodies) + " bodies");
 }
 
-void ReadForces(TReader& In, TRunState& State)
+void ReadForces(TReader& In, std::uint32_t Version, TRunState& State)
 {
     const auto Length = In.Take<std::uint32_t>();
     const std::string Name(In.Bytes(Length), Length);
@@ -397,6 +482,11 @@ void ReadForces(TReader& In, TRunState& State)
     State.Theta = In.Take<double>();
     if (!ValidTheta(State.Theta))
         In.Fail("its section 'FRCE' holds a theta outside (0, 1]");
+    if (Version == ForcesVersion) {
+        State.Softening = In.Take<double>();
+        if (!ValidSoftening(State.Softening) || State.Softening == 0.0)
+            In.Fail("its section 'FRCE' holds a softening length that is not positive and finite");
+    }
     if (!In.AtEnd())
         In.Fail("its section 'FRCE' holds more than its numbers");
 }
@@ -412,6 +502,44 @@ void ReadStep(TReader& In, TRunState& State)
         In.Fail("its section 'STEP' names the step " + Quoted(Name) + ", which this program does not have");
     if (!In.AtEnd())
         In.Fail("its section 'STEP' holds more than its name");
+}
+
+TScenarioSettings ReadSettings(TReader& In)
+{
+    TScenarioSettings S;
+    const auto MethodLength = In.Take<std::uint32_t>();
+    const std::string Method(In.Bytes(MethodLength), MethodLength);
+    const std::optional<TIntegratorKind> Kind = IntegratorFromName(Method);
+    if (!Kind)
+        In.Fail("its section 'SCEN' names a method " + Quoted(Method) + ", which this program does not have");
+    S.Integrator = *Kind;
+    S.TimeStep = In.Take<double>();
+    S.TimePerSecond = In.Take<double>();
+    S.Tolerance = In.Take<double>();
+    const auto ForcesLength = In.Take<std::uint32_t>();
+    const std::string Forces(In.Bytes(ForcesLength), ForcesLength);
+    const std::optional<TForceKind> ForceKind = ForceFromName(Forces);
+    if (!ForceKind)
+        In.Fail("its section 'SCEN' names forces " + Quoted(Forces) + ", which this program does not have");
+    S.Forces = *ForceKind;
+    S.Theta = In.Take<double>();
+    S.Softening = In.Take<double>();
+    S.MaxStep = In.Take<double>();
+    return S;
+}
+
+TScenarioState ReadScenario(TReader& In)
+{
+    TScenarioState S;
+    for (TScenarioSettings* Settings : {&S.InForce, &S.Own, &S.Settings, &S.BackupSettings})
+        *Settings = ReadSettings(In);
+    S.OwnInForce = (In.Take<std::uint32_t>() & OwnInForceFlag) != 0;
+    // The bodies as the live ones are read, then copied out of their list.
+    const std::unique_ptr<TGSystem> Backup = ReadBodies(In);
+    S.Backup.reserve(static_cast<std::size_t>(Backup->GetCount()));
+    for (std::int32_t I = 0; I < Backup->GetCount(); ++I)
+        S.Backup.push_back(*Backup->GetObject(I));
+    return S;
 }
 
 } // namespace
@@ -432,16 +560,17 @@ std::string CheckpointBytes(const TGSystem& System, const TRunState& State)
         for (std::int32_t I = 0; I < System.GetCount(); ++I)
             Visit(*System.Objects[I]);
     };
-    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State);
+    return Serialise(static_cast<std::size_t>(System.GetCount()), Each, State, nullptr);
 }
 
-std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State)
+std::string CheckpointBytes(std::span<const TMasseObjekt> Bodies, const TRunState& State,
+                            const TScenarioState* Scenario)
 {
     const auto Each = [&](const auto& Visit) {
         for (const TMasseObjekt& B : Bodies)
             Visit(B);
     };
-    return Serialise(Bodies.size(), Each, State);
+    return Serialise(Bodies.size(), Each, State, Scenario);
 }
 
 TCheckpoint ReadCheckpoint(const std::string& FileName)
@@ -494,26 +623,36 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
             Sections.Fail("its section " + TagText(Tag) + " runs past the end of the file");
         TReader In(std::string_view(Sections.Bytes(static_cast<std::size_t>(Length)), Length), FileName);
         if (std::memcmp(Tag, RunTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, RunVersion);
-            ReadRun(In, Result.State);
+            if (SectionVersion != RunVersionWithoutMaxStep)
+                CheckVersion(In, Tag, SectionVersion, RunVersion);
+            ReadRun(In, SectionVersion, Result.State);
             HasRun = true;
         } else if (std::memcmp(Tag, BodyTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, BodyVersion);
             Result.System = ReadBodies(In);
         } else if (std::memcmp(Tag, IntegratorTag, 4) == 0) {
-            if (SectionVersion != DefaultStepVersion)
+            if (SectionVersion != DefaultStepVersion && SectionVersion != NamedPartsVersion)
                 CheckVersion(In, Tag, SectionVersion, IntegratorVersion);
             if (SectionVersion == DefaultStepVersion)
                 ReadIntegratorV1(In, Result.State);
             else
                 ReadIntegratorV2(In, Result.State, Parts);
+            if (SectionVersion < IntegratorVersion)
+                Result.State.Method = OlderMethod(Result.State.Method);
+            else if (!RenamedInVersion3(Result.State.Method))
+                In.Fail("its section 'INTG' has version " + std::to_string(SectionVersion) + " for the integrator " +
+                        Quoted(std::string(IntegratorName(Result.State.Method))));
             HasIntegrator = true;
         } else if (std::memcmp(Tag, ForcesTag, 4) == 0) {
-            CheckVersion(In, Tag, SectionVersion, ForcesVersion);
-            ReadForces(In, Result.State);
+            if (SectionVersion != UnsoftenedForcesVersion)
+                CheckVersion(In, Tag, SectionVersion, ForcesVersion);
+            ReadForces(In, SectionVersion, Result.State);
         } else if (std::memcmp(Tag, StepTag, 4) == 0) {
             CheckVersion(In, Tag, SectionVersion, StepVersion);
             ReadStep(In, Result.State);
+        } else if (std::memcmp(Tag, ScenarioTag, 4) == 0) {
+            CheckVersion(In, Tag, SectionVersion, ScenarioVersion);
+            Result.Scenario = ReadScenario(In);
         }
     }
     if (!HasRun || !Result.System || !HasIntegrator)

@@ -363,6 +363,10 @@ TScenarioSettings ReadSettings(const xmlNode* Root)
     Settings.Theta = ReadSetting(Root, "theta");
     if (!ValidTheta(Settings.Theta))
         Settings.Theta = 0.0;
+    Settings.MaxStep = ReadSetting(Root, "maxstep");
+    Settings.Softening = ReadSetting(Root, "softening");
+    if (!ValidSoftening(Settings.Softening))
+        Settings.Softening = 0.0;
     return Settings;
 }
 

@@ -45,7 +45,11 @@ std::string ScenarioText(const TGSystem& System, const std::string& SystemName)
         AppendAttribute(Out, "forces", ForceName(Settings.Forces));
     if (Settings.Integrator != TIntegratorKind::Euler)
         AppendAttribute(Out, "integrator", IntegratorName(Settings.Integrator));
+    if (Settings.MaxStep != 0.0)
+        AppendAttribute(Out, "maxstep", FormatGeneral(Settings.MaxStep));
     AppendAttribute(Out, "name", SystemName);
+    if (Settings.Softening != 0.0)
+        AppendAttribute(Out, "softening", FormatGeneral(Settings.Softening));
     if (Settings.Theta != 0.0)
         AppendAttribute(Out, "theta", FormatGeneral(Settings.Theta));
     if (Settings.TimePerSecond != 0.0)

@@ -1,6 +1,8 @@
 #include "gui/Language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -21,8 +23,19 @@ std::optional<TLanguage> LanguageFromName(std::string_view Name)
 
 bool InstallLanguage(TLanguage Language)
 {
-    if (Language == TLanguage::German)
+    if (Language == TLanguage::German) {
+        // The program's own texts are German already; the toolkit's (the
+        // file dialogs' buttons and columns, the standard buttons) come from
+        // the system's German catalogue, where it is installed. Without it
+        // they stay English, which is no reason not to start.
+        auto* Toolkit = new QTranslator(QCoreApplication::instance());
+        if (Toolkit->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(Toolkit);
+        else
+            delete Toolkit;
         return true;
+    }
     auto* Translator = new QTranslator(QCoreApplication::instance());
     if (!Translator->load(EnglishTranslation)) {
         delete Translator;
@@ -36,7 +49,7 @@ QString TranslatedText(TLanguage Language, const char* Context, const char* Sour
     if (Language == TLanguage::English) {
         QTranslator Translator;
         if (Translator.load(EnglishTranslation)) {
-            const QString Text = Translator.translate(Context, Source);
+            QString Text = Translator.translate(Context, Source);
             if (!Text.isEmpty())
                 return Text;
         }

@@ -202,7 +202,8 @@ assign a whole array of one value a body to change them all at once. Calls
 that read or change a simulation raise RuntimeError while it is stepping in
 another thread.)";
 
-void OnFileError(std::exception_ptr Error)
+// By value: the interpreter's translator table holds functions of this type.
+void OnFileError(std::exception_ptr Error) // NOLINT(performance-unnecessary-value-param)
 {
     try {
         if (Error)
@@ -337,6 +338,10 @@ PYBIND11_MODULE(kelvara, Module)
             "theta", [](const TSelf& Self) { return Self.Idle().Theta(); },
             [](TSelf& Self, double Value) { Self.Idle().SetTheta(Value); },
             "The tree's opening angle, above 0 and at most 1.")
+        .def_property(
+            "softening", [](const TSelf& Self) { return Self.Idle().Softening(); },
+            [](TSelf& Self, double Value) { Self.Idle().SetSoftening(Value); },
+            "The Plummer softening length of every pull in m, 0 for none.")
         .def_property(
             "dt", [](const TSelf& Self) { return Self.Idle().TimeStep(); },
             [](TSelf& Self, double Value) { Self.Idle().SetTimeStep(Value); },

@@ -164,8 +164,11 @@ TPythonRun::TPythonRun(const TRunOptions& Given) : Options(Given)
         Options.Integrator = Start.State.Method;
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
+        Options.Softening = Start.State.Softening;
+        Options.MaxStep = Start.State.MaxStep;
         Options.TimeStep = Start.State.TimeStep;
     }
+    Start.System->SetSoftening(Options.Softening); // for the energy before the first step
     TimeScale = Start.System->Settings.TimePerSecond;
     Start.System->MergeLog = &Log;
     Driver = std::make_unique<TDriverGuard>(new TGSystemThread(true, Options.Threads, std::move(Start.System)));
@@ -227,6 +230,19 @@ void TPythonRun::SetTheta(double Value)
 double TPythonRun::Theta() const
 {
     return (*Driver)->GetTheta();
+}
+
+void TPythonRun::SetSoftening(double Value)
+{
+    CheckFinite("softening", Value);
+    if (!ValidSoftening(Value))
+        throw std::invalid_argument("softening: expected a length of 0 m or more");
+    (*Driver)->SetSoftening(Value);
+}
+
+double TPythonRun::Softening() const
+{
+    return (*Driver)->GetSoftening();
 }
 
 void TPythonRun::SetTimeStep(double Value)
@@ -487,6 +503,8 @@ void TPythonRun::Save(const std::string& Path)
     Settings.Tolerance = Tolerance() == DefaultTolerance ? 0.0 : Tolerance();
     Settings.Forces = (*Driver)->GetForces();
     Settings.Theta = Theta() == DefaultTheta ? 0.0 : Theta();
+    Settings.Softening = Softening();
+    Settings.MaxStep = (*Driver)->GetMaxStep();
     SaveToXML(System(), Path, "GSystem");
 }
 

@@ -54,6 +54,8 @@ public:
     std::string Forces() const;
     void SetTheta(double Value);
     double Theta() const;
+    void SetSoftening(double Value);
+    double Softening() const;
     void SetTimeStep(double Value);
     double TimeStep() const;
     void SetThreads(std::int64_t Count);

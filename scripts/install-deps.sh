@@ -12,6 +12,8 @@ PACKAGES=(
   libxml2-dev qt6-base-dev qt6-svg-dev libhwy-dev
   # lupdate and lrelease for the English texts, and their CMake functions
   qt6-l10n-tools qt6-tools-dev
+  # Qt's own German texts in the German windows (a run-time dependency)
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # kelvara-cli-mpi (run --mpi) and its tests under mpirun

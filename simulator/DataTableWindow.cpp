@@ -3,7 +3,7 @@
 #include "simulator/ExponentFormat.h"
 #include "driver/GSystemThread.h"
 #include "simulator/Simulation.h"
-#include "simulator/ToolbarIcons.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QHeaderView>
 #include <QHideEvent>

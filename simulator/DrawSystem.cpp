@@ -104,6 +104,13 @@ std::vector<TShownName> NamesToDraw(const TPicture& Picture, std::int32_t Width,
     const std::int64_t Columns = (Width + NameCell - 1) / NameCell;
     const std::int64_t Rows = (Height + NameCell - 1) / NameCell;
     std::vector<std::uint8_t> Cover(static_cast<std::size_t>(Columns * Rows), 0);
+    // The status lines' box counts as crowded already: a name there would
+    // make them unreadable.
+    const std::int64_t ClearColumns = std::min<std::int64_t>(Columns, (Picture.ClearWidth + NameCell - 1) / NameCell);
+    const std::int64_t ClearRows = std::min<std::int64_t>(Rows, (Picture.ClearHeight + NameCell - 1) / NameCell);
+    for (std::int64_t Row = 0; Row < ClearRows; ++Row)
+        for (std::int64_t Column = 0; Column < ClearColumns; ++Column)
+            Cover[static_cast<std::size_t>(Row * Columns + Column)] = CrowdedName;
     for (std::size_t I = Picture.Bodies.size(); I-- > 0;) {
         const TDrawnBody& Body = Picture.Bodies[I];
         if (!Body.ShowName() || Body.NameLength == 0)
@@ -318,6 +325,14 @@ void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, st
     DrawPicture(Canvas, Width, Height, TakePicture(System, Width, Height, View, ShowNames));
 }
 
+void KeepNamesClearOf(TPicture& Picture, const QStringList& Lines, const QFontMetrics& Metrics)
+{
+    Picture.ClearWidth = 0;
+    for (const QString& Line : Lines)
+        Picture.ClearWidth = std::max(Picture.ClearWidth, static_cast<std::int32_t>(Metrics.horizontalAdvance(Line)));
+    Picture.ClearHeight = static_cast<std::int32_t>(Lines.size()) * Metrics.height();
+}
+
 QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
 {
     QStringList Lines;
@@ -327,10 +342,14 @@ QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
         if (V.Method == TIntegratorKind::Euler) {
             Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") + FormatFixed(V.TimeStep, 2);
         } else {
+            // The default step's form wherever it shows the step (the
+            // fixed-step methods, most adaptive steps), so that one window
+            // does not mix it with exponents; four significant digits for
+            // the adaptive method's steps below a hundredth of a second.
             QLocale Locale;
             Locale.setNumberOptions(QLocale::OmitGroupSeparator);
             Lines << QCoreApplication::translate("StatusLines", "Genauigkeit(sec): ") +
-                         Locale.toString(V.TimeStep, 'g', 4);
+                         (V.TimeStep >= 0.01 ? FormatFixed(V.TimeStep, 2) : Locale.toString(V.TimeStep, 'g', 4));
             Lines << QCoreApplication::translate("StatusLines", "Verfahren: ") + MethodCaption(V.Method);
         }
         if (V.Forces != TForceKind::Exact)

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPaintDevice;
 struct TPublishedBodies;
@@ -55,6 +56,10 @@ struct TPicture {
     std::int64_t MarkerRadius = 0; // its drawn radius less the added pixel
     std::vector<TDrawnBody> Bodies;
     std::string Names;            // the shown names one after another, UTF-8
+    // The box at the top left that names stay out of (the status lines
+    // above the picture), in pixels; 0 x 0 for none.
+    std::int32_t ClearWidth = 0;
+    std::int32_t ClearHeight = 0;
 
     std::string_view Name(const TDrawnBody& Body) const
     {
@@ -137,11 +142,15 @@ struct TStatusValues {
 };
 
 // The switched-on lines, top to bottom, without gaps. With a method other
-// than the default the time step line shows the step in use to four
-// significant digits (the adaptive method's are often far below 0.01 s) and
-// the method's line follows it; with the tree's forces a line naming them
+// than the default the time step line shows the step in use as the default
+// step's does, below 0.01 s to four significant digits (the adaptive
+// method's are often far below it), and the method's line follows it; with the tree's forces a line naming them
 // and their opening angle comes next.
 QStringList StatusLines(const TStatusValues& Values, const TStatusSwitches& Show);
+
+// Keeps the names of Picture out of the box the status Lines take when
+// drawn over it in a font of these Metrics.
+void KeepNamesClearOf(TPicture& Picture, const QStringList& Lines, const QFontMetrics& Metrics);
 
 // Each line at (0, n * LineHeight), text top at the line's top, in white
 // with no background.

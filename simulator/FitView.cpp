@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,68 @@ bool Drawable(double X, double Y)
 {
     return std::isfinite(X) && std::isfinite(Y);
 }
+
+// Where the bodies of a copy will go: for each body the four points of the
+// circle round the centre of mass that its orbit stays within (the
+// apocentre of its Kepler orbit about the total mass there, at least its
+// distance now; a body that is not bound keeps its distance now, and no
+// reach goes beyond twice the farthest body's distance).
+class TMotionPositions {
+public:
+    explicit TMotionPositions(const TPublishedBodies& Bodies) : Bodies(Bodies)
+    {
+        const auto N = static_cast<std::size_t>(Bodies.Count);
+        double Mass = 0.0, MX = 0.0, MY = 0.0, PX = 0.0, PY = 0.0;
+        for (std::size_t I = 0; I < N; ++I) {
+            if (!Drawable(Bodies.PosX[I], Bodies.PosY[I]) || !(Bodies.Mass[I] > 0.0))
+                continue;
+            Mass += Bodies.Mass[I];
+            MX += Bodies.Mass[I] * Bodies.PosX[I];
+            MY += Bodies.Mass[I] * Bodies.PosY[I];
+            PX += Bodies.Mass[I] * Bodies.SpeedX[I];
+            PY += Bodies.Mass[I] * Bodies.SpeedY[I];
+        }
+        if (!(Mass > 0.0) || !Drawable(MX / Mass, MY / Mass) || !Drawable(PX / Mass, PY / Mass)) {
+            for (std::size_t I = 0; I < N; ++I)
+                Points.push_back({Bodies.PosX[I], Bodies.PosY[I]});
+            return;
+        }
+        const double CX = MX / Mass, CY = MY / Mass, VX = PX / Mass, VY = PY / Mass;
+        const double Mu = GravityConstant * Mass;
+        double Farthest = 0.0;
+        for (std::size_t I = 0; I < N; ++I)
+            if (Drawable(Bodies.PosX[I], Bodies.PosY[I]))
+                Farthest = std::max(Farthest, std::hypot(Bodies.PosX[I] - CX, Bodies.PosY[I] - CY));
+        Points.reserve(5 * N);
+        for (std::size_t I = 0; I < N; ++I) {
+            const double RX = Bodies.PosX[I] - CX, RY = Bodies.PosY[I] - CY;
+            const double UX = Bodies.SpeedX[I] - VX, UY = Bodies.SpeedY[I] - VY;
+            Points.push_back({Bodies.PosX[I], Bodies.PosY[I]});
+            const double R = std::hypot(RX, RY);
+            if (!(R > 0.0) || !std::isfinite(R))
+                continue;
+            double Reach = R;
+            const double Energy = (UX * UX + UY * UY) / 2.0 - Mu / R;
+            if (Energy < 0.0) {
+                const double Axis = -Mu / (2.0 * Energy);
+                const double Momentum = RX * UY - RY * UX;
+                const double Eccentricity = std::sqrt(std::max(0.0, 1.0 + 2.0 * Energy * Momentum * Momentum / (Mu * Mu)));
+                Reach = std::max(R, Axis * (1.0 + Eccentricity));
+            }
+            Reach = std::min(Reach, 2.0 * Farthest);
+            for (const auto& [DX, DY] : {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.0, -1.0}})
+                Points.push_back({CX + DX * Reach, CY + DY * Reach});
+        }
+    }
+    const TPublishedBodies& Source() const { return Bodies; }
+    std::int32_t Count() const { return static_cast<std::int32_t>(Points.size()); }
+    double X(std::int32_t I) const { return Points[static_cast<std::size_t>(I)].first; }
+    double Y(std::int32_t I) const { return Points[static_cast<std::size_t>(I)].second; }
+
+private:
+    const TPublishedBodies& Bodies;
+    std::vector<std::pair<double, double>> Points;
+};
 
 template <typename TPositions>
 TBounds BoundsOf(const TPositions& Bodies)
@@ -180,4 +244,10 @@ void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32
 void FitView(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins M)
 {
     FitViewTo(TCopiedPositions(Bodies), View, Width, Height, M);
+}
+
+void FitViewToMotion(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height,
+                     TFitMargins M)
+{
+    FitViewTo(TMotionPositions(Bodies), View, Width, Height, M);
 }

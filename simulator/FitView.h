@@ -39,3 +39,8 @@ void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32
 // which needs no lock.
 void FitView(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height,
              TFitMargins Margins = {});
+// The same for where the bodies will go: every body's orbit about the
+// centre of mass inside, so that a scenario just loaded stays in view as it
+// moves, centred on its centre of mass.
+void FitViewToMotion(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height,
+                     TFitMargins Margins = {});

@@ -2,7 +2,7 @@
 // of an installation, FOLDER/hicolor/<n>x<n>/apps/NAME.png from 16 to 256
 // pixels and FOLDER/hicolor/scalable/apps/NAME.svg, all from the one drawing
 // that the windows use. Run by the build; needs no display.
-#include "simulator/ToolbarIcons.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -24,7 +24,7 @@ bool SamePicture(const TPicture& A, const TPicture& B)
 {
     return SameView(A.View, B.View) && SameBits(A.Centre.X, B.Centre.X) && SameBits(A.Centre.Y, B.Centre.Y) &&
            A.HasMarker == B.HasMarker && A.MarkerRadius == B.MarkerRadius && A.Bodies == B.Bodies &&
-           A.Names == B.Names;
+           A.Names == B.Names && A.ClearWidth == B.ClearWidth && A.ClearHeight == B.ClearHeight;
 }
 
 bool SameTrails(const TTrailCopy& A, const TTrailCopy& B)

@@ -13,6 +13,10 @@ QString MethodCaption(TIntegratorKind Kind)
         return QCoreApplication::translate("MethodCaption", "Yoshida 4. Ordnung");
     case TIntegratorKind::Ias15:
         return QCoreApplication::translate("MethodCaption", "IAS15 (adaptiv)");
+    case TIntegratorKind::LeapfrogKdk:
+        return QCoreApplication::translate("MethodCaption", "Leapfrog (Kick-Drift-Kick)");
+    case TIntegratorKind::Yoshida4Kdk:
+        return QCoreApplication::translate("MethodCaption", "Yoshida 4. Ordnung (Kick-Drift-Kick)");
     }
     return {};
 }

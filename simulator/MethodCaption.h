@@ -8,8 +8,10 @@
 
 #include <array>
 
-// Every method in the order the choice lists them, the default first.
-inline constexpr std::array<TIntegratorKind, 4> ListedMethods{TIntegratorKind::Euler, TIntegratorKind::Leapfrog,
-                                                               TIntegratorKind::Yoshida4, TIntegratorKind::Ias15};
+// Every method in the order the choice lists them, the default first; the
+// kick-drift-kick orders last, for files that ask for them.
+inline constexpr std::array<TIntegratorKind, 6> ListedMethods{
+    TIntegratorKind::Euler, TIntegratorKind::Leapfrog,    TIntegratorKind::Yoshida4,
+    TIntegratorKind::Ias15, TIntegratorKind::LeapfrogKdk, TIntegratorKind::Yoshida4Kdk};
 
 QString MethodCaption(TIntegratorKind Kind);

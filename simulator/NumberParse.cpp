@@ -48,6 +48,14 @@ double StrToFloatWhere(const QString& Text, bool (*Accept)(double))
     return Value;
 }
 
+double StrToFloatWhere(const QString& Text, bool (*Accept)(double), const QString& OutOfRange)
+{
+    const double Value = StrToFloat(Text);
+    if (!Accept(Value))
+        throw std::runtime_error(OutOfRange.toStdString());
+    return Value;
+}
+
 std::int32_t StrToInt(const QString& Text)
 {
     const QString Trimmed = Text.trimmed();

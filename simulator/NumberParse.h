@@ -15,8 +15,11 @@
 // (a mass of "inf" or "nan" would spread through every body at the next step).
 double StrToFloat(const QString& Text);
 // The same, and also refused like a text that is no number when Accept
-// turns the value down (a field whose range is narrower than all numbers).
+// turns the value down (a field whose range is narrower than all numbers),
+// or, given OutOfRange, with that message: a number outside the range is
+// not an invalid float, and a person is told the range instead.
 double StrToFloatWhere(const QString& Text, bool (*Accept)(double));
+double StrToFloatWhere(const QString& Text, bool (*Accept)(double), const QString& OutOfRange);
 
 // A decimal integer with an optional sign, surrounding blanks ignored, that
 // fits 32 bits.

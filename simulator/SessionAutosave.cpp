@@ -36,12 +36,21 @@ bool SameBodies(const std::vector<TMasseObjekt>& A, const std::vector<TMasseObje
     return true;
 }
 
+bool SameScenario(const std::optional<TScenarioState>& A, const std::optional<TScenarioState>& B)
+{
+    if (!A || !B)
+        return !A && !B;
+    return A->InForce == B->InForce && A->Own == B->Own && A->Settings == B->Settings &&
+           A->BackupSettings == B->BackupSettings && A->OwnInForce == B->OwnInForce &&
+           SameBodies(A->Backup, B->Backup);
+}
+
 bool SameCopy(const TSessionCopy& A, const TSessionCopy& B)
 {
     return SameBodies(A.Bodies, B.Bodies) && SameBits(A.State.ElapsedTime, B.State.ElapsedTime) &&
            SameBits(A.State.TimeStep, B.State.TimeStep) && A.State.Method == B.State.Method &&
            SameBits(A.State.Tolerance, B.State.Tolerance) && A.State.Forces == B.State.Forces &&
-           SameBits(A.State.Theta, B.State.Theta);
+           SameBits(A.State.Theta, B.State.Theta) && SameScenario(A.Scenario, B.Scenario);
 }
 
 } // namespace
@@ -57,17 +66,26 @@ TSessionAutosave::TSessionAutosave(std::filesystem::path Folder, std::function<T
 std::unique_ptr<TCheckpoint> TSessionAutosave::Begin()
 {
     const TLastSession Last = Autosave.BeginSession();
-    if (Last == TLastSession::OtherRunning)
-        return nullptr;
-    Clock.start();
     if (Last != TLastSession::Restorable)
         return nullptr;
     return std::make_unique<TCheckpoint>(ReadCheckpoint(Autosave.SavePath().string()));
 }
 
+void TSessionAutosave::Start()
+{
+    if (Autosave.Active())
+        Clock.start();
+}
+
 void TSessionAutosave::MarkSaved()
 {
     Last = Copy();
+}
+
+void TSessionAutosave::SaveNow()
+{
+    Last.reset();
+    SaveIfChanged();
 }
 
 void TSessionAutosave::SaveIfChanged()
@@ -87,7 +105,7 @@ void TSessionAutosave::SaveIfChanged()
     TSessionCopy Now = Copy();
     if (Last && SameCopy(*Last, Now))
         return;
-    Autosave.Save(Now.Bodies, Now.State);
+    Autosave.Save(Now.Bodies, Now.State, Now.Scenario);
     Last = std::move(Now);
 }
 
@@ -110,16 +128,19 @@ bool AskToRestoreLastSession(QWidget* Parent)
     return Box.clickedButton() == Yes;
 }
 
-bool BeginSessionOfferingRestore(TSessionAutosave& Autosave, QWidget* Parent,
-                                 const std::function<void(const TCheckpoint&)>& Restore)
+std::unique_ptr<TCheckpoint> BeginSession(TSessionAutosave& Autosave)
 {
-    std::unique_ptr<TCheckpoint> Last;
     try {
-        Last = Autosave.Begin();
+        return Autosave.Begin();
     } catch (const std::exception& Error) {
         ShowError(ErrorText(Error));
-        return false;
+        return nullptr;
     }
+}
+
+bool OfferRestore(TSessionAutosave& Autosave, const TCheckpoint* Last, QWidget* Parent,
+                  const std::function<void(const TCheckpoint&)>& Restore)
+{
     bool Restored = false;
     if (Last && AskToRestoreLastSession(Parent)) {
         RunHandler([&] {
@@ -127,10 +148,23 @@ bool BeginSessionOfferingRestore(TSessionAutosave& Autosave, QWidget* Parent,
             Restored = true;
         });
     }
-    // Whatever shows now is safe: on disk already, or what a fresh start
-    // shows; nothing is written until it changes.
-    Autosave.MarkSaved();
+    // A restored session goes to disk at once and whole (an older autosave
+    // lacks its settings and reset point), so that the next crash brings
+    // back what shows. A fresh start is what any start shows; nothing is
+    // written until it changes.
+    if (Restored)
+        Autosave.SaveNow();
+    else
+        Autosave.MarkSaved();
+    Autosave.Start();
     return Restored;
+}
+
+bool BeginSessionOfferingRestore(TSessionAutosave& Autosave, QWidget* Parent,
+                                 const std::function<void(const TCheckpoint&)>& Restore)
+{
+    const std::unique_ptr<TCheckpoint> Last = BeginSession(Autosave);
+    return OfferRestore(Autosave, Last.get(), Parent, Restore);
 }
 
 std::chrono::milliseconds AutosaveInterval()

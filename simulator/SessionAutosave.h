@@ -34,15 +34,21 @@ public:
     TSessionAutosave(std::filesystem::path Folder, std::function<TSessionCopy()> Copy,
                      std::chrono::milliseconds Interval = DefaultInterval, QObject* Parent = nullptr);
 
-    // Takes the session and starts the clock. Returns the last session's
-    // system when it ended without End and left an autosave; nullptr
-    // otherwise, also when another window holds the session (this one then
-    // does not autosave). Throws std::runtime_error naming the file when the
-    // folder or the autosave cannot be read.
+    // Takes the session. Returns the last session's system when it ended
+    // without End and left an autosave; nullptr otherwise, also when another
+    // window holds the session (this one then does not autosave). Throws
+    // std::runtime_error naming the file when the folder or the autosave
+    // cannot be read. The clock waits for Start: the last session's file is
+    // not touched while the question whether to bring it back is open.
     std::unique_ptr<TCheckpoint> Begin();
-    // What is there now is safe already (at the start, after a restore):
-    // the next autosave waits until the bodies change.
+    // Starts the clock (only for a session this window holds).
+    void Start();
+    // What is there now is safe already (a fresh start): the next autosave
+    // waits until the bodies change.
     void MarkSaved();
+    // Writes what is there now at once (a restored session, so that the
+    // file holds it however soon the next crash comes).
+    void SaveNow();
     // The clock's tick: copies, and writes when the copy differs from the
     // last one written.
     void SaveIfChanged();
@@ -66,10 +72,17 @@ private:
     bool FailureShown = false;
 };
 
-// The start of a window's session: takes it and, after an unclean end, asks
-// whether to bring the last session back and hands it to Restore on yes.
-// An autosave that cannot be read is reported, and the start goes on
-// without it. True when the last session came back.
+// The start of a window's session in two halves, so that the simulation can
+// wait, parked, for the answer. BeginSession takes the session and returns
+// what an unclean end left (an autosave that cannot be read is reported,
+// and the start goes on without it). OfferRestore, given that, asks whether
+// to bring the last session back and hands it to Restore on yes, which is
+// then written at once; then the clock starts. True when the last session
+// came back.
+std::unique_ptr<TCheckpoint> BeginSession(TSessionAutosave& Autosave);
+bool OfferRestore(TSessionAutosave& Autosave, const TCheckpoint* Last, QWidget* Parent,
+                  const std::function<void(const TCheckpoint&)>& Restore);
+// Both halves at once.
 bool BeginSessionOfferingRestore(TSessionAutosave& Autosave, QWidget* Parent,
                                  const std::function<void(const TCheckpoint&)>& Restore);
 

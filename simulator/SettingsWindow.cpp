@@ -8,7 +8,7 @@
 #include "simulator/MethodCaption.h"
 #include "gui/NumberFormat.h"
 #include "simulator/NumberParse.h"
-#include "simulator/ToolbarIcons.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -341,6 +342,10 @@ void TSettingsWindow::BuildGenauigkeit()
     ThetaLabel = Make<QLabel>(Page, "Label17", 164, 100, 60, 18, tr("θ:"));
     ThetaEdit = Make<QLineEdit>(Page, "Edit12", 164, 118, 60, 27, FormatGeneralLocale(DefaultTheta));
     ThetaEdit->setEnabled(false);
+
+    // Below the tolerance, in the method's column.
+    SofteningLabel = Make<QLabel>(Page, "Label18", 290, 113, 170, 18, tr("Glättungslänge (m):"));
+    SofteningEdit = Make<QLineEdit>(Page, "Edit13", 290, 131, 100, 27, FormatGeneralLocale(0.0));
 }
 
 void TSettingsWindow::ConnectHandlers()
@@ -353,6 +358,7 @@ void TSettingsWindow::ConnectHandlers()
     ConnectHandler(ToleranceEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnToleranceEdited);
     ConnectHandler(ForcesBox, &QComboBox::activated, this, &TSettingsWindow::OnForcesChosen);
     ConnectHandler(ThetaEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnThetaEdited);
+    ConnectHandler(SofteningEdit, &QLineEdit::editingFinished, this, &TSettingsWindow::OnSofteningEdited);
     ConnectHandler(ThreadCountSpin, &QSpinBox::valueChanged, this, &TSettingsWindow::OnThreadCountChanged);
     ConnectHandler(SingleCoreCheck, &QCheckBox::toggled, this, &TSettingsWindow::OnSingleCoreToggled);
     ConnectHandler(ThreadsNote, &QPlainTextEdit::textChanged, this, &TSettingsWindow::OnThreadsNoteChanged);
@@ -379,6 +385,7 @@ void TSettingsWindow::ConnectHandlers()
         ConnectHandler(Box, &QCheckBox::toggled, this, &TSettingsWindow::PublishOverlay);
     // Every change of the toggle or the texts, the window's own included.
     ConnectHandler(ThrowInButton, &QPushButton::toggled, this, &TSettingsWindow::PublishThrowIn);
+    connect(ThrowInButton, &QPushButton::toggled, this, &TSettingsWindow::ShowThrowInState);
     ConnectHandler(NameBox, &QComboBox::editTextChanged, this, &TSettingsWindow::PublishThrowIn);
     ConnectHandler(MassEdit, &QLineEdit::textChanged, this, &TSettingsWindow::PublishThrowIn);
     ConnectHandler(DiameterEdit, &QLineEdit::textChanged, this, &TSettingsWindow::PublishThrowIn);
@@ -393,6 +400,8 @@ void TSettingsWindow::ConnectSimulation()
     // that was refused is tried again.
     connect(&Simulation, &TSimulation::LeaveThrowInRequested, ThrowInButton, &QPushButton::click);
     connect(&Simulation, &TSimulation::RunSettingsApplied, this, &TSettingsWindow::ShowRunSettings);
+    connect(&Simulation, &TSimulation::SofteningChanged, this,
+            [this](double Epsilon) { SofteningEdit->setText(FormatGeneralLocale(Epsilon)); });
 }
 
 void TSettingsWindow::PublishOverlay()
@@ -457,6 +466,18 @@ void TSettingsWindow::LoadBodyIntoEditor(const TBodyEditorTexts& Texts)
 void TSettingsWindow::ForgetEditedBody()
 {
     ThrowInButton->setText(tr("Einwerfen"));
+}
+
+void TSettingsWindow::ShowThrowInState(bool Down)
+{
+    // Held down it throws bodies in at every drag, so it must not be taken
+    // for released: the selection colours, not a shade of grey.
+    QPalette Look = palette();
+    if (Down) {
+        Look.setColor(QPalette::Button, Look.color(QPalette::Highlight));
+        Look.setColor(QPalette::ButtonText, Look.color(QPalette::HighlightedText));
+    }
+    ThrowInButton->setPalette(Look);
 }
 
 void TSettingsWindow::ReleaseToggle()
@@ -528,7 +549,7 @@ void TSettingsWindow::OnNameBoxDropDown()
     QStringList Names;
     {
         // The names as the picture shows them, without waiting for a step.
-        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
         const int Count = std::min(Bodies->Count, MaxListedNames);
         Names.reserve(Count);
         for (int Index = 0; Index < Count; ++Index)
@@ -565,7 +586,7 @@ void TSettingsWindow::OnNameBoxChanged()
     double Mass = 0.0;
     double Diameter = 0.0;
     {
-        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Driver()->Published();
+        const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
         // Bodies may have merged since the list was filled.
         if (Chosen < Bodies->Count) {
             Mass = Bodies->Mass[static_cast<std::size_t>(Chosen)];
@@ -672,7 +693,14 @@ void TSettingsWindow::OnMethodChosen()
 
 void TSettingsWindow::OnToleranceEdited()
 {
-    Simulation.SetTolerance(ToleranceEdit->text());
+    // A refused text gives way to the value in force, so the field never
+    // shows a tolerance the steps do not use.
+    try {
+        Simulation.SetTolerance(ToleranceEdit->text());
+    } catch (...) {
+        ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
+        throw;
+    }
 }
 
 void TSettingsWindow::OnForcesChosen()
@@ -684,7 +712,17 @@ void TSettingsWindow::OnForcesChosen()
 
 void TSettingsWindow::OnThetaEdited()
 {
-    Simulation.SetTheta(ThetaEdit->text());
+    try {
+        Simulation.SetTheta(ThetaEdit->text());
+    } catch (...) {
+        ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
+        throw;
+    }
+}
+
+void TSettingsWindow::OnSofteningEdited()
+{
+    Simulation.SetSoftening(SofteningEdit->text());
 }
 
 void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
@@ -695,6 +733,7 @@ void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
     ForcesBox->setCurrentIndex(ForcesBox->findData(static_cast<int>(Settings.Forces)));
     ThetaEdit->setEnabled(Settings.Forces == TForceKind::Tree);
     ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
+    SofteningEdit->setText(FormatGeneralLocale(Simulation.Softening()));
     // The field in the unit of its mode: hours per real second for the pace,
     // as the apply button reads it back (times 3600).
     if (Settings.TimePerSecond > 0.0) {
@@ -705,4 +744,8 @@ void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)
         if (Settings.TimeStep > 0.0)
             AccuracyEdit->setText(FormatGeneralLocale(Settings.TimeStep));
     }
+    // The fields are narrow: they show a long number from its head, which
+    // says its size, not from its last digits.
+    for (QLineEdit* Field : {AccuracyEdit, ToleranceEdit, ThetaEdit})
+        Field->setCursorPosition(0);
 }

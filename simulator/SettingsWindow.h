@@ -110,6 +110,8 @@ public:
     QComboBox* ForcesBox;      // ComboBox4 "exakt", "genähert"
     QLabel* ThetaLabel;        // Label17 "θ:"
     QLineEdit* ThetaEdit;      // Edit12, the tree's opening angle, enabled for approximate forces only
+    QLabel* SofteningLabel;    // Label18 "Glättungslänge (m):"
+    QLineEdit* SofteningEdit;  // Edit13, the softening length of every force, 0 for none
 
     TOverlaySwitches OverlaySwitches() const;
     // Throw-in mode: ThrowInButton is down.
@@ -146,6 +148,7 @@ public:
     void OnToleranceEdited();
     void OnForcesChosen();
     void OnThetaEdited();
+    void OnSofteningEdited();
     // A scenario's run settings, shown as if a person had entered them.
     void ShowRunSettings(const TScenarioSettings& Settings);
 
@@ -162,6 +165,8 @@ private:
     // Hands the switches and the throw-in state to the simulation.
     void PublishOverlay();
     void PublishThrowIn();
+    // ThrowInButton looks down in the selection's colours.
+    void ShowThrowInState(bool Down);
     // Releases ThrowInButton without running its handler.
     void ReleaseToggle();
     // The index of the list entry the name box's text designates, or -1

@@ -8,8 +8,9 @@
 #include "simulator/NumberParse.h"
 #include "simulator/Picking.h"
 #include "files/ScenarioReader.h"
+#include "files/ScenarioWriter.h"
+#include "simulator/RunSettings.h"
 #include "simulator/StepLockGuard.h"
-
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +23,30 @@ namespace {
 
 constexpr double StepFactor = 0.8; // one step slower; faster divides by it
 
+// The step the status line shows. Parked, the step the next one will take
+// (new settings show at once, not after the first step). Running, the
+// default method's step in effect; the fixed-step methods' step asked for,
+// not the last one a time limit shortened; the adaptive method's mean step
+// over the last interval, which a shortened last step hardly moves.
+double ShownTimeStep(TGSystemThread* SystemThread, double CalcsPerSecond, double BridgedTime, bool Parked)
+{
+    const TIntegratorKind Method = SystemThread->GetIntegrator();
+    if (Parked || Method == TIntegratorKind::Leapfrog || Method == TIntegratorKind::Yoshida4)
+        return SystemThread->GetRequestedTimeStep();
+    if (Method == TIntegratorKind::Ias15 && CalcsPerSecond > 0.0)
+        return BridgedTime / CalcsPerSecond;
+    return SystemThread->GetTimeStep();
+}
+
 // The status lines' values at this moment: the bodies from the copy the
 // driver published last, the rest from its getters, none of which waits for
 // the step in progress.
 TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TPublishedBodies& Bodies, const TView& View,
-                               double CalcsPerSecond, double BridgedTime)
+                               double CalcsPerSecond, double BridgedTime, bool Parked)
 {
     TStatusValues V;
     V.ObjectCount = Bodies.Count;
-    V.TimeStep = SystemThread->GetTimeStep();
+    V.TimeStep = ShownTimeStep(SystemThread, CalcsPerSecond, BridgedTime, Parked);
     V.CalcsPerSecond = CalcsPerSecond;
     V.BridgedTime = BridgedTime;
     V.ElapsedTime = SystemThread->GetElapsedTime();
@@ -48,15 +64,16 @@ TStatusValues ReadStatusValues(TGSystemThread* SystemThread, const TPublishedBod
     return V;
 }
 
-// What the conservation readout sums, from a published copy.
-TConservationInput ConservationInputOf(const TPublishedBodies& Bodies)
+// What the conservation readout sums, from a published copy, with the
+// potential softened by Softening.
+TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double Softening)
 {
     const auto N = static_cast<std::ptrdiff_t>(Bodies.Count);
     const auto Prefix = [N](const std::vector<double>& Values) {
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
     return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime};
+            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime,   Softening * Softening};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -71,12 +88,21 @@ TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
 } // namespace
 
 TSimulation::TSimulation(std::function<void()> BeforeConservationSum, QObject* Parent)
+    : TSimulation(TDriverStart::Running, std::move(BeforeConservationSum), Parent)
+{
+}
+
+TSimulation::TSimulation(TDriverStart Start, std::function<void()> BeforeConservationSum, QObject* Parent)
     : QObject(Parent)
     , ConservationWorker(std::move(BeforeConservationSum))
+    , Own(StartRunSettings())
 {
     ResetView(View);
-    // Loads "solsys.xgs" from the current folder and starts stepping at once.
-    SystemThread = new TGSystemThread(false, 0, ::LoadDefaultScenario());
+    // Loads "solsys.xgs" from the current folder and starts stepping at once,
+    // or at the first Run.
+    const bool Parked = Start == TDriverStart::Parked;
+    SystemThread = new TGSystemThread(Parked, 0, ::LoadDefaultScenario());
+    PauseCommanded = Parked;
 }
 
 TSimulation::~TSimulation()
@@ -134,8 +160,19 @@ void TSimulation::ChangeBodies(const std::function<void(TGSystem&)>& Action, TRe
     // Parked: the windows see the new bodies before the next step.
     SystemThread->Republish();
     RecordUndoStep(std::move(Before));
+    ApplyCarriedSettings();
     ForgetRates();
     emit BodiesReplaced();
+}
+
+std::shared_ptr<const TPublishedBodies> TSimulation::Published() const
+{
+    return SystemThread->Published();
+}
+
+std::string TSimulation::LastError() const
+{
+    return SystemThread->LastError();
 }
 
 TSessionCopy TSimulation::CopyForAutosave() const
@@ -160,33 +197,76 @@ TSessionCopy TSimulation::CopyForAutosave() const
         Body.PosY = Bodies->PosY[I];
     }
     Copy.State = Bodies->Run;
+    // The rest of the scenario only this thread changes, and the driver
+    // never touches the backup outside a reset, which this thread waits for.
+    const TGSystem& System = *SystemThread->System();
+    TScenarioState Scenario;
+    Scenario.InForce = SettingsInForce();
+    Scenario.Own = Own;
+    Scenario.Settings = System.Settings;
+    Scenario.BackupSettings = System.BackupSettings;
+    Scenario.OwnInForce = OwnInForce;
+    Scenario.Backup.reserve(static_cast<std::size_t>(System.Backup.Count()));
+    for (std::int32_t I = 0; I < System.Backup.Count(); ++I) {
+        Scenario.Backup.push_back(*System.Backup[I]);
+        Scenario.Backup.back().MergePartner = nullptr;
+    }
+    Copy.Scenario = std::move(Scenario);
+    // A length typed or brought by new bodies since the last publication.
+    Copy.State.Softening = SystemThread->GetSoftening();
     return Copy;
 }
 
 void TSimulation::RestoreSession(const TCheckpoint& Last)
 {
+    const std::optional<TScenarioState>& Scenario = Last.Scenario;
+    // An older autosave kept no settings but what its steps ran with.
+    TScenarioSettings Ran;
+    if (!Scenario) {
+        Ran = Own;
+        Ran.Integrator = Last.State.Method;
+        if (Last.State.TimeStep > 0.0)
+            Ran.TimeStep = Last.State.TimeStep;
+        Ran.Tolerance = Last.State.Tolerance;
+        Ran.Forces = Last.State.Forces;
+        Ran.Theta = Last.State.Theta;
+    }
     ChangeBodies(
-        [&Last](TGSystem& System) {
+        [&Last, &Scenario, &Ran](TGSystem& System) {
             const TGSystem& From = *Last.System;
             System.Objects.FreeAll();
             System.Objects.Reserve(From.GetCount());
             for (std::int32_t I = 0; I < From.GetCount(); ++I)
                 System.Objects.Add(CopyObject(*From.GetObject(I)));
-            System.Settings = {};
+            if (!Scenario) {
+                System.Settings = Ran;
+                return;
+            }
+            System.Settings = Scenario->Settings;
+            System.Backup.FreeAll();
+            System.Backup.Reserve(static_cast<std::int32_t>(Scenario->Backup.size()));
+            for (const TMasseObjekt& Body : Scenario->Backup)
+                System.Backup.Add(CopyObject(Body));
+            System.BackupSettings = Scenario->BackupSettings;
         },
         TResetPoint::Keep);
-    // Where the run stood: its steps, its time and its time step (a copy
-    // taken before the first step knows none: the one set stays). The
-    // method, the tolerance and the forces stay the window's, as its
-    // settings show them; a method starts afresh, as after any change of
-    // the bodies.
+    if (Scenario) {
+        Own = Scenario->Own;
+        ApplyRunSettings(Scenario->InForce);
+        OwnInForce = Scenario->OwnInForce;
+    }
+    // Where the run stood: its steps and its time. The method, the step,
+    // the tolerance and the forces are the settings just applied (the
+    // scenario's, or what an older autosave's steps ran with); a method
+    // starts afresh, as after any change of the bodies.
     TRunState State = SystemThread->RunState();
     State.Steps = Last.State.Steps;
     State.ElapsedTime = Last.State.ElapsedTime;
-    if (Last.State.TimeStep > 0.0)
-        State.TimeStep = Last.State.TimeStep;
     SystemThread->TakeRunState(State);
+    // The softening belongs to the bodies: the session's comes back with them.
+    SetSofteningLength(Last.State.Softening);
     SystemThread->Republish(); // with its time
+    RestartPace();
 }
 
 void TSimulation::Reset()
@@ -196,9 +276,37 @@ void TSimulation::Reset()
     ShowSelectionState();
 }
 
-void TSimulation::LoadScenario(const std::string& FileName, TResetPoint ResetPoint)
+void TSimulation::OpenScenario(const std::string& FileName)
 {
-    ChangeBodies([&FileName](TGSystem& System) { LoadFromXML(System, FileName); }, ResetPoint);
+    bool Carried = false;
+    ChangeBodies(
+        [&FileName, &Carried](TGSystem& System) {
+            LoadFromXML(System, FileName);
+            // Settings say how these bodies want to be seen from the start.
+            Carried = System.Settings != TScenarioSettings{};
+            if (Carried)
+                System.SaveBackup();
+        },
+        TResetPoint::Keep);
+    if (Carried)
+        StartAfresh();
+}
+
+void TSimulation::SaveScenario(const std::string& FileName)
+{
+    Pause();
+    // Parked: the driver never reads the settings, and they are back
+    // before anything else can look.
+    TGSystem& System = *SystemThread->System();
+    const TScenarioSettings Carried = System.Settings;
+    System.Settings = SettingsToSave(SettingsInForce());
+    try {
+        SaveToXML(System, FileName, "GSystem");
+    } catch (...) {
+        System.Settings = Carried;
+        throw;
+    }
+    System.Settings = Carried;
 }
 
 void TSimulation::LoadDefaultScenario()
@@ -209,14 +317,17 @@ void TSimulation::LoadDefaultScenario()
 
 void TSimulation::LoadExample(const std::string& FileName)
 {
-    LoadScenario(FileName, TResetPoint::Set);
+    ChangeBodies([&FileName](TGSystem& System) { LoadFromXML(System, FileName); }, TResetPoint::Set);
+    StartAfresh();
+}
+
+void TSimulation::StartAfresh()
+{
     SystemThread->SetElapsedTime(0.0);
     SystemThread->Republish(); // with its time
     if (ReferenceInput)
         ReferenceInput->Time = 0.0; // the readout's reference point is the example's start
     RestartPace();
-    // Parked since the load, so the settings are the file's.
-    ApplyScenarioSettings(SystemThread->System()->Settings);
     SelectBody(-1, false);
     emit FitRequested();
 }
@@ -376,6 +487,7 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
     if (!(UndoHistory.*Can)())
         return;
     Pause();
+    const TScenarioSettings Carried = SystemThread->System()->Settings;
     {
         TStepLockGuard Lock(SystemThread);
         double Time = SystemThread->GetElapsedTime();
@@ -383,10 +495,39 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
         SystemThread->SetElapsedTime(Time);
         SystemThread->Republish();
     }
+    // Bodies of another scenario bring its settings; a step within one
+    // (a deleted or thrown-in body) leaves what runs alone.
+    if (SystemThread->System()->Settings != Carried)
+        ApplyCarriedSettings();
     ForgetRates();
     MarkConservationReference();
     emit BodiesReplaced();
     ShowSelectionState();
+    ShowSelectedBody();
+}
+
+void TSimulation::ShowSelectedBody()
+{
+    if (View.Selected == -1)
+        return;
+    bool Present = false;
+    TBodyEditorTexts Texts;
+    {
+        TStepLockGuard Lock(SystemThread);
+        const TGSystem& System = *SystemThread->System();
+        Present = HasSelection(System, View);
+        if (Present) {
+            const TMasseObjekt& Body = *System.GetObject(View.Selected);
+            Texts = {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass),
+                     FormatGeneralLocale(Body.Diameter)};
+        }
+    }
+    // The editor shows what the body has now, so that its button does not
+    // apply the undone value again.
+    if (Present)
+        emit BodyPicked(Texts);
+    else
+        emit SelectedBodyDeleted();
 }
 
 void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
@@ -437,34 +578,59 @@ void TSimulation::ReportSelection(bool Present)
 void TSimulation::SetTimeStep(double Step)
 {
     SystemThread->SetTimeStep(Step);
+    Own.TimeStep = Step;
 }
 
 void TSimulation::Slower()
 {
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        TargetTimePerSecond = TargetTimePerSecond * StepFactor;
+    if (PaceHeld && CalcsPerSecond > 0.0)
+        PaceTarget = PaceTarget * StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
+    // On the person's own settings the buttons change them; on a
+    // scenario's, only what runs now.
+    if (OwnInForce) {
+        Own.TimeStep = SystemThread->GetRequestedTimeStep();
+        if (PaceHeld)
+            Own.TimePerSecond = PaceTarget;
+    }
 }
 
 void TSimulation::Faster()
 {
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0)
-        TargetTimePerSecond = TargetTimePerSecond / StepFactor;
+    if (PaceHeld && CalcsPerSecond > 0.0)
+        PaceTarget = PaceTarget / StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
+    if (OwnInForce) {
+        Own.TimeStep = SystemThread->GetRequestedTimeStep();
+        if (PaceHeld)
+            Own.TimePerSecond = PaceTarget;
+    }
 }
 
 void TSimulation::EndTimePerSecond()
 {
-    ConstantTimePerSecond = false;
-    RestartPace();
+    EndPace();
+    Own.TimePerSecond = 0.0;
 }
 
 void TSimulation::HoldTimePerSecond(double Target)
 {
-    TargetTimePerSecond = Target;
-    ConstantTimePerSecond = true;
+    HoldPace(Target);
+    Own.TimePerSecond = Target;
+}
+
+void TSimulation::EndPace()
+{
+    PaceHeld = false;
+    RestartPace();
+}
+
+void TSimulation::HoldPace(double Target)
+{
+    PaceTarget = Target;
+    PaceHeld = true;
     RestartPace();
 }
 
@@ -483,17 +649,27 @@ void TSimulation::Measure()
         RatesForgotten = false;
         LastElapsed = SystemThread->GetElapsedTime();
         PrevElapsed = LastElapsed;
+        LastSteps = SystemThread->GetStepCount();
         emit Measured();
         return;
     }
     PrevElapsed = LastElapsed;
     LastElapsed = SystemThread->GetElapsedTime();
     BridgedTime = LastElapsed - PrevElapsed;
+    const std::uint64_t Steps = SystemThread->GetStepCount();
+    const std::uint64_t StepsMade = Steps - LastSteps;
+    LastSteps = Steps;
     const double TimeStep = SystemThread->GetTimeStep();
-    CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+    if (SystemThread->GetIntegrator() == TIntegratorKind::Euler)
+        CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+    else
+        // Counted: the other methods' steps vary in length (the adaptive
+        // one's, and the last before a time limit), so no one step's length
+        // divides the interval's time into its steps.
+        CalcsPerSecond = static_cast<double>(StepsMade);
     // The other methods are paced by the driver's time limit instead.
-    if (ConstantTimePerSecond && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        SystemThread->SetTimeStep(TargetTimePerSecond / CalcsPerSecond);
+    if (PaceHeld && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
+        SystemThread->SetTimeStep(PaceTarget / CalcsPerSecond);
     emit Measured();
 }
 
@@ -529,7 +705,8 @@ void TSimulation::LeaveThrowInMode()
 
 QStringList TSimulation::LinesOf(const TPublishedBodies& Bodies) const
 {
-    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime), Switches.Lines);
+    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime, Parked()),
+                         Switches.Lines);
 }
 
 QStringList TSimulation::StatusLines()
@@ -614,7 +791,13 @@ void TSimulation::FeedConservationWorker()
         return;
     TakeConservationResult();
     if (!ConservationReference) {
-        if (ReferenceInput && ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
+        if (!ReferenceInput)
+            return;
+        // The potential of the softening the later states are summed with
+        // (the driver takes a new one at its next step).
+        const double Softening = SystemThread->GetSoftening();
+        ReferenceInput->SofteningSquared = Softening * Softening;
+        if (ConservationWorker.Submit(std::move(*ReferenceInput), ConservationEpoch * 2))
             ReferenceInput.reset();
         return;
     }
@@ -623,7 +806,7 @@ void TSimulation::FeedConservationWorker()
     if (LastConservationCopy && Now - *LastConservationCopy < Interval)
         return;
     // The last published step: the tick that feeds the worker also paints.
-    TConservationInput Input = ConservationInputOf(*SystemThread->Published());
+    TConservationInput Input = ConservationInputOf(*SystemThread->Published(), SystemThread->GetSoftening());
     if (ConservationWorker.Submit(std::move(Input), ConservationEpoch * 2 + 1))
         LastConservationCopy = Now;
 }
@@ -637,6 +820,7 @@ QStringList TSimulation::ConservationStatusLines()
 void TSimulation::SetMethod(TIntegratorKind Kind)
 {
     SystemThread->SetIntegrator(Kind);
+    Own.Integrator = Kind;
     RestartPace();
 }
 
@@ -648,7 +832,10 @@ TIntegratorKind TSimulation::Method() const
 void TSimulation::SetTolerance(const QString& Text)
 {
     // A tolerance of 0 or less would shrink every step to nothing.
-    SystemThread->SetTolerance(StrToFloatWhere(Text, [](double Value) { return Value > 0.0; }));
+    const double Value = StrToFloatWhere(Text, [](double Value) { return Value > 0.0; },
+                                         tr("Die Toleranz muss größer als 0 sein!"));
+    SystemThread->SetTolerance(Value);
+    Own.Tolerance = Value;
 }
 
 double TSimulation::Tolerance() const
@@ -666,7 +853,7 @@ void TSimulation::AdvancePace(double RealSeconds)
 
 bool TSimulation::PacedByLimit() const
 {
-    return ConstantTimePerSecond && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
+    return PaceHeld && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
 }
 
 void TSimulation::RestartPace()
@@ -689,32 +876,57 @@ void TSimulation::UpdatePaceLimit(double RealSeconds)
     // jumped past it (an undo, a load); a driver that falls behind is asked
     // for no more than a second's worth ahead of where it is.
     const double From = std::isfinite(Limit) ? std::max(Limit, Elapsed) : Elapsed;
-    SystemThread->SetTimeLimit(std::min(From + TargetTimePerSecond * RealSeconds, Elapsed + TargetTimePerSecond));
+    SystemThread->SetTimeLimit(std::min(From + PaceTarget * RealSeconds, Elapsed + PaceTarget));
 }
 
-bool TSimulation::ApplyScenarioSettings(const TScenarioSettings& Settings)
+TScenarioSettings TSimulation::SettingsInForce() const
 {
-    if (Settings == TScenarioSettings{})
-        return false;
-    // A scenario that says how to run names its method by saying none: the default.
-    SystemThread->SetTolerance(Settings.Tolerance > 0.0 ? Settings.Tolerance : DefaultTolerance);
-    if (Settings.TimeStep > 0.0)
-        SystemThread->SetTimeStep(Settings.TimeStep);
+    TScenarioSettings S;
+    S.Integrator = SystemThread->GetIntegrator();
+    S.TimeStep = SystemThread->GetRequestedTimeStep();
+    S.TimePerSecond = PaceHeld ? PaceTarget : 0.0;
+    S.Tolerance = SystemThread->GetTolerance();
+    S.Forces = SystemThread->GetForces();
+    S.Theta = SystemThread->GetTheta();
+    S.Softening = SystemThread->GetSoftening();
+    S.MaxStep = SystemThread->GetMaxStep();
+    return S;
+}
+
+void TSimulation::ApplyCarriedSettings()
+{
+    const TScenarioSettings& Carried = SystemThread->System()->Settings;
+    if (Carried == TScenarioSettings{}) {
+        // Already the person's own: their step and pace stay as they are.
+        if (!OwnInForce)
+            ApplyRunSettings(Own);
+        OwnInForce = true;
+        return;
+    }
+    ApplyRunSettings(SettingsToRun(Carried, Own));
+    OwnInForce = false;
+}
+
+void TSimulation::ApplyRunSettings(const TScenarioSettings& Settings)
+{
+    SystemThread->SetTolerance(Settings.Tolerance);
+    SystemThread->SetTimeStep(Settings.TimeStep);
     SystemThread->SetIntegrator(Settings.Integrator);
     if (Settings.TimePerSecond > 0.0)
-        HoldTimePerSecond(Settings.TimePerSecond);
+        HoldPace(Settings.TimePerSecond);
     else
-        EndTimePerSecond();
-    // Likewise exact forces, and the default angle when it gives none.
+        EndPace();
     SystemThread->SetForces(Settings.Forces);
-    SystemThread->SetTheta(ValidTheta(Settings.Theta) ? Settings.Theta : DefaultTheta);
+    SystemThread->SetTheta(Settings.Theta);
+    SetSofteningLength(Settings.Softening);
+    SystemThread->SetMaxStep(Settings.MaxStep);
     emit RunSettingsApplied(Settings);
-    return true;
 }
 
 void TSimulation::SetForces(TForceKind Kind)
 {
     SystemThread->SetForces(Kind);
+    Own.Forces = Kind;
 }
 
 TForceKind TSimulation::Forces() const
@@ -725,10 +937,34 @@ TForceKind TSimulation::Forces() const
 void TSimulation::SetTheta(const QString& Text)
 {
     // The driver would ignore an angle it cannot use; a person is told.
-    SystemThread->SetTheta(StrToFloatWhere(Text, ValidTheta));
+    const double Value = StrToFloatWhere(Text, ValidTheta, tr("θ muss größer als 0 und höchstens 1 sein!"));
+    SystemThread->SetTheta(Value);
+    Own.Theta = Value;
 }
 
 double TSimulation::Theta() const
 {
     return SystemThread->GetTheta();
+}
+
+void TSimulation::SetSoftening(const QString& Text)
+{
+    const double Value = StrToFloatWhere(Text, ValidSoftening);
+    SetSofteningLength(Value);
+    Own.Softening = Value;
+}
+
+void TSimulation::SetSofteningLength(double Epsilon)
+{
+    if (Epsilon == SystemThread->GetSoftening())
+        return;
+    SystemThread->SetSoftening(Epsilon);
+    // Another softening is another potential energy: the readout starts anew.
+    MarkConservationReference();
+    emit SofteningChanged(Epsilon);
+}
+
+double TSimulation::Softening() const
+{
+    return SystemThread->GetSoftening();
 }

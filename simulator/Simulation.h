@@ -1,9 +1,17 @@
-// The simulation as the simulator's windows see it: the one driver and its
-// bodies, the view, the time-per-second mode, the undo history, the
+// The simulation as the simulator's windows see it: the one driver and the
+// scenario it runs (the live bodies and the reset point, the elapsed time and
+// the run settings that belong to them), the view, the time-per-second mode, the undo history, the
 // conservation readout, the overlay switches and the throw-in state. It holds
 // no widget; the windows receive it, wire their controls to its commands and
 // follow its signals. Every change a person makes to the bodies goes through
 // here, most of them through ChangeBodies.
+//
+// Run settings: every path that replaces the bodies replaces the settings
+// with them. Bodies that carry settings (an example, a saved file) run with
+// theirs; bodies that carry none (the default file, a generated system, an
+// older file) run with the person's own, what they last chose on
+// "Genauigkeit" themselves, so that one scenario's settings never leak into
+// the next.
 //
 // Locking: a command holds the driver's step lock for no longer than its
 // access to the bodies; it neither shows a dialog nor waits for one. Refused
@@ -26,6 +34,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +68,10 @@ struct TGeneratorFields {
 // Whether a change of the bodies also becomes the state a reset returns to.
 enum class TResetPoint { Keep, Set };
 
+// Whether the driver steps from the start or waits for the first Run (a
+// question to answer first).
+enum class TDriverStart { Running, Parked };
+
 enum class TEditOutcome {
     NothingSelected, // the editor throws in instead
     Edited,
@@ -79,9 +92,16 @@ public:
     // BeforeConservationSum runs on the conservation worker's thread before
     // each sum.
     explicit TSimulation(std::function<void()> BeforeConservationSum = {}, QObject* Parent = nullptr);
+    explicit TSimulation(TDriverStart Start, std::function<void()> BeforeConservationSum = {},
+                         QObject* Parent = nullptr);
     ~TSimulation() override;
 
     TGSystemThread* Driver() const { return SystemThread; }
+    // The bodies the driver published last (never waits for a step), and
+    // why its last step failed ("" when it did not): what the windows read
+    // of the driver.
+    std::shared_ptr<const TPublishedBodies> Published() const;
+    std::string LastError() const;
 
     // Pan, zoom and the selection; the windows' mouse and keys move it directly.
     TView View;
@@ -99,14 +119,18 @@ public:
     // records nothing and leaves the driver parked) the reset point, a new
     // conservation reference and no rate measured across the change.
     void ChangeBodies(const std::function<void(TGSystem&)>& Action, TResetPoint ResetPoint);
-    // Back to the state of the last reset point, at its time.
+    // Back to the state of the last reset point, at its time, with its settings.
     void Reset();
-    // The bodies of a scenario file; with TResetPoint::Set also what a reset
-    // returns to.
-    void LoadScenario(const std::string& FileName, TResetPoint ResetPoint);
+    // A scenario file a person opens. One without run settings replaces the
+    // live bodies only: the view, the reset point and the time stay, and the
+    // person's own settings apply. One with settings opens as an example.
+    void OpenScenario(const std::string& FileName);
+    // The live bodies with the settings in force (SettingsToSave), paused.
+    void SaveScenario(const std::string& FileName);
     // The default scenario as the new reset point.
     void LoadDefaultScenario();
-    // An example starts afresh: its own time from 0, nothing selected, fitted.
+    // An example starts afresh: the reset point, its own time from 0, its
+    // settings, nothing selected, fitted.
     void LoadExample(const std::string& FileName);
     void GenerateCube(const TGeneratorFields& Fields);
     void GenerateSpiral(const TGeneratorFields& Fields);
@@ -124,7 +148,10 @@ public:
     // One step back or forward in what was done to the bodies; paused after.
     void Undo();
     void Redo();
-    TUndoHistory UndoHistory;
+    // What can be undone and redone; only the commands change it.
+    const TUndoHistory& History() const { return UndoHistory; }
+    // Forgets every step (a clean slate, as at the start).
+    void ClearHistory() { UndoHistory.Clear(); }
 
     // The view follows body Index (-1: none); ResetPan centres it.
     void SelectBody(std::int32_t Index, bool ResetPan);
@@ -136,7 +163,8 @@ public:
     // The picture found the selection present or not (merges move it).
     void ReportSelection(bool Present);
 
-    // The time step, and the mode that adapts it to a simulated time per real second.
+    // The time step, and the mode that adapts it to a simulated time per
+    // real second; from "Genauigkeit", so the person's own as well.
     void SetTimeStep(double Step);
     void Slower();
     void Faster();
@@ -144,8 +172,8 @@ public:
     void EndTimePerSecond();
     // "Zeit pro Sekunde konstant halten" with Target simulated seconds per real second.
     void HoldTimePerSecond(double Target);
-    bool ConstantTimePerSecond = false;
-    double TargetTimePerSecond = 0.0; // simulated seconds per real second
+    bool ConstantTimePerSecond() const { return PaceHeld; }
+    double TargetTimePerSecond() const { return PaceTarget; } // simulated seconds per real second
     void SetThreadCount(std::int32_t Count);
 
     // Once a second: the progress since the last call, and the time step the
@@ -168,10 +196,11 @@ public:
     void LeaveThrowInMode();
 
     // The bodies and where the run stands, from the copy the driver
-    // published last, for the autosave.
+    // published last, and the scenario around them, for the autosave.
     TSessionCopy CopyForAutosave() const;
-    // The last session's bodies, time and time step, as an open brings a
-    // file's: an undo step away from what was there, paused.
+    // The last session's bodies, time, reset point and settings (or, from
+    // an older autosave, its time step, method and forces): an undo step
+    // away from what was there, paused.
     void RestoreSession(const TCheckpoint& Last);
 
     // The status lines the next picture shows, the readout's included.
@@ -197,7 +226,7 @@ public:
     void SetMethod(TIntegratorKind Kind);
     TIntegratorKind Method() const;
     // The adaptive method's tolerance as typed; throws StrToFloat's refusal,
-    // and the same refusal for a number that is not above 0.
+    // and one that says the range for a number that is not above 0.
     void SetTolerance(const QString& Text);
     double Tolerance() const;
     // The repaint tick, RealSeconds after the last one. With any method but
@@ -206,17 +235,25 @@ public:
     // it, so that steps of any size (the adaptive method's vary) advance the
     // target per real second.
     void AdvancePace(double RealSeconds);
-    // A scenario's method, step, pace, tolerance and forces; a scenario that says
-    // none of them changes nothing. Returns whether it said any.
-    bool ApplyScenarioSettings(const TScenarioSettings& Settings);
+    // What a person chose on "Genauigkeit" themselves (every field set), and
+    // what the steps run with now (the step asked for, the pace if held).
+    const TScenarioSettings& OwnSettings() const { return Own; }
+    TScenarioSettings SettingsInForce() const;
 
     // Exact forces (the default) or the tree's, from the next step on.
     void SetForces(TForceKind Kind);
     TForceKind Forces() const;
     // The tree's opening angle as typed; throws StrToFloat's refusal, and
-    // the same refusal for a number outside 0 < theta <= 1 (ValidTheta).
+    // one that says the range for a number outside 0 < theta <= 1 (ValidTheta).
     void SetTheta(const QString& Text);
     double Theta() const;
+    // The softening length in metres as typed (TGSystem::SetSoftening), from
+    // the next step on; throws StrToFloat's refusal, and the same refusal for
+    // a negative or infinite length (ValidSoftening). A change restarts the
+    // conservation readout: the potential energy is another.
+    void SetSoftening(const QString& Text);
+    void SetSofteningLength(double Epsilon);
+    double Softening() const;
 
 signals:
     void PausedChanged();
@@ -226,12 +263,14 @@ signals:
     void SelectedBodyDeleted();
     // ChangeBodies or an undo step put other bodies in place.
     void BodiesReplaced();
+    // The softening length changed (typed, or brought by new bodies).
+    void SofteningChanged(double Epsilon);
     void Measured();
     // Each count handed to the driver; the thread count line shows it.
     void ThreadCountChanged(std::int32_t Count);
     void FitRequested();
     void LeaveThrowInRequested();
-    // A scenario set the method, the step, the pace, the tolerance or the forces.
+    // Other bodies brought other settings (every field set).
     void RunSettingsApplied(const TScenarioSettings& Settings);
     // The conservation readout has a new value (the first one is the
     // reference point's own), and a new reference point was set.
@@ -243,20 +282,40 @@ private:
     // the readout under the hold of the lock that made it.
     void RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After = std::nullopt);
     void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
+    // The selected body's texts for the editor (BodyPicked), or that it is gone.
+    void ShowSelectedBody();
     // The status lines without the readout, for these bodies.
     QStringList LinesOf(const TPublishedBodies& Bodies) const;
     void MarkConservationReference(TConservationInput Now);
+    // The settings the live bodies carry, or the person's own (parked).
+    void ApplyCarriedSettings();
+    void ApplyRunSettings(const TScenarioSettings& Settings);
+    void HoldPace(double Target);
+    void EndPace();
+    // An opened file with settings, or an example: from time 0, nothing
+    // selected, fitted.
+    void StartAfresh();
     void TakeConservationResult();
     QStringList ConservationStatusLines();
 
     // Created in the constructor and never replaced; the driver releases
     // itself after the destructor has asked it to end.
     TGSystemThread* SystemThread = nullptr;
+    TUndoHistory UndoHistory;
+    // "Zeit pro Sekunde konstant halten" is on, and its target; the target
+    // stays when the mode ends.
+    bool PaceHeld = false;
+    double PaceTarget = 0.0;
     bool PauseCommanded = false;
     bool RatesForgotten = false;
+    std::uint64_t LastSteps = 0; // the driver's step count at the last Measure
     TOverlaySwitches Switches;
     bool ThrowInArmed = false;
     TBodyEditorTexts ThrowInTexts;
+    TScenarioSettings Own;
+    // Own is what the steps run with (no carried settings replaced it), so
+    // a scenario that carries none changes nothing.
+    bool OwnInForce = true;
 
     // Counts reference points; a result belongs to the one it was copied under.
     std::uint64_t ConservationEpoch = 0;

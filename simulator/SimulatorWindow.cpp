@@ -6,11 +6,10 @@
 #include "driver/GSystemThread.h"
 #include "gui/KelvaraApplication.h"
 #include "simulator/PaintBox.h"
-#include "files/ScenarioWriter.h"
 #include "simulator/Simulation.h"
 #include "simulator/EnergyChartWindow.h"
 #include "simulator/KeyHelpWindow.h"
-#include "simulator/ToolbarIcons.h"
+#include "gui/ToolbarIcons.h"
 #include "simulator/ViewPicture.h"
 #include "simulator/ViewRecording.h"
 #include "video/VideoEncoder.h"
@@ -18,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -171,6 +171,8 @@ void TSimulatorWindow::CreateComponents()
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog->setDefaultSuffix(QStringLiteral("xgs"));
+    // Not the examples' folder, which an installed program cannot write.
+    SaveDialog->setDirectory(QDir::homePath());
 }
 
 void TSimulatorWindow::CreateShortcuts()
@@ -231,7 +233,8 @@ void TSimulatorWindow::CreateShortcuts()
 void TSimulatorWindow::ConnectSimulation()
 {
     connect(&Simulation, &TSimulation::PausedChanged, this, &TSimulatorWindow::ShowPauseInTitle);
-    connect(&Simulation, &TSimulation::FitRequested, this, &TSimulatorWindow::FitToView);
+    // A scenario just loaded is fitted to where its bodies will go.
+    connect(&Simulation, &TSimulation::FitRequested, this, &TSimulatorWindow::FitToMotion);
     connect(&Simulation, &TSimulation::ThreadCountChanged, ViewBox, qOverload<>(&QWidget::update));
 }
 
@@ -284,17 +287,18 @@ void TSimulatorWindow::OnOpenClicked()
     Simulation.Pause();
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    Simulation.LoadScenario(FileNameOf(OpenDialog->selectedFiles().constFirst()), TResetPoint::Keep);
+    Simulation.OpenScenario(FileNameOf(OpenDialog->selectedFiles().constFirst()));
 }
 
 void TSimulatorWindow::OpenFromCommandLine(const QString& FileName)
 {
     // The same command as the open button, so the default scenario it
     // replaces is an undo step away, as after any other open.
+    // A file that cannot be read leaves the driver paused, as the open
+    // button does: the person sees the error, not a scenario they did not ask for.
     try {
-        Simulation.LoadScenario(FileNameOf(FileName), TResetPoint::Keep);
+        Simulation.OpenScenario(FileNameOf(FileName));
     } catch (const std::exception& Error) {
-        Simulation.Run();
         ShowError(ErrorText(Error));
     }
 }
@@ -304,7 +308,7 @@ void TSimulatorWindow::OnSaveClicked()
     Simulation.Pause();
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
-    SaveToXML(*Simulation.Driver()->System(), FileNameOf(SaveDialog->selectedFiles().constFirst()), "GSystem");
+    Simulation.SaveScenario(FileNameOf(SaveDialog->selectedFiles().constFirst()));
 }
 
 QString AboutText()
@@ -362,7 +366,7 @@ void TSimulatorWindow::OnMeasureTimer()
 
 void TSimulatorWindow::ShowDriverError()
 {
-    const std::string Error = Simulation.Driver()->LastError();
+    const std::string Error = Simulation.LastError();
     if (Error.empty()) {
         // Run clears a failure; the same failure later is news again.
         ShownDriverError.clear();
@@ -386,14 +390,16 @@ void TSimulatorWindow::OnViewPaint(QPainter& Canvas)
         TrailCopy = TTrailCopy{};
     const std::int32_t Width = ViewBox->width();
     const std::int32_t Height = ViewBox->height();
-    const TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
+    TFrame Frame = Simulation.TakeFrame(Width, Height, TrailCopy);
     // Merges can move the selected index past the end of the list; the
     // picture has just checked it against the bodies it shows.
     Simulation.ReportSelection(Frame.Picture.HasMarker);
-    ViewBox->KeptPicture().Draw(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
     QStringList Lines = Frame.Lines;
     if (Recording->Recording())
         Lines << tr("Aufnahme läuft: %1 Bilder, %2 ausgelassen").arg(Recording->Frames()).arg(Recording->Dropped());
+    // Names stay out of the status lines, which are drawn over the picture.
+    KeepNamesClearOf(Frame.Picture, Lines, Canvas.fontMetrics());
+    ViewBox->KeptPicture().Draw(Canvas, Width, Height, Frame.Picture, Trails ? &TrailCopy : nullptr);
     DrawStatusLines(Canvas, Lines, LineHeight);
     if (MouseIsDown && Simulation.ThrowInMode())
         DrawThrowArrow(Canvas, QPoint(MouseX, MouseY), ThrowPointer);
@@ -467,6 +473,16 @@ void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
 
 void TSimulatorWindow::FitToView()
 {
+    Fit(TFitReach::Now);
+}
+
+void TSimulatorWindow::FitToMotion()
+{
+    Fit(TFitReach::Motion);
+}
+
+void TSimulatorWindow::Fit(TFitReach Reach)
+{
     // Clear of the status lines at the top and of the names, which hang to
     // the right of and below their bodies.
     QFont Font = ViewBox->font();
@@ -475,7 +491,11 @@ void TSimulatorWindow::FitToView()
     const TFitMargins Margins = PictureMargins(static_cast<std::int32_t>(Simulation.StatusLines().size()), LineHeight,
                                               Simulation.Overlay().Names);
     // The bodies the picture shows: fitting never waits for a step.
-    FitView(*Simulation.Driver()->Published(), Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
+    if (Reach == TFitReach::Motion)
+        FitViewToMotion(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    else
+        FitView(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();
 }
 
@@ -490,7 +510,8 @@ QImage TSimulatorWindow::ViewImage(QSize Size)
 {
     const bool Trails = Simulation.Overlay().Trails;
     TTrailCopy Copy;
-    const TFrame Frame = Simulation.TakeFrame(Size.width(), Size.height(), Copy);
+    TFrame Frame = Simulation.TakeFrame(Size.width(), Size.height(), Copy);
+    KeepNamesClearOf(Frame.Picture, Frame.Lines, QFontMetrics(PictureFont(ViewBox->font())));
     QImage Image;
     DrawViewPicture(Image, Size.width(), Size.height(), Frame.Picture, Trails ? &Copy : nullptr, Frame.Lines,
                     PictureFont(ViewBox->font()));

@@ -51,19 +51,15 @@ public:
     QFileDialog* OpenDialog = nullptr;     // OpenDialog1
     QFileDialog* SaveDialog = nullptr;     // SaveDialog1
 
-    bool MouseIsDown = false;
-    // The current press has not panned yet, so releasing it is a click.
-    bool ClickPending = false;
-    // The press point, and while panning the last drag point.
-    std::int32_t MouseX = 0;
-    std::int32_t MouseY = 0;
-
     // Opens a file named on the command line as the open button opens the
-    // chosen one, as an undo step of its own; the backup stays. A file that
-    // cannot be read shows the error and leaves the default scenario running.
+    // chosen one, as an undo step of its own. A file that cannot be read
+    // shows the error and leaves the default scenario paused.
     void OpenFromCommandLine(const QString& FileName);
     // Centres and zooms the view on every body; the selection stays.
     void FitToView();
+    // The same with every body's orbit about the centre of mass inside.
+    void FitToMotion();
+
     // C: the selected body (the origin without one) back to the middle.
     void CentreView();
 
@@ -104,6 +100,16 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    // The mouse over the view: a button is held down there; the current
+    // press has not panned yet, so releasing it is a click; the press point,
+    // and while panning the last drag point.
+    bool MouseIsDown = false;
+    bool ClickPending = false;
+    std::int32_t MouseX = 0;
+    std::int32_t MouseY = 0;
+
+    enum class TFitReach { Now, Motion };
+    void Fit(TFitReach Reach);
     void CreateComponents();
     void CreateShortcuts();
     void ConnectSimulation();

@@ -9,7 +9,7 @@
 #include "simulator/Simulation.h"
 #include "simulator/SimulatorWindow.h"
 #include "files/StateFolder.h"
-#include "simulator/ToolbarIcons.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QFile>
 #include <QTimer>
@@ -26,11 +26,28 @@ int main(int argc, char** argv)
     Start.Application->setWindowIcon(KelvaraWindowIcon()); // every window of the program
     const TCommandLine& CommandLine = Start.CommandLine;
 
-    // The simulation first: its driver reads "solsys.xgs" from the current
-    // folder. Without it there is nothing to simulate, so the program ends.
+    // What a person built outlives a crash: a copy once a minute while the
+    // bodies change, offered back at the next start. Without a state folder
+    // (no usable HOME) the program runs without it. The session is taken
+    // first, so that the simulation knows whether a question waits.
     std::unique_ptr<TSimulation> Simulation;
+    std::unique_ptr<TSessionAutosave> Autosave;
     try {
-        Simulation = std::make_unique<TSimulation>();
+        Autosave = std::make_unique<TSessionAutosave>(
+            StateFolder(), [&Simulation] { return Simulation->CopyForAutosave(); }, AutosaveInterval());
+        QObject::connect(Autosave.get(), &TSessionAutosave::Failed, [](const QString& Message) { ShowError(Message); });
+    } catch (const std::exception& Error) {
+        qWarning("Kelvara: no autosave: %s", Error.what());
+    }
+    std::shared_ptr<TCheckpoint> Last;
+    if (Autosave)
+        Last = BeginSession(*Autosave);
+
+    // The simulation next: its driver reads "solsys.xgs" from the current
+    // folder. Without it there is nothing to simulate, so the program ends.
+    // Nothing runs while the question whether to restore is open.
+    try {
+        Simulation = std::make_unique<TSimulation>(Last ? TDriverStart::Parked : TDriverStart::Running);
     } catch (const std::exception& Error) {
         ShowError(ErrorText(Error));
         return 1;
@@ -41,23 +58,16 @@ int main(int argc, char** argv)
     auto* SimulatorWindow = new TSimulatorWindow(*Simulation, SettingsWindow, DataTableWindow);
     SimulatorWindow->show();
 
-    // What a person built outlives a crash: a copy once a minute while the
-    // bodies change, offered back at the next start. Without a state folder
-    // (no usable HOME) the program runs without it.
-    std::unique_ptr<TSessionAutosave> Autosave;
-    try {
-        Autosave = std::make_unique<TSessionAutosave>(
-            StateFolder(), [&Simulation] { return Simulation->CopyForAutosave(); }, AutosaveInterval());
-        QObject::connect(Autosave.get(), &TSessionAutosave::Failed, [](const QString& Message) { ShowError(Message); });
-    } catch (const std::exception& Error) {
-        qWarning("Kelvara: no autosave: %s", Error.what());
-    }
     const QString File = QFile::decodeName(CommandLine.File.c_str());
-    QTimer::singleShot(0, SimulatorWindow, [&Simulation, &Autosave, SimulatorWindow, File] {
-        const bool Restored = Autosave && BeginSessionOfferingRestore(*Autosave, SimulatorWindow,
-                                                                      [&Simulation](const TCheckpoint& Last) {
-                                                                          Simulation->RestoreSession(Last);
-                                                                      });
+    QTimer::singleShot(0, SimulatorWindow, [&Simulation, &Autosave, Last, SimulatorWindow, File] {
+        bool Restored = false;
+        if (Autosave) {
+            Restored = OfferRestore(*Autosave, Last.get(), SimulatorWindow, [&Simulation](const TCheckpoint& Saved) {
+                Simulation->RestoreSession(Saved);
+            });
+        }
+        if (Last && !Restored)
+            Simulation->Run(); // declined: the start goes on as always
         // The last session comes back instead of the file; the file is
         // one open away.
         if (!Restored && !File.isEmpty())

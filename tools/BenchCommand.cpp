@@ -34,7 +34,7 @@ std::vector<std::uint64_t> TakeList(TCliArgs& Args, const std::string& Option, s
         const std::uint64_t Value = Item.TakeCount(Option, Max);
         if (Value < Min)
             throw TUsageError(Option + ": expected whole numbers from " + std::to_string(Min) + " to " +
-                              std::to_string(Max) + ", got '" + Text + "'");
+                              std::to_string(Max) + ", got '" + Text + "'"); // NOLINT(performance-inefficient-string-concatenation): a message, made once
         Values.push_back(Value);
         if (End == std::string::npos)
             break;
@@ -83,7 +83,7 @@ TBenchOptions ParseOptions(TCliArgs& Args)
             const std::string Name = Args.TakeText(Arg);
             const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
             if (!Kind)
-                throw TUsageError("--integrator: unknown method '" + Name + "' (euler, leapfrog, yoshida4 or ias15)");
+                throw TUsageError("--integrator: unknown method '" + Name + "' (" + IntegratorChoices() + ")");
             Options.Plan.Integrator = *Kind;
             Options.IntegratorGiven = true;
         } else if (Arg == "--forces") {

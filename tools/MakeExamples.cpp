@@ -61,6 +61,14 @@ double CircularSpeed(double M, double R)
     return std::sqrt(G * M / R);
 }
 
+// The same about a mass whose pull is softened by Epsilon (Plummer):
+// v^2 / R = G M R / (R^2 + Epsilon^2)^(3/2).
+double SoftenedCircularSpeed(double M, double R, double Epsilon)
+{
+    const double S2 = R * R + Epsilon * Epsilon;
+    return std::sqrt(G * M * R * R / (S2 * std::sqrt(S2)));
+}
+
 // The diameter of a sphere of mass M and density Rho.
 double SphereDiameter(double M, double Rho)
 {
@@ -208,7 +216,14 @@ std::vector<TBody> EarthMoon()
 // orbited by light stars on circular orbits from 0.2 to 0.6 of the pericentre
 // distance, laid out as the spiral generator does (star i at the angle of i
 // radians); the cores approach on a parabola. Galaxy A turns with the orbit,
-// galaxy B against it. Stars stars each.
+// galaxy B against it. Stars stars each. Every pull is softened by
+// GalaxySoftening (the files say so), the stars' speeds circular in the
+// softened pull of their core: 0.65 kpc, below the mean spacing of the
+// thousand-star discs (0.8 kpc), so that a star passing another or the
+// other core is not flung out by a pull no galaxy has, and the energy stays
+// within 1e-4 over the encounter at the files' step.
+constexpr double GalaxySoftening = 2e19; // m
+
 std::vector<TBody> GalaxiesOf(int Stars)
 {
     const double CoreMass = 2e41; // kg, about 1e11 solar masses
@@ -238,7 +253,8 @@ std::vector<TBody> GalaxiesOf(int Stars)
             std::string Star = Name;
             Star += std::to_string(I);
             Bodies.push_back({Star, StarColor, StarMass, SolarDiameter,
-                              Centre + Radius * Out, Speed + (Turn * CircularSpeed(CoreMass, Radius)) * Left(Out)});
+                              Centre + Radius * Out,
+                              Speed + (Turn * SoftenedCircularSpeed(CoreMass, Radius, GalaxySoftening)) * Left(Out)});
         }
     };
     Galaxy("A", Rgb(255, 255, 200), Rgb(150, 190, 255), (-0.5) * Relative, (-0.5) * RelativeSpeed, 1.0);
@@ -333,11 +349,14 @@ const TExample Examples[] = {
     {"Pythagoras", Pythagorean, {Ias15, 1e9, 3e11, 2e-11}},
     // The satellite's day in 10 seconds.
     {"Erde-Mond-Satellit", EarthMoon, {Ias15, 600.0, 8640.0, 0.0}},
-    // 100 million years a second: one force evaluation a step for 2002 bodies.
-    {"Galaxienkollision", Galaxies, {Leapfrog, 6e13, 3e15, 0.0}},
+    // 100 million years a second: three force evaluations a step for 2002
+    // bodies; the fourth order keeps the cores' parabola, on which the
+    // system's energy nearly cancels, to 1e-5 of that energy.
+    {"Galaxienkollision", Galaxies, {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Exact, 0.0, GalaxySoftening}},
     // The same with 20,002 bodies: the tree's forces keep a step at a few
     // milliseconds, where the exact ones take a fifth of a second.
-    {"Galaxienkollision-20000", ManyStarGalaxies, {Leapfrog, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5}},
+    {"Galaxienkollision-20000", ManyStarGalaxies,
+     {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5, GalaxySoftening}},
     // A day in 20 seconds.
     {"Planetenring", Ring, {Leapfrog, 20.0, 4320.0, 0.0}},
 };

@@ -247,8 +247,9 @@ public:
         int Unit = 0;
         void* Base = nullptr;
         MPI_Win_shared_query(Window, 0, &Size, &Unit, &Base);
+        // The block starts on a cache line of its own, wherever MPI put it.
         const auto Address = reinterpret_cast<std::uintptr_t>(Base);
-        Start = reinterpret_cast<void*>((Address + 63) / 64 * 64);
+        Start = reinterpret_cast<void*>((Address + 63) / 64 * 64); // NOLINT(performance-no-int-to-ptr)
         if (Mpi.Rank == 0)
             std::memset(Start, 0, Bytes);
         MPI_Barrier(MPI_COMM_WORLD);
@@ -345,8 +346,9 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, std::
     unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Start.State.Method),
                                     Start.State.MethodState.size()};
     MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    double Numbers[3] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance};
-    MPI_Bcast(Numbers, 3, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    double Numbers[5] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance,
+                         Start.State.Softening, Start.State.MaxStep};
+    MPI_Bcast(Numbers, 5, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     Error = Failure([&] { Start.State.MethodState.resize(Counts[2]); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))
         throw std::runtime_error(*Agreed);
@@ -358,6 +360,8 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, std::
     Start.State.ElapsedTime = Numbers[0];
     Start.State.TimeStep = Numbers[1];
     Start.State.Tolerance = Numbers[2];
+    Start.State.Softening = Numbers[3];
+    Start.State.MaxStep = Numbers[4];
     // Every rank steps with exact forces (refused otherwise above).
     Start.State.Forces = TForceKind::Exact;
     if (Mpi.Rank != 0)

@@ -55,7 +55,10 @@ int RunCommand(TCliArgs& Args)
         Options.Integrator = Start.State.Method;
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
+        Options.Softening = Start.State.Softening;
+        Options.MaxStep = Start.State.MaxStep;
     }
+    Start.System->SetSoftening(Options.Softening); // for the start's energy
     const std::int32_t StartCount = Start.System->GetCount();
     const double StartEnergy = TotalEnergy(*Start.System);
 
@@ -96,5 +99,7 @@ int RunCommand(TCliArgs& Args)
                     static_cast<unsigned long long>(Driver->GetForceEvaluations()));
     if (Options.Forces == TForceKind::Tree)
         std::printf("forces tree, theta %g\n", Options.Theta);
+    if (Options.Softening > 0.0)
+        std::printf("softening %g m\n", Options.Softening);
     return 0;
 }

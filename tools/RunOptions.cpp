@@ -48,7 +48,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
             if (!Kind)
                 throw TUsageError("--integrator: unknown method '" + Name +
-                                  "' (euler, leapfrog, yoshida4 or ias15)");
+                                  "' (" + IntegratorChoices() + ")");
             Options.Integrator = *Kind;
             Options.IntegratorGiven = true;
         } else if (Arg == "--tolerance") {
@@ -68,6 +68,16 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             if (!ValidTheta(Options.Theta))
                 throw TUsageError("--theta: expected an opening angle above 0 and at most 1");
             Options.ThetaGiven = true;
+        } else if (Arg == "--max-step") {
+            Options.MaxStep = Args.TakeNumber(Arg);
+            if (!(Options.MaxStep > 0.0))
+                throw TUsageError("--max-step: expected a time above 0 s");
+            Options.MaxStepGiven = true;
+        } else if (Arg == "--softening") {
+            Options.Softening = Args.TakeNumber(Arg);
+            if (!ValidSoftening(Options.Softening))
+                throw TUsageError("--softening: expected a length of 0 m or more");
+            Options.SofteningGiven = true;
         } else if (Arg == "--threads") {
             Options.Threads = static_cast<std::int32_t>(Args.TakeCount(Arg, MaxThreads));
         } else if (Arg == "--dt") {
@@ -158,6 +168,10 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
         Options.Forces = Settings.Forces;
     if (!Options.ThetaGiven && ValidTheta(Settings.Theta))
         Options.Theta = Settings.Theta;
+    if (!Options.MaxStepGiven && Settings.MaxStep > 0.0)
+        Options.MaxStep = Settings.MaxStep;
+    if (!Options.SofteningGiven && ValidSoftening(Settings.Softening))
+        Options.Softening = Settings.Softening;
 }
 
 namespace {

@@ -47,12 +47,16 @@ struct TRunOptions {
     double Tolerance = DefaultTolerance;
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    double Softening = 0.0; // m
+    double MaxStep = 0.0;   // s; 0: the time step
     // Given on the command line, so a file's settings do not replace them.
     bool TimeStepGiven = false;
     bool IntegratorGiven = false;
     bool ToleranceGiven = false;
     bool ForcesGiven = false;
     bool ThetaGiven = false;
+    bool SofteningGiven = false;
+    bool MaxStepGiven = false;
     std::optional<std::string> SavePath;
     std::optional<std::string> DumpPath;
     bool Mpi = false;

@@ -99,6 +99,14 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     if (Options.ThetaGiven && State.Forces == TForceKind::Tree && Options.Theta != State.Theta)
         throw std::runtime_error(Refused + "it goes on with the theta it was written with, " +
                                  FormatGeneral(State.Theta) + ", not " + FormatGeneral(Options.Theta));
+    if (Options.MaxStepGiven && Options.MaxStep != State.MaxStep)
+        throw std::runtime_error(Refused + "it goes on with the largest step it was written with, " +
+                                 (State.MaxStep > 0.0 ? FormatGeneral(State.MaxStep) + " s" : std::string("none")) +
+                                 ", not " + FormatGeneral(Options.MaxStep) + " s");
+    if (Options.SofteningGiven && Options.Softening != State.Softening)
+        throw std::runtime_error(Refused + "it goes on with the softening it was written with, " +
+                                 FormatGeneral(State.Softening) + " m, not " + FormatGeneral(Options.Softening) +
+                                 " m");
     if (Options.TimeStepGiven && Options.TimeStep != State.TimeStep)
         throw std::runtime_error(Refused + "it goes on with the time step it was written with, " +
                                  FormatGeneral(State.TimeStep) + " s, not " + FormatGeneral(Options.TimeStep) + " s");
@@ -117,6 +125,8 @@ TRunState NewRunState(const TRunOptions& Options)
     State.Tolerance = Options.Tolerance;
     State.Forces = Options.Forces;
     State.Theta = Options.Theta;
+    State.Softening = Options.Softening;
+    State.MaxStep = Options.MaxStep;
     return State;
 }
 

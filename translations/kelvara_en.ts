@@ -126,6 +126,14 @@
         <source>IAS15 (adaptiv)</source>
         <translation>IAS15 (adaptive)</translation>
     </message>
+    <message>
+        <source>Leapfrog (Kick-Drift-Kick)</source>
+        <translation>Leapfrog (kick-drift-kick)</translation>
+    </message>
+    <message>
+        <source>Yoshida 4. Ordnung (Kick-Drift-Kick)</source>
+        <translation>Yoshida 4th order (kick-drift-kick)</translation>
+    </message>
 </context>
 <context>
     <name>ReadCommandLine</name>
@@ -808,6 +816,21 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>θ:</source>
         <translation>θ:</translation>
+    </message>
+    <message>
+        <source>Glättungslänge (m):</source>
+        <translation>Softening length (m):</translation>
+    </message>
+</context>
+<context>
+    <name>TSimulation</name>
+    <message>
+        <source>Die Toleranz muss größer als 0 sein!</source>
+        <translation>The tolerance must be greater than 0!</translation>
+    </message>
+    <message>
+        <source>θ muss größer als 0 und höchstens 1 sein!</source>
+        <translation>θ must be greater than 0 and at most 1!</translation>
     </message>
 </context>
 <context>

@@ -77,6 +77,7 @@ std::unique_ptr<TScene> MakeScene(std::int64_t Count)
     Scene->Trails.Follow(Scene->System.Objects);
     const std::int32_t Samples = Scene->Trails.Capacity() + 1;
     std::vector<TTrailPoint> Centres;
+    Centres.reserve(static_cast<std::size_t>(Scene->System.GetCount()));
     for (std::int32_t I = 0; I < Scene->System.GetCount(); ++I)
         Centres.push_back({Scene->System.Objects[I]->PosX, Scene->System.Objects[I]->PosY});
     // Circles of three lattice spacings, three quarters round: trails that

@@ -175,6 +175,8 @@ private slots:
     void controlsAtStart()
     {
         QCOMPARE(Form->windowTitle(), QStringLiteral("KelvaraBench"));
+        // Its own icon, not the application's (none in a test).
+        QVERIFY(!Form->windowIcon().isNull());
         QCOMPARE(Form->size(), QSize(336, 308));
         QCOMPARE(Form->RunProgress->maximum(), 500);
         QCOMPARE(Form->RunProgress->height(), 30);

@@ -36,11 +36,13 @@ struct TScene {
     double TimeStep;
     int Steps;
     bool Merges;
+    double Softening = 0.0;
 };
 
 const TScene Scenes[] = {
     {"merging spiral", [] { return MergingSpiral(90); }, 200.0, 10, true},
     {"wide lattice", [] { return WideCube(70); }, 3e5, 15, false},
+    {"softened merging spiral", [] { return MergingSpiral(90); }, 200.0, 10, true, 1e9},
 };
 
 struct DriverIntegrators : ::testing::Test {
@@ -53,9 +55,11 @@ struct DriverIntegrators : ::testing::Test {
 TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
 {
     Hooks.OfferEverything = true; // workers race the driver for every range
-    for (const TIntegratorKind Kind : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15}) {
+    for (const TIntegratorKind Kind : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15,
+                                       TIntegratorKind::LeapfrogKdk}) {
         for (const TScene& Scene : Scenes) {
             auto Reference = Scene.Make();
+            Reference->SetSoftening(Scene.Softening);
             StepAlone(*Reference, *MethodOf(Kind), Scene.Steps, Scene.TimeStep);
             if (Scene.Merges) {
                 ASSERT_LT(Reference->GetCount(), 90) << "the scene should merge bodies";
@@ -63,6 +67,7 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
             TDriverRun Run;
             Run.Method = Kind;
             Run.TimeStep = Scene.TimeStep;
+            Run.Softening = Scene.Softening;
             Run.Steps = Scene.Steps;
             Run.Hooks = &Hooks;
             EXPECT_TRUE(EveryThreadCountGives(*Reference, Scene.Make, {0, 1, 2, 3, 16}, Run))

@@ -69,3 +69,22 @@ TEST_F(DriverPause, APauseGivesUpTheForcePhaseAndTheRunGoesOnToTheSameBits)
         TerminateAndCheckReleased(Driver);
     }
 }
+
+// Ending the program does not wait for the step in progress either: an end
+// asked for in the force phase gives the step up, so a window closed on a
+// huge system takes its process along at once.
+TEST_F(DriverPause, TerminatingGivesUpTheForcePhase)
+{
+    for (const std::int32_t Threads : {0, 2}) {
+        SCOPED_TRACE(std::to_string(Threads) + " threads");
+        Hooks.StepsAbandoned = 0;
+        for (int Try = 0; Try < 20 && Hooks.StepsAbandoned.load() == 0; ++Try) {
+            auto* Driver = new TGSystemThread(true, Threads, BenchCube(LongStepBodies));
+            Driver->SetTestHooks(&Hooks);
+            Driver->Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 + Try));
+            TerminateAndCheckReleased(Driver);
+        }
+        EXPECT_GT(Hooks.StepsAbandoned.load(), 0) << "no end gave up a step";
+    }
+}

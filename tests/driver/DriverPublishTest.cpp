@@ -118,7 +118,7 @@ TEST_F(DriverPublish, CopiesCarryTheTrailsWhileTheyAreRecorded)
         Driver->LockSystem();
         Driver->Trails().SetRecording(true);
         Driver->UnlockSystem();
-        Driver->RunSteps(3 * TTrailRecorder::StepsPerSample + 5);
+        Driver->RunSteps(101);
         const TTrailCopy Recorded = TrailsNow(*Driver);
         ASSERT_FALSE(Recorded.Ends.empty());
         ExpectSame(Driver->Published()->Trails, Recorded);

@@ -90,6 +90,7 @@ struct TDriverRun {
     TIntegratorKind Method = TIntegratorKind::Euler;
     TForceKind Forces = TForceKind::Exact;
     double Theta = DefaultTheta;
+    double Softening = 0.0;
     double TimeStep = 1.0;
     int Steps = 1;
     TDriverTestHooks* Hooks = nullptr;
@@ -106,6 +107,7 @@ inline ::testing::AssertionResult DriverGives(const TGSystem& Expected, std::uni
     Driver->SetIntegrator(Run.Method);
     Driver->SetForces(Run.Forces);
     Driver->SetTheta(Run.Theta);
+    Driver->SetSoftening(Run.Softening);
     Driver->SetTimeStep(Run.TimeStep);
     Driver->RunSteps(static_cast<std::uint64_t>(Run.Steps));
     const std::string Error = Driver->LastError();

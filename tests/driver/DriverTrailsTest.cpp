@@ -25,22 +25,51 @@ void SetRecording(TGSystemThread& Driver, bool On)
     Driver.UnlockSystem();
 }
 
+// The trails of the lattice after Steps single-thread steps of Dt, each
+// handed to a recorder with the time it ended at: what a driver must record.
+TTrailCopy ByHand(std::int32_t Steps, double Dt)
+{
+    auto System = BenchCube(20);
+    TTrailRecorder Trails;
+    Trails.SetRecording(true);
+    for (std::int32_t Step = 1; Step <= Steps; ++Step) {
+        System->CalcStep(Dt);
+        Trails.AfterStep(System->Objects, Step * Dt);
+    }
+    TTrailCopy Copy;
+    Trails.TakeCopy(System->Objects, Copy);
+    return Copy;
+}
+
+bool SameTrails(const TTrailCopy& A, const TTrailCopy& B)
+{
+    if (A.Ends != B.Ends || A.Points.size() != B.Points.size())
+        return false;
+    for (std::size_t K = 0; K < A.Points.size(); ++K)
+        if (A.Points[K].X != B.Points[K].X || A.Points[K].Y != B.Points[K].Y)
+            return false;
+    return true;
+}
+
 } // namespace
 
-// One sample every StepsPerSample steps, with every thread count.
-TEST(DriverTrails, OneSampleEveryStepsPerSampleSteps)
+// The driver samples at the simulated time its steps end at, the same for
+// every thread count as by hand.
+TEST(DriverTrails, SamplesFollowTheDriversTime)
 {
+    constexpr std::int32_t Steps = 400;
+    constexpr double Dt = 2000.0;
+    const TTrailCopy Expected = ByHand(Steps, Dt);
+    ASSERT_EQ(Expected.Ends.size(), 20u);
+    ASSERT_GE(Expected.Ends.front(), 3); // a few samples and the body now
+    ASSERT_LT(Expected.Ends.front(), Steps / 4); // and not one per step
     for (std::int32_t Threads : {0, 1, 3}) {
         SCOPED_TRACE(Threads);
         auto* Driver = new TGSystemThread(true, Threads, BenchCube(20));
+        Driver->SetTimeStep(Dt);
         SetRecording(*Driver, true);
-        Driver->RunSteps(5 * TTrailRecorder::StepsPerSample - 1);
-        TTrailCopy Copy = CopyUnderLock(*Driver);
-        ASSERT_EQ(Copy.Ends.size(), 20u);
-        EXPECT_EQ(Copy.Ends.front(), 5); // four samples and the body now
-        Driver->RunSteps(1);
-        Copy = CopyUnderLock(*Driver);
-        EXPECT_EQ(Copy.Ends.front(), 6);
+        Driver->RunSteps(Steps);
+        EXPECT_TRUE(SameTrails(CopyUnderLock(*Driver), Expected));
         TerminateAndCheckReleased(Driver);
     }
 }
@@ -101,10 +130,9 @@ TEST(DriverTrails, TheSwitchDoesNotWaitForTheStepLock)
     Holder.join();
     EXPECT_LT(Took, 500ms);
 
-    Driver->RunSteps(2 * TTrailRecorder::StepsPerSample);
-    const TTrailCopy Copy = CopyUnderLock(*Driver);
-    ASSERT_EQ(Copy.Ends.size(), 20u);
-    EXPECT_EQ(Copy.Ends.front(), 3); // two samples and the body now
+    Driver->SetTimeStep(2000.0);
+    Driver->RunSteps(400);
+    EXPECT_TRUE(SameTrails(CopyUnderLock(*Driver), ByHand(400, 2000.0)));
 
     Driver->SetTrailRecording(false);
     EXPECT_TRUE(Driver->Published()->Trails.Ends.empty());

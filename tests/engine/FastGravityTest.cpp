@@ -72,6 +72,17 @@ TMaker Overflowing()
     };
 }
 
+// A scene with softening: every pair's squared distance gains Epsilon^2
+// in every kernel and in the plain loop alike.
+TMaker Softened(TMaker Make, double Epsilon)
+{
+    return [Make, Epsilon] {
+        auto S = Make();
+        S->SetSoftening(Epsilon);
+        return S;
+    };
+}
+
 struct TScenario {
     std::string Label;
     TMaker Make;
@@ -97,6 +108,11 @@ std::vector<TScenario> Scenarios()
     List.push_back({"sharedPoints", SharedPoints(7), 10, 100.0});
     List.push_back({"crowd", Scene(Crowd, 157), 60, 600.0});
     List.push_back({"overflowing", Overflowing(), 3, 1.0});
+    // Softening lengths near the spacing, so that it changes every pull and
+    // which bodies touch.
+    List.push_back({"softWindowCube100", Softened(Scene(WindowCube, 100), 3e9), 200, 60.0});
+    List.push_back({"softSpiral150Fast", Softened(Scene(WindowSpiral, 150), 1e9), 300, 60.0});
+    List.push_back({"softSharedPoints", Softened(SharedPoints(7), 1e8), 10, 100.0});
     return List;
 }
 

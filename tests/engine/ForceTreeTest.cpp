@@ -49,7 +49,7 @@ TForces Exact(TGSystem& System)
 TForces Tree(TGSystem& System, double Theta)
 {
     TForceTree Tree;
-    EXPECT_TRUE(Tree.Build(System.Objects, Theta));
+    EXPECT_TRUE(Tree.Build(System.Objects, Theta, System.SofteningSquared()));
     Tree.ForcesRange(System.Objects, 0, System.GetCount());
     return Take(System);
 }
@@ -238,4 +238,48 @@ TEST(ForceTree, RefusesBodiesItCannotHold)
     TForceTree Tree;
     EXPECT_FALSE(Tree.Build(Two->Objects, 0.0)) << "an angle of 0 opens every cell: exact forces are cheaper";
     EXPECT_TRUE(Tree.Build(Two->Objects, 1.0));
+}
+
+// With softening the tree's pulls and contacts are the softened ones: a
+// single leaf gives the softened pair forces, a disc galaxy's forces are as
+// accurate as without, and every body touches what the softened all-pairs
+// pass says it touches (fewer bodies than unsoftened).
+TEST(ForceTree, SofteningReachesEveryPullAndContact)
+{
+    {
+        auto System = Crowd(12);
+        const TMasseObjekt& A = *System->GetObject(0);
+        const TMasseObjekt& B = *System->GetObject(1);
+        System->SetSoftening(std::hypot(A.PosX - B.PosX, A.PosY - B.PosY));
+        const TForces E = Exact(*System);
+        const TForces T = Tree(*System, 1.0);
+        System->SetSoftening(0.0);
+        const TForces Plain = Exact(*System);
+        for (std::size_t I = 0; I < E.X.size(); ++I) {
+            EXPECT_NEAR(T.X[I], E.X[I], 1e-12 * std::abs(E.X[I])) << I;
+            EXPECT_NEAR(T.Y[I], E.Y[I], 1e-12 * std::abs(E.Y[I])) << I;
+        }
+        EXPECT_NE(E.X, Plain.X) << "the softening should change the pulls";
+    }
+    {
+        auto System = Disc(SlowBuild ? 1024 : 8192);
+        System->SetSoftening(3e18); // a third of the mean spacing
+        const std::vector<double> Default = Errors(Tree(*System, DefaultTheta), Exact(*System));
+        EXPECT_LT(Default[Default.size() / 2], 1e-3);
+        EXPECT_LT(Default[Default.size() * 99 / 100], 1e-2);
+    }
+    {
+        auto System = Crowd(SlowBuild ? 600 : 3000);
+        const TForces Plain = Exact(*System);
+        const TMasseObjekt& A = *System->GetObject(0);
+        System->SetSoftening(A.Diameter / 2.0);
+        const TForces E = Exact(*System);
+        const TForces T = Tree(*System, DefaultTheta);
+        EXPECT_EQ(T.Partner, E.Partner);
+        const auto Touching = [](const TForces& F) {
+            return std::count_if(F.Partner.begin(), F.Partner.end(), [](std::int32_t P) { return P >= 0; });
+        };
+        EXPECT_GT(Touching(E), 0);
+        EXPECT_LT(Touching(E), Touching(Plain));
+    }
 }

@@ -4,6 +4,8 @@
 #include "tests/common/TestScenes.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -170,6 +172,36 @@ TEST(MergeObjectsNames, CapAtOneHundredCharacters)
     System.AddObject(MakeBody("x", 1.0, 1.0, 5.0));
     System.MergeObjects(System.GetObject(0), System.GetObject(1));
     EXPECT_EQ(System.GetObject(0)->Name, "(M)#x");
+}
+
+// A core that swallows body after body keeps its own name in front once the
+// joined names grow too long, the heavier one's whichever comes first in
+// the list.
+TEST(MergeObjectsNames, ACappedNameKeepsTheCoresName)
+{
+    TGSystem System;
+    System.AddObject(MakeBody("Kern A", 1e41, 1.0));
+    for (int K = 0; K < 40; ++K) {
+        std::string Name = "A";
+        Name += std::to_string(K);
+        System.AddObject(MakeBody(Name, 1e30, 1.0, 5.0));
+        if (K % 2 == 0)
+            System.MergeObjects(System.GetObject(0), System.GetObject(1));
+        else
+            System.MergeObjects(System.GetObject(1), System.GetObject(0));
+        const std::string& Merged = System.GetObject(0)->Name;
+        ASSERT_LE(Merged.size(), 100u);
+        EXPECT_EQ(Merged.rfind("Kern A#", 0), 0u) << Merged;
+    }
+    EXPECT_EQ(System.GetObject(0)->Name.rfind("Kern A#(M)", 0), 0u) << System.GetObject(0)->Name;
+    // A core whose own name leaves no room for the mark, and one that is the mark.
+    for (const std::string& Core : {std::string(97, 'k'), std::string("(M)")}) {
+        TGSystem Long;
+        Long.AddObject(MakeBody(Core + "#" + std::string(95, 's'), 2.0, 1.0));
+        Long.AddObject(MakeBody("b", 1.0, 1.0, 5.0));
+        Long.MergeObjects(Long.GetObject(0), Long.GetObject(1));
+        EXPECT_EQ(Long.GetObject(0)->Name, "(M)") << Core;
+    }
 }
 
 TEST(CalcStep, LoneBodyDoesNotMove)
@@ -392,4 +424,43 @@ TEST(MassesThatCancel, LaterStepsStayFiniteAndTheMasslessBodyCoasts)
             EXPECT_TRUE(std::isfinite(V)) << Threads;
         EXPECT_EQ(Far.ForceX, 0.0) << "a body without mass pulls nothing";
     }
+}
+
+// Plummer softening: the pull of two bodies r apart is G ma mb r /
+// (r^2 + e^2)^(3/2), and they touch when sqrt(r^2 + e^2) is below the mean of
+// their diameters; 0 is plain gravity to the bit.
+TEST(Softening, PullAndContactAtTheSoftenedDistance)
+{
+    const struct {
+        double R, Epsilon, Diameters;
+        bool Touch;
+    } Cases[] = {
+        {3e9, 0.0, 1e9, false}, {3e9, 4e9, 1e9, false}, {3e9, 4e9, 9.9e9, false},
+        {3e9, 4e9, 10.1e9, true}, {0.0, 4e9, 10.1e9, true}, {1e9, 0.0, 2.1e9, true},
+    };
+    const auto Body = [](double Mass, double Diameter, double X, double Y) {
+        TMasseObjekt B;
+        B.Mass = Mass;
+        B.Diameter = Diameter;
+        B.PosX = X;
+        B.PosY = Y;
+        return B;
+    };
+    for (const auto& Case : Cases) {
+        TMasseObjekt A = Body(2e30, Case.Diameters / 2.0, 0.0, 0.0);
+        TMasseObjekt B = Body(6e24, Case.Diameters / 2.0, Case.R * 0.6, Case.R * 0.8);
+        const bool Touch = TGSystem::Attract(&A, &B, false, Case.Epsilon * Case.Epsilon);
+        const double S2 = Case.R * Case.R + Case.Epsilon * Case.Epsilon;
+        const double Pull = GravityConstant * 2e30 * 6e24 * Case.R / (S2 * std::sqrt(S2));
+        EXPECT_NEAR(std::hypot(A.ForceX, A.ForceY), Pull, 1e-14 * Pull) << Case.R << " " << Case.Epsilon;
+        EXPECT_EQ(A.ForceX, -B.ForceX);
+        EXPECT_EQ(Touch, Case.Touch) << Case.R << " " << Case.Epsilon;
+    }
+    TMasseObjekt A = Body(2e30, 1.0, 0.1, -0.3);
+    TMasseObjekt B = Body(6e24, 1.0, 1.7e11, 3.3e10);
+    TMasseObjekt C = A, D = B;
+    TGSystem::Attract(&A, &B, false);
+    TGSystem::Attract(&C, &D, false, 0.0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(A.ForceX), std::bit_cast<std::uint64_t>(C.ForceX));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(A.ForceY), std::bit_cast<std::uint64_t>(C.ForceY));
 }

@@ -172,6 +172,32 @@ TEST(GaussRadau15, StepsStayWithinTheSetStepAndTheRoom)
     EXPECT_EQ(Radau.Step(Orbit.System, Forces, Largest, Infinity, DefaultTolerance), Largest);
 }
 
+// A largest step set apart from the first: a tiny first step no longer caps
+// the steps after it, which grow (at most fourfold a step) to what the
+// orbit allows, and a set largest step still holds.
+TEST(GaussRadau15, ALargestStepApartFromTheFirst)
+{
+    const struct {
+        double Largest;
+        double Lowest, Highest; // of the twentieth step, in periods
+    } Cases[] = {{0.0, 1e-9, 1e-9}, {Infinity, 1e-3, 0.2}, {1e-4, 1e-4, 1e-4}};
+    for (const auto& Case : Cases) {
+        TKepler Orbit(0.0);
+        TGaussRadau15 Radau;
+        Radau.SetLargestStep(Case.Largest * Orbit.Period);
+        TSingleThreadForces Forces(Orbit.System);
+        double Taken = 0.0;
+        double Previous = 0.0;
+        for (int I = 0; I < 20; ++I) {
+            Taken = Radau.Step(Orbit.System, Forces, 1e-9 * Orbit.Period, Infinity, DefaultTolerance);
+            EXPECT_LE(Taken, 4.0 * (I == 0 ? 1e-9 * Orbit.Period : Previous) * (1.0 + 1e-12));
+            Previous = Taken;
+        }
+        EXPECT_GE(Taken / Orbit.Period, Case.Lowest * (1.0 - 1e-12)) << Case.Largest;
+        EXPECT_LE(Taken / Orbit.Period, Case.Highest * (1.0 + 1e-12)) << Case.Largest;
+    }
+}
+
 // The tolerance may change between steps (the window's field): the step
 // after the change follows the new one, here a looser one, at once.
 TEST(GaussRadau15, TheNextStepFollowsAChangedTolerance)

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,24 +39,50 @@ void AddBody(TGSystem& System, const char* Name, double Mass, double Diameter, d
 
 } // namespace
 
-TEST(TrailRecorder, SamplesEveryStepsPerSampleStepsAndNothingWhileOff)
+// A sun at rest and a planet far lighter on a circular orbit of period
+// 2 pi R / V around it.
+std::unique_ptr<TGSystem> Orbit(double R, double V)
 {
-    auto System = WindowCube(8);
+    auto System = std::make_unique<TGSystem>();
+    const double Sun = V * V * R / GravityConstant;
+    EXPECT_TRUE(System->AddObject(MakeBody("Sonne", Sun, 1.0, 0.0, 0.0)));
+    EXPECT_TRUE(System->AddObject(MakeBody("Planet", Sun * 1e-12, 1.0, R, 0.0, 0.0, V)));
+    return System;
+}
+
+// One sample per stretch of simulated time, however many steps it takes:
+// a step that ends before the next sample is due samples nothing.
+TEST(TrailRecorder, SamplesFollowSimulatedTimeNotSteps)
+{
+    auto System = Orbit(1e11, 3e4);
     TTrailRecorder Trails;
-    for (int Step = 0; Step < 3 * TTrailRecorder::StepsPerSample; ++Step)
-        Trails.AfterStep(System->Objects);
-    EXPECT_EQ(Trails.Bytes(), 0u);
-    EXPECT_EQ(Trails.Capacity(), 0);
+    for (int Step = 0; Step < 100; ++Step)
+        Trails.AfterStep(System->Objects, Step * 1e5);
+    EXPECT_EQ(Trails.Bytes(), 0u); // nothing while off
 
     Trails.SetRecording(true);
-    for (int Step = 1; Step < TTrailRecorder::StepsPerSample; ++Step)
-        Trails.AfterStep(System->Objects);
-    Trails.Follow(System->Objects);
-    EXPECT_EQ(Trails.Length(0), 0);
-    System->Objects[0]->PosX = 42.0;
-    Trails.AfterStep(System->Objects);
-    ASSERT_EQ(Trails.Length(0), 1);
-    EXPECT_EQ(Trails.Point(0, 0).X, 42.0);
+    std::vector<double> Scratch;
+    const double Interval = TTrailRecorder::SampleInterval(System->Objects, Scratch);
+    ASSERT_GT(Interval, 0.0);
+    const int Steps[] = {2, 10, 1000}; // steps per interval
+    for (const int PerInterval : Steps) {
+        System->Objects.FreeAll(); // a new list starts the count afresh
+        auto Fresh = Orbit(1e11, 3e4);
+        for (std::int32_t I = 0; I < Fresh->GetCount(); ++I)
+            System->Objects.Add(CopyObject(*Fresh->GetObject(I)));
+        // Five intervals and a bit, at any step: a sample at the first step
+        // and one per interval after it.
+        const int Total = 5 * PerInterval + PerInterval / 2;
+        // (Steps a hair longer, so that rounding never leaves one short.)
+        for (int Step = 1; Step <= Total; ++Step)
+            Trails.AfterStep(System->Objects, Step * (Interval / PerInterval) * (1.0 + 1e-9));
+        Trails.Follow(System->Objects);
+        EXPECT_EQ(Trails.Length(1), 6) << PerInterval << " steps per interval";
+    }
+    // The time going back (an undo) samples at once and counts from there.
+    System->Objects[1]->PosX = 42.0;
+    Trails.AfterStep(System->Objects, 0.0);
+    EXPECT_EQ(Trails.Point(1, 0).X, 42.0);
 
     // Off again: nothing kept, nothing held.
     Trails.SetRecording(false);
@@ -62,6 +90,34 @@ TEST(TrailRecorder, SamplesEveryStepsPerSampleStepsAndNothingWhileOff)
     TTrailCopy Copy;
     Trails.TakeCopy(System->Objects, Copy);
     EXPECT_TRUE(Copy.Ends.empty());
+}
+
+// The interval follows the motion, not the scale: a trail of SamplesPerBody
+// samples spans one turn of an orbit of any size and speed; bodies at rest
+// without forces give none, and are looked at again after a few steps.
+TEST(TrailRecorder, TheIntervalIsATurnOverTheSamples)
+{
+    struct TCase {
+        double R, V;
+    };
+    const TCase Cases[] = {{5.8e10, 4.7e4}, {1.5e11, 3e4}, {1e20, 2e5}, {0.01, 1e-3}};
+    std::vector<double> Scratch;
+    for (const TCase& Case : Cases) {
+        auto System = Orbit(Case.R, Case.V);
+        const double Period = 2.0 * 3.14159265358979323846 * Case.R / Case.V;
+        const double Interval = TTrailRecorder::SampleInterval(System->Objects, Scratch);
+        EXPECT_NEAR(Interval * TTrailRecorder::SamplesPerBody / Period, 1.0, 1e-6) << Case.R;
+    }
+    auto Still = WindowCube(8);
+    for (std::int32_t I = 0; I < Still->GetCount(); ++I)
+        Still->Objects[I]->ForceX = Still->Objects[I]->ForceY = 0.0;
+    EXPECT_EQ(TTrailRecorder::SampleInterval(Still->Objects, Scratch), std::numeric_limits<double>::infinity());
+    TTrailRecorder Trails;
+    Trails.SetRecording(true);
+    for (int Step = 0; Step < 2 * TTrailRecorder::StepsWithoutScale + 1; ++Step)
+        Trails.AfterStep(Still->Objects, Step * 1.0);
+    Trails.Follow(Still->Objects);
+    EXPECT_EQ(Trails.Length(0), 3);
 }
 
 // A body keeps its newest SamplesPerBody positions; many bodies share
@@ -218,13 +274,13 @@ TEST(TrailRecorder, CopiesForPicturesChangeNothing)
     PaintedTrails.SetRecording(true);
     UnpaintedTrails.SetRecording(true);
     TTrailCopy Copy;
-    const int Steps = 20 * TTrailRecorder::StepsPerSample / SlowBuildDivisor;
+    const int Steps = 640 / SlowBuildDivisor;
     for (int Step = 0; Step < Steps; ++Step) {
         Painted->CalcStep(3600.0);
-        PaintedTrails.AfterStep(Painted->Objects);
+        PaintedTrails.AfterStep(Painted->Objects, Step * 3600.0);
         PaintedTrails.TakeCopy(Painted->Objects, Copy);
         Unpainted->CalcStep(3600.0);
-        UnpaintedTrails.AfterStep(Unpainted->Objects);
+        UnpaintedTrails.AfterStep(Unpainted->Objects, Step * 3600.0);
     }
     ASSERT_LT(Painted->GetCount(), 40); // merges happened on the way
     TTrailCopy Other;
@@ -248,15 +304,15 @@ TEST(TrailRecorder, SamplesCountFromTheFirstStepOnANewList)
         Trails.SetRecording(true);
         for (int Step = 0; Step < 13 + 7 * Run; ++Step) {
             System->CalcStep(60.0);
-            Trails.AfterStep(System->Objects);
+            Trails.AfterStep(System->Objects, (Step + 1) * 60.0);
         }
-        System->RestoreBackup();
-        for (int Step = 0; Step < 3 * TTrailRecorder::StepsPerSample + 5; ++Step) {
+        System->RestoreBackup(); // and the time back to 0
+        for (int Step = 0; Step < 2000; ++Step) {
             System->CalcStep(60.0);
-            Trails.AfterStep(System->Objects);
+            Trails.AfterStep(System->Objects, (Step + 1) * 60.0);
         }
         Trails.TakeCopy(System->Objects, Runs[Run]);
-        EXPECT_EQ(Trails.Length(0), 3);
+        EXPECT_GT(Trails.Length(0), 2);
     }
     EXPECT_EQ(Runs[0].Ends, Runs[1].Ends);
     EXPECT_TRUE(SamePoints(Runs[0].Points, Runs[1].Points));

@@ -455,3 +455,24 @@ TEST(ExamplePhysics, FigureEightReturnsWithTheAdaptiveMethod)
         EXPECT_LT(Distance(Third.at("Stern 3"), Start.at("Stern 2")), 1e-9 * AU);
     }
 }
+
+// The shipped solar system for 1000 years with the adaptive method at a
+// loose tolerance, against a run at 1e-12: the Moon, whose timescale is
+// shorter than that of the planets together but whose acceleration is not
+// the largest, stays within 1,000 km of the reference (measured: 72 km; a
+// step led by the sums over all bodies put it 2.1e5 km off), and so does
+// every planet.
+TEST(ExamplePhysics, TheAdaptiveStepFollowsTheMoonAtALooseTolerance)
+{
+    const std::string Run = "--integrator ias15 --dt 1000 --max-step 1e30 --until 31557600000 --threads 0 ";
+    const TBodies Reference = RunCliWith("../solsys", Run + "--tolerance 1e-12");
+    const TBodies Loose = RunCliWith("../solsys", Run + "--tolerance 1e-5");
+    ASSERT_EQ(Loose.size(), 10u);
+    const TState& SunRef = Reference.at("Sonne");
+    const TState& Sun = Loose.at("Sonne");
+    for (const auto& [Name, Body] : Loose) {
+        const TState& Ref = Reference.at(Name);
+        const double Miss = std::hypot((Body.X - Sun.X) - (Ref.X - SunRef.X), (Body.Y - Sun.Y) - (Ref.Y - SunRef.Y));
+        EXPECT_LT(Miss, 1e6) << Name;
+    }
+}

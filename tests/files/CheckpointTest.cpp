@@ -202,6 +202,49 @@ TEST(Checkpoint, TheForcesComeBackAndExactOnesAddNothing)
     }
 }
 
+// The window's scenario comes back whole (the reset point's bodies with
+// their bits, four run settings, whose settings are in force); a run's
+// checkpoint, which has none, keeps its bytes; a method it does not know
+// and a later version of the section are refused.
+TEST(Checkpoint, TheWindowsScenarioComesBackWhole)
+{
+    const auto Bodies = AwkwardBodies();
+    TRunState State = SomeState();
+    TScenarioState Scenario;
+    Scenario.InForce = {TIntegratorKind::Yoshida4, 187000.0, 1e8, 1e-9, TForceKind::Exact, 0.5, 2e19, 0.0};
+    Scenario.Own = {TIntegratorKind::Leapfrog, 3.0, 0.0, 2e-11, TForceKind::Tree, 0.7, 0.0, 86400.0};
+    Scenario.Settings = {TIntegratorKind::Ias15, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0};
+    Scenario.BackupSettings = {TIntegratorKind::Euler, 60.0, 7.0, 0.0, TForceKind::Tree, 0.3};
+    Scenario.OwnInForce = false;
+    Scenario.Backup = {Bodies[1], Bodies[0]};
+    const std::string Bytes = CheckpointBytes(Bodies, State, &Scenario);
+    const TCheckpoint Read = ParseCheckpoint(Bytes, "autosave");
+    ASSERT_TRUE(Read.Scenario);
+    const TScenarioState& Back = *Read.Scenario;
+    EXPECT_EQ(Back.InForce, Scenario.InForce);
+    EXPECT_EQ(Back.Own, Scenario.Own);
+    EXPECT_EQ(Back.Settings, Scenario.Settings);
+    EXPECT_EQ(Back.BackupSettings, Scenario.BackupSettings);
+    EXPECT_FALSE(Back.OwnInForce);
+    ASSERT_EQ(Back.Backup.size(), 2u);
+    EXPECT_EQ(Back.Backup[0].Name, Bodies[1].Name);
+    EXPECT_EQ(Bits(Back.Backup[0]), Bits(Bodies[1]));
+    EXPECT_EQ(Bits(Back.Backup[1]), Bits(Bodies[0]));
+    EXPECT_FALSE(ParseCheckpoint(CheckpointBytes(Bodies, SomeState()), "run").Scenario);
+
+    // The section's first setting's method name follows its header.
+    const std::size_t At = Bytes.find("SCEN");
+    ASSERT_NE(At, std::string::npos);
+    std::string Unknown = Bytes;
+    std::memcpy(Unknown.data() + At + 16 + 4, "zzzzzzzz", 8); // "yoshida4"
+    Reseal(Unknown);
+    EXPECT_NE(Refusal(Unknown).find("names a method 'zzzzzzzz'"), std::string::npos) << Refusal(Unknown);
+    std::string Later = Bytes;
+    PutU32(Later, At + 4, 2);
+    Reseal(Later);
+    EXPECT_NE(Refusal(Later).find("its section 'SCEN' has version 2"), std::string::npos) << Refusal(Later);
+}
+
 TEST(Checkpoint, CutFilesAreRefusedAsTruncated)
 {
     const std::string Bytes = CheckpointBytes(AwkwardBodies(), SomeState());
@@ -333,6 +376,53 @@ TEST(Checkpoint, ResealedDamageIsRefusedOrReadSafely)
     EXPECT_GT(Read, 0) << "some damage (inside a name or a number) leaves a readable file";
 }
 
+// "leapfrog" and "yoshida4" changed meaning when the drift-kick-drift order
+// came: a checkpoint of the time before names the kick-drift-kick forms so
+// and resumes with them, the section's version telling the two apart. Other
+// methods are written as before, so older readers take those checkpoints.
+TEST(Checkpoint, TheIntegratorSectionsVersionSaysWhichLeapfrogItMeans)
+{
+    const auto VersionAt = [](const std::string& Bytes) {
+        const std::size_t Tag = Bytes.find("INTG");
+        std::uint32_t Version = 0;
+        std::memcpy(&Version, Bytes.data() + Tag + 4, 4);
+        return std::pair{Tag + 4, Version};
+    };
+    const struct {
+        TIntegratorKind Written;
+        std::uint32_t Version;
+        TIntegratorKind ReadAsOlder;
+    } Cases[] = {
+        {TIntegratorKind::Leapfrog, 3, TIntegratorKind::LeapfrogKdk},
+        {TIntegratorKind::Yoshida4, 3, TIntegratorKind::Yoshida4Kdk},
+        {TIntegratorKind::LeapfrogKdk, 2, TIntegratorKind::LeapfrogKdk},
+        {TIntegratorKind::Ias15, 2, TIntegratorKind::Ias15},
+    };
+    for (const auto& Case : Cases) {
+        TRunState State = SomeState();
+        State.Method = Case.Written;
+        std::string Bytes = CheckpointBytes(AwkwardBodies(), State);
+        const auto [At, Version] = VersionAt(Bytes);
+        EXPECT_EQ(Version, Case.Version) << IntegratorName(Case.Written);
+        EXPECT_EQ(ParseCheckpoint(Bytes, "x").State.Method, Case.Written);
+
+        PutU32(Bytes, At, 2);
+        Reseal(Bytes);
+        EXPECT_EQ(ParseCheckpoint(Bytes, "x").State.Method, Case.ReadAsOlder) << IntegratorName(Case.Written);
+        PutU32(Bytes, At, 3);
+        Reseal(Bytes);
+        if (Case.Version == 2) {
+            EXPECT_NE(Refusal(Bytes).find("its section 'INTG' has version 3 for the integrator"), std::string::npos)
+                << Refusal(Bytes);
+        }
+        PutU32(Bytes, At, 4);
+        Reseal(Bytes);
+        EXPECT_NE(Refusal(Bytes).find("its section 'INTG' has version 4, this program reads version 3"),
+                  std::string::npos)
+            << Refusal(Bytes);
+    }
+}
+
 // The method's state is written part by part under the parts' names: a file
 // whose parts do not match the method's, by name or by size, is refused
 // with the part's name; a method that starts afresh writes no parts.
@@ -404,7 +494,8 @@ TEST(Checkpoint, FilesOfTheFirstLayoutStillRead)
     ExpectSameBits(Again.State.MethodState, Adaptive.State.MethodState);
 
     const TCheckpoint Leapfrog = ReadCheckpoint(Dir + "/leapfrog-at-6.ckpt");
-    EXPECT_EQ(Leapfrog.State.Method, TIntegratorKind::Leapfrog);
+    // Then the leapfrog was kick-drift-kick.
+    EXPECT_EQ(Leapfrog.State.Method, TIntegratorKind::LeapfrogKdk);
     EXPECT_EQ(Leapfrog.State.Tolerance, DefaultTolerance);
     EXPECT_TRUE(Leapfrog.State.MethodState.empty());
 

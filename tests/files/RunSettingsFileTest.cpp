@@ -56,6 +56,13 @@ TEST(RunSettingsFile, WrittenInNameOrderOnlyWhereGiven)
                         "timestep=\"60000000000000\">"),
               std::string::npos)
         << ScenarioText(System, "GSystem");
+
+    System.Settings = {TIntegratorKind::Leapfrog, 6e13, 0.0, 0.0, TForceKind::Exact, 0.0, 3e18};
+    EXPECT_NE(ScenarioText(System, "GSystem")
+                  .find("<gsystem integrator=\"leapfrog\" name=\"GSystem\" softening=\"3E18\" "
+                        "timestep=\"60000000000000\">"),
+              std::string::npos)
+        << ScenarioText(System, "GSystem");
 }
 
 TEST(RunSettingsFile, ReadBackAsWritten)
@@ -67,7 +74,10 @@ TEST(RunSettingsFile, ReadBackAsWritten)
           TScenarioSettings{TIntegratorKind::Yoshida4, 187000.0, 1e8, 0.0},
           TScenarioSettings{TIntegratorKind::Ias15, 0.0, 0.0, 2.5e-10},
           TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Tree, 0.0},
-          TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.3}, TScenarioSettings{}}) {
+          TScenarioSettings{TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.3},
+          TScenarioSettings{TIntegratorKind::Leapfrog, 6e13, 0.0, 0.0, TForceKind::Tree, 0.0, 1.25e17},
+          TScenarioSettings{TIntegratorKind::Ias15, 1.0, 0.0, 1e-10, TForceKind::Exact, 0.0, 0.0, 1e6},
+          TScenarioSettings{}}) {
         System.Settings = Settings;
         TGSystem Read;
         LoadScenarioText(Read, ScenarioText(System, "GSystem"), "round trip");
@@ -93,6 +103,13 @@ TEST(RunSettingsFile, UnusableValuesAreNotGiven)
         {" forces=\"tree\" theta=\"0.25\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Tree, 0.25}},
         {" forces=\"Tree\" theta=\"1.5\"", {}},
         {" forces=\"multipole\" theta=\"-0.5\"", {}},
+        {" softening=\"2.5e16\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0, 2.5e16}},
+        {" softening=\"-1\"", {}},
+        {" softening=\"1e400\"", {}},
+        {" softening=\"1e200\"", {}},
+        {" softening=\"0\"", {}},
+        {" maxstep=\"86400\"", {TIntegratorKind::Euler, 0.0, 0.0, 0.0, TForceKind::Exact, 0.0, 0.0, 86400.0}},
+        {" maxstep=\"-1\"", {}},
     };
     for (const TCase& Case : Cases)
         EXPECT_TRUE(Read(Case.Attributes) == Case.Expected) << Case.Attributes;

@@ -35,7 +35,7 @@ done
 # the videos. Open MPI is only for the MPI package: the desktop programs must
 # install without it.
 depends=$(dpkg-deb -f "$main" Depends)
-for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6 libavcodec libavformat libswscale; do
+for lib in libqt6widgets6 libqt6charts6 libqt6svg6 libxml2 libc6 libavcodec libavformat libswscale qt6-translations-l10n; do
     grep -q "$lib" <<<"$depends" || fail "kelvara: Depends lacks $lib: $depends"
 done
 if grep -q 'mpi' <<<"$depends"; then fail "kelvara depends on MPI: $depends"; fi

@@ -36,13 +36,19 @@ CASES = [
      dict(integrator="yoshida4", forces="tree", dt=1e12, threads=2), 10),
     ("disc-ias15-tree", lambda: kelvara.Simulation.disc(200), ["--disc", 200],
      dict(integrator="ias15", forces="tree", theta=0.4, dt=1e13, threads=0), 8),
+    ("spiral-softened-leapfrog-kdk-2", lambda: kelvara.Simulation.spiral(300, diameter=(1e9, 3e9)),
+     ["--spiral", 300, "--diameter", 1e9, 3e9],
+     dict(integrator="leapfrog-kdk", softening=2e9, dt=10000, threads=2), 50),
+    # The galaxy's softening and method from its file, taken by both.
+    ("galaxy-file-softening", lambda: kelvara.Simulation(DATA / "scenarios/Galaxienkollision.xgs"),
+     [DATA / "scenarios/Galaxienkollision.xgs"], dict(threads=2), 5),
     # The file's own method, time step and tolerance, taken by both.
     ("pythagoras-file-settings", lambda: kelvara.Simulation(DATA / "scenarios/Pythagoras.xgs"),
      [DATA / "scenarios/Pythagoras.xgs"], dict(threads=2), 200),
 ]
 
 CLI_OPTION = dict(integrator="--integrator", tolerance="--tolerance", forces="--forces", theta="--theta",
-                  dt="--dt", threads="--threads")
+                  softening="--softening", dt="--dt", threads="--threads")
 
 
 @pytest.mark.parametrize("name, build, source, settings, run", CASES, ids=[case[0] for case in CASES])

@@ -87,8 +87,9 @@ def test_refused_bodies_are_not_added():
 
 # The command line's words, with the property in place of the option.
 @pytest.mark.parametrize("setting, value, message", [
-    ("integrator", "rk4", "integrator: unknown method 'rk4' (euler, leapfrog, yoshida4 or ias15)"),
+    ("integrator", "rk4", "integrator: unknown method 'rk4' (euler, leapfrog, yoshida4, ias15, leapfrog-kdk or yoshida4-kdk)"),
     ("forces", "fmm", "forces: unknown kind 'fmm' (exact or tree)"),
+    ("softening", -1.0, "softening: expected a length of 0 m or more"),
     ("tolerance", 0.0, "tolerance: expected a number above 0"),
     ("tolerance", math.inf, "tolerance: not a finite number: inf"),
     ("theta", 1.5, "theta: expected an opening angle above 0 and at most 1"),

@@ -81,7 +81,7 @@ private slots:
         SettingsWindow->TrailsCheck->setChecked(true);
         SettingsWindow->ConservationCheck->setChecked(true);
         Simulation->SelectBody(0, false);
-        Driver()->RunSteps(4 * TTrailRecorder::StepsPerSample); // trails to draw
+        Driver()->RunSteps(128); // trails to draw
         const std::uint64_t RendersBefore = SimulatorWindow->ViewBox->KeptPicture().Renders();
 
         constexpr auto HoldFor = std::chrono::seconds(2);

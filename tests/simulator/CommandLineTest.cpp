@@ -2,6 +2,7 @@
 // display, and a scenario named on the command line opens as the open button
 // opens one, or leaves the default scenario running when it cannot be read.
 #include "gui/CommandLine.h"
+#include "gui/Language.h"
 #include "tests/common/ModalDialogs.h"
 #include "tests/simulator/ProgramWindows.h"
 #include "tests/simulator/TestMain.h"
@@ -12,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <vector>
 
@@ -187,6 +189,21 @@ private slots:
         QCOMPARE(Unknown, Name + QStringLiteral(": unknown option --no-such-option\n"));
     }
 
+    // In German the toolkit's own texts (the dialogs' standard buttons) are
+    // German too, from the system's catalogue; in English they stay English.
+    void TheToolkitSpeaksTheWindowsLanguage()
+    {
+        const auto Cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        QCOMPARE(Cancel(), QStringLiteral("Cancel"));
+        QVERIFY(InstallLanguage(TLanguage::German));
+        QCOMPARE(Cancel(), QStringLiteral("Abbrechen"));
+        for (QTranslator* Translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(Translator);
+            delete Translator;
+        }
+        QCOMPARE(Cancel(), QStringLiteral("Cancel"));
+    }
+
     void OpeningAFileFromTheCommandLine()
     {
         QTemporaryDir Folder;
@@ -203,17 +220,18 @@ private slots:
         const std::int32_t DefaultCount = Simulation->Driver()->System()->GetCount();
 
         {
-            // Unreadable: the error is shown, the default scenario runs on.
+            // Unreadable: the error is shown and, as after the open button,
+            // the default scenario waits, paused, for Run.
             TModalCatcher Catcher;
             SimulatorWindow->OpenFromCommandLine(Folder.filePath("fehlt.xgs"));
             QCOMPARE(Catcher.Messages.size(), 1);
             QVERIFY2(Catcher.Messages.constFirst().contains(QStringLiteral("fehlt.xgs")),
                      qPrintable(Catcher.Messages.constFirst()));
-            QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
+            QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
             const double Before = Simulation->Driver()->GetElapsedTime();
-            QTRY_VERIFY(ElapsedAfterAWhile() > Before);
+            QCOMPARE(ElapsedAfterAWhile(), Before);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
-            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QVERIFY(!Simulation->History().CanUndo());
         }
         {
             // Readable: its bodies, paused, and reset still goes back to the
@@ -225,9 +243,20 @@ private slots:
             QCOMPARE(Simulation->Driver()->System()->GetCount(), 2);
             const double Before = Simulation->Driver()->GetElapsedTime();
             QCOMPARE(ElapsedAfterAWhile(), Before);
-            QVERIFY(Simulation->UndoHistory.CanUndo());
+            QVERIFY(Simulation->History().CanUndo());
             Simulation->Driver()->Pause(true, true);
             QCOMPARE(Simulation->Driver()->System()->GetCount(), DefaultCount);
+        }
+        {
+            // With run settings, as the example list loads it: its method
+            // and step, from time 0, and a reset returns to it.
+            Simulation->Driver()->SetElapsedTime(1e9);
+            SimulatorWindow->OpenFromCommandLine(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Trojaner.xgs"));
+            QCOMPARE(Simulation->Method(), TIntegratorKind::Yoshida4);
+            QCOMPARE(Simulation->Driver()->GetRequestedTimeStep(), 187000.0);
+            QCOMPARE(Simulation->Driver()->GetElapsedTime(), 0.0);
+            Simulation->Reset();
+            QCOMPARE(Simulation->Driver()->System()->GetCount(), 14);
         }
 
         QVERIFY(DestroyProgramWindows());

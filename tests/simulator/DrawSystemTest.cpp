@@ -486,6 +486,40 @@ private slots:
         QCOMPARE(Bare.pixel(Width / 2 + 50, Y), Image.pixel(Width / 2 + 50, Y));
     }
 
+    // Names stay out of the box the status lines take: there the lines are
+    // drawn over the picture and a name under them would make both
+    // unreadable. Elsewhere the same name is drawn.
+    void NamesStayOutOfTheStatusLines()
+    {
+        constexpr int Width = 320, Height = 240;
+        TGSystem System;
+        // At the top left of the box (the start view puts the origin in the
+        // middle), and one at the bottom right.
+        AddBody(System, "Stern-oben-links", -PixelsToWorld(150), -PixelsToWorld(110));
+        AddBody(System, "Stern-unten", PixelsToWorld(40), PixelsToWorld(60));
+        TPicture Picture = TakePicture(System, Width, Height, TView{}, true);
+        const auto Lit = [&](const TPicture& Drawn, QRect Box) {
+            QImage Image(Width, Height, QImage::Format_RGB32);
+            {
+                QPainter Canvas(&Image);
+                DrawPicture(Canvas, Width, Height, Drawn);
+            }
+            int Count = 0;
+            for (int Y = Box.top(); Y <= Box.bottom(); ++Y)
+                for (int X = Box.left(); X <= Box.right(); ++X)
+                    Count += (Image.pixel(X, Y) & 0xFFFFFF) != 0;
+            return Count;
+        };
+        const QRect Clear(0, 0, 200, 40);
+        const QRect Below(150, 170, 170, 60);
+        const int WithName = Lit(Picture, Clear);
+        const int OtherName = Lit(Picture, Below);
+        Picture.ClearWidth = Clear.width();
+        Picture.ClearHeight = Clear.height();
+        QVERIFY2(Lit(Picture, Clear) < WithName - 20, qPrintable(QString::number(WithName)));
+        QCOMPARE(Lit(Picture, Below), OtherName);
+    }
+
     void BodyColours_data()
     {
         QTest::addColumn<int>("Color");

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -137,7 +139,7 @@ private:
         Driver()->RunSteps(1);
         RestoreSnapshot(System(), Scene());
         Driver()->Republish(); // shown as a window's change is
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
         Simulation->View = TView{};
         Simulation->View.OffsetX = 5;
         Simulation->View.OffsetY = -7;
@@ -244,6 +246,35 @@ private slots:
     }
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
 
+    // "Einwerfen" held down looks unlike released, not by a shade of grey:
+    // a click meant to select would otherwise throw a body in.
+    void ThrowInLooksDownWhenDown()
+    {
+        SettingsWindow->show();
+        QPushButton* Button = SettingsWindow->ThrowInButton;
+        const auto MeanColour = [Button] {
+            const QImage Picture = Button->grab().toImage();
+            double Sum[3] = {0.0, 0.0, 0.0};
+            int Count = 0;
+            // The middle third across, clear of the caption's letters' ends.
+            for (int Y = Picture.height() / 4; Y < Picture.height() * 3 / 4; ++Y)
+                for (int X = 2; X < Picture.width() / 5; ++X, ++Count) {
+                    const QColor C = Picture.pixelColor(X, Y);
+                    Sum[0] += C.red();
+                    Sum[1] += C.green();
+                    Sum[2] += C.blue();
+                }
+            return std::array<double, 3>{Sum[0] / Count, Sum[1] / Count, Sum[2] / Count};
+        };
+        const auto Up = MeanColour();
+        Button->setChecked(true);
+        const auto Down = MeanColour();
+        Button->setChecked(false);
+        const double Apart = std::abs(Up[0] - Down[0]) + std::abs(Up[1] - Down[1]) + std::abs(Up[2] - Down[2]);
+        QVERIFY2(Apart > 100.0, qPrintable(QString::number(Apart)));
+        QCOMPARE(MeanColour(), Up);
+    }
+
     // Each key against its button (or, without one, the command it stands
     // for): from the same start, both end in the same visible state, and
     // that state is not the start.
@@ -312,7 +343,7 @@ private slots:
         // Nothing selected: Del does nothing and records nothing.
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QCOMPARE(System().GetCount(), 2);
-        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->History().UndoCount(), std::size_t{1});
     }
 
     // A double click is two clicks: each release chooses the nearest body,
@@ -440,7 +471,7 @@ private slots:
         const double TimeAfter = Driver()->GetElapsedTime();
         QCOMPARE(TimeAfter, Action == "reset" || Action == "example" ? 0.0 : 12345.0);
         QVERIFY(!SameBits(After, Before));
-        QCOMPARE(Simulation->UndoHistory.UndoCount(), std::size_t{1});
+        QCOMPARE(Simulation->History().UndoCount(), std::size_t{1});
 
         Activate();
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
@@ -475,10 +506,10 @@ private slots:
         Simulation->SelectBody(0, false);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(Simulation->UndoHistory.CanRedo());
+        QVERIFY(Simulation->History().CanRedo());
         Simulation->SelectBody(2, false);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Delete);
-        QVERIFY(!Simulation->UndoHistory.CanRedo());
+        QVERIFY(!Simulation->History().CanRedo());
         const TBodySnapshot Two = Now();
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(SameBits(Now(), Two));
@@ -501,7 +532,7 @@ private slots:
             const TBodySnapshot Cube = Now();
             Activate();
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier);
-            QVERIFY(Simulation->UndoHistory.CanRedo());
+            QVERIFY(Simulation->History().CanRedo());
             const TBodySnapshot Before = Now();
             TModalCatcher Catcher;
             if (ByButton) {
@@ -522,8 +553,8 @@ private slots:
                          : QStringLiteral("solsys.xgs: das Standardszenario wurde nicht gefunden; gesucht in ");
             QVERIFY2(Catcher.Messages.constFirst().startsWith(Expected), qPrintable(Catcher.Messages.constFirst()));
             QVERIFY(SameBits(Now(), Before));
-            QVERIFY(!Simulation->UndoHistory.CanUndo());
-            QCOMPARE(Simulation->UndoHistory.RedoCount(), std::size_t{1});
+            QVERIFY(!Simulation->History().CanUndo());
+            QCOMPARE(Simulation->History().RedoCount(), std::size_t{1});
             Activate();
             QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(SameBits(Now(), Cube));

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -119,6 +120,39 @@ private slots:
 
     // Far from the origin the 32-bit pan cannot reach the bodies at the
     // scale their spread allows: a coarser step still shows them all.
+    // Fitted to the motion, a planet on a circular orbit round a close
+    // binary stays in view all the way round, and the view is centred on
+    // the centre of mass; fitted to the positions now, the far side of its
+    // orbit is out of view.
+    void FittedToTheMotionTheOrbitStaysInView()
+    {
+        const double Star = 1e30, R = 2.0 * AstronomicalUnit;
+        const double V = std::sqrt(GravityConstant * 2.0 * Star / R);
+        TGSystem System;
+        AddBody(System, "A", -1e9, 0.0, 1e8, 0xFFFFFF, Star);
+        AddBody(System, "B", 1e9, 0.0, 1e8, 0xFFFFFF, Star);
+        AddBody(System, "Planet", R, 0.0, 1e6, 0xFFFFFF, 1e20);
+        System.Objects[2]->SpeedY = V;
+        TPublishedBodies Copy;
+        Copy.Take(System);
+        constexpr int Width = 640, Height = 448;
+        const TFitMargins Margins;
+        const auto Inside = [&](const TView& View, double X, double Y) {
+            const TScreenPoint P = PointToScreen(X, Y, ViewCentre(Copy, View), View, Width, Height);
+            return P.X >= 0 && P.X < Width && P.Y >= 0 && P.Y < Height;
+        };
+        TView Now;
+        FitView(Copy, Now, Width, Height, Margins);
+        QVERIFY(!Inside(Now, -R, 0.0));
+        TView Motion;
+        FitViewToMotion(Copy, Motion, Width, Height, Margins);
+        for (const auto& [X, Y] : {std::pair{R, 0.0}, {-R, 0.0}, {0.0, R}, {0.0, -R}})
+            QVERIFY2(Inside(Motion, X, Y), qPrintable(QStringLiteral("%1 %2").arg(X).arg(Y)));
+        const TScreenPoint Middle = PointToScreen(0.0, 0.0, ViewCentre(Copy, Motion), Motion, Width, Height);
+        QVERIFY(std::abs(Middle.X - Width / 2) <= 1);
+        QVERIFY(std::abs(Middle.Y - Height / 2) <= 1);
+    }
+
     void FarFromTheOrigin()
     {
         TGSystem System;

@@ -99,3 +99,12 @@ inline void Wheel(int Notches)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(SimulatorWindow->ViewBox, &Event);
 }
+
+// The time-per-second mode on (Held) or off with Target, as the settings
+// window's "aktualisieren" leaves it.
+inline void SetPace(bool Held, double Target)
+{
+    Simulation->HoldTimePerSecond(Target);
+    if (!Held)
+        Simulation->EndTimePerSecond();
+}

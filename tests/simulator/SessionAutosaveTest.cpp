@@ -178,6 +178,12 @@ void SessionAutosaveTest::theClockWrites()
     Session.Now.Bodies = {Body("A", 1.0, 2.0)};
     TSessionAutosave Autosave(Dir.path().toStdString(), Session.Copier(), std::chrono::milliseconds(20));
     Autosave.Begin();
+    // Not before Start: the last session's file stays as it was while the
+    // question whether to bring it back is open.
+    QTest::qWait(100);
+    QCOMPARE(Session.Copies, 0);
+    QVERIFY(!fs::exists(Autosave.SavePath()));
+    Autosave.Start();
     QTRY_VERIFY(fs::exists(Autosave.SavePath()));
     Autosave.End();
     const int Copies = Session.Copies;

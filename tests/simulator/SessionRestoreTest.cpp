@@ -1,7 +1,8 @@
 // The autosave through the program: a running Kelvara killed after an
-// autosave leaves it; the next start asks "Letzte Sitzung wiederherstellen?"
-// and, on yes, brings back those bodies bit for bit, paused, an undo step
-// away from what the start showed; on no, the start is as always.
+// autosave leaves it; the next start asks "Letzte Sitzung wiederherstellen?",
+// touching the file not at all while it asks, and, on yes, brings back
+// those bodies bit for bit, paused, an undo step away from what the start
+// showed, and writes them at once; on no, the start is as always.
 #include "tests/common/ModalDialogs.h"
 #include "tests/simulator/ProgramWindows.h"
 #include "simulator/SessionAutosave.h"
@@ -9,6 +10,7 @@
 #include "tests/simulator/TestMain.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -38,6 +40,27 @@ bool SameAsSimulation(const TGSystem& Saved)
     return true;
 }
 
+QByteArray ReadBytes(const fs::path& Path)
+{
+    QFile File(QString::fromStdString(Path.string()));
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// Whether process Id holds a flock, from /proc/locks.
+bool HoldsAFileLock(qint64 Id)
+{
+    QFile Locks(QStringLiteral("/proc/locks"));
+    if (!Locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Pid = QByteArray::number(Id);
+    for (const QByteArray& Line : Locks.readAll().split('\n')) {
+        const QList<QByteArray> Fields = Line.simplified().split(' ');
+        if (Fields.size() > 4 && Fields[1] == "FLOCK" && Fields[4] == Pid)
+            return true;
+    }
+    return false;
+}
+
 // Answers the next message box with the button whose text is Answer, after
 // noting its question.
 void Answer(QObject* Parent, const QString& Answer, QString& Question)
@@ -61,18 +84,24 @@ private:
     QTemporaryDir State;
     fs::path Folder() const { return fs::path(State.path().toStdString()) / "kelvara"; }
 
-private slots:
-    // A real Kelvara with an autosave every 0.2 s, killed once it has
-    // written one while running.
-    void initTestCase()
+    // A real Kelvara in the state folder, with an autosave every 0.2 s.
+    void StartKelvara(QProcess& Kelvara) const
     {
-        QProcess Kelvara;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert(QStringLiteral("XDG_STATE_HOME"), State.path());
         Environment.insert(QStringLiteral("KELVARA_AUTOSAVE_SECONDS"), QStringLiteral("0.2"));
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Kelvara.setProcessEnvironment(Environment);
         Kelvara.start(QStringLiteral(KELVARA_PROGRAM), {});
+    }
+
+private slots:
+    // A real Kelvara with an autosave every 0.2 s, killed once it has
+    // written one while running.
+    void initTestCase()
+    {
+        QProcess Kelvara;
+        StartKelvara(Kelvara);
         QVERIFY(Kelvara.waitForStarted());
         const fs::path Saved = Folder() / "autosave.checkpoint";
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Saved), 20000);
@@ -82,6 +111,24 @@ private slots:
         Kelvara.kill();
         QVERIFY(Kelvara.waitForFinished());
         QVERIFY(fs::exists(Folder() / "session.lock"));
+    }
+
+    // Started again, the program asks and waits: five intervals later the
+    // killed session's file has the same bytes.
+    void theQuestionLeavesTheFileAlone()
+    {
+        const fs::path Saved = Folder() / "autosave.checkpoint";
+        const QByteArray Before = ReadBytes(Saved);
+        QProcess Kelvara;
+        StartKelvara(Kelvara);
+        QVERIFY(Kelvara.waitForStarted());
+        // Holding the session's lock means the question is up (or about to
+        // be); the kernel's list of locks says so without touching it.
+        QTRY_VERIFY_WITH_TIMEOUT(HoldsAFileLock(Kelvara.processId()), 20000);
+        QTest::qWait(1500);
+        QCOMPARE(ReadBytes(Saved), Before);
+        Kelvara.kill();
+        QVERIFY(Kelvara.waitForFinished());
     }
 
     void cleanup()
@@ -124,12 +171,14 @@ private slots:
         QVERIFY(SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
         QCOMPARE(Simulation->Driver()->GetElapsedTime(), Expected.State.ElapsedTime);
         // As after an open: the start's bodies are one undo step away.
-        QVERIFY(Simulation->UndoHistory.CanUndo());
-        // Restored bodies are safe already: nothing written until they change.
-        const auto Written = fs::last_write_time(Autosave.SavePath());
-        Autosave.SaveIfChanged();
+        QVERIFY(Simulation->History().CanUndo());
+        // Written at once, the scenario with them, so that the next crash
+        // loses nothing.
         Autosave.Wait();
-        QCOMPARE(fs::last_write_time(Autosave.SavePath()), Written);
+        const TCheckpoint Written = ReadCheckpoint(Autosave.SavePath().string());
+        QVERIFY(SameAsSimulation(*Written.System));
+        QVERIFY(Written.Scenario);
+        QCOMPARE(Written.State.ElapsedTime, Expected.State.ElapsedTime);
         Autosave.End();
         QVERIFY(!fs::exists(Autosave.SavePath()));
     }

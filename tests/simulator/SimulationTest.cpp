@@ -1,14 +1,20 @@
 // The simulation's commands without any window: a parked driver on two
 // bodies, changed only through the commands under test.
 #include "engine/GSystem.h"
+#include "files/Checkpoint.h"
 #include "driver/GSystemThread.h"
 #include "tests/common/MakeBody.h"
 #include "gui/NumberFormat.h"
+#include "simulator/SessionAutosave.h"
 #include "simulator/Simulation.h"
 #include "tests/simulator/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <limits>
@@ -48,7 +54,7 @@ class SimulationTest : public QObject {
         System().AddObject(MakeBody("B", 6.0, 2.0, 1e12, 0.0));
         System().SaveBackup();
         Simulation->Driver()->Republish(); // shown as a window's change is
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
     }
 
 private slots:
@@ -103,7 +109,7 @@ private slots:
         const TResetPoint Point = SetResetPoint ? TResetPoint::Set : TResetPoint::Keep;
         if (Fails) {
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->ChangeBodies(Action, Point));
-            QVERIFY(!Simulation->UndoHistory.CanUndo());
+            QVERIFY(!Simulation->History().CanUndo());
             QCOMPARE(Replaced.size(), 0);
             QVERIFY(Simulation->Parked());
             Simulation->Reset(); // to the unchanged reset point
@@ -113,7 +119,7 @@ private slots:
         Simulation->ChangeBodies(Action, Point);
         QVERIFY(Simulation->Parked());
         QCOMPARE(Replaced.size(), 1);
-        QVERIFY(Simulation->UndoHistory.CanUndo());
+        QVERIFY(Simulation->History().CanUndo());
         Simulation->Reset();
         QCOMPARE(System().GetCount(), SetResetPoint ? 3 : 2);
         Simulation->Undo(); // the reset
@@ -126,11 +132,11 @@ private slots:
     {
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
         Simulation->Undo();
-        QVERIFY(Simulation->UndoHistory.CanRedo());
+        QVERIFY(Simulation->History().CanRedo());
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 Simulation->LoadScenario("no such file.xgs", TResetPoint::Keep));
-        QVERIFY(Simulation->UndoHistory.CanRedo());
-        QVERIFY(!Simulation->UndoHistory.CanUndo());
+                                 Simulation->OpenScenario("no such file.xgs"));
+        QVERIFY(Simulation->History().CanRedo());
+        QVERIFY(!Simulation->History().CanUndo());
         QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
     }
 
@@ -199,7 +205,7 @@ private slots:
             QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Texts)), Outcome);
         QCOMPARE(System().GetObject(1)->Mass, NewMass);
         QCOMPARE(System().GetObject(1)->Diameter, NewDiameter);
-        QCOMPARE(Simulation->UndoHistory.CanUndo(), Recorded);
+        QCOMPARE(Simulation->History().CanUndo(), Recorded);
     }
 
     void ThrowInUsesTheArmedTexts()
@@ -210,16 +216,16 @@ private slots:
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Neu"));
         QCOMPARE(System().GetObject(2)->Mass, 3.0);
-        QVERIFY(Simulation->UndoHistory.CanUndo());
+        QVERIFY(Simulation->History().CanUndo());
 
         // Refused by the system: no step; refused as a number: no body either.
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
         Simulation->SetThrowIn(true, {QStringLiteral("Null"), QStringLiteral("0"), QStringLiteral("1e6")});
         QVERIFY(!Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
         Simulation->SetThrowIn(true, {QStringLiteral("Falsch"), QStringLiteral("x"), QStringLiteral("1e6")});
         QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
         QCOMPARE(System().GetCount(), 3);
-        QVERIFY(!Simulation->UndoHistory.CanUndo());
+        QVERIFY(!Simulation->History().CanUndo());
     }
 
     void LeavingThrowInAsksOnlyWhileArmed()
@@ -240,7 +246,7 @@ private slots:
         QSignalSpy Deleted(Simulation, &TSimulation::SelectedBodyDeleted);
         Simulation->DeleteSelectedBody(); // nothing selected
         QCOMPARE(Deleted.size(), 0);
-        QVERIFY(!Simulation->UndoHistory.CanUndo());
+        QVERIFY(!Simulation->History().CanUndo());
 
         Simulation->PickAt(Box, Box, Box / 2, Box / 2);
         QCOMPARE(Simulation->SelectedBody(), 0);
@@ -289,7 +295,7 @@ private slots:
         Driver->RunSteps(1); // a new step takes effect with the next step
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step);
         Simulation->Faster();
-        QCOMPARE(Simulation->TargetTimePerSecond, 20.0 * Step / 0.8);
+        QCOMPARE(Simulation->TargetTimePerSecond(), 20.0 * Step / 0.8);
 
         // A jump of the time is no progress: the rates stay one tick.
         Simulation->Reset();
@@ -396,8 +402,7 @@ private slots:
         QCOMPARE(Driver->GetTimeLimit(), None);
     }
 
-    // An example's settings: method, step, pace, tolerance; a file that
-    // says none of them leaves them alone.
+    // An example's settings: method, step, pace, tolerance and forces.
     void ExampleSettings()
     {
         TGSystemThread* Driver = Simulation->Driver();
@@ -406,80 +411,212 @@ private slots:
         QCOMPARE(Applied.size(), 1);
         QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
         QCOMPARE(Simulation->Tolerance(), 2e-11);
-        QVERIFY(Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 3e11);
+        QVERIFY(Simulation->ConstantTimePerSecond());
+        QCOMPARE(Simulation->TargetTimePerSecond(), 3e11);
         QCOMPARE(Driver->GetTimeLimit(), 0.0);
 
         Simulation->LoadExample("scenarios/Planetenring.xgs");
         QCOMPARE(Simulation->Method(), TIntegratorKind::Leapfrog);
         QCOMPARE(Simulation->Tolerance(), DefaultTolerance); // the file gives none
-        QCOMPARE(Simulation->TargetTimePerSecond, 4320.0);
-        Simulation->EndTimePerSecond();
-        Driver->RunSteps(1);
-        QCOMPARE(Driver->GetTimeStep(), 20.0);
+        QCOMPARE(Simulation->TargetTimePerSecond(), 4320.0);
+        QCOMPARE(Driver->GetRequestedTimeStep(), 20.0);
 
-        Simulation->SetMethod(TIntegratorKind::Yoshida4);
-        Simulation->HoldTimePerSecond(7.0);
-        Driver->SetTimeStep(3.0);
-        Driver->SetElapsedTime(1e6);
-        Simulation->LoadExample("solsys.xgs");
-        QCOMPARE(Applied.size(), 2);
-        QCOMPARE(Driver->GetTimeLimit(), 0.0); // paced from the example's start
-        QCOMPARE(Simulation->Method(), TIntegratorKind::Yoshida4);
-        QVERIFY(Simulation->ConstantTimePerSecond);
-        QCOMPARE(Simulation->TargetTimePerSecond, 7.0);
-        Simulation->EndTimePerSecond();
-        Driver->RunSteps(1);
-        QCOMPARE(Driver->GetTimeStep(), 3.0);
-
-        // A step without a pace is the constant step of the default method.
-        TScenarioSettings StepOnly;
-        StepOnly.TimeStep = 60.0;
-        Simulation->HoldTimePerSecond(7.0);
-        QVERIFY(Simulation->ApplyScenarioSettings(StepOnly));
-        QCOMPARE(Simulation->Method(), TIntegratorKind::Euler);
-        QVERIFY(!Simulation->ConstantTimePerSecond);
-        Driver->RunSteps(1);
-        QCOMPARE(Driver->GetTimeStep(), 60.0);
-    }
-
-    // An example's forces and angle as its method: the large galaxy
-    // collision runs on the tree, an example that names a method but no
-    // forces on exact forces at the default angle, and a file that says
-    // nothing leaves them alone.
-    void ExampleForces()
-    {
-        TGSystemThread* Driver = Simulation->Driver();
-        QSignalSpy Applied(Simulation, &TSimulation::RunSettingsApplied);
         Simulation->LoadExample("scenarios/Galaxienkollision-20000.xgs");
         QCOMPARE(System().GetCount(), 20002);
-        QCOMPARE(Applied.size(), 1);
-        QCOMPARE(Applied.at(0).at(0).value<TScenarioSettings>().Forces, TForceKind::Tree);
+        QCOMPARE(Applied.last().at(0).value<TScenarioSettings>().Forces, TForceKind::Tree);
         QCOMPARE(Driver->GetForces(), TForceKind::Tree);
         QCOMPARE(Driver->GetTheta(), 0.5);
-
-        Simulation->SetTheta(QStringLiteral("0.8"));
-        Simulation->LoadExample("solsys.xgs");
-        QCOMPARE(Applied.size(), 1);
-        QCOMPARE(Driver->GetForces(), TForceKind::Tree);
-        QCOMPARE(Driver->GetTheta(), 0.8);
-
+        // A method but no forces: exact forces at the default angle.
         Simulation->LoadExample("scenarios/Trojaner.xgs");
-        QCOMPARE(Applied.size(), 2);
         QCOMPARE(Driver->GetForces(), TForceKind::Exact);
         QCOMPARE(Driver->GetTheta(), DefaultTheta);
+    }
 
-        // An angle the tree cannot use counts as none.
-        TScenarioSettings Wide;
-        Wide.Forces = TForceKind::Tree;
-        Wide.Theta = 0.3;
-        QVERIFY(Simulation->ApplyScenarioSettings(Wide));
-        QCOMPARE(Driver->GetTheta(), 0.3);
-        Wide.Theta = 2.0;
-        QVERIFY(Simulation->ApplyScenarioSettings(Wide));
-        QCOMPARE(Driver->GetForces(), TForceKind::Tree);
-        QCOMPARE(Driver->GetTheta(), DefaultTheta);
-        Simulation->SetForces(TForceKind::Exact);
+    // The softening comes with the bodies: a galaxy example's or file's; a
+    // file that names none and a generator run with the person's own, which
+    // is none until one is typed; the settings window's field follows every
+    // change, and a restored session brings its own back.
+    void SofteningFollowsTheBodies()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        QSignalSpy Changed(Simulation, &TSimulation::SofteningChanged);
+        Simulation->LoadExample("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Simulation->OpenScenario("solsys.xgs");
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Simulation->OpenScenario("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QCOMPARE(Driver->GetSoftening(), 0.0);
+        Simulation->SetSoftening(QStringLiteral("1e9"));
+        QCOMPARE(Driver->GetSoftening(), 1e9);
+        Driver->RunSteps(2);
+        QCOMPARE(Changed.size(), 5);
+        QCOMPARE(Changed.last().at(0).toDouble(), 1e9);
+        // The autosave's copy keeps it for a restored session.
+        TCheckpoint Last;
+        TSessionCopy Copy = Simulation->CopyForAutosave();
+        QCOMPARE(Copy.State.Softening, 1e9);
+        // Typed, it is the person's own: a generated system runs with it.
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QCOMPARE(Driver->GetSoftening(), 1e9);
+        Simulation->LoadExample("scenarios/Galaxienkollision.xgs");
+        QCOMPARE(Driver->GetSoftening(), 2e19);
+        Last.State = Copy.State;
+        Last.System = std::make_unique<TGSystem>();
+        for (const TMasseObjekt& Body : Copy.Bodies)
+            Last.System->Objects.Add(CopyObject(Body));
+        Simulation->RestoreSession(Last);
+        QCOMPARE(Driver->GetSoftening(), 1e9);
+    }
+
+    // Every path that replaces the bodies brings their settings: an
+    // example's never outlive it, and bodies that carry none run with what
+    // the person chose themselves.
+    void SettingsTravelWithTheBodies()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        const auto Runs = [&](TIntegratorKind Method, double Step, double Pace) {
+            return Simulation->Method() == Method && Driver->GetRequestedTimeStep() == Step &&
+                   Simulation->ConstantTimePerSecond() == (Pace > 0.0) &&
+                   (Pace == 0.0 || Simulation->TargetTimePerSecond() == Pace);
+        };
+        QVERIFY(Runs(TIntegratorKind::Euler, 1.0, 0.0));
+        Simulation->LoadExample("scenarios/Trojaner.xgs");
+        QVERIFY(Runs(TIntegratorKind::Yoshida4, 187000.0, 1e8));
+        Simulation->LoadDefaultScenario();
+        QVERIFY(Runs(TIntegratorKind::Euler, 1.0, 0.0));
+        Simulation->Undo(); // the example again, with its settings
+        QVERIFY(Runs(TIntegratorKind::Yoshida4, 187000.0, 1e8));
+        Simulation->Undo(); // the start's bodies, with the person's own
+        QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
+        QVERIFY(Runs(TIntegratorKind::Euler, 1.0, 0.0));
+        Simulation->Redo();
+        QVERIFY(Runs(TIntegratorKind::Yoshida4, 187000.0, 1e8));
+
+        // The person's own, chosen while the example runs: the next
+        // scenario without settings runs with them.
+        Simulation->SetMethod(TIntegratorKind::Leapfrog);
+        Simulation->EndTimePerSecond();
+        Simulation->SetTimeStep(3.0);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        QVERIFY(Runs(TIntegratorKind::Leapfrog, 3.0, 0.0));
+        // ... and the step buttons change them while they are in force.
+        Driver->RunSteps(1);
+        Simulation->Faster();
+        QCOMPARE(Simulation->OwnSettings().TimeStep, 3.0 / 0.8);
+
+        // A reset returns to the example with its settings, and a reset
+        // to bodies without any to the person's own.
+        Simulation->LoadExample("scenarios/Doppelstern.xgs");
+        Simulation->OpenScenario("solsys.xgs"); // keeps the reset point
+        QVERIFY(Runs(TIntegratorKind::Leapfrog, 3.0 / 0.8, 0.0));
+        Simulation->Reset();
+        QVERIFY(Runs(TIntegratorKind::Ias15, 3600.0, 1e6));
+        QCOMPARE(System().GetCount(), 3);
+        Simulation->GenerateSpiral({1e9, 1e8, 1e29, 1e25, 1e9, 1e3, 12});
+        Simulation->Reset();
+        QVERIFY(Runs(TIntegratorKind::Leapfrog, 3.0 / 0.8, 0.0));
+    }
+
+    // Undoing a step inside one scenario leaves what runs alone: the
+    // person's change of the step outlives a deleted body's return.
+    void UndoWithinAScenarioKeepsTheSettings()
+    {
+        Simulation->LoadExample("scenarios/Trojaner.xgs");
+        Simulation->Driver()->SetTimeStep(5000.0);
+        Simulation->SelectBody(0, false);
+        Simulation->DeleteSelectedBody();
+        Simulation->Undo();
+        QCOMPARE(Simulation->Driver()->GetRequestedTimeStep(), 5000.0);
+    }
+
+    // A file with settings opens as an example loads: the reset point, at
+    // time 0, nothing selected, fitted; one without them keeps all of that.
+    void OpeningAFileWithSettingsStartsItAfresh()
+    {
+        QSignalSpy Fit(Simulation, &TSimulation::FitRequested);
+        Simulation->Driver()->SetElapsedTime(5.0);
+        Simulation->SelectBody(1, false);
+        Simulation->OpenScenario("solsys.xgs");
+        QCOMPARE(Simulation->Driver()->GetElapsedTime(), 5.0);
+        QCOMPARE(Simulation->SelectedBody(), 1);
+        QCOMPARE(Fit.size(), 0);
+
+        Simulation->OpenScenario("scenarios/Pythagoras.xgs");
+        QCOMPARE(Simulation->Driver()->GetElapsedTime(), 0.0);
+        QCOMPARE(Simulation->SelectedBody(), -1);
+        QCOMPARE(Fit.size(), 1);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
+        Simulation->Driver()->SetElapsedTime(7.0);
+        Simulation->Reset();
+        QCOMPARE(System().GetCount(), 3);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
+    }
+
+    // Save writes the settings in force, whatever the file opened said;
+    // the start's settings write none, so such a file keeps its bytes.
+    void SaveWritesTheSettingsInForce()
+    {
+        const QString Folder = QDir::temp().filePath(QStringLiteral("kelvara-save-settings-%1").arg(getpid()));
+        QDir().mkpath(Folder);
+        const std::string File = QDir(Folder).filePath(QStringLiteral("saved.xgs")).toStdString();
+        const auto Root = [&File] {
+            QFile In(QString::fromStdString(File));
+            In.open(QIODevice::ReadOnly);
+            const QByteArray Text = In.readAll();
+            const qsizetype From = Text.indexOf("<gsystem");
+            return QString::fromUtf8(Text.mid(From, Text.indexOf('>', From) - From + 1));
+        };
+        Simulation->SaveScenario(File);
+        QCOMPARE(Root(), QStringLiteral("<gsystem name=\"GSystem\">"));
+
+        Simulation->LoadExample("scenarios/Trojaner.xgs");
+        Simulation->SetMethod(TIntegratorKind::Ias15);
+        Simulation->SetTolerance(QStringLiteral("1e-10"));
+        Simulation->EndTimePerSecond();
+        Simulation->SetTimeStep(100.0);
+        Simulation->SaveScenario(File);
+        QCOMPARE(Root(), QStringLiteral("<gsystem integrator=\"ias15\" name=\"GSystem\" timestep=\"100\" "
+                                        "tolerance=\"1E-10\">"));
+        QDir(Folder).removeRecursively();
+    }
+
+    // The whole scenario goes into the autosave and comes back from it.
+    void AutosaveCarriesTheScenario()
+    {
+        Simulation->LoadExample("scenarios/Trojaner.xgs");
+        Simulation->OpenScenario("solsys.xgs");
+        Simulation->Driver()->SetElapsedTime(42.0);
+        Simulation->Driver()->Republish();
+        const TSessionCopy Copy = Simulation->CopyForAutosave();
+        QVERIFY(Copy.Scenario);
+        QCOMPARE(Copy.Scenario->Backup.size(), std::size_t{14});
+        QVERIFY(Copy.Scenario->OwnInForce);
+        QCOMPARE(Copy.Scenario->BackupSettings.Integrator, TIntegratorKind::Yoshida4);
+        TCheckpoint Last = ParseCheckpoint(CheckpointBytes(Copy.Bodies, Copy.State, &*Copy.Scenario), "autosave");
+
+        // Another session: the person's own differ, the bodies are others.
+        Simulation->SetMethod(TIntegratorKind::Leapfrog);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
+        Simulation->RestoreSession(Last);
+        QCOMPARE(System().GetCount(), 10);
+        QCOMPARE(Simulation->Driver()->GetElapsedTime(), 42.0);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Euler);
+        QCOMPARE(Simulation->OwnSettings().Integrator, TIntegratorKind::Euler);
+        Simulation->Reset();
+        QCOMPARE(System().GetCount(), 14);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Yoshida4);
+        QCOMPARE(Simulation->Driver()->GetRequestedTimeStep(), 187000.0);
+
+        // An older autosave: no scenario, but what its steps ran with.
+        Last.Scenario.reset();
+        Last.State.Method = TIntegratorKind::Leapfrog;
+        Last.State.TimeStep = 250.0;
+        Simulation->RestoreSession(Last);
+        QCOMPARE(System().GetCount(), 10);
+        QCOMPARE(Simulation->Method(), TIntegratorKind::Leapfrog);
+        QCOMPARE(Simulation->Driver()->GetRequestedTimeStep(), 250.0);
     }
 
     // The step in use and the method, for any method but the default.
@@ -509,6 +646,77 @@ private slots:
         QCOMPARE(TreeLines.at(3), QString::fromUtf8("Kräfte: genähert (θ = 0.7)"));
         Simulation->SetForces(TForceKind::Exact);
         QCOMPARE(Simulation->StatusLines().size(), 7);
+    }
+
+    // Paced by the time limit, a fixed-step method's rate is its steps
+    // counted and its step line the step asked for: the last step before
+    // the limit is shortened (25 s at 10 s a step: 10, 10 and 5), which
+    // neither divides the interval's time nor is the step in use.
+    void PacedRatesCountTheSteps()
+    {
+        TGSystemThread* Driver = Simulation->Driver();
+        TOverlaySwitches Show;
+        Simulation->SetOverlay(Show);
+        Simulation->SetMethod(TIntegratorKind::Leapfrog);
+        Simulation->SetTimeStep(10.0);
+        Simulation->HoldTimePerSecond(25.0);
+        Simulation->Measure();
+        Simulation->Run();
+        Simulation->AdvancePace(1.0);
+        QTRY_COMPARE(Driver->GetElapsedTime(), 25.0);
+        QTRY_COMPARE(Driver->GetTimeStep(), 5.0);
+        Simulation->Measure();
+        QCOMPARE(Simulation->CalcsPerSecond, 3.0);
+        QCOMPARE(Simulation->BridgedTime, 25.0);
+        const QStringList Lines = Simulation->StatusLines();
+        QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 10.00"));
+        QCOMPARE(Lines.at(3), QStringLiteral("Berechnungen/sec: 3"));
+        Simulation->Pause();
+    }
+
+    // After an undo the editor is told the selected body's values as they
+    // are again, and that it is gone when the undo removed it.
+    void UndoShowsTheSelectedBodyAgain()
+    {
+        QSignalSpy Picked(Simulation, &TSimulation::BodyPicked);
+        QSignalSpy Gone(Simulation, &TSimulation::SelectedBodyDeleted);
+        Simulation->SelectBody(0, false);
+        QCOMPARE(Simulation->EditSelectedBody({QStringLiteral("A"), QStringLiteral("9"), QStringLiteral("1")}),
+                 TEditOutcome::Edited);
+        Simulation->Undo();
+        QCOMPARE(Picked.size(), 1);
+        const auto Texts = Picked.at(0).at(0).value<TBodyEditorTexts>();
+        QCOMPARE(Texts.Name, QStringLiteral("A"));
+        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        QCOMPARE(Gone.size(), 0);
+        Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 1});
+        Simulation->SelectBody(1, false);
+        Simulation->Undo(); // the two bodies again: body 1 is B
+        QCOMPARE(Picked.size(), 2);
+        Simulation->Redo(); // one body: the selection is past the end
+        QCOMPARE(Gone.size(), 1);
+    }
+
+    // Right after an example loads, before its first step, the step line
+    // shows the example's step, not the one of the scenario before it.
+    void TheStepLineShowsANewStepAtOnce()
+    {
+        TOverlaySwitches Show;
+        Simulation->SetOverlay(Show);
+        Simulation->Driver()->RunSteps(1); // a step of a second in effect
+        Simulation->LoadExample("scenarios/Pythagoras.xgs");
+        QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Genauigkeit(sec): 1000000000.00"));
+    }
+
+    // A start that waits for a question steps nothing until Run.
+    void AParkedStartWaitsForRun()
+    {
+        TSimulation Waiting(TDriverStart::Parked);
+        QVERIFY(Waiting.Parked());
+        QTest::qWait(100);
+        QCOMPARE(Waiting.Driver()->GetStepCount(), std::uint64_t{0});
+        Waiting.Run();
+        QTRY_VERIFY(Waiting.Driver()->GetStepCount() > 0);
     }
 
     void ThreadCountReachesTheDriver()

@@ -120,10 +120,22 @@ private slots:
         TStatusSwitches OnlyStep{false, true, false, false, false, false, false};
         QTest::newRow("approximate forces after the method, decimal comma")
             << "de_DE" << TreeWithMethod << OnlyStep
-            << QStringList{"Genauigkeit(sec): 0,5", "Verfahren: Leapfrog",
+            << QStringList{"Genauigkeit(sec): 0,50", "Verfahren: Leapfrog",
                            QString::fromUtf8("Kräfte: genähert (θ = 0,25)")};
         QTest::newRow("approximate forces switched off with the step")
             << "C" << Tree << OnlyCount << QStringList{"Anzahl Objekte: 3"};
+        // A day a step reads as the default step does, not as "8.64e+04";
+        // only an adaptive step below a hundredth keeps four digits.
+        TStatusValues Day = SampleValues();
+        Day.Method = TIntegratorKind::Yoshida4;
+        Day.TimeStep = 86400.0;
+        QTest::newRow("a long step of another method")
+            << "C" << Day << OnlyStep << QStringList{"Genauigkeit(sec): 86400.00", "Verfahren: Yoshida 4. Ordnung"};
+        TStatusValues Short = Day;
+        Short.Method = TIntegratorKind::Ias15;
+        Short.TimeStep = 1.25e-3;
+        QTest::newRow("a short adaptive step")
+            << "C" << Short << OnlyStep << QStringList{"Genauigkeit(sec): 0.00125", "Verfahren: IAS15 (adaptiv)"};
         TStatusValues ExactWithAngle = SampleValues();
         ExactWithAngle.Theta = 0.7;
         QTest::newRow("exact forces") << "C" << ExactWithAngle << OnlyStep

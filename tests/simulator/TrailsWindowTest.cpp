@@ -94,12 +94,12 @@ private slots:
     void cleanupTestCase() { QVERIFY(DestroyProgramWindows()); }
     void cleanup() { SettingsWindow->TrailsCheck->setChecked(false); }
 
-    // One sample every StepsPerSample steps of the driver, however often the
-    // window paints in between: painted after every few steps or not at
-    // all, the same run from the same start leaves the same trails.
-    void SampledByStepsNotByPaints()
+    // Sampled by the driver's simulated time, however often the window
+    // paints in between: painted after every few steps or not at all, the
+    // same run from the same start leaves the same trails.
+    void SampledByTimeNotByPaints()
     {
-        constexpr int Steps = 10 * TTrailRecorder::StepsPerSample + 7;
+        constexpr int Steps = 327;
         TTrailCopy Runs[2];
         for (int Run = 0; Run < 2; ++Run) {
             Start(Run == 0 ? 0 : 2);
@@ -117,7 +117,8 @@ private slots:
             Runs[Run] = CopyNow();
         }
         QCOMPARE(Runs[0].Ends.size(), std::size_t{10});
-        QCOMPARE(Runs[0].Ends.front(), 11); // ten samples and the body now
+        QVERIFY(Runs[0].Ends.front() > 3); // some samples and the body now
+        QVERIFY(Runs[0].Ends.front() < Steps / 4); // not one a step
         QCOMPARE(Runs[0].Ends, Runs[1].Ends);
         QVERIFY(SamePoints(Runs[0].Points, Runs[1].Points));
     }
@@ -132,18 +133,23 @@ private slots:
         Simulation->Pause();
         // Short steps: a few samples between merges.
         Driver()->SetTimeStep(60.0);
-        Driver()->RunSteps(2 * TTrailRecorder::StepsPerSample);
+        Driver()->RunSteps(64);
         const auto Before = TrailsByBody();
         const int Bodies = static_cast<int>(Before.size());
         for (const auto& Entry : Before)
-            QCOMPARE(Entry.second.size(), std::size_t{2});
+            QCOMPARE(Entry.second.size(), Before.begin()->second.size());
         int Count = Bodies;
         for (int Tries = 0; Tries < 200 && Count == Bodies; ++Tries) {
-            Driver()->RunSteps(TTrailRecorder::StepsPerSample);
+            Driver()->RunSteps(32);
             TStepLockGuard Lock(Driver());
             Count = System().GetCount();
         }
         QVERIFY(Count < Bodies);
+        {
+            // One more sample at least, whenever the next would be due.
+            TStepLockGuard Lock(Driver());
+            Driver()->Trails().Sample(System().Objects);
+        }
         SimulatorWindow->ViewBox->repaint();
         const auto After = TrailsByBody();
         QCOMPARE(static_cast<int>(After.size()), Count);
@@ -159,13 +165,16 @@ private slots:
     void DeleteDropsOneTrail()
     {
         Start();
-        Driver()->RunSteps(3 * TTrailRecorder::StepsPerSample);
+        Driver()->RunSteps(96);
         const auto Before = TrailsByBody();
         PMasseObjekt Deleted = nullptr;
+        PMasseObjekt First = nullptr;
         {
             TStepLockGuard Lock(Driver());
             Deleted = System().Objects[2];
+            First = System().Objects[0];
         }
+        QVERIFY(Before.at(First).size() > 1);
         Simulation->SelectBody(2, false);
         Simulation->DeleteSelectedBody();
         const auto After = TrailsByBody();
@@ -173,7 +182,6 @@ private slots:
         for (const auto& [Body, Trail] : After) {
             QVERIFY(Body != Deleted);
             QVERIFY(SamePoints(Trail, Before.at(Body)));
-            QCOMPARE(Trail.size(), std::size_t{3});
         }
 
         // The last body deleted and one thrown in at once, which may well be
@@ -189,7 +197,7 @@ private slots:
         QCOMPARE(System().Objects[System().GetCount() - 1]->Name, std::string("Komet"));
         Driver()->Trails().Follow(System().Objects);
         QCOMPARE(Driver()->Trails().Length(System().GetCount() - 1), 0);
-        QCOMPARE(Driver()->Trails().Length(0), 3);
+        QCOMPARE(static_cast<std::size_t>(Driver()->Trails().Length(0)), Before.at(First).size());
     }
 
     // Whatever replaces the bodies takes every trail with it; the picture
@@ -204,13 +212,13 @@ private slots:
     {
         QFETCH(QString, Action);
         Start();
-        Simulation->UndoHistory.Clear();
+        Simulation->ClearHistory();
         SettingsWindow->CountEdit->setText(QStringLiteral("27"));
         if (Action == "undo") {
             Simulation->SelectBody(3, false);
             Simulation->DeleteSelectedBody();
         }
-        Driver()->RunSteps(3 * TTrailRecorder::StepsPerSample);
+        Driver()->RunSteps(96);
         QVERIFY(!CopyNow().Ends.empty());
         TModalCatcher Catcher;
         Catcher.FileName = QStringLiteral("solsys.xgs");
@@ -235,11 +243,11 @@ private slots:
         Simulation->Pause();
         SimulatorWindow->ViewBox->repaint();
         QVERIFY(CopyNow().Ends.empty());
-        // Trails start afresh from there.
-        Driver()->RunSteps(TTrailRecorder::StepsPerSample);
+        // Trails start afresh from there, with the first step.
+        Driver()->RunSteps(1);
         const TTrailCopy Fresh = CopyNow();
         QVERIFY(!Fresh.Ends.empty());
-        QCOMPARE(Fresh.Ends.front(), 2);
+        QCOMPARE(Fresh.Ends.front(), 2); // that sample and the body now
     }
 
     // The largest generated lattice: a few samples each within the budget,
@@ -275,7 +283,7 @@ private slots:
     void OffAndOnAgainWhilePausedShowsNoOldTrails()
     {
         Start();
-        Driver()->RunSteps(40 * TTrailRecorder::StepsPerSample);
+        Driver()->RunSteps(1280);
         SimulatorWindow->ViewBox->repaint();
         const QImage With = SimulatorWindow->ViewBox->grab().toImage();
         SettingsWindow->TrailsCheck->setChecked(false);
@@ -285,6 +293,28 @@ private slots:
         SettingsWindow->TrailsCheck->setChecked(true);
         SimulatorWindow->ViewBox->repaint();
         QVERIFY(SimulatorWindow->ViewBox->grab().toImage() == Off);
+    }
+
+    // At the start's step of one second, at the start's view: after eleven
+    // and a half days the inner planets trail arcs a person can see (a
+    // sample every 32 steps left 256 of them within two hours of orbit,
+    // under a pixel).
+    void TrailsShowAtTheStartsStep()
+    {
+        Start();
+        SettingsWindow->NamesCheck->setChecked(false);
+        Driver()->SetTimeStep(1.0);
+        QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
+        Driver()->RunSteps(1000000);
+        SimulatorWindow->ViewBox->repaint();
+        const QImage With = SimulatorWindow->ViewBox->grab().toImage();
+        SettingsWindow->TrailsCheck->setChecked(false);
+        SimulatorWindow->ViewBox->repaint();
+        const QImage Bare = SimulatorWindow->ViewBox->grab().toImage();
+        const int TrailPixels = LitPixels(With) - LitPixels(Bare);
+        QVERIFY2(TrailPixels > 60, qPrintable(QString::number(TrailPixels)));
+        SettingsWindow->TrailsCheck->setChecked(true);
+        SettingsWindow->NamesCheck->setChecked(true);
     }
 
     // For a person to look at: the solar system after a year and a half at

@@ -398,6 +398,54 @@ TEST_F(CheckpointRun, TreeForcesResumeBitForBit)
     EXPECT_NE(R.Err.find("theta it was written with, 0.6, not 0.5"), std::string::npos) << R.Err;
 }
 
+// A softened run goes on softened, exact or tree forces alike, and gives the
+// bits of the run that was never stopped; a resume that asks for another
+// softening is refused.
+TEST_F(CheckpointRun, SofteningResumesBitForBit)
+{
+    for (const char* Forces : {"exact", "tree"}) {
+        const std::string Run = "run --spiral 300 --diameter 1e8 3e9 --dt 200 --threads 2 --integrator leapfrog "
+                                "--softening 2e9 --forces " +
+                                std::string(Forces);
+        const TCliResult Whole = Cli(Run + " --steps 30 --dump-exact whole.txt");
+        ASSERT_EQ(Whole.Status, 0) << Forces << ": " << Whole.Err;
+        EXPECT_NE(Whole.Out.find("softening 2e+09 m"), std::string::npos) << Whole.Out;
+        const TCliResult Plain = Cli(Run.substr(0, Run.find(" --softening")) + " --steps 30 --dump-exact plain.txt");
+        ASSERT_EQ(Plain.Status, 0) << Plain.Err;
+        EXPECT_NE(ReadText(In("plain.txt")), ReadText(In("whole.txt"))) << "the softening should change the run";
+        fs::remove(In("soft.ckpt"));
+        ASSERT_EQ(Cli(Run + " --steps 12 --checkpoint soft.ckpt").Status, 0) << Forces;
+        const TCliResult Resumed = Cli("run --cube 3 --steps 30 --resume soft.ckpt --dump-exact resumed.txt");
+        ASSERT_EQ(Resumed.Status, 0) << Forces << ": " << Resumed.Err;
+        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Forces;
+    }
+    const TCliResult R = Cli("run --cube 3 --steps 30 --softening 1e9 --resume soft.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("softening it was written with, 2000000000 m, not 1000000000 m"), std::string::npos)
+        << R.Err;
+}
+
+// The adaptive method's largest step goes on from a checkpoint as well; a
+// resume that asks for another is refused.
+TEST_F(CheckpointRun, TheLargestStepResumesBitForBit)
+{
+    const std::string Run = "run --spiral 64 --diameter 2e9 2e10 --dt 1 --max-step 1e5 --integrator ias15 --threads 2";
+    const TCliResult Whole = Cli(Run + " --steps 40 --dump-exact whole.txt");
+    ASSERT_EQ(Whole.Status, 0) << Whole.Err;
+    const TCliResult Capped = Cli("run --spiral 64 --diameter 2e9 2e10 --dt 1 --integrator ias15 --steps 40");
+    ASSERT_EQ(Capped.Status, 0) << Capped.Err;
+    EXPECT_NE(Capped.Out.find("simulated time 40 s"), std::string::npos) << "--dt alone is the largest step";
+    EXPECT_EQ(Whole.Out.find("simulated time 40 s"), std::string::npos) << Whole.Out;
+    fs::remove(In("max.ckpt"));
+    ASSERT_EQ(Cli(Run + " --steps 15 --checkpoint max.ckpt").Status, 0);
+    const TCliResult Resumed = Cli("run --cube 3 --steps 40 --resume max.ckpt --dump-exact resumed.txt");
+    ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
+    EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt")));
+    const TCliResult R = Cli("run --cube 3 --steps 40 --max-step 2e5 --resume max.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("largest step it was written with, 100000 s, not 200000 s"), std::string::npos) << R.Err;
+}
+
 TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)
 {
     const char* Cases[] = {
@@ -581,15 +629,20 @@ TEST_F(CheckpointRun, AResultThatCannotBeWrittenAtTheEndIsKept)
 
 // Checkpoints written before the method's state had named parts (the
 // tolerance then the first number of the method's section) go on to the
-// bodies of the run that was never stopped.
+// bodies of the run that was never stopped. The adaptive method's six steps
+// in its file were chosen by the step criterion of that time (the sums over
+// all bodies), today's run chooses them per body: it goes on from the file's
+// state, but to other bits.
 TEST_F(CheckpointRun, CheckpointsOfTheFirstLayoutResumeBitForBit)
 {
     const struct {
         const char* File;
         const char* Run;
+        bool SameBits = true;
     } Cases[] = {
-        {"ias15-at-6.ckpt", "--spiral 12 --integrator ias15 --tolerance 1e-10 --dt 2000"},
-        {"leapfrog-at-6.ckpt", "--spiral 12 --integrator leapfrog --dt 2000"},
+        {"ias15-at-6.ckpt", "--spiral 12 --integrator ias15 --tolerance 1e-10 --dt 2000", false},
+        // Then the leapfrog was kick-drift-kick.
+        {"leapfrog-at-6.ckpt", "--spiral 12 --integrator leapfrog-kdk --dt 2000"},
         {"tree-at-6.ckpt", "--spiral 12 --forces tree --theta 0.7 --dt 2000"},
     };
     for (const auto& Case : Cases) {
@@ -598,6 +651,6 @@ TEST_F(CheckpointRun, CheckpointsOfTheFirstLayoutResumeBitForBit)
         const TCliResult Resumed = Cli(std::string("run --steps 12 --resume ") + KELVARA_CHECKPOINTS_DIR + "/" +
                                        Case.File + " --dump-exact resumed.txt");
         ASSERT_EQ(Resumed.Status, 0) << Case.File << ": " << Resumed.Err;
-        EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt"))) << Case.File;
+        EXPECT_EQ(ReadText(In("resumed.txt")) == ReadText(In("whole.txt")), Case.SameBits) << Case.File;
     }
 }

@@ -165,8 +165,8 @@ TEST_F(CliBench, JsonWithAMethodCountsItsForceEvaluations)
     ASSERT_TRUE(std::regex_match(R.Lines[0], M, Object)) << R.Lines[0];
     const double Steps = std::stod(M[1]);
     const double Evaluations = std::stod(M[3]);
-    // Three a step, and one more at the start.
-    EXPECT_EQ(Evaluations, 3.0 * Steps + 1.0);
+    // Three a step (drift-kick-drift needs none at the start).
+    EXPECT_EQ(Evaluations, 3.0 * Steps);
     EXPECT_NEAR(std::stod(M[4]), Evaluations * 780.0 / std::stod(M[2]), 1.0 + Evaluations * 780.0 / std::stod(M[2]) * 0.01);
 }
 

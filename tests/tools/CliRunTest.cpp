@@ -362,7 +362,7 @@ TEST_F(CliRun, AFilesMethodAndStepApplyUnlessGiven)
     TCliResult R = Cli("run pair.xgs --steps 4 --save out.xgs");
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_NE(R.Out.find("steps 4, simulated time 4000 s"), std::string::npos) << R.Out;
-    EXPECT_NE(R.Out.find("method leapfrog, force evaluations 5"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("method leapfrog, force evaluations 4"), std::string::npos) << R.Out;
     // The save keeps them.
     EXPECT_NE(ReadFile(In("out.xgs")).find("<gsystem integrator=\"leapfrog\" name=\"GSystem\" timestep=\"1000\">"),
               std::string::npos);

@@ -202,6 +202,8 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
     } Cases[] = {
         {"ias15 spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 30 --integrator ias15 --tolerance 1e-8"},
         {"leapfrog spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog"},
+        {"softened leapfrog-kdk spiral",
+         "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog-kdk --softening 3e9"},
         {"file's method and step", "pair.xgs --steps 200"},
     };
     for (const auto& Case : Cases) {

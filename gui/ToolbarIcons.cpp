@@ -1,4 +1,4 @@
-#include "simulator/ToolbarIcons.h"
+#include "gui/ToolbarIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -711,7 +711,9 @@ void TSettingsWindow::OnToleranceEdited()
     // A refused text gives way to the value in force, so the field never
     // shows a tolerance the steps do not use.
     try {
-        Simulation.SetTolerance(ToleranceEdit->text());
+        // A tolerance of 0 or less would shrink every step to nothing.
+        Simulation.SetTolerance(StrToFloatWhere(ToleranceEdit->text(), [](double Value) { return Value > 0.0; },
+                                                tr("Die Toleranz muss größer als 0 sein!")));
     } catch (...) {
         ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
         throw;
@@ -728,7 +730,9 @@ void TSettingsWindow::OnForcesChosen()
 void TSettingsWindow::OnThetaEdited()
 {
     try {
-        Simulation.SetTheta(ThetaEdit->text());
+        // The driver would ignore an angle it cannot use; a person is told.
+        Simulation.SetTheta(
+            StrToFloatWhere(ThetaEdit->text(), ValidTheta, tr("θ muss größer als 0 und höchstens 1 sein!")));
     } catch (...) {
         ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
         throw;
@@ -737,7 +741,7 @@ void TSettingsWindow::OnThetaEdited()
 
 void TSettingsWindow::OnSofteningEdited()
 {
-    Simulation.SetSoftening(SofteningEdit->text());
+    Simulation.SetSoftening(StrToFloatWhere(SofteningEdit->text(), ValidSoftening));
 }
 
 void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)

@@ -829,11 +829,10 @@ TIntegratorKind TSimulation::Method() const
     return SystemThread->GetIntegrator();
 }
 
-void TSimulation::SetTolerance(const QString& Text)
+void TSimulation::SetTolerance(double Value)
 {
-    // A tolerance of 0 or less would shrink every step to nothing.
-    const double Value = StrToFloatWhere(Text, [](double Value) { return Value > 0.0; },
-                                         tr("Die Toleranz muss größer als 0 sein!"));
+    if (!(Value > 0.0 && std::isfinite(Value)))
+        return;
     SystemThread->SetTolerance(Value);
     Own.Tolerance = Value;
 }
@@ -934,10 +933,10 @@ TForceKind TSimulation::Forces() const
     return SystemThread->GetForces();
 }
 
-void TSimulation::SetTheta(const QString& Text)
+void TSimulation::SetTheta(double Value)
 {
-    // The driver would ignore an angle it cannot use; a person is told.
-    const double Value = StrToFloatWhere(Text, ValidTheta, tr("θ muss größer als 0 und höchstens 1 sein!"));
+    if (!ValidTheta(Value))
+        return;
     SystemThread->SetTheta(Value);
     Own.Theta = Value;
 }
@@ -947,16 +946,17 @@ double TSimulation::Theta() const
     return SystemThread->GetTheta();
 }
 
-void TSimulation::SetSoftening(const QString& Text)
+void TSimulation::SetSoftening(double Epsilon)
 {
-    const double Value = StrToFloatWhere(Text, ValidSoftening);
-    SetSofteningLength(Value);
-    Own.Softening = Value;
+    if (!ValidSoftening(Epsilon))
+        return;
+    SetSofteningLength(Epsilon);
+    Own.Softening = Epsilon;
 }
 
 void TSimulation::SetSofteningLength(double Epsilon)
 {
-    if (Epsilon == SystemThread->GetSoftening())
+    if (!ValidSoftening(Epsilon) || Epsilon == SystemThread->GetSoftening())
         return;
     SystemThread->SetSoftening(Epsilon);
     // Another softening is another potential energy: the readout starts anew.

@@ -225,9 +225,10 @@ public:
     // is paced as it always was (the time step re-sized once a second).
     void SetMethod(TIntegratorKind Kind);
     TIntegratorKind Method() const;
-    // The adaptive method's tolerance as typed; throws StrToFloat's refusal,
-    // and one that says the range for a number that is not above 0.
-    void SetTolerance(const QString& Text);
+    // The adaptive method's tolerance, the person's own; a number not above
+    // 0, which would shrink every step to nothing, is ignored (the window
+    // tells the person the range).
+    void SetTolerance(double Value);
     double Tolerance() const;
     // The repaint tick, RealSeconds after the last one. With any method but
     // the default, the time-per-second mode lets the driver integrate up to
@@ -243,15 +244,16 @@ public:
     // Exact forces (the default) or the tree's, from the next step on.
     void SetForces(TForceKind Kind);
     TForceKind Forces() const;
-    // The tree's opening angle as typed; throws StrToFloat's refusal, and
-    // one that says the range for a number outside 0 < theta <= 1 (ValidTheta).
-    void SetTheta(const QString& Text);
+    // The tree's opening angle, the person's own; one outside
+    // 0 < theta <= 1 (ValidTheta) is ignored, as the driver would.
+    void SetTheta(double Value);
     double Theta() const;
-    // The softening length in metres as typed (TGSystem::SetSoftening), from
-    // the next step on; throws StrToFloat's refusal, and the same refusal for
-    // a negative or infinite length (ValidSoftening). A change restarts the
-    // conservation readout: the potential energy is another.
-    void SetSoftening(const QString& Text);
+    // The softening length in metres (TGSystem::SetSoftening), from the
+    // next step on: SetSoftening the person's own, SetSofteningLength one
+    // that comes with bodies. A negative or infinite length (ValidSoftening)
+    // is ignored. A change restarts the conservation readout: the potential
+    // energy is another.
+    void SetSoftening(double Epsilon);
     void SetSofteningLength(double Epsilon);
     double Softening() const;
 

@@ -585,6 +585,14 @@ Measures how many steps per second the simulation engine makes.
 <context>
     <name>TSettingsWindow</name>
     <message>
+        <source>Die Toleranz muss größer als 0 sein!</source>
+        <translation>The tolerance must be greater than 0!</translation>
+    </message>
+    <message>
+        <source>θ muss größer als 0 und höchstens 1 sein!</source>
+        <translation>θ must be greater than 0 and at most 1!</translation>
+    </message>
+    <message>
         <source>Drei Sterne auf einer Acht</source>
         <comment>example scenario</comment>
         <translation>Three stars on a figure eight</translation>
@@ -820,17 +828,6 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Glättungslänge (m):</source>
         <translation>Softening length (m):</translation>
-    </message>
-</context>
-<context>
-    <name>TSimulation</name>
-    <message>
-        <source>Die Toleranz muss größer als 0 sein!</source>
-        <translation>The tolerance must be greater than 0!</translation>
-    </message>
-    <message>
-        <source>θ muss größer als 0 und höchstens 1 sein!</source>
-        <translation>θ must be greater than 0 and at most 1!</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -309,18 +310,21 @@ private slots:
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step * 0.8);
     }
 
-    // The method reaches the driver; a tolerance is taken only above 0.
+    // The method reaches the driver; a tolerance is taken only above 0 (the
+    // window refuses typed text before it, SettingsAccuracyTest).
     void MethodAndTolerance()
     {
         TGSystemThread* Driver = Simulation->Driver();
         Simulation->SetMethod(TIntegratorKind::Ias15);
         QCOMPARE(Driver->GetIntegrator(), TIntegratorKind::Ias15);
         QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
-        Simulation->SetTolerance(QStringLiteral(" 1e-12 "));
+        Simulation->SetTolerance(1e-12);
         QCOMPARE(Driver->GetTolerance(), 1e-12);
-        for (const char* Refused : {"", "fein", "0", "-1e-9", "inf"}) {
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->SetTolerance(QString::fromLatin1(Refused)));
+        QCOMPARE(Simulation->OwnSettings().Tolerance, 1e-12);
+        for (const double Refused : {0.0, -1e-9, std::numeric_limits<double>::infinity(), std::nan("")}) {
+            Simulation->SetTolerance(Refused);
             QCOMPARE(Simulation->Tolerance(), 1e-12);
+            QCOMPARE(Simulation->OwnSettings().Tolerance, 1e-12);
         }
     }
 
@@ -333,13 +337,14 @@ private slots:
         Simulation->SetForces(TForceKind::Tree);
         QCOMPARE(Driver->GetForces(), TForceKind::Tree);
         QCOMPARE(Simulation->Forces(), TForceKind::Tree);
-        Simulation->SetTheta(QStringLiteral(" 1 "));
+        Simulation->SetTheta(1.0);
         QCOMPARE(Driver->GetTheta(), 1.0);
-        Simulation->SetTheta(QStringLiteral("0.3"));
+        Simulation->SetTheta(0.3);
         QCOMPARE(Driver->GetTheta(), 0.3);
-        for (const char* Refused : {"", "eng", "0", "-1", "1.5", "1.0000001", "inf", "nan"}) {
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->SetTheta(QString::fromLatin1(Refused)));
+        for (const double Refused : {0.0, -1.0, 1.5, 1.0000001, std::numeric_limits<double>::infinity(), std::nan("")}) {
+            Simulation->SetTheta(Refused);
             QCOMPARE(Simulation->Theta(), 0.3);
+            QCOMPARE(Simulation->OwnSettings().Theta, 0.3);
         }
         Simulation->SetForces(TForceKind::Exact);
         QCOMPARE(Driver->GetForces(), TForceKind::Exact);
@@ -448,8 +453,13 @@ private slots:
         QCOMPARE(Driver->GetSoftening(), 2e19);
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
         QCOMPARE(Driver->GetSoftening(), 0.0);
-        Simulation->SetSoftening(QStringLiteral("1e9"));
+        Simulation->SetSoftening(1e9);
         QCOMPARE(Driver->GetSoftening(), 1e9);
+        for (const double Refused : {-1.0, std::numeric_limits<double>::infinity()}) {
+            Simulation->SetSoftening(Refused);
+            QCOMPARE(Driver->GetSoftening(), 1e9);
+            QCOMPARE(Simulation->OwnSettings().Softening, 1e9);
+        }
         Driver->RunSteps(2);
         QCOMPARE(Changed.size(), 5);
         QCOMPARE(Changed.last().at(0).toDouble(), 1e9);
@@ -573,7 +583,7 @@ private slots:
 
         Simulation->LoadExample("scenarios/Trojaner.xgs");
         Simulation->SetMethod(TIntegratorKind::Ias15);
-        Simulation->SetTolerance(QStringLiteral("1e-10"));
+        Simulation->SetTolerance(1e-10);
         Simulation->EndTimePerSecond();
         Simulation->SetTimeStep(100.0);
         Simulation->SaveScenario(File);
@@ -640,7 +650,7 @@ private slots:
 
         // The forces in use, from the driver.
         Simulation->SetForces(TForceKind::Tree);
-        Simulation->SetTheta(QStringLiteral("0.7"));
+        Simulation->SetTheta(0.7);
         const QStringList TreeLines = Simulation->StatusLines();
         QCOMPARE(TreeLines.size(), 8);
         QCOMPARE(TreeLines.at(3), QString::fromUtf8("Kräfte: genähert (θ = 0.7)"));

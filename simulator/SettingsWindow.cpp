@@ -34,7 +34,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -625,13 +627,32 @@ void TSettingsWindow::OnThrowInClicked()
     // Throw-in mode: the button just stays where the user put it; the main
     // window throws bodies in while it is down. With a selection it edits,
     // and a refused number leaves the button down: releasing it tries again.
-    switch (Simulation.EditSelectedBody(BodyEditorTexts())) {
+    // Both numbers are read before the edit, but a refusal counts only where
+    // the reading would have happened: after the name check, the mass first,
+    // then the diameter (a refused diameter still sets the mass).
+    std::exception_ptr Refusal;
+    const auto Read = [&Refusal](const QString& Text) -> std::optional<double> {
+        try {
+            return StrToFloat(Text);
+        } catch (...) {
+            if (!Refusal)
+                Refusal = std::current_exception();
+            return std::nullopt;
+        }
+    };
+    TBodyEdit Edit;
+    Edit.Name = NameBox->currentText().toStdString();
+    Edit.Mass = Read(MassEdit->text());
+    Edit.Diameter = Read(DiameterEdit->text());
+    switch (Simulation.EditSelectedBody(Edit)) {
     case TEditOutcome::NothingSelected:
         return;
     case TEditOutcome::BodyGone:
         ShowMessage(tr("Fehler: Objekt nicht mehr vorhanden"));
         break;
     case TEditOutcome::Edited:
+        if (Refusal)
+            std::rethrow_exception(Refusal);
         break;
     }
     ReleaseToggle();

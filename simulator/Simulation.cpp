@@ -374,27 +374,13 @@ void TSimulation::DeleteSelectedBody()
     ShowSelectionState();
 }
 
-TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
+TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
 {
     if (View.Selected == -1)
         return TEditOutcome::NothingSelected;
-
-    // Both numbers are read before the lock is taken, but a refusal counts
-    // only where the reading would have happened: after the name check, the
-    // mass first, then the diameter.
-    std::exception_ptr Refusal;
-    const auto Read = [&Refusal](const QString& Text) -> std::optional<double> {
-        try {
-            return StrToFloat(Text);
-        } catch (...) {
-            if (!Refusal)
-                Refusal = std::current_exception();
-            return std::nullopt;
-        }
-    };
-    const std::optional<double> Mass = Read(Texts.Mass);
-    const std::optional<double> Diameter = Read(Texts.Diameter);
-    const std::string Name = Texts.Name.toStdString();
+    const std::optional<double>& Mass = Edit.Mass;
+    const std::optional<double>& Diameter = Edit.Diameter;
+    const std::string& Name = Edit.Name;
 
     bool Present = false;
     std::optional<TBodySnapshot> Before;
@@ -420,11 +406,7 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
     }
     if (Before)
         RecordUndoStep(std::move(*Before), std::move(Reference));
-    if (!Present)
-        return TEditOutcome::BodyGone;
-    if (Refusal)
-        std::rethrow_exception(Refusal);
-    return TEditOutcome::Edited;
+    return Present ? TEditOutcome::Edited : TEditOutcome::BodyGone;
 }
 
 bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,

@@ -58,6 +58,14 @@ struct TBodyEditorTexts {
     QString Diameter;
 };
 
+// An edit of the selected body as the editor read it: the name it still
+// names, and each number unless its text was refused.
+struct TBodyEdit {
+    std::string Name;
+    std::optional<double> Mass;
+    std::optional<double> Diameter;
+};
+
 // The generators' fields, read from the settings window.
 struct TGeneratorFields {
     double DiameterMax = 0.0, DiameterMin = 0.0, MassMax = 0.0, MassMin = 0.0, Spacing = 0.0;
@@ -137,10 +145,10 @@ public:
 
     // What a person does to single bodies while the driver runs, each an undo step.
     void DeleteSelectedBody();
-    // The mass (and, if it reads, the diameter) of the selected body, if the
-    // name box still names it. Throws the first refused number, the mass
-    // before the diameter; a refused diameter still sets the mass.
-    TEditOutcome EditSelectedBody(const TBodyEditorTexts& Texts);
+    // The mass (and, with it, the diameter if given) of the selected body,
+    // if the edit still names it: without a mass nothing changes, without a
+    // diameter the mass alone does.
+    TEditOutcome EditSelectedBody(const TBodyEdit& Edit);
     // A body with the throw-in texts, dragged from (X0, Y0) to (X1, Y1) in a
     // paint box of Width x Height; false when the system refuses it.
     bool ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,

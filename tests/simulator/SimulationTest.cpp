@@ -165,45 +165,44 @@ private slots:
         QCOMPARE(Simulation->Driver()->GetElapsedTime(), 5.0);
     }
 
-    // The selected body's mass and diameter from the editor's texts: the
-    // name must still match, and a refused number counts where it is read,
-    // the mass before the diameter.
+    // The selected body's mass and diameter from the editor: the name must
+    // still match; without a mass (its text refused) nothing changes, without
+    // a diameter the mass alone does.
     void EditSelectedBody_data()
     {
         QTest::addColumn<int>("Selected");
         QTest::addColumn<QString>("Name");
-        QTest::addColumn<QString>("Mass");
-        QTest::addColumn<QString>("Diameter");
-        QTest::addColumn<int>("Outcome"); // -1: a refused number
+        QTest::addColumn<double>("Mass"); // NaN: refused
+        QTest::addColumn<double>("Diameter");
+        QTest::addColumn<int>("Outcome");
         QTest::addColumn<double>("NewMass");
         QTest::addColumn<double>("NewDiameter");
         QTest::addColumn<bool>("Recorded");
         const int Edited = static_cast<int>(TEditOutcome::Edited);
         const int Gone = static_cast<int>(TEditOutcome::BodyGone);
         const int None = static_cast<int>(TEditOutcome::NothingSelected);
-        QTest::newRow("edited") << 1 << "B" << "7" << "3" << Edited << 7.0 << 3.0 << true;
-        QTest::newRow("nothing selected") << -1 << "B" << "7" << "3" << None << 6.0 << 2.0 << false;
-        QTest::newRow("other name") << 1 << "A" << "7" << "3" << Gone << 6.0 << 2.0 << false;
-        QTest::newRow("past the end") << 5 << "B" << "x" << "x" << Gone << 6.0 << 2.0 << false;
-        QTest::newRow("mass refused") << 1 << "B" << "x" << "3" << -1 << 6.0 << 2.0 << false;
-        QTest::newRow("diameter refused") << 1 << "B" << "7" << "x" << -1 << 7.0 << 2.0 << true;
+        const double Refused = std::nan("");
+        QTest::newRow("edited") << 1 << "B" << 7.0 << 3.0 << Edited << 7.0 << 3.0 << true;
+        QTest::newRow("nothing selected") << -1 << "B" << 7.0 << 3.0 << None << 6.0 << 2.0 << false;
+        QTest::newRow("other name") << 1 << "A" << 7.0 << 3.0 << Gone << 6.0 << 2.0 << false;
+        QTest::newRow("past the end") << 5 << "B" << Refused << Refused << Gone << 6.0 << 2.0 << false;
+        QTest::newRow("mass refused") << 1 << "B" << Refused << 3.0 << Edited << 6.0 << 2.0 << false;
+        QTest::newRow("diameter refused") << 1 << "B" << 7.0 << Refused << Edited << 7.0 << 2.0 << true;
     }
     void EditSelectedBody()
     {
         QFETCH(int, Selected);
         QFETCH(QString, Name);
-        QFETCH(QString, Mass);
-        QFETCH(QString, Diameter);
+        QFETCH(double, Mass);
+        QFETCH(double, Diameter);
         QFETCH(int, Outcome);
         QFETCH(double, NewMass);
         QFETCH(double, NewDiameter);
         QFETCH(bool, Recorded);
         Simulation->View.Selected = Selected;
-        const TBodyEditorTexts Texts{Name, Mass, Diameter};
-        if (Outcome == -1)
-            QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->EditSelectedBody(Texts));
-        else
-            QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Texts)), Outcome);
+        const auto Given = [](double Value) { return std::isnan(Value) ? std::nullopt : std::optional<double>(Value); };
+        const TBodyEdit Edit{Name.toStdString(), Given(Mass), Given(Diameter)};
+        QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Edit)), Outcome);
         QCOMPARE(System().GetObject(1)->Mass, NewMass);
         QCOMPARE(System().GetObject(1)->Diameter, NewDiameter);
         QCOMPARE(Simulation->History().CanUndo(), Recorded);
@@ -691,7 +690,7 @@ private slots:
         QSignalSpy Picked(Simulation, &TSimulation::BodyPicked);
         QSignalSpy Gone(Simulation, &TSimulation::SelectedBodyDeleted);
         Simulation->SelectBody(0, false);
-        QCOMPARE(Simulation->EditSelectedBody({QStringLiteral("A"), QStringLiteral("9"), QStringLiteral("1")}),
+        QCOMPARE(Simulation->EditSelectedBody({"A", 9.0, 1.0}),
                  TEditOutcome::Edited);
         Simulation->Undo();
         QCOMPARE(Picked.size(), 1);

@@ -77,18 +77,20 @@ void TCrew::SetThreadCount(std::int32_t Value)
 
 void TCrew::BeginStep(bool Shared)
 {
-    Probed = Threads > 0 && !Shared && Policy().LetsProbe();
+    Probed = !Workers.empty() && !Shared && Policy().LetsProbe();
     SoloStep = Probed && SoloProbe.Alone();
+    if (Probed)
+        StepBegan = std::chrono::steady_clock::now();
     if (FineStepsLeft > 0)
         --FineStepsLeft;
     if (AloneStepsLeft > 0)
         --AloneStepsLeft;
 }
 
-void TCrew::EndStep(std::chrono::nanoseconds Took)
+void TCrew::EndStep()
 {
     if (Probed)
-        SoloProbe.Record(Took);
+        SoloProbe.Record(std::chrono::steady_clock::now() - StepBegan);
 }
 
 void TCrew::SetTestHooks(TDriverTestHooks* Hooks)
@@ -101,6 +103,13 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
                                    const TForceTree* Tree)
 {
     const TCrewPolicy& Rules = Policy();
+    if (Workers.empty()) {
+        // Nobody to share with: the plan would be the one range the driver
+        // computes, and a few bodies' evaluation costs no more than planning it.
+        const TCalcOrder Whole{Phase, Bodies.Start, Bodies.End < 0 ? System.GetCount() : Bodies.End, Dt, &System,
+                               0, Rules.RangeHooks(), Tree};
+        return Captured([&] { ComputeOrder(Whole); });
+    }
     const TPhaseForcing Forced = Rules.Forcing();
     TPlanInput Input;
     Input.Phase = Phase;
@@ -140,7 +149,12 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
 std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
 {
     std::exception_ptr Error;
-    const auto Begin = std::chrono::steady_clock::now();
+    // The late worker rule compares the driver's own time with its wait; a
+    // phase that offers nothing waits for nobody and reads no clock.
+    bool Offered = false;
+    for (std::int32_t R = 0; R < Ranges; ++R)
+        Offered = Offered || Plan[static_cast<std::size_t>(R)].Offered;
+    const auto Begin = Offered ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const auto Compute = [&](const TPlannedRange& Range) {
         if (Error)
             return; // the step is abandoned anyway
@@ -166,7 +180,7 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (Base.Queue == nullptr)
             Compute(Range);
     }
-    const auto OwnEnd = std::chrono::steady_clock::now();
+    const auto OwnEnd = Offered ? std::chrono::steady_clock::now() : Begin;
     bool Waited = false;
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];

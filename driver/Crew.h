@@ -51,11 +51,14 @@ public:
     void EndWorkers() { EndWorkers(0); }
 
     // Before each step: whether the solo probe chooses for it (a step shared
-    // with other processes keeps them waiting, so it is never probed), and
-    // the late worker rule's stretches count down.
+    // with other processes keeps them waiting, so it is never probed; a crew
+    // without workers has nothing to choose), and the late worker rule's
+    // stretches count down. Only a probed step reads the clock: on a few
+    // bodies a clock read costs as much as the step.
     void BeginStep(bool Shared);
-    // After a finished step that BeginStep began: its wall time.
-    void EndStep(std::chrono::nanoseconds Took);
+    // After a finished step that BeginStep began: the probe takes its wall
+    // time.
+    void EndStep();
 
     // One phase over Bodies (End < 0: all of them) of System: the force
     // phase from Tree when it is not null, else exactly; the move phase
@@ -103,6 +106,7 @@ private:
     TSoloProbe SoloProbe;
     bool Probed = false;
     bool SoloStep = false;
+    std::chrono::steady_clock::time_point StepBegan{};
 
     THookPolicy Hooked;
     std::atomic<const TCrewPolicy*> CurrentPolicy{&MachinePolicy()};

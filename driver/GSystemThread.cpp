@@ -100,7 +100,6 @@ std::exception_ptr TGSystemThread::Step()
     const double Limit = TimeLimit.load(std::memory_order_relaxed);
     if (Order.TimeStep > 0.0 && Limit < std::numeric_limits<double>::infinity())
         Order.Room = Limit - Elapsed;
-    const auto Begin = std::chrono::steady_clock::now();
     double Dt = 0.0;
     std::exception_ptr Error = Stepper.Step(Order, Dt);
     if (Stepper.GivenUp())
@@ -109,18 +108,21 @@ std::exception_ptr TGSystemThread::Step()
         // A step that ends on the limit ends exactly there, whatever the
         // rounding of Limit - Elapsed + Elapsed.
         ElapsedTime.store(Dt >= Order.Room ? Limit : Elapsed + Dt, std::memory_order_relaxed);
-        Steps.fetch_add(1, std::memory_order_relaxed);
+        // Only the driver writes it while it runs (others while it is
+        // parked): no locked read-modify-write.
+        Steps.store(Steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (SystemOwner->MergeLog != nullptr)
             SystemOwner->MergeLog->Stamp(ElapsedTime.load(std::memory_order_relaxed));
         Error = Captured(
             [&] { TrailRecorder.AfterStep(SystemOwner->Objects, ElapsedTime.load(std::memory_order_relaxed)); });
     }
     if (!Error) {
-        const auto End = std::chrono::steady_clock::now();
-        Crew.EndStep(End - Begin);
+        Crew.EndStep();
         // Often enough for any picture, seldom enough that small systems'
-        // steps do not pay for copies nobody looks at.
-        if (End - LastPublished >= (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval))
+        // steps do not pay for copies nobody looks at. Without a copy to
+        // fill nothing is timed: the park point fills none either.
+        if (Publishing && std::chrono::steady_clock::now() - LastPublished >=
+                              (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval))
             Error = Captured([&] { PublishBodies(); });
         else
             Unpublished = true;
@@ -194,7 +196,7 @@ void TGSystemThread::ParkIfRequested()
         return;
     // A parked driver's copy shows its bodies. StepLock before the mutex: a
     // window may ask for LastError while it holds StepLock.
-    if (Unpublished) {
+    if (Unpublished && Publishing) {
         std::lock_guard Lock(StepLock);
         // Out of memory leaves the older copy; the next park tries again.
         Captured([&] { PublishBodies(); });
@@ -204,8 +206,31 @@ void TGSystemThread::ParkIfRequested()
         return;
     Paused = true;
     Changed.notify_all();
+    // A script that steps once at a time asks for the next step within
+    // microseconds: spinning a little before sleeping saves a wake-up on each
+    // side. The budget is short and shrinks while parks end asleep, so a
+    // driver parked for long leaves its processor at once.
+    Lock.unlock();
+    ParkSpin.SpinUntil([this] { return !PauseRequested.load(std::memory_order_acquire) || Terminated.load(); },
+                       HandshakeSpinCeiling);
+    Lock.lock();
     Changed.wait(Lock, [this] { return !PauseRequested.load() || Terminated.load(); });
     Paused = false;
+}
+
+// RunSteps' side of the same handshake: a short step is over before a
+// sleep would have begun. Only a hint; the wait under the mutex decides.
+void TGSystemThread::AwaitSteps(std::unique_lock<std::mutex>& Lock)
+{
+    Changed.notify_all();
+    const auto Done = [this] {
+        return Paused.load(std::memory_order_acquire) && StepBudget.load(std::memory_order_acquire) == 0;
+    };
+    Lock.unlock();
+    TSpinBudget Budget;
+    Budget.SpinUntil(Done, HandshakeSpinCeiling);
+    Lock.lock();
+    Changed.wait(Lock, [&] { return Done() || LoopEnded; });
 }
 
 void TGSystemThread::WaitUntilParked(std::unique_lock<std::mutex>& Lock)
@@ -398,8 +423,7 @@ void TGSystemThread::RunSteps(std::uint64_t Count)
     AbandonStep.store(false, std::memory_order_relaxed);
     Started = true;
     Failure = nullptr;
-    Changed.notify_all();
-    Changed.wait(Lock, [this] { return (Paused && StepBudget.load(std::memory_order_relaxed) == 0) || LoopEnded; });
+    AwaitSteps(Lock);
 }
 
 void TGSystemThread::RunUntil(double Time)

@@ -81,6 +81,7 @@
 
 #include "driver/Crew.h"
 #include "driver/DriverTestHooks.h"
+#include "driver/PhaseFlag.h"
 #include "driver/PublishedBodies.h"
 #include "driver/ReleaseLatch.h"
 #include "driver/Stepper.h"
@@ -279,6 +280,7 @@ private:
     // returns whether it changed anything.
     bool ApplyTrailRequest();
     void WaitUntilParked(std::unique_lock<std::mutex>& Lock);
+    void AwaitSteps(std::unique_lock<std::mutex>& Lock);
     void Resume();
 
     // Requested time step, elapsed simulated time (seconds); the effective
@@ -296,7 +298,13 @@ private:
     // Set by Pause and SetThreadCount with PauseRequested, cleared with it:
     // the force phase in progress is given up (TGSystem::SetAbandonFlag).
     std::atomic<bool> AbandonStep{false};
-    bool Paused = false;
+    // Paused is also read without the mutex, by a caller spinning for the
+    // end of its steps (AwaitSteps).
+    std::atomic<bool> Paused{false};
+    // The spin of the park handshake, on both sides (PhaseFlag.h): none on
+    // a single processor, where it would hold up the other side.
+    const std::chrono::nanoseconds HandshakeSpinCeiling = SpinBudgetFor(2);
+    TSpinBudget ParkSpin; // the driver's own
     bool Started = false;  // the loop has been let through its start gate
     bool LoopEnded = false;
     std::exception_ptr Failure;

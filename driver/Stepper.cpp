@@ -51,7 +51,7 @@ std::exception_ptr TStepper::Step(const TStepOrder& Order, double& Taken)
             return nullptr;
         }
         if (!Error)
-            Evaluations.fetch_add(1, std::memory_order_relaxed);
+            CountEvaluation();
     } else {
         Error = MethodStep(Order.Method, Order.TimeStep, Order.Room, Order.Tolerance, Dt);
         if (!Error)
@@ -106,7 +106,7 @@ void TStepper::EvaluateForces()
         Error = Captured([&] { Share->ShareForces(System, Error); });
     if (Error)
         std::rethrow_exception(Error);
-    Evaluations.fetch_add(1, std::memory_order_relaxed);
+    CountEvaluation();
 }
 
 // The phased step. What the force ranges read is gathered once, before any

@@ -87,7 +87,13 @@ private:
     TStepShare* Share = nullptr;
 
     std::atomic<double> EffectiveTimeStep{0.0};
+    // Written by the driver alone, read by anyone: a plain load and store,
+    // no locked read-modify-write in every evaluation.
     std::atomic<std::uint64_t> Evaluations{0};
+    void CountEvaluation() noexcept
+    {
+        Evaluations.store(Evaluations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     bool LastGivenUp = false;
     // The method of the last step, and every method's state (built here, so
     // that switching allocates nothing).

@@ -10,13 +10,22 @@ namespace {
 
 const QString Pending = QStringLiteral("\u2026");
 
+// Enough to read a sum at a glance; its drift shows in the change line,
+// which is relative and keeps its exponent however small it gets.
+constexpr int Digits = 6;
+
 QString Pair(double X, double Y)
 {
-    return QStringLiteral("(") + FormatGeneralLocale(X) + QStringLiteral("; ") + FormatGeneralLocale(Y) +
+    return QStringLiteral("(") + ConservationNumber(X) + QStringLiteral("; ") + ConservationNumber(Y) +
            QStringLiteral(")");
 }
 
 } // namespace
+
+QString ConservationNumber(double Value)
+{
+    return FormatSignificantLocale(Value, Digits);
+}
 
 std::optional<double> RelativeEnergyChange(const TConservation& Now, const TConservation& Reference)
 {
@@ -30,13 +39,13 @@ QStringList ConservationLines(const std::optional<TConservation>& Now, const std
 {
     QString Energy = Pending, EnergyChange = Pending, Momentum = Pending, MomentumChange = Pending;
     if (Now) {
-        Energy = FormatGeneralLocale(Now->Energy()) + QStringLiteral(" J");
+        Energy = ConservationNumber(Now->Energy()) + QStringLiteral(" J");
         Momentum = Pair(Now->MomentumX, Now->MomentumY) + QStringLiteral(" kg\u00b7m/s");
     }
     if (Now && Reference) {
         const std::optional<double> Relative = RelativeEnergyChange(*Now, *Reference);
-        EnergyChange = Relative ? FormatGeneralLocale(*Relative)
-                                : FormatGeneralLocale(Now->Energy() - Reference->Energy()) + QStringLiteral(" J");
+        EnergyChange = Relative ? ConservationNumber(*Relative)
+                                : ConservationNumber(Now->Energy() - Reference->Energy()) + QStringLiteral(" J");
         MomentumChange = Pair(Now->MomentumX - Reference->MomentumX, Now->MomentumY - Reference->MomentumY) +
                          QStringLiteral(" kg\u00b7m/s");
         if (Now->BodyCount < Reference->BodyCount) {

@@ -15,4 +15,8 @@
 // nothing for a reference of zero energy, which has no scale to compare with.
 std::optional<double> RelativeEnergyChange(const TConservation& Now, const TConservation& Reference);
 
+// A number as the lines show it: six significant digits, the locale's
+// separator ("-1,97055E35").
+QString ConservationNumber(double Value);
+
 QStringList ConservationLines(const std::optional<TConservation>& Now, const std::optional<TConservation>& Reference);

@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHideEvent>
@@ -32,7 +34,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -102,26 +106,34 @@ protected:
     }
 };
 
-// The shipped examples' names in the window's language; a file the user put
-// beside them keeps its own name.
+// The shipped examples' titles in the window's language, by file name; a
+// file the user put beside them is listed by its own name.
 struct TMarkedText {
     const char* Source;
     const char* Comment;
 };
-[[maybe_unused]] const TMarkedText ShippedExamples[] = {
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Achterschleife", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Doppelstern", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Erde-Mond-Satellit", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Galaxienkollision", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Galaxienkollision-20000", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Planetenring", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Pythagoras", "example scenario"),
-    QT_TRANSLATE_NOOP3("TSettingsWindow", "Trojaner", "example scenario"),
+struct TExampleTitle {
+    const char* File; // without ".xgs"
+    TMarkedText Title;
+};
+const TExampleTitle ShippedExamples[] = {
+    {"Achterschleife", QT_TRANSLATE_NOOP3("TSettingsWindow", "Drei Sterne auf einer Acht", "example scenario")},
+    {"Doppelstern", QT_TRANSLATE_NOOP3("TSettingsWindow", "Planet um einen Doppelstern", "example scenario")},
+    {"Erde-Mond-Satellit", QT_TRANSLATE_NOOP3("TSettingsWindow", "Erde, Mond und Satellit", "example scenario")},
+    {"Galaxienkollision", QT_TRANSLATE_NOOP3("TSettingsWindow", "Zwei Galaxien, 2000 Sterne", "example scenario")},
+    {"Galaxienkollision-20000",
+     QT_TRANSLATE_NOOP3("TSettingsWindow", "Zwei Galaxien, 20000 Sterne", "example scenario")},
+    {"Planetenring", QT_TRANSLATE_NOOP3("TSettingsWindow", "Ring um einen Planeten", "example scenario")},
+    {"Pythagoras", QT_TRANSLATE_NOOP3("TSettingsWindow", "Pythagoreisches Dreikörperproblem", "example scenario")},
+    {"Trojaner", QT_TRANSLATE_NOOP3("TSettingsWindow", "Jupiters Trojaner", "example scenario")},
 };
 
 QString ExampleCaption(const std::string& Name)
 {
-    return TSettingsWindow::tr(Name.c_str(), "example scenario");
+    for (const TExampleTitle& Example : ShippedExamples)
+        if (Name == Example.File)
+            return TSettingsWindow::tr(Example.Title.Source, Example.Title.Comment);
+    return QString::fromStdString(Name);
 }
 
 // A control named Name at the given place, with Text for those that show one.
@@ -286,9 +298,14 @@ void TSettingsWindow::BuildThreads()
     ExamplesLabel = Make<QLabel>(Page, "Label13", 6, 60, 223, 18, tr("Beispiele:"));
     ExampleBox = Make<TExampleComboBox>(Page, "ComboBox2", 6, 78, 223, 29);
     ExampleBox->setPlaceholderText(tr("Beispiel wählen"));
-    for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder()))
-        ExampleBox->addItem(ExampleCaption(Example.Name),
-                           QFile::decodeName(QByteArray::fromStdString(Example.Path.string())));
+    for (const TExampleScenario& Example : ExampleScenarios(ExampleFolder())) {
+        const QString Path = QFile::decodeName(QByteArray::fromStdString(Example.Path.string()));
+        ExampleBox->addItem(ExampleCaption(Example.Name), Path);
+        // The file behind a title, for those who open it themselves.
+        ExampleBox->setItemData(ExampleBox->count() - 1, QFileInfo(Path).fileName(), Qt::ToolTipRole);
+    }
+    // The open list as wide as its longest title.
+    ExampleBox->view()->setMinimumWidth(ExampleBox->view()->sizeHintForColumn(0));
     ExampleBox->setCurrentIndex(-1);
 
     // The note lies along the bottom of the page over its full width,
@@ -610,13 +627,32 @@ void TSettingsWindow::OnThrowInClicked()
     // Throw-in mode: the button just stays where the user put it; the main
     // window throws bodies in while it is down. With a selection it edits,
     // and a refused number leaves the button down: releasing it tries again.
-    switch (Simulation.EditSelectedBody(BodyEditorTexts())) {
+    // Both numbers are read before the edit, but a refusal counts only where
+    // the reading would have happened: after the name check, the mass first,
+    // then the diameter (a refused diameter still sets the mass).
+    std::exception_ptr Refusal;
+    const auto Read = [&Refusal](const QString& Text) -> std::optional<double> {
+        try {
+            return StrToFloat(Text);
+        } catch (...) {
+            if (!Refusal)
+                Refusal = std::current_exception();
+            return std::nullopt;
+        }
+    };
+    TBodyEdit Edit;
+    Edit.Name = NameBox->currentText().toStdString();
+    Edit.Mass = Read(MassEdit->text());
+    Edit.Diameter = Read(DiameterEdit->text());
+    switch (Simulation.EditSelectedBody(Edit)) {
     case TEditOutcome::NothingSelected:
         return;
     case TEditOutcome::BodyGone:
         ShowMessage(tr("Fehler: Objekt nicht mehr vorhanden"));
         break;
     case TEditOutcome::Edited:
+        if (Refusal)
+            std::rethrow_exception(Refusal);
         break;
     }
     ReleaseToggle();
@@ -696,7 +732,9 @@ void TSettingsWindow::OnToleranceEdited()
     // A refused text gives way to the value in force, so the field never
     // shows a tolerance the steps do not use.
     try {
-        Simulation.SetTolerance(ToleranceEdit->text());
+        // A tolerance of 0 or less would shrink every step to nothing.
+        Simulation.SetTolerance(StrToFloatWhere(ToleranceEdit->text(), [](double Value) { return Value > 0.0; },
+                                                tr("Die Toleranz muss größer als 0 sein!")));
     } catch (...) {
         ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
         throw;
@@ -713,7 +751,9 @@ void TSettingsWindow::OnForcesChosen()
 void TSettingsWindow::OnThetaEdited()
 {
     try {
-        Simulation.SetTheta(ThetaEdit->text());
+        // The driver would ignore an angle it cannot use; a person is told.
+        Simulation.SetTheta(
+            StrToFloatWhere(ThetaEdit->text(), ValidTheta, tr("θ muss größer als 0 und höchstens 1 sein!")));
     } catch (...) {
         ThetaEdit->setText(FormatGeneralLocale(Simulation.Theta()));
         throw;
@@ -722,7 +762,7 @@ void TSettingsWindow::OnThetaEdited()
 
 void TSettingsWindow::OnSofteningEdited()
 {
-    Simulation.SetSoftening(SofteningEdit->text());
+    Simulation.SetSoftening(StrToFloatWhere(SofteningEdit->text(), ValidSoftening));
 }
 
 void TSettingsWindow::ShowRunSettings(const TScenarioSettings& Settings)

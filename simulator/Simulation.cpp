@@ -374,27 +374,13 @@ void TSimulation::DeleteSelectedBody()
     ShowSelectionState();
 }
 
-TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
+TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
 {
     if (View.Selected == -1)
         return TEditOutcome::NothingSelected;
-
-    // Both numbers are read before the lock is taken, but a refusal counts
-    // only where the reading would have happened: after the name check, the
-    // mass first, then the diameter.
-    std::exception_ptr Refusal;
-    const auto Read = [&Refusal](const QString& Text) -> std::optional<double> {
-        try {
-            return StrToFloat(Text);
-        } catch (...) {
-            if (!Refusal)
-                Refusal = std::current_exception();
-            return std::nullopt;
-        }
-    };
-    const std::optional<double> Mass = Read(Texts.Mass);
-    const std::optional<double> Diameter = Read(Texts.Diameter);
-    const std::string Name = Texts.Name.toStdString();
+    const std::optional<double>& Mass = Edit.Mass;
+    const std::optional<double>& Diameter = Edit.Diameter;
+    const std::string& Name = Edit.Name;
 
     bool Present = false;
     std::optional<TBodySnapshot> Before;
@@ -420,11 +406,7 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEditorTexts& Texts)
     }
     if (Before)
         RecordUndoStep(std::move(*Before), std::move(Reference));
-    if (!Present)
-        return TEditOutcome::BodyGone;
-    if (Refusal)
-        std::rethrow_exception(Refusal);
-    return TEditOutcome::Edited;
+    return Present ? TEditOutcome::Edited : TEditOutcome::BodyGone;
 }
 
 bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,
@@ -829,11 +811,10 @@ TIntegratorKind TSimulation::Method() const
     return SystemThread->GetIntegrator();
 }
 
-void TSimulation::SetTolerance(const QString& Text)
+void TSimulation::SetTolerance(double Value)
 {
-    // A tolerance of 0 or less would shrink every step to nothing.
-    const double Value = StrToFloatWhere(Text, [](double Value) { return Value > 0.0; },
-                                         tr("Die Toleranz muss größer als 0 sein!"));
+    if (!(Value > 0.0 && std::isfinite(Value)))
+        return;
     SystemThread->SetTolerance(Value);
     Own.Tolerance = Value;
 }
@@ -934,10 +915,10 @@ TForceKind TSimulation::Forces() const
     return SystemThread->GetForces();
 }
 
-void TSimulation::SetTheta(const QString& Text)
+void TSimulation::SetTheta(double Value)
 {
-    // The driver would ignore an angle it cannot use; a person is told.
-    const double Value = StrToFloatWhere(Text, ValidTheta, tr("θ muss größer als 0 und höchstens 1 sein!"));
+    if (!ValidTheta(Value))
+        return;
     SystemThread->SetTheta(Value);
     Own.Theta = Value;
 }
@@ -947,16 +928,17 @@ double TSimulation::Theta() const
     return SystemThread->GetTheta();
 }
 
-void TSimulation::SetSoftening(const QString& Text)
+void TSimulation::SetSoftening(double Epsilon)
 {
-    const double Value = StrToFloatWhere(Text, ValidSoftening);
-    SetSofteningLength(Value);
-    Own.Softening = Value;
+    if (!ValidSoftening(Epsilon))
+        return;
+    SetSofteningLength(Epsilon);
+    Own.Softening = Epsilon;
 }
 
 void TSimulation::SetSofteningLength(double Epsilon)
 {
-    if (Epsilon == SystemThread->GetSoftening())
+    if (!ValidSoftening(Epsilon) || Epsilon == SystemThread->GetSoftening())
         return;
     SystemThread->SetSoftening(Epsilon);
     // Another softening is another potential energy: the readout starts anew.

@@ -58,6 +58,14 @@ struct TBodyEditorTexts {
     QString Diameter;
 };
 
+// An edit of the selected body as the editor read it: the name it still
+// names, and each number unless its text was refused.
+struct TBodyEdit {
+    std::string Name;
+    std::optional<double> Mass;
+    std::optional<double> Diameter;
+};
+
 // The generators' fields, read from the settings window.
 struct TGeneratorFields {
     double DiameterMax = 0.0, DiameterMin = 0.0, MassMax = 0.0, MassMin = 0.0, Spacing = 0.0;
@@ -137,10 +145,10 @@ public:
 
     // What a person does to single bodies while the driver runs, each an undo step.
     void DeleteSelectedBody();
-    // The mass (and, if it reads, the diameter) of the selected body, if the
-    // name box still names it. Throws the first refused number, the mass
-    // before the diameter; a refused diameter still sets the mass.
-    TEditOutcome EditSelectedBody(const TBodyEditorTexts& Texts);
+    // The mass (and, with it, the diameter if given) of the selected body,
+    // if the edit still names it: without a mass nothing changes, without a
+    // diameter the mass alone does.
+    TEditOutcome EditSelectedBody(const TBodyEdit& Edit);
     // A body with the throw-in texts, dragged from (X0, Y0) to (X1, Y1) in a
     // paint box of Width x Height; false when the system refuses it.
     bool ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,
@@ -225,9 +233,10 @@ public:
     // is paced as it always was (the time step re-sized once a second).
     void SetMethod(TIntegratorKind Kind);
     TIntegratorKind Method() const;
-    // The adaptive method's tolerance as typed; throws StrToFloat's refusal,
-    // and one that says the range for a number that is not above 0.
-    void SetTolerance(const QString& Text);
+    // The adaptive method's tolerance, the person's own; a number not above
+    // 0, which would shrink every step to nothing, is ignored (the window
+    // tells the person the range).
+    void SetTolerance(double Value);
     double Tolerance() const;
     // The repaint tick, RealSeconds after the last one. With any method but
     // the default, the time-per-second mode lets the driver integrate up to
@@ -243,15 +252,16 @@ public:
     // Exact forces (the default) or the tree's, from the next step on.
     void SetForces(TForceKind Kind);
     TForceKind Forces() const;
-    // The tree's opening angle as typed; throws StrToFloat's refusal, and
-    // one that says the range for a number outside 0 < theta <= 1 (ValidTheta).
-    void SetTheta(const QString& Text);
+    // The tree's opening angle, the person's own; one outside
+    // 0 < theta <= 1 (ValidTheta) is ignored, as the driver would.
+    void SetTheta(double Value);
     double Theta() const;
-    // The softening length in metres as typed (TGSystem::SetSoftening), from
-    // the next step on; throws StrToFloat's refusal, and the same refusal for
-    // a negative or infinite length (ValidSoftening). A change restarts the
-    // conservation readout: the potential energy is another.
-    void SetSoftening(const QString& Text);
+    // The softening length in metres (TGSystem::SetSoftening), from the
+    // next step on: SetSoftening the person's own, SetSofteningLength one
+    // that comes with bodies. A negative or infinite length (ValidSoftening)
+    // is ignored. A change restarts the conservation readout: the potential
+    // energy is another.
+    void SetSoftening(double Epsilon);
     void SetSofteningLength(double Epsilon);
     double Softening() const;
 

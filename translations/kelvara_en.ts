@@ -589,44 +589,52 @@ Measures how many steps per second the simulation engine makes.
 <context>
     <name>TSettingsWindow</name>
     <message>
-        <source>Achterschleife</source>
-        <comment>example scenario</comment>
-        <translation>Figure eight</translation>
+        <source>Die Toleranz muss größer als 0 sein!</source>
+        <translation>The tolerance must be greater than 0!</translation>
     </message>
     <message>
-        <source>Doppelstern</source>
-        <comment>example scenario</comment>
-        <translation>Binary star</translation>
+        <source>θ muss größer als 0 und höchstens 1 sein!</source>
+        <translation>θ must be greater than 0 and at most 1!</translation>
     </message>
     <message>
-        <source>Erde-Mond-Satellit</source>
+        <source>Drei Sterne auf einer Acht</source>
+        <comment>example scenario</comment>
+        <translation>Three stars on a figure eight</translation>
+    </message>
+    <message>
+        <source>Planet um einen Doppelstern</source>
+        <comment>example scenario</comment>
+        <translation>A planet around a binary star</translation>
+    </message>
+    <message>
+        <source>Erde, Mond und Satellit</source>
         <comment>example scenario</comment>
         <translation>Earth, Moon and satellite</translation>
     </message>
     <message>
-        <source>Galaxienkollision</source>
+        <source>Zwei Galaxien, 2000 Sterne</source>
         <comment>example scenario</comment>
-        <translation>Galaxy collision</translation>
+        <translation>Two galaxies, 2000 stars</translation>
     </message>
     <message>
-        <source>Galaxienkollision-20000</source>
+        <source>Zwei Galaxien, 20000 Sterne</source>
         <comment>example scenario</comment>
-        <translation>Galaxy collision, 20000 stars</translation>
+        <translation>Two galaxies, 20000 stars</translation>
     </message>
     <message>
-        <source>Planetenring</source>
+        <source>Ring um einen Planeten</source>
         <comment>example scenario</comment>
-        <translation>Planetary ring</translation>
+        <translation>A ring around a planet</translation>
     </message>
     <message>
-        <source>Pythagoras</source>
+        <source>Pythagoreisches Dreikörperproblem</source>
         <comment>example scenario</comment>
-        <translation>Pythagorean three bodies</translation>
+        <translation>The Pythagorean three-body problem</translation>
     </message>
     <message>
-        <source>Trojaner</source>
+        <source>Jupiters Trojaner</source>
         <comment>example scenario</comment>
-        <translation>Trojans</translation>
+        <translation>Jupiter&apos;s Trojans</translation>
     </message>
     <message>
         <source>Einstellungen</source>
@@ -824,17 +832,6 @@ Measures how many steps per second the simulation engine makes.
     <message>
         <source>Glättungslänge (m):</source>
         <translation>Softening length (m):</translation>
-    </message>
-</context>
-<context>
-    <name>TSimulation</name>
-    <message>
-        <source>Die Toleranz muss größer als 0 sein!</source>
-        <translation>The tolerance must be greater than 0!</translation>
-    </message>
-    <message>
-        <source>θ muss größer als 0 und höchstens 1 sein!</source>
-        <translation>θ must be greater than 0 and at most 1!</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 // paint while the worker sums.
 #include "simulator/ConservationLines.h"
 #include "driver/GSystemThread.h"
+#include "gui/NumberFormat.h"
 #include "tests/common/MakeBody.h"
 #include "tests/simulator/ProgramWindows.h"
 #include "simulator/SettingsWindow.h"
@@ -34,7 +35,7 @@ namespace {
 // Two bodies 5 m apart on a 3-4-5 triangle:
 //   kinetic   = 4 * (1 + 4) / 2 + 6 * 9 / 2 = 37 J
 //   potential = -6.67384e-11 * 4 * 6 / 5 = -3.2034432e-10 J
-//   energy    = 36.99999999967965568 J, 15 digits: 36.9999999996797
+//   energy    = 36.99999999967965568 J, 6 digits: 37
 //   momentum  = (4 - 18, 8 + 0) = (-14, 8) kg m/s
 void UseTwoBodies()
 {
@@ -52,20 +53,47 @@ QStringList ReadoutLines()
     return Simulation->StatusLines().mid(Simulation->Method() == TIntegratorKind::Euler ? 6 : 7);
 }
 
-// Ticks the window's repaint timer until the readout shows its values.
-bool TickUntilShown(const QString& EnergyLine)
+// The number a readout line shows after its label (and before a unit or a
+// note), read back; NaN when the line is not of that label or shows none.
+double ShownNumber(const QString& Line, const QString& Label)
+{
+    if (!Line.startsWith(Label))
+        return std::nan("");
+    QString Text = Line.mid(Label.size()).section(QLatin1Char(' '), 0, 0);
+    Text.replace(LocaleDecimalPoint(), QStringLiteral("."));
+    bool Read = false;
+    const double Value = Text.toDouble(&Read);
+    return Read ? Value : std::nan("");
+}
+
+// Whether a shown number is Value as the readout rounds it (six
+// significant digits).
+bool ShowsValue(double Shown, double Value)
+{
+    return std::abs(Shown - Value) <= 5e-6 * std::abs(Value);
+}
+
+const QString EnergyLabel = QStringLiteral("Gesamtenergie: ");
+const QString ChangeLabel = QStringLiteral("Energie\u00e4nderung (relativ): ");
+
+// Ticks the window's repaint timer until the readout shows the total energy
+// Energy (in joules).
+bool TickUntilShown(double Energy)
 {
     for (int Round = 0; Round < 500; ++Round) {
         SimulatorWindow->OnRepaintTimer();
         const QStringList Lines = ReadoutLines();
-        if (!Lines.isEmpty() && Lines.first() == EnergyLine)
+        if (!Lines.isEmpty() && ShowsValue(ShownNumber(Lines.first(), EnergyLabel), Energy))
             return true;
         QTest::qWait(20);
     }
     return false;
 }
 
-const QString Energy = QStringLiteral("Gesamtenergie: 36.9999999996797 J");
+// The two bodies' energy, A's alone (B gone), and with B stopped.
+constexpr double TwoBodiesEnergy = 36.99999999967965568;
+constexpr double BodyAEnergy = 10.0;
+constexpr double BStoppedEnergy = 9.99999999967966;
 
 } // namespace
 
@@ -104,9 +132,9 @@ private slots:
         UseTwoBodies();
         Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
-        QVERIFY(TickUntilShown(Energy));
+        QVERIFY(TickUntilShown(TwoBodiesEnergy));
         QCOMPARE(ReadoutLines(),
-                 (QStringList{Energy, QStringLiteral("Energie\u00e4nderung (relativ): 0"),
+                 (QStringList{QStringLiteral("Gesamtenergie: 37 J"), QStringLiteral("Energie\u00e4nderung (relativ): 0"),
                               QStringLiteral("Gesamtimpuls: (-14; 8) kg\u00b7m/s"),
                               QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s")}));
     }
@@ -134,9 +162,10 @@ private slots:
         for (int Tick = 0; Tick < 5; ++Tick)
             SimulatorWindow->OnRepaintTimer();
         SettingsWindow->ConservationCheck->setChecked(true);
-        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 9.99999999967966 J")));
+        QVERIFY(TickUntilShown(BStoppedEnergy));
         const QStringList Lines = ReadoutLines();
-        QVERIFY2(Lines[1].startsWith(QStringLiteral("Energie\u00e4nderung (relativ): -0.72972972")), qPrintable(Lines[1]));
+        QVERIFY2(ShowsValue(ShownNumber(Lines[1], ChangeLabel), (BStoppedEnergy - TwoBodiesEnergy) / TwoBodiesEnergy),
+                 qPrintable(Lines[1]));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s"));
         // Off again: idle again.
         SettingsWindow->ConservationCheck->setChecked(false);
@@ -154,7 +183,7 @@ private slots:
         UseTwoBodies();
         Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
-        QVERIFY(TickUntilShown(Energy));
+        QVERIFY(TickUntilShown(TwoBodiesEnergy));
         {
             TStepLockGuard Lock(Driver());
             PMasseObjekt Gone = System().Objects[1];
@@ -163,14 +192,15 @@ private slots:
             Driver()->Republish();
         }
         // Only body A: kinetic 10 J, relative change (10 - 36.99...97) / 36.99...97.
-        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
+        QVERIFY(TickUntilShown(BodyAEnergy));
         const QStringList Lines = ReadoutLines();
-        QVERIFY2(Lines[1].startsWith(QStringLiteral("Energie\u00e4nderung (relativ): -0.72972972972")), qPrintable(Lines[1]));
+        QVERIFY2(ShowsValue(ShownNumber(Lines[1], ChangeLabel), (BodyAEnergy - TwoBodiesEnergy) / TwoBodiesEnergy),
+                 qPrintable(Lines[1]));
         QVERIFY2(Lines[1].endsWith(QStringLiteral(" (Verschmelzung)")), qPrintable(Lines[1]));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (18; 0) kg\u00b7m/s (Verschmelzung)"));
         // A new reference point forgets the merge.
         Simulation->MarkConservationReference();
-        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
+        QVERIFY(TickUntilShown(BodyAEnergy));
         QCOMPARE(ReadoutLines()[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
     }
 
@@ -181,10 +211,10 @@ private slots:
         UseTwoBodies();
         Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
-        QVERIFY(TickUntilShown(Energy));
+        QVERIFY(TickUntilShown(TwoBodiesEnergy));
         Simulation->SelectBody(1, false);
         Simulation->DeleteSelectedBody();
-        QVERIFY(TickUntilShown(QStringLiteral("Gesamtenergie: 10 J")));
+        QVERIFY(TickUntilShown(BodyAEnergy));
         const QStringList Lines = ReadoutLines();
         QCOMPARE(Lines[1], QStringLiteral("Energie\u00e4nderung (relativ): 0"));
         QCOMPARE(Lines[3], QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s"));
@@ -230,11 +260,8 @@ private slots:
             QTest::qWait(5);
         }
         QCOMPARE(ReadoutLines(), Expected);
-        const QString Prefix = QStringLiteral("Energie\u00e4nderung (relativ): ");
-        QVERIFY(Expected[1].startsWith(Prefix));
-        bool Read = false;
-        const double Error = std::abs(Expected[1].mid(Prefix.size()).toDouble(&Read));
-        QVERIFY2(Read && Error >= Least && Error <= Most, qPrintable(Expected[1]));
+        const double Error = std::abs(ShownNumber(Expected[1], ChangeLabel));
+        QVERIFY2(Error >= Least && Error <= Most, qPrintable(Expected[1]));
         Simulation->SetMethod(TIntegratorKind::Euler);
     }
 
@@ -264,7 +291,7 @@ private slots:
                  (QStringList{QStringLiteral("Gesamtenergie: \u2026"), QStringLiteral("Energie\u00e4nderung (relativ): \u2026"),
                               QStringLiteral("Gesamtimpuls: \u2026"), QStringLiteral("Impuls\u00e4nderung: \u2026")}));
         Gate.set_value();
-        QVERIFY(TickUntilShown(Energy));
+        QVERIFY(TickUntilShown(TwoBodiesEnergy));
     }
 
     // For a person to look at: the solar system a few simulated days after
@@ -278,8 +305,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Driver()->GetElapsedTime() > 5 * 86400.0, 20000);
         Simulation->Pause();
         // The next result is of the paused bodies.
-        const QString Before = ReadoutLines().first();
-        QTRY_VERIFY_WITH_TIMEOUT((SimulatorWindow->OnRepaintTimer(), ReadoutLines().first() != Before), 10000);
+        const double PausedAt = Driver()->GetElapsedTime();
+        double SummedAt = -1.0;
+        connect(Simulation, &TSimulation::ConservationSampled, this,
+                [&SummedAt](const TConservation& Now, const TConservation&) { SummedAt = Now.Time; });
+        QTRY_VERIFY_WITH_TIMEOUT((SimulatorWindow->OnRepaintTimer(), SummedAt == PausedAt), 10000);
         const QImage Picture = SimulatorWindow->ViewBox->grab().toImage();
         const QString File = QStringLiteral(KELVARA_PICTURE_DIR "/conservation-readout.png");
         QVERIFY(Picture.save(File));

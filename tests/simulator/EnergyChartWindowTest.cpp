@@ -2,7 +2,7 @@
 // figure eight with each method, every plotted point is a value the
 // conservation readout showed; a new reference point clears it; it is saved
 // as a table with every digit.
-#include "gui/NumberFormat.h"
+#include "simulator/ConservationLines.h"
 #include "simulator/EnergyChartWindow.h"
 #include "tests/simulator/ProgramWindows.h"
 #include "tests/simulator/TestMain.h"
@@ -77,7 +77,7 @@ private slots:
             QCOMPARE(Chart->ErrorLine->count(), qsizetype(Points.size()));
             QCOMPARE(Points.front().Time, 0.0);
             for (std::size_t I = 0; I < Points.size(); ++I) {
-                QCOMPARE(FormatGeneralLocale(Points[I].Error), Shown[qsizetype(I)]);
+                QCOMPARE(ConservationNumber(Points[I].Error), Shown[qsizetype(I)]);
                 QCOMPARE(Chart->ErrorLine->at(qsizetype(I)).y(),
                          std::max(std::abs(Points[I].Error), TEnergyChartData::Floor));
                 QCOMPARE(Chart->ErrorLine->at(qsizetype(I)).x(), Points[I].Time / 86400.0);

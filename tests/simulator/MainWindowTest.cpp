@@ -77,12 +77,19 @@ private slots:
         QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("scenarios")));
         QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Doppelstern.xgs"),
                             Examples.filePath(QStringLiteral("Doppelstern.xgs"))));
+        // A scenario of the person's own beside it.
+        QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/scenarios/Doppelstern.xgs"),
+                            Examples.filePath(QStringLiteral("Mein System.xgs"))));
         DestroyWindows();
         CreateWindows();
         QCOMPARE(QDir(SimulatorWindow->OpenDialog->directory()).canonicalPath(), Examples.canonicalPath());
-        // So does the settings window's list.
-        QCOMPARE(SettingsWindow->ExampleBox->count(), 1);
-        QCOMPARE(SettingsWindow->ExampleBox->itemText(0), QStringLiteral("Doppelstern"));
+        // So does the settings window's list: a shipped example by its
+        // title, the person's by its file name.
+        QCOMPARE(SettingsWindow->ExampleBox->count(), 2);
+        QCOMPARE(SettingsWindow->ExampleBox->itemText(0), QStringLiteral("Planet um einen Doppelstern"));
+        QCOMPARE(SettingsWindow->ExampleBox->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("Doppelstern.xgs"));
+        QCOMPARE(SettingsWindow->ExampleBox->itemText(1), QStringLiteral("Mein System"));
+        QCOMPARE(SettingsWindow->ExampleBox->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Mein System.xgs"));
         QVERIFY(QDir(Examples).removeRecursively());
     }
 
@@ -191,7 +198,7 @@ private slots:
         } else if (Way == "open") {
             QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
         } else if (Way == "example") {
-            const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
+            const int Entry = SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole);
             QVERIFY(Entry >= 0);
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);

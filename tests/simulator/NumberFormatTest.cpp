@@ -1,4 +1,4 @@
-// Integer, fixed-point and general number texts in the user's locale.
+// Integer, fixed-point, general and readout number texts in the user's locale.
 #include "gui/NumberFormat.h"
 #include "tests/simulator/TestMain.h"
 
@@ -15,7 +15,7 @@ private slots:
     void Formats_data()
     {
         QTest::addColumn<QString>("Locale");
-        QTest::addColumn<QString>("Form"); // "i", "f0", "f2", "g"
+        QTest::addColumn<QString>("Form"); // "i", "f0", "f2", "g", "s6" (6 significant digits)
         QTest::addColumn<double>("Value");
         QTest::addColumn<QString>("Text");
         QTest::newRow("integer") << "C" << "i" << -1234.0 << "-1234";
@@ -36,6 +36,17 @@ private slots:
         QTest::newRow("general fraction") << "de_DE" << "g" << 0.125 << "0,125";
         QTest::newRow("general small") << "C" << "g" << 9.99e-6 << "9.99E-6";
         QTest::newRow("general 15 digits") << "C" << "g" << 1.0 / 3.0 << "0.333333333333333";
+        QTest::newRow("6 digits, exponent") << "C" << "s6" << -1.97054653364017e35 << "-1.97055E35";
+        QTest::newRow("6 digits, decimal comma") << "de_DE" << "s6" << -1.97054653364017e35 << "-1,97055E35";
+        QTest::newRow("6 digits, rounds to an integer") << "C" << "s6" << 36.99999999967965568 << "37";
+        QTest::newRow("6 digits, plain up to 6 integer digits") << "C" << "s6" << 123456.4 << "123456";
+        QTest::newRow("6 digits, rounding carries to 7") << "C" << "s6" << 999999.7 << "1E6";
+        QTest::newRow("6 digits, fraction") << "de_DE" << "s6" << -0.7297297297 << "-0,72973";
+        QTest::newRow("6 digits, plain down to 1E-4") << "C" << "s6" << 0.000123456789 << "0.000123457";
+        QTest::newRow("6 digits, small") << "C" << "s6" << 1.23456789e-5 << "1.23457E-5";
+        QTest::newRow("6 digits, tiny error") << "C" << "s6" << 2.5e-15 << "2.5E-15";
+        QTest::newRow("6 digits, zero") << "C" << "s6" << 0.0 << "0";
+        QTest::newRow("6 digits, NaN") << "C" << "s6" << std::nan("") << "NaN";
     }
     void Formats()
     {
@@ -51,8 +62,10 @@ private slots:
             Result = FormatFixed(Value, 0);
         else if (Form == "f2")
             Result = FormatFixed(Value, 2);
-        else
+        else if (Form == "g")
             Result = FormatGeneralLocale(Value);
+        else
+            Result = FormatSignificantLocale(Value, 6);
         QCOMPARE(Result, Text);
     }
 };

@@ -165,7 +165,7 @@ private slots:
             bool Tree;
         } Rows[] = {{"Galaxienkollision-20000", "genähert", true}, {"Trojaner", "exakt", false}};
         for (const auto& Row : Rows) {
-            const int Entry = SettingsWindow->ExampleBox->findText(QString::fromLatin1(Row.Example));
+            const int Entry = SettingsWindow->ExampleBox->findData(QString::fromLatin1(Row.Example) + QStringLiteral(".xgs"), Qt::ToolTipRole);
             QVERIFY(Entry >= 0);
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);
@@ -236,7 +236,7 @@ private slots:
     {
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
-        const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Trojaner"));
+        const int Entry = SettingsWindow->ExampleBox->findData(QStringLiteral("Trojaner.xgs"), Qt::ToolTipRole);
         QVERIFY(Entry >= 0);
         SettingsWindow->ExampleBox->setCurrentIndex(Entry);
         emit SettingsWindow->ExampleBox->activated(Entry);
@@ -255,7 +255,7 @@ private slots:
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 187000.0);
 
-        const int Adaptive = SettingsWindow->ExampleBox->findText(QStringLiteral("Pythagoras"));
+        const int Adaptive = SettingsWindow->ExampleBox->findData(QStringLiteral("Pythagoras.xgs"), Qt::ToolTipRole);
         SettingsWindow->ExampleBox->setCurrentIndex(Adaptive);
         emit SettingsWindow->ExampleBox->activated(Adaptive);
         QCOMPARE(SettingsWindow->MethodBox->currentText(), QStringLiteral("IAS15 (adaptiv)"));

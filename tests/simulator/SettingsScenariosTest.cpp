@@ -150,7 +150,7 @@ private slots:
         QTest::keyClick(SettingsWindow->ExampleBox, Qt::Key_Return);
         QAbstractItemView* List = SettingsWindow->ExampleBox->view();
         QTRY_VERIFY(List->isVisible());
-        List->setCurrentIndex(List->model()->index(SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern")), 0));
+        List->setCurrentIndex(List->model()->index(SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole), 0));
         QTest::keyClick(List, Qt::Key_Return);
         QTRY_VERIFY(!List->isVisible());
         QCOMPARE(System().GetCount(), 3);
@@ -159,13 +159,23 @@ private slots:
         SettingsWindow->hide();
     }
 
+    // Each example by its title, in the order of its file names; the file
+    // name in its tooltip.
     void ExamplesListNamesTheScenarios()
     {
-        QStringList Names;
-        for (int I = 0; I < SettingsWindow->ExampleBox->count(); ++I)
-            Names << SettingsWindow->ExampleBox->itemText(I);
-        QCOMPARE(Names, QStringList({"Achterschleife", "Doppelstern", "Erde-Mond-Satellit", "Galaxienkollision",
-                                     "Galaxienkollision-20000", "Planetenring", "Pythagoras", "Trojaner"}));
+        QStringList Titles, Files;
+        for (int I = 0; I < SettingsWindow->ExampleBox->count(); ++I) {
+            Titles << SettingsWindow->ExampleBox->itemText(I);
+            Files << SettingsWindow->ExampleBox->itemData(I, Qt::ToolTipRole).toString();
+        }
+        QCOMPARE(Titles, QStringList({"Drei Sterne auf einer Acht", "Planet um einen Doppelstern", "Erde, Mond und Satellit",
+                                      "Zwei Galaxien, 2000 Sterne", "Zwei Galaxien, 20000 Sterne", "Ring um einen Planeten",
+                                      QString::fromUtf8("Pythagoreisches Dreikörperproblem"), "Jupiters Trojaner"}));
+        QCOMPARE(Files, QStringList({"Achterschleife.xgs", "Doppelstern.xgs", "Erde-Mond-Satellit.xgs", "Galaxienkollision.xgs",
+                                     "Galaxienkollision-20000.xgs", "Planetenring.xgs", "Pythagoras.xgs", "Trojaner.xgs"}));
+        // The open list shows the longest title whole.
+        QAbstractItemView* List = SettingsWindow->ExampleBox->view();
+        QVERIFY(List->minimumWidth() >= List->sizeHintForColumn(0));
         // Nothing is chosen until the user chooses.
         QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
     }
@@ -183,7 +193,7 @@ private slots:
         QVERIFY(!SimulatorWindow->windowTitle().contains(QStringLiteral("pausiert")));
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
-        const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
+        const int Entry = SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole);
         QVERIFY(Entry >= 0);
         for (int Time = 0; Time < 2; ++Time) {
             Simulation->View = TView{};

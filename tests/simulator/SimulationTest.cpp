@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -164,45 +165,44 @@ private slots:
         QCOMPARE(Simulation->Driver()->GetElapsedTime(), 5.0);
     }
 
-    // The selected body's mass and diameter from the editor's texts: the
-    // name must still match, and a refused number counts where it is read,
-    // the mass before the diameter.
+    // The selected body's mass and diameter from the editor: the name must
+    // still match; without a mass (its text refused) nothing changes, without
+    // a diameter the mass alone does.
     void EditSelectedBody_data()
     {
         QTest::addColumn<int>("Selected");
         QTest::addColumn<QString>("Name");
-        QTest::addColumn<QString>("Mass");
-        QTest::addColumn<QString>("Diameter");
-        QTest::addColumn<int>("Outcome"); // -1: a refused number
+        QTest::addColumn<double>("Mass"); // NaN: refused
+        QTest::addColumn<double>("Diameter");
+        QTest::addColumn<int>("Outcome");
         QTest::addColumn<double>("NewMass");
         QTest::addColumn<double>("NewDiameter");
         QTest::addColumn<bool>("Recorded");
         const int Edited = static_cast<int>(TEditOutcome::Edited);
         const int Gone = static_cast<int>(TEditOutcome::BodyGone);
         const int None = static_cast<int>(TEditOutcome::NothingSelected);
-        QTest::newRow("edited") << 1 << "B" << "7" << "3" << Edited << 7.0 << 3.0 << true;
-        QTest::newRow("nothing selected") << -1 << "B" << "7" << "3" << None << 6.0 << 2.0 << false;
-        QTest::newRow("other name") << 1 << "A" << "7" << "3" << Gone << 6.0 << 2.0 << false;
-        QTest::newRow("past the end") << 5 << "B" << "x" << "x" << Gone << 6.0 << 2.0 << false;
-        QTest::newRow("mass refused") << 1 << "B" << "x" << "3" << -1 << 6.0 << 2.0 << false;
-        QTest::newRow("diameter refused") << 1 << "B" << "7" << "x" << -1 << 7.0 << 2.0 << true;
+        const double Refused = std::nan("");
+        QTest::newRow("edited") << 1 << "B" << 7.0 << 3.0 << Edited << 7.0 << 3.0 << true;
+        QTest::newRow("nothing selected") << -1 << "B" << 7.0 << 3.0 << None << 6.0 << 2.0 << false;
+        QTest::newRow("other name") << 1 << "A" << 7.0 << 3.0 << Gone << 6.0 << 2.0 << false;
+        QTest::newRow("past the end") << 5 << "B" << Refused << Refused << Gone << 6.0 << 2.0 << false;
+        QTest::newRow("mass refused") << 1 << "B" << Refused << 3.0 << Edited << 6.0 << 2.0 << false;
+        QTest::newRow("diameter refused") << 1 << "B" << 7.0 << Refused << Edited << 7.0 << 2.0 << true;
     }
     void EditSelectedBody()
     {
         QFETCH(int, Selected);
         QFETCH(QString, Name);
-        QFETCH(QString, Mass);
-        QFETCH(QString, Diameter);
+        QFETCH(double, Mass);
+        QFETCH(double, Diameter);
         QFETCH(int, Outcome);
         QFETCH(double, NewMass);
         QFETCH(double, NewDiameter);
         QFETCH(bool, Recorded);
         Simulation->View.Selected = Selected;
-        const TBodyEditorTexts Texts{Name, Mass, Diameter};
-        if (Outcome == -1)
-            QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->EditSelectedBody(Texts));
-        else
-            QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Texts)), Outcome);
+        const auto Given = [](double Value) { return std::isnan(Value) ? std::nullopt : std::optional<double>(Value); };
+        const TBodyEdit Edit{Name.toStdString(), Given(Mass), Given(Diameter)};
+        QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Edit)), Outcome);
         QCOMPARE(System().GetObject(1)->Mass, NewMass);
         QCOMPARE(System().GetObject(1)->Diameter, NewDiameter);
         QCOMPARE(Simulation->History().CanUndo(), Recorded);
@@ -309,18 +309,21 @@ private slots:
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step * 0.8);
     }
 
-    // The method reaches the driver; a tolerance is taken only above 0.
+    // The method reaches the driver; a tolerance is taken only above 0 (the
+    // window refuses typed text before it, SettingsAccuracyTest).
     void MethodAndTolerance()
     {
         TGSystemThread* Driver = Simulation->Driver();
         Simulation->SetMethod(TIntegratorKind::Ias15);
         QCOMPARE(Driver->GetIntegrator(), TIntegratorKind::Ias15);
         QCOMPARE(Simulation->Method(), TIntegratorKind::Ias15);
-        Simulation->SetTolerance(QStringLiteral(" 1e-12 "));
+        Simulation->SetTolerance(1e-12);
         QCOMPARE(Driver->GetTolerance(), 1e-12);
-        for (const char* Refused : {"", "fein", "0", "-1e-9", "inf"}) {
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->SetTolerance(QString::fromLatin1(Refused)));
+        QCOMPARE(Simulation->OwnSettings().Tolerance, 1e-12);
+        for (const double Refused : {0.0, -1e-9, std::numeric_limits<double>::infinity(), std::nan("")}) {
+            Simulation->SetTolerance(Refused);
             QCOMPARE(Simulation->Tolerance(), 1e-12);
+            QCOMPARE(Simulation->OwnSettings().Tolerance, 1e-12);
         }
     }
 
@@ -333,13 +336,14 @@ private slots:
         Simulation->SetForces(TForceKind::Tree);
         QCOMPARE(Driver->GetForces(), TForceKind::Tree);
         QCOMPARE(Simulation->Forces(), TForceKind::Tree);
-        Simulation->SetTheta(QStringLiteral(" 1 "));
+        Simulation->SetTheta(1.0);
         QCOMPARE(Driver->GetTheta(), 1.0);
-        Simulation->SetTheta(QStringLiteral("0.3"));
+        Simulation->SetTheta(0.3);
         QCOMPARE(Driver->GetTheta(), 0.3);
-        for (const char* Refused : {"", "eng", "0", "-1", "1.5", "1.0000001", "inf", "nan"}) {
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Simulation->SetTheta(QString::fromLatin1(Refused)));
+        for (const double Refused : {0.0, -1.0, 1.5, 1.0000001, std::numeric_limits<double>::infinity(), std::nan("")}) {
+            Simulation->SetTheta(Refused);
             QCOMPARE(Simulation->Theta(), 0.3);
+            QCOMPARE(Simulation->OwnSettings().Theta, 0.3);
         }
         Simulation->SetForces(TForceKind::Exact);
         QCOMPARE(Driver->GetForces(), TForceKind::Exact);
@@ -448,8 +452,13 @@ private slots:
         QCOMPARE(Driver->GetSoftening(), 2e19);
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
         QCOMPARE(Driver->GetSoftening(), 0.0);
-        Simulation->SetSoftening(QStringLiteral("1e9"));
+        Simulation->SetSoftening(1e9);
         QCOMPARE(Driver->GetSoftening(), 1e9);
+        for (const double Refused : {-1.0, std::numeric_limits<double>::infinity()}) {
+            Simulation->SetSoftening(Refused);
+            QCOMPARE(Driver->GetSoftening(), 1e9);
+            QCOMPARE(Simulation->OwnSettings().Softening, 1e9);
+        }
         Driver->RunSteps(2);
         QCOMPARE(Changed.size(), 5);
         QCOMPARE(Changed.last().at(0).toDouble(), 1e9);
@@ -573,7 +582,7 @@ private slots:
 
         Simulation->LoadExample("scenarios/Trojaner.xgs");
         Simulation->SetMethod(TIntegratorKind::Ias15);
-        Simulation->SetTolerance(QStringLiteral("1e-10"));
+        Simulation->SetTolerance(1e-10);
         Simulation->EndTimePerSecond();
         Simulation->SetTimeStep(100.0);
         Simulation->SaveScenario(File);
@@ -640,7 +649,7 @@ private slots:
 
         // The forces in use, from the driver.
         Simulation->SetForces(TForceKind::Tree);
-        Simulation->SetTheta(QStringLiteral("0.7"));
+        Simulation->SetTheta(0.7);
         const QStringList TreeLines = Simulation->StatusLines();
         QCOMPARE(TreeLines.size(), 8);
         QCOMPARE(TreeLines.at(3), QString::fromUtf8("Kräfte: genähert (θ = 0.7)"));
@@ -681,7 +690,7 @@ private slots:
         QSignalSpy Picked(Simulation, &TSimulation::BodyPicked);
         QSignalSpy Gone(Simulation, &TSimulation::SelectedBodyDeleted);
         Simulation->SelectBody(0, false);
-        QCOMPARE(Simulation->EditSelectedBody({QStringLiteral("A"), QStringLiteral("9"), QStringLiteral("1")}),
+        QCOMPARE(Simulation->EditSelectedBody({"A", 9.0, 1.0}),
                  TEditOutcome::Edited);
         Simulation->Undo();
         QCOMPARE(Picked.size(), 1);

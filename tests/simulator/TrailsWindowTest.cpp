@@ -231,7 +231,7 @@ private slots:
         else if (Action == "spiral")
             QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
         else if (Action == "example") {
-            const int Entry = SettingsWindow->ExampleBox->findText(QStringLiteral("Doppelstern"));
+            const int Entry = SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole);
             QVERIFY(Entry >= 0);
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);

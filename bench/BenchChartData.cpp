@@ -68,10 +68,12 @@ void TBenchChartData::Clear()
 
 TLogRange TBenchChartData::BodyRange() const
 {
-    return RangeOf(SeriesList, [](const TChartPoint& Point) { return Point.Bodies; }, TLogRange{10.0, 10000.0});
+    return RangeOf(
+        SeriesList, [](const TChartPoint& Point) { return Point.Bodies; }, TLogRange{10.0, 10000.0});
 }
 
 TLogRange TBenchChartData::RateRange() const
 {
-    return RangeOf(SeriesList, [](const TChartPoint& Point) { return Point.Rate; }, TLogRange{1.0, 1000.0});
+    return RangeOf(
+        SeriesList, [](const TChartPoint& Point) { return Point.Rate; }, TLogRange{1.0, 1000.0});
 }

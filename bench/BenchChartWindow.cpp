@@ -42,8 +42,7 @@ QLogValueAxis* NewLogAxis(const QString& Title)
 
 } // namespace
 
-TBenchChartWindow::TBenchChartWindow(QWidget* Parent)
-    : QWidget(Parent, Qt::Window)
+TBenchChartWindow::TBenchChartWindow(QWidget* Parent) : QWidget(Parent, Qt::Window)
 {
     setWindowTitle(tr("KelvaraBench - Diagramm"));
     resize(InitialWidth, InitialHeight);

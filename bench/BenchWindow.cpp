@@ -48,8 +48,7 @@ void StepIt(QProgressBar* Bar)
 
 } // namespace
 
-TBenchWindow::TBenchWindow(QWidget* Parent)
-    : QWidget(Parent)
+TBenchWindow::TBenchWindow(QWidget* Parent) : QWidget(Parent)
 {
     setWindowTitle(QStringLiteral("KelvaraBench"));
     // The simulator's picture: docks and task bars show the one program.
@@ -107,10 +106,12 @@ TBenchWindow::TBenchWindow(QWidget* Parent)
 
     // The designer names, for findChild and the language tests.
     const std::pair<QObject*, const char*> Named[] = {
-        {RunProgress, "ProgressBar1"}, {MeasurementProgress, "ProgressBar2"}, {ControlPanel, "Panel1"},
-        {ThreadBox, "ComboBox1"},      {BodyBox, "ComboBox2"},                {StartButton, "Button1"},
-        {StopButton, "Button2"},       {SaveButton, "Button3"},               {ChartButton, "Button4"},
-        {ResultList, "ListBox1"},      {RunTimer, "Timer1"},                  {SaveDialog, "SaveDialog1"}};
+        {RunProgress, "ProgressBar1"}, {MeasurementProgress, "ProgressBar2"},
+        {ControlPanel, "Panel1"},      {ThreadBox, "ComboBox1"},
+        {BodyBox, "ComboBox2"},        {StartButton, "Button1"},
+        {StopButton, "Button2"},       {SaveButton, "Button3"},
+        {ChartButton, "Button4"},      {ResultList, "ListBox1"},
+        {RunTimer, "Timer1"},          {SaveDialog, "SaveDialog1"}};
     for (const auto& [Object, Name] : Named)
         Object->setObjectName(QLatin1String(Name));
 

@@ -46,12 +46,12 @@ public:
     QProgressBar* RunProgress;         // the whole run
     QProgressBar* MeasurementProgress; // the current measurement
     QFrame* ControlPanel;
-    QComboBox* ThreadBox;              // thread settings
-    QComboBox* BodyBox;                // body counts
-    QPushButton* StartButton;          // "Start"
-    QPushButton* StopButton;           // "Stop"
-    QPushButton* SaveButton;           // "Save"
-    QPushButton* ChartButton;          // "Diagramm": shows ChartWindow
+    QComboBox* ThreadBox;     // thread settings
+    QComboBox* BodyBox;       // body counts
+    QPushButton* StartButton; // "Start"
+    QPushButton* StopButton;  // "Stop"
+    QPushButton* SaveButton;  // "Save"
+    QPushButton* ChartButton; // "Diagramm": shows ChartWindow
     QListWidget* ResultList;
     QTimer* RunTimer;
     QFileDialog* SaveDialog;

@@ -25,8 +25,9 @@ void SaveFileBytes(const QString& FileName, const QByteArray& Bytes)
         WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
                             std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
     } catch (const TFileError& Error) {
-        throw std::runtime_error(QCoreApplication::translate("SaveResultFile", "Die Datei \"%1\" konnte nicht gespeichert werden: %2")
-                                     .arg(FileName, QString::fromStdString(Error.Detail))
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("SaveResultFile", "Die Datei \"%1\" konnte nicht gespeichert werden: %2")
+                .arg(FileName, QString::fromStdString(Error.Detail))
+                .toStdString());
     }
 }

@@ -52,7 +52,8 @@ void ComputeOrder(const TCalcOrder& Order)
 }
 
 TGCalcThread::TGCalcThread(std::int32_t Number, std::chrono::nanoseconds SpinCeiling)
-    : Number(Number), Spin(SpinCeiling.count())
+    : Number(Number)
+    , Spin(SpinCeiling.count())
 {
     Thread = std::thread(&TGCalcThread::Execute, this);
     ++Live;

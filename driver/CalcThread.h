@@ -97,7 +97,10 @@ public:
 
 private:
     void Execute();
-    std::chrono::nanoseconds SpinCeiling() const { return std::chrono::nanoseconds(Spin.load(std::memory_order_relaxed)); }
+    std::chrono::nanoseconds SpinCeiling() const
+    {
+        return std::chrono::nanoseconds(Spin.load(std::memory_order_relaxed));
+    }
 
     const std::int32_t Number;
     std::atomic<std::int64_t> Spin;

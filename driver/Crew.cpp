@@ -106,8 +106,9 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
     if (Workers.empty()) {
         // Nobody to share with: the plan would be the one range the driver
         // computes, and a few bodies' evaluation costs no more than planning it.
-        const TCalcOrder Whole{Phase, Bodies.Start, Bodies.End < 0 ? System.GetCount() : Bodies.End, Dt, &System,
-                               0, Rules.RangeHooks(), Tree};
+        const TCalcOrder Whole{
+            Phase, Bodies.Start, Bodies.End < 0 ? System.GetCount() : Bodies.End, Dt, &System, 0, Rules.RangeHooks(),
+            Tree};
         return Captured([&] { ComputeOrder(Whole); });
     }
     const TPhaseForcing Forced = Rules.Forcing();

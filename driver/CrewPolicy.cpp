@@ -7,7 +7,7 @@ public:
     TPhaseForcing Forcing() const noexcept override { return {}; }
     TDriverTestHooks* RangeHooks() const noexcept override { return nullptr; }
     bool LetsProbe() const noexcept override { return true; }
-    void StepGivenUp() const noexcept override {}
+    void StepGivenUp() const noexcept override { }
 };
 
 } // namespace

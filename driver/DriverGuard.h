@@ -11,13 +11,12 @@
 
 class TDriverGuard {
 public:
-    explicit TDriverGuard(TGSystemThread* Driver) : Driver(Driver) {}
+    explicit TDriverGuard(TGSystemThread* Driver) : Driver(Driver) { }
     ~TDriverGuard()
     {
         const std::shared_ptr<const TReleaseLatch> Released = Driver->ReleasedLatch();
         Driver->Terminate();
-        while (!Released->Wait(std::chrono::hours(1))) {
-        }
+        while (!Released->Wait(std::chrono::hours(1))) { }
     }
     TDriverGuard(const TDriverGuard&) = delete;
     TDriverGuard& operator=(const TDriverGuard&) = delete;

@@ -8,8 +8,9 @@
 #include <utility>
 
 TGSystemThread::TGSystemThread(bool CreateSuspended, std::int32_t Count, std::unique_ptr<TGSystem> StartSystem)
-    : SystemOwner(StartSystem ? std::move(StartSystem) : std::make_unique<TGSystem>()), Crew(Count),
-      Stepper(*SystemOwner, Crew, AbandonStep)
+    : SystemOwner(StartSystem ? std::move(StartSystem) : std::make_unique<TGSystem>())
+    , Crew(Count)
+    , Stepper(*SystemOwner, Crew, AbandonStep)
 {
     SystemOwner->SaveBackup();
     Started = !CreateSuspended;

@@ -305,7 +305,7 @@ private:
     // a single processor, where it would hold up the other side.
     const std::chrono::nanoseconds HandshakeSpinCeiling = SpinBudgetFor(2);
     TSpinBudget ParkSpin; // the driver's own
-    bool Started = false;  // the loop has been let through its start gate
+    bool Started = false; // the loop has been let through its start gate
     bool LoopEnded = false;
     std::exception_ptr Failure;
     // Steps left in a RunSteps; the driver requests its own pause at zero.

@@ -211,7 +211,8 @@ private:
         std::uint32_t Value = Word.load(std::memory_order_acquire);
         if (Budget.SpinUntil([&] { return Ready(Value = Word.load(std::memory_order_acquire)); }, Ceiling))
             return Value;
-        for (Value = Word.load(std::memory_order_acquire); !Ready(Value); Value = Word.load(std::memory_order_acquire)) {
+        for (Value = Word.load(std::memory_order_acquire); !Ready(Value);
+             Value = Word.load(std::memory_order_acquire)) {
             if (StateOf(Value) != SleepState) {
                 std::this_thread::yield();
                 continue;

@@ -25,9 +25,9 @@ struct TPlanInput {
     // is then a multiple of KernelRangeAlignment, so the cuts are as well.
     std::int32_t First = 0;
     std::int32_t Last = -1;
-    std::int32_t Threads = 1;    // the driver and Threads - 1 workers
-    std::int32_t Processors = 1; // processors of the machine (0: unknown)
-    bool WorkersSpin = false;    // workers spin between phases (a processor each)
+    std::int32_t Threads = 1;     // the driver and Threads - 1 workers
+    std::int32_t Processors = 1;  // processors of the machine (0: unknown)
+    bool WorkersSpin = false;     // workers spin between phases (a processor each)
     bool OfferEverything = false; // tests: one range per thread, every worker offered its range
     bool SplitEverything = false; // tests: one range per thread, offered as usual
 };

@@ -12,7 +12,9 @@ constexpr TBodyRange Everything{0, -1};
 } // namespace
 
 TStepper::TStepper(TGSystem& System, TCrew& Crew, const std::atomic<bool>& AbandonStep)
-    : System(System), Crew(Crew), AbandonStep(AbandonStep)
+    : System(System)
+    , Crew(Crew)
+    , AbandonStep(AbandonStep)
 {
 }
 
@@ -88,12 +90,18 @@ TIntegrator& TStepper::IntegratorFor(TIntegratorKind Kind)
 const TIntegrator& TStepper::IntegratorFor(TIntegratorKind Kind) const
 {
     switch (Kind) {
-    case TIntegratorKind::Leapfrog: return Leapfrog;
-    case TIntegratorKind::Yoshida4: return Yoshida;
-    case TIntegratorKind::LeapfrogKdk: return LeapfrogKdk;
-    case TIntegratorKind::Yoshida4Kdk: return YoshidaKdk;
-    case TIntegratorKind::WisdomHolman: return WisdomHolman;
-    default: return Radau;
+    case TIntegratorKind::Leapfrog:
+        return Leapfrog;
+    case TIntegratorKind::Yoshida4:
+        return Yoshida;
+    case TIntegratorKind::LeapfrogKdk:
+        return LeapfrogKdk;
+    case TIntegratorKind::Yoshida4Kdk:
+        return YoshidaKdk;
+    case TIntegratorKind::WisdomHolman:
+        return WisdomHolman;
+    default:
+        return Radau;
     }
 }
 

@@ -101,9 +101,8 @@ TConservation ComputeConservation(const TConservationInput& In, const std::atomi
         if (Cancel && Cancel->load(std::memory_order_relaxed))
             break;
         const double GMi = GravityConstant * In.Mass[i];
-        const double Sum = HWY_DYNAMIC_DISPATCH(kelvara::MassOverDistance)(In.PosX.data(), In.PosY.data(),
-                                                                          In.Mass.data(), i, i + 1, Count,
-                                                                          In.SofteningSquared);
+        const double Sum = HWY_DYNAMIC_DISPATCH(kelvara::MassOverDistance)(
+            In.PosX.data(), In.PosY.data(), In.Mass.data(), i, i + 1, Count, In.SofteningSquared);
         Result.Potential -= GMi * Sum;
     }
     return Result;

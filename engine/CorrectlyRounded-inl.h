@@ -163,9 +163,10 @@ HWY_NOINLINE void CorrectlyRoundedDivide(D d, hn::Vec<D>* Quot, const hn::Vec<D>
         const auto Down = hn::Lt(R, hn::Neg(hn::IfThenElse(AtPower, Quarter, Half)));
         // The sign of a quotient is the sign bits' exclusive or.
         V Result = hn::CopySignToAbs(StepLastPlace(d, Q, Up, Down), hn::Xor(Num[K], Den[K]));
-        const auto Covered = hn::And(hn::And(hn::Ge(B, hn::Set(d, EstimateLow)), hn::Le(B, hn::Set(d, EstimateHigh))),
-                                     hn::And(hn::Ge(A, hn::Set(d, 0x1p-960)),
-                                             hn::And(hn::Ge(Q, hn::Set(d, 0x1p-1000)), hn::Le(Q, hn::Set(d, 0x1p1000)))));
+        const auto Covered = hn::And(
+            hn::And(hn::Ge(B, hn::Set(d, EstimateLow)), hn::Le(B, hn::Set(d, EstimateHigh))),
+            hn::And(hn::Ge(A, hn::Set(d, 0x1p-960)),
+                    hn::And(hn::Ge(Q, hn::Set(d, 0x1p-1000)), hn::Le(Q, hn::Set(d, 0x1p1000)))));
         if (HWY_UNLIKELY(!hn::AllTrue(d, Covered)))
             Result = hn::IfThenElse(Covered, Result, Num[K] / Den[K]);
         Quot[K] = Result;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 inline constexpr double DiscGalaxyRadius = 15.0 * 3.0857e19; // m, 15 kpc
-inline constexpr double DiscGalaxyCoreMass = 1e41;             // kg
+inline constexpr double DiscGalaxyCoreMass = 1e41;           // kg
 
 // Replaces the live bodies by a core and Stars stars; the backup stays.
 void CreateDiscGalaxy(TGSystem& System, std::int32_t Stars);

@@ -70,13 +70,13 @@ struct TForceTree::TData {
     struct alignas(64) TNode {
         TBox Box;
         double ComX, ComY;
-        double Open2;           // squared gap between boxes beyond which the cell is taken whole
-        double Safe2;           // squared distance from the centre of mass to the farthest corner
+        double Open2; // squared gap between boxes beyond which the cell is taken whole
+        double Safe2; // squared distance from the centre of mass to the farthest corner
         double Mass, Qxx, Qxy, Qyy;
-        std::int32_t First;     // first body in tree order
-        std::int32_t Count;     // bodies
-        std::int32_t Child;     // first child, or -1 for a leaf
-        std::int32_t Children;  // 2 to 4 for an inner cell
+        std::int32_t First;    // first body in tree order
+        std::int32_t Count;    // bodies
+        std::int32_t Child;    // first child, or -1 for a leaf
+        std::int32_t Children; // 2 to 4 for an inner cell
     };
 
     double Theta2 = 0.0;
@@ -124,14 +124,13 @@ thread_local TScratch Scratch;
 
 } // namespace
 
-TForceTree::TForceTree() : Data(std::make_unique<TData>()) {}
+TForceTree::TForceTree() : Data(std::make_unique<TData>()) { }
 TForceTree::~TForceTree() = default;
 
 std::int32_t TForceTree::CellCount() const
 {
     return Ready ? static_cast<std::int32_t>(Data->Nodes.size()) : 0;
 }
-
 
 // Keys over the square around every body, and the bodies in key order
 // (equal keys in list order: the radix sort is stable).
@@ -159,8 +158,8 @@ bool TForceTree::TData::Sort(const TBodyList& Objects)
     RoomForBodies(OrderSwap, static_cast<std::size_t>(N));
     for (std::int32_t I = 0; I < N; ++I) {
         const TMasseObjekt& B = *Objects[I];
-        Keys[static_cast<std::size_t>(I)] =
-            Spread(Quantise(B.PosX - MinX, Scale)) | (Spread(Quantise(B.PosY - MinY, Scale)) << 1);
+        Keys[static_cast<std::size_t>(I)] = Spread(Quantise(B.PosX - MinX, Scale)) |
+                                            (Spread(Quantise(B.PosY - MinY, Scale)) << 1);
         Order[static_cast<std::size_t>(I)] = I;
     }
     // Least significant byte first; a byte all keys share costs no pass.
@@ -284,9 +283,8 @@ void TForceTree::TData::Split(std::int32_t Node, std::int32_t Begin, std::int32_
         std::int32_t From = Begin;
         const auto KeyBegin = Keys.begin();
         for (std::uint64_t Quadrant = 0; Quadrant < 4 && From < End; ++Quadrant) {
-            const auto To = std::partition_point(KeyBegin + From, KeyBegin + End, [&](std::uint64_t Key) {
-                return ((Key >> Shift) & 3) <= Quadrant;
-            });
+            const auto To = std::partition_point(KeyBegin + From, KeyBegin + End,
+                                                 [&](std::uint64_t Key) { return ((Key >> Shift) & 3) <= Quadrant; });
             const auto Cut = static_cast<std::int32_t>(To - KeyBegin);
             if (Cut > From) {
                 Cuts[Parts++] = From;
@@ -413,9 +411,9 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
         }
         Room(S.Ax, static_cast<std::size_t>(Count) + TreeKernelPadding);
         Room(S.Ay, S.Ax.size());
-        const TTreeList List{S.CellX.data(), S.CellY.data(), S.CellMass.data(), S.CellQxx.data(),
-                             S.CellQxy.data(), S.CellQyy.data(), Cells,           S.BodyX.data(),
-                             S.BodyY.data(), S.BodyMass.data(), Bodies,          T.Soft2};
+        const TTreeList List{S.CellX.data(),   S.CellY.data(), S.CellMass.data(), S.CellQxx.data(), S.CellQxy.data(),
+                             S.CellQyy.data(), Cells,          S.BodyX.data(),    S.BodyY.data(),   S.BodyMass.data(),
+                             Bodies,           T.Soft2};
         TreeListForces(T.X.data() + Begin, T.Y.data() + Begin, Count, List, S.Ax.data(), S.Ay.data());
 
         // The touching bodies: every cell whose box may hold a disc that

@@ -119,8 +119,7 @@ HWY_EXPORT(ListForces);
 HWY_EXPORT(ChosenTarget);
 } // namespace kelvara_tree
 
-void TreeListForces(const double* X, const double* Y, std::int32_t Count, const TTreeList& List, double* Ax,
-                    double* Ay)
+void TreeListForces(const double* X, const double* Y, std::int32_t Count, const TTreeList& List, double* Ax, double* Ay)
 {
     HWY_DYNAMIC_DISPATCH(kelvara_tree::ListForces)(X, Y, Count, &List, Ax, Ay);
 }

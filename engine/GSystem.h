@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr double GravityConstant = 6.67384e-11; // m^3 kg^-1 s^-2
+inline constexpr double GravityConstant = 6.67384e-11;     // m^3 kg^-1 s^-2
 inline constexpr double AstronomicalUnit = 149597870691.0; // m
 
 class TGSystem {

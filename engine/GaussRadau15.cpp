@@ -257,8 +257,7 @@ double TGaussRadau15::NextStep(double Dt, double Tolerance)
             double T = A0[C] + B[0][C] + B[1][C] + B[2][C] + B[3][C] + B[4][C] + B[5][C] + B[6][C];
             A2 += T * T;
             BodyA2 += T * T;
-            T = B[0][C] + 2.0 * B[1][C] + 3.0 * B[2][C] + 4.0 * B[3][C] + 5.0 * B[4][C] + 6.0 * B[5][C] +
-                7.0 * B[6][C];
+            T = B[0][C] + 2.0 * B[1][C] + 3.0 * B[2][C] + 4.0 * B[3][C] + 5.0 * B[4][C] + 6.0 * B[5][C] + 7.0 * B[6][C];
             J2 += T * T;
             BodyJ2 += T * T;
             T = 2.0 * B[1][C] + 6.0 * B[2][C] + 12.0 * B[3][C] + 20.0 * B[4][C] + 30.0 * B[5][C] + 42.0 * B[6][C];
@@ -354,9 +353,15 @@ void TGaussRadau15::Predict(double Ratio)
 std::vector<TStatePart> TGaussRadau15::StateParts(std::size_t Bodies)
 {
     const std::size_t Count = 2 * Bodies;
-    return {{"proposal", 1},       {"last step", 1},   {"position compensation", Count},
-            {"speed compensation", Count}, {"start accelerations", Count}, {"b", 7 * Count},
-            {"e", 7 * Count},      {"last b", 7 * Count}, {"last e", 7 * Count}};
+    return {{"proposal", 1},
+            {"last step", 1},
+            {"position compensation", Count},
+            {"speed compensation", Count},
+            {"start accelerations", Count},
+            {"b", 7 * Count},
+            {"e", 7 * Count},
+            {"last b", 7 * Count},
+            {"last e", 7 * Count}};
 }
 
 std::vector<double> TGaussRadau15::SavedState(const TBodyList& Objects) const

@@ -87,7 +87,7 @@ private:
     // step Ratio times as long that follows it.
     void Predict(double Ratio);
 
-    std::size_t Coordinates = 0; // two a body: x at 2 i, y at 2 i + 1
+    std::size_t Coordinates = 0;      // two a body: x at 2 i, y at 2 i + 1
     std::vector<double> X0, V0, A0;   // at the start of the step
     std::vector<double> CompX, CompV; // compensation of X0 and V0
     std::vector<double> At;           // at the spacing being evaluated
@@ -95,13 +95,13 @@ private:
     TCoefficients B, G, E, LastB, LastE;
     TCoefficients CompB; // compensation of B over the iterations
 
-    double Largest = 0.0;   // SetLargestStep
-    double Proposal = 0.0;  // the next step, signed
+    double Largest = 0.0;  // SetLargestStep
+    double Proposal = 0.0; // the next step, signed
     // (tolerance * 5040)^(1/7) of the tolerance last asked for: the power
     // costs as much as a small system's step takes besides.
     double PowerOf = std::numeric_limits<double>::quiet_NaN();
     double Power = 0.0;
-    double LastDone = 0.0;  // the last accepted step, 0 after a start
+    double LastDone = 0.0; // the last accepted step, 0 after a start
     std::int32_t Iterations = 0;
     std::int64_t Rejected = 0;
     TLeftBodies Left;

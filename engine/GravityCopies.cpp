@@ -21,7 +21,8 @@ void TGravityCopies::Reserve(std::int32_t Bodies)
     std::int32_t NewRoom = Bodies + Bodies / 2;
     NewRoom = (NewRoom + 7) / 8 * 8;
     const std::size_t PerArray = static_cast<std::size_t>(NewRoom) + Padding;
-    Storage.reset(static_cast<double*>(::operator new[](PerArray * Arrays * sizeof(double), std::align_val_t(Alignment))));
+    Storage.reset(
+        static_cast<double*>(::operator new[](PerArray* Arrays * sizeof(double), std::align_val_t(Alignment))));
     Room = NewRoom;
     double* Base = Storage.get();
     double** Targets[Arrays] = {&PosX, &PosY, &Mass, &Diameter, &ForceX, &ForceY, &UndoX, &UndoY, &Partner};

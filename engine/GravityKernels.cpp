@@ -81,8 +81,7 @@ struct THardwareForm {
             X[K] = hn::Sqrt(X[K]);
     }
     template <class D>
-    static HWY_INLINE void Divide(D, hn::Vec<D>* Quot, const hn::Vec<D>* Num, const hn::Vec<D>* Den,
-                                  std::int32_t Count)
+    static HWY_INLINE void Divide(D, hn::Vec<D>* Quot, const hn::Vec<D>* Num, const hn::Vec<D>* Den, std::int32_t Count)
     {
         for (std::int32_t K = 0; K < Count; ++K)
             Quot[K] = Num[K] / Den[K];
@@ -124,8 +123,7 @@ struct TKernels {
     // every second. A pair's three depend on each other, and one pair at a
     // time leaves the divider waiting.
     template <std::int32_t Max>
-    static HWY_INLINE void Factors(double E2, const V* Dx, const V* Dy, const V* Mab, V* R, V* K,
-                                   std::int32_t Count)
+    static HWY_INLINE void Factors(double E2, const V* Dx, const V* Dy, const V* Mab, V* R, V* K, std::int32_t Count)
     {
         const D d;
         V R2[Max];
@@ -210,8 +208,9 @@ struct TKernels {
     {
         const D d;
         const V All = hn::LoadU(d, Diameter);
-        const V Present =
-            Count == W ? All : hn::IfThenElse(hn::FirstN(d, static_cast<std::size_t>(Count)), All, hn::Set(d, -HUGE_VAL));
+        const V Present = Count == W ? All
+                                     : hn::IfThenElse(hn::FirstN(d, static_cast<std::size_t>(Count)), All,
+                                                      hn::Set(d, -HUGE_VAL));
         return hn::GetLane(hn::MaxOfLanes(d, Present));
     }
 

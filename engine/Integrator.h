@@ -23,7 +23,6 @@
 #include <span>
 #include <vector>
 
-
 // Evaluates the forces for a method.
 class TForceField {
 public:

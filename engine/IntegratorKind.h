@@ -9,8 +9,7 @@
 
 // The values are what ranks exchange and what a window stores: new methods
 // go at the end.
-enum class TIntegratorKind : std::uint8_t { Euler, Leapfrog, Yoshida4, Ias15, LeapfrogKdk, Yoshida4Kdk,
-                                           WisdomHolman };
+enum class TIntegratorKind : std::uint8_t { Euler, Leapfrog, Yoshida4, Ias15, LeapfrogKdk, Yoshida4Kdk, WisdomHolman };
 
 // "euler", "leapfrog", "yoshida4", "ias15", "leapfrog-kdk", "yoshida4-kdk",
 // "wisdom-holman".

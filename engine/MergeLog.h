@@ -9,12 +9,12 @@
 #include <vector>
 
 struct TMergeEvent {
-    double Time = 0.0;       // s: the elapsed time at the end of the step
-    std::string Heavier;     // the name of the heavier body (at equal masses, the one named first)
-    std::string Lighter;     // the name of the other one
-    std::string Name;        // the merged body's name
-    double Mass = 0.0;       // kg, of the merged body
-    double PosX = 0.0;       // m, where the merged body is
+    double Time = 0.0;   // s: the elapsed time at the end of the step
+    std::string Heavier; // the name of the heavier body (at equal masses, the one named first)
+    std::string Lighter; // the name of the other one
+    std::string Name;    // the merged body's name
+    double Mass = 0.0;   // kg, of the merged body
+    double PosX = 0.0;   // m, where the merged body is
     double PosY = 0.0;
 };
 

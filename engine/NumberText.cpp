@@ -28,9 +28,8 @@ std::string FormatGeneral(double Value, char DecimalSeparator)
     // The correctly rounded 15-digit mantissa and its decimal exponent, with
     // no locale involved: "d.dddddddddddddde+XX".
     char Buffer[64];
-    const auto Result =
-        std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value), std::chars_format::scientific,
-                      SignificantDigits - 1);
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value), std::chars_format::scientific,
+                                      SignificantDigits - 1);
     const std::string Scientific(Buffer, Result.ptr);
     const std::size_t EPos = Scientific.find('e');
     std::string Digits = Scientific.substr(0, 1) + Scientific.substr(2, EPos - 2);

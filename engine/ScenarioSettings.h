@@ -15,9 +15,9 @@ struct TScenarioSettings {
     double TimePerSecond = 0.0; // simulated seconds per real second; 0 for none
     double Tolerance = 0.0;     // of the adaptive method; 0 for its default
     TForceKind Forces = TForceKind::Exact;
-    double Theta = 0.0;         // the tree's opening angle; 0 for its default
-    double Softening = 0.0;     // m, the softening length (TGSystem::SetSoftening); 0 for none
-    double MaxStep = 0.0;       // s, the adaptive method's largest step; 0: the time step
+    double Theta = 0.0;     // the tree's opening angle; 0 for its default
+    double Softening = 0.0; // m, the softening length (TGSystem::SetSoftening); 0 for none
+    double MaxStep = 0.0;   // s, the adaptive method's largest step; 0: the time step
 
     bool operator==(const TScenarioSettings&) const = default;
 };

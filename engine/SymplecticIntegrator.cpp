@@ -7,8 +7,7 @@ namespace {
 
 constexpr std::array<double, 1> LeapfrogWeights{1.0};
 // w1 = 1 / (2 - 2^(1/3)) and w0 = 1 - 2 w1, to 20 digits.
-constexpr std::array<double, 3> YoshidaWeights{1.3512071919596576340, -1.7024143839193152681,
-                                               1.3512071919596576340};
+constexpr std::array<double, 3> YoshidaWeights{1.3512071919596576340, -1.7024143839193152681, 1.3512071919596576340};
 
 bool IsFourthOrder(TIntegratorKind Kind)
 {
@@ -18,9 +17,8 @@ bool IsFourthOrder(TIntegratorKind Kind)
 } // namespace
 
 TSymplecticIntegrator::TSymplecticIntegrator(TIntegratorKind Kind)
-    : Weights(IsFourthOrder(Kind) ? std::span<const double>(YoshidaWeights)
-                                  : std::span<const double>(LeapfrogWeights)),
-      DriftFirst(Kind == TIntegratorKind::Leapfrog || Kind == TIntegratorKind::Yoshida4)
+    : Weights(IsFourthOrder(Kind) ? std::span<const double>(YoshidaWeights) : std::span<const double>(LeapfrogWeights))
+    , DriftFirst(Kind == TIntegratorKind::Leapfrog || Kind == TIntegratorKind::Yoshida4)
 {
 }
 

@@ -11,7 +11,8 @@ namespace {
 template <typename T>
 std::size_t CapacityBytes(const std::vector<T>& Items)
 {
-    return Items.capacity() * sizeof(T); // NOLINT(bugprone-sizeof-expression): T may be a pointer, and its size is what a slot holds
+    return Items.capacity() *
+           sizeof(T); // NOLINT(bugprone-sizeof-expression): T may be a pointer, and its size is what a slot holds
 }
 
 template <typename T>
@@ -83,8 +84,8 @@ void TTrailRecorder::Layout(std::int32_t Bodies)
             const std::int32_t Keep = std::min<std::int32_t>(Filled[static_cast<std::size_t>(Old)],
                                                              static_cast<std::int32_t>(NewCap));
             for (std::int32_t K = 0; K < Keep; ++K)
-                NewPool[I * static_cast<std::size_t>(NewCap) + static_cast<std::size_t>(K)] =
-                    Point(static_cast<std::int32_t>(I), Keep - 1 - K);
+                NewPool[I * static_cast<std::size_t>(NewCap) + static_cast<std::size_t>(K)] = Point(
+                    static_cast<std::int32_t>(I), Keep - 1 - K);
             NewFilled[I] = Keep;
             NewHead[I] = Keep % static_cast<std::int32_t>(NewCap);
         }
@@ -296,6 +297,7 @@ TTrailPoint TTrailRecorder::Point(std::int32_t Index, std::int32_t Age) const
 
 std::size_t TTrailRecorder::Bytes() const
 {
-    return CapacityBytes(Pool) + CapacityBytes(Scales) + CapacityBytes(Head) + CapacityBytes(Filled) + CapacityBytes(FreeSlots) +
-           CapacityBytes(Owners) + CapacityBytes(SlotOf) + CapacityBytes(NextOwners) + CapacityBytes(NextSlotOf);
+    return CapacityBytes(Pool) + CapacityBytes(Scales) + CapacityBytes(Head) + CapacityBytes(Filled) +
+           CapacityBytes(FreeSlots) + CapacityBytes(Owners) + CapacityBytes(SlotOf) + CapacityBytes(NextOwners) +
+           CapacityBytes(NextSlotOf);
 }

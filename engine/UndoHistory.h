@@ -37,7 +37,7 @@ inline constexpr std::size_t DefaultUndoBudget = std::size_t{256} << 20;
 
 class TUndoHistory {
 public:
-    explicit TUndoHistory(std::size_t ByteBudget = DefaultUndoBudget) : Budget(ByteBudget) {}
+    explicit TUndoHistory(std::size_t ByteBudget = DefaultUndoBudget) : Budget(ByteBudget) { }
 
     // Before is the state just before an action; a new action makes the
     // steps that were undone unreachable, so they are dropped.

@@ -138,8 +138,8 @@ void TWisdomHolman::DriftAll(std::vector<TKeplerState>& State, double Dt) const
 // accelerations transformed as the positions are, plus mu_k r'_k / r'^3 (the
 // Keplerian part taken out). The centre of mass is not kicked: the forces
 // sum to zero.
-void TWisdomHolman::KickAll(std::vector<TKeplerState>& State, const TBodyList& Objects, TForceField& Forces,
-                            double Dt, bool Check)
+void TWisdomHolman::KickAll(std::vector<TKeplerState>& State, const TBodyList& Objects, TForceField& Forces, double Dt,
+                            bool Check)
 {
     ToRecords(State, Objects);
     Forces.EvaluateForces();
@@ -276,8 +276,8 @@ void TWisdomHolman::Resume(const TBodyList& Objects, std::span<const double> Sta
     const std::size_t N = static_cast<std::size_t>(Objects.Count());
     if (State.size() != 1 + 5 * N)
         throw std::invalid_argument("the Wisdom-Holman state holds " + std::to_string(State.size()) +
-                                    " numbers, not the " + std::to_string(1 + 5 * N) + " of " +
-                                    std::to_string(N) + " bodies");
+                                    " numbers, not the " + std::to_string(1 + 5 * N) + " of " + std::to_string(N) +
+                                    " bodies");
     Start(Objects);
     std::vector<bool> Seen(N, false);
     for (std::size_t K = 0; K < N; ++K) {

@@ -58,7 +58,11 @@ public:
     static std::span<const double> CorrectorDrifts();
     static std::span<const double> CorrectorKicks();
     // For comparison only: steps without the correctors.
-    void SetCorrected(bool Value) { Corrected = Value; Left.Forget(); }
+    void SetCorrected(bool Value)
+    {
+        Corrected = Value;
+        Left.Forget();
+    }
 
 private:
     void Start(const TBodyList& Objects);

@@ -10,7 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-TAutosave::TAutosave(std::filesystem::path Folder) : Folder(std::move(Folder)) {}
+TAutosave::TAutosave(std::filesystem::path Folder) : Folder(std::move(Folder)) { }
 
 TAutosave::~TAutosave()
 {
@@ -62,9 +62,8 @@ void TAutosave::Save(std::vector<TMasseObjekt> Bodies, TRunState State, std::opt
         std::optional<TScenarioState> Scenario;
     };
     auto Job = std::make_shared<TJob>(TJob{std::move(Bodies), std::move(State), std::move(Scenario)});
-    Writer.Write(SavePath().string(), [Job] {
-        return CheckpointBytes(Job->Bodies, Job->State, Job->Scenario ? &*Job->Scenario : nullptr);
-    });
+    Writer.Write(SavePath().string(),
+                 [Job] { return CheckpointBytes(Job->Bodies, Job->State, Job->Scenario ? &*Job->Scenario : nullptr); });
 }
 
 void TAutosave::EndSession()

@@ -50,8 +50,7 @@ public:
 
     // Hands a copy of the bodies (and the window's scenario around them)
     // over to be written; returns at once. Does nothing unless Active.
-    void Save(std::vector<TMasseObjekt> Bodies, TRunState State,
-              std::optional<TScenarioState> Scenario = std::nullopt);
+    void Save(std::vector<TMasseObjekt> Bodies, TRunState State, std::optional<TScenarioState> Scenario = std::nullopt);
     // Waits until the last Save is on disk.
     void Wait() { Writer.Wait(); }
     // The first failed write since the last call, if any.

@@ -68,7 +68,7 @@ TIntegratorKind OlderMethod(TIntegratorKind Method)
 // allocation and straight copies.
 class TWriter {
 public:
-    explicit TWriter(std::string& Bytes) : At(Bytes.data()) {}
+    explicit TWriter(std::string& Bytes) : At(Bytes.data()) { }
     template <typename T>
     void Put(const T& Value)
     {
@@ -219,8 +219,8 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
     if (Window && Window->Backup.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many bodies for a checkpoint");
     const std::size_t Scenario = Window ? SectionHeaderBytes + ScenarioBytes(*Window) : 0;
-    const std::size_t Total =
-        HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step + Scenario + TrailerBytes;
+    const std::size_t Total = HeaderBytes + 3 * SectionHeaderBytes + Run + Bodies + Integrator + Forces + Step +
+                              Scenario + TrailerBytes;
 
     std::string Bytes(Total, '\0');
     TWriter Out(Bytes);
@@ -272,7 +272,7 @@ std::string Serialise(std::size_t Count, const TEach& Each, const TRunState& Sta
 // error of the file, named by Fail.
 class TReader {
 public:
-    TReader(std::string_view Bytes, const std::string& FileName) : Rest(Bytes), FileName(FileName) {}
+    TReader(std::string_view Bytes, const std::string& FileName) : Rest(Bytes), FileName(FileName) { }
     bool AtEnd() const { return Rest.empty(); }
     std::size_t Left() const { return Rest.size(); }
     template <typename T>
@@ -343,8 +343,8 @@ std::unique_ptr<TGSystem> ReadBodies(TReader& In)
         const PMasseObjekt B = Record.release();
         B->Name.assign(Name, Length);
         B->Color = In.Take<std::int32_t>();
-        for (double* Value : {&B->Mass, &B->Diameter, &B->ForceX, &B->ForceY, &B->SpeedX, &B->SpeedY, &B->PosX,
-                              &B->PosY})
+        for (double* Value :
+             {&B->Mass, &B->Diameter, &B->ForceX, &B->ForceY, &B->SpeedX, &B->SpeedY, &B->PosX, &B->PosY})
             *Value = In.Take<double>();
     }
     if (!In.AtEnd())
@@ -364,7 +364,6 @@ void ReadRun(TReader& In, std::uint32_t Version, TRunState& State)
     }
     if (!In.AtEnd())
         In.Fail("its section 'RUN ' holds more than its numbers");
-
 }
 
 TIntegratorKind MethodNamed(const TReader& In, const std::string& Name)
@@ -421,7 +420,8 @@ void ReadIntegratorV2(TReader& In, TRunState& State, std::vector<TReadPart>& Par
         Part.Name.assign(In.Bytes(NameLength), NameLength);
         const auto Numbers = In.Take<std::uint64_t>();
         if (Numbers > In.Left() / 8)
-            In.Fail("its part '" + Part.Name + "' announces " + std::to_string(Numbers) + " numbers, more than it holds");
+            In.Fail("its part '" + Part.Name + "' announces " + std::to_string(Numbers) +
+                    " numbers, more than it holds");
         Part.Values.resize(static_cast<std::size_t>(Numbers));
         In.PutInto(Part.Values);
     }
@@ -445,13 +445,14 @@ void AssembleParts(const TReader& In, TRunState& State, std::vector<TReadPart>& 
             In.Fail("the part '" + Part.Name + "' of the state of '" + Method + "' is there twice");
     }
     for (const TStatePart& Part : Parts) {
-        const auto Found = std::find_if(Read.begin(), Read.end(), [&](const TReadPart& P) { return P.Name == Part.Name; });
+        const auto Found = std::find_if(Read.begin(), Read.end(),
+                                        [&](const TReadPart& P) { return P.Name == Part.Name; });
         if (Found == Read.end())
             In.Fail("the state of '" + Method + "' lacks its part '" + std::string(Part.Name) + "'");
         if (Found->Values.size() != Part.Count)
             In.Fail("the part '" + std::string(Part.Name) + "' of the state of '" + Method + "' holds " +
-                    std::to_string(Found->Values.size()) + " numbers, not the " + std::to_string(Part.Count) +
-                    " of " + std::to_string(Bodies) + " bodies");
+                    std::to_string(Found->Values.size()) + " numbers, not the " + std::to_string(Part.Count) + " of " +
+                    std::to_string(Bodies) + " bodies");
         State.MethodState.insert(State.MethodState.end(), Found->Values.begin(), Found->Values.end());
     }
 }
@@ -547,9 +548,12 @@ TScenarioState ReadScenario(TReader& In)
 std::string_view StepKindName(TStepKind Kind)
 {
     switch (Kind) {
-    case TStepKind::OneThread: return "one-thread";
-    case TStepKind::Phased: return "phased";
-    case TStepKind::Unknown: break;
+    case TStepKind::OneThread:
+        return "one-thread";
+    case TStepKind::Phased:
+        return "phased";
+    case TStepKind::Unknown:
+        break;
     }
     return {};
 }
@@ -602,8 +606,8 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
         File.Fail("it is truncated: it holds " + std::to_string(Bytes.size()) + " of " + std::to_string(Announced) +
                   " bytes");
     if (Bytes.size() > Announced)
-        File.Fail("it holds " + std::to_string(Bytes.size()) + " bytes, more than the " +
-                  std::to_string(Announced) + " it announces");
+        File.Fail("it holds " + std::to_string(Bytes.size()) + " bytes, more than the " + std::to_string(Announced) +
+                  " it announces");
     if (Announced < HeaderBytes + TrailerBytes)
         File.Fail("it announces a length of " + std::to_string(Announced) + " bytes, too short for a checkpoint");
     std::uint32_t Stored;
@@ -656,7 +660,10 @@ TCheckpoint ParseCheckpoint(std::string_view Bytes, const std::string& FileName)
         }
     }
     if (!HasRun || !Result.System || !HasIntegrator)
-        File.Fail(std::string("its section ") + (!HasRun ? "'RUN '" : !Result.System ? "'BODY'" : "'INTG'") +
+        File.Fail(std::string("its section ") +
+                  (!HasRun          ? "'RUN '"
+                   : !Result.System ? "'BODY'"
+                                    : "'INTG'") +
                   " is missing");
     const auto Bodies = static_cast<std::size_t>(Result.System->GetCount());
     AssembleParts(File, Result.State, Parts, Bodies);

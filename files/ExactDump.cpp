@@ -10,11 +10,20 @@ void AppendEscapedName(std::string& Text, const std::string& Name)
 {
     for (const char C : Name) {
         switch (C) {
-        case '\t': Text += "\\t"; break;
-        case '\n': Text += "\\n"; break;
-        case '\r': Text += "\\r"; break;
-        case '\\': Text += "\\\\"; break;
-        default: Text += C;
+        case '\t':
+            Text += "\\t";
+            break;
+        case '\n':
+            Text += "\\n";
+            break;
+        case '\r':
+            Text += "\\r";
+            break;
+        case '\\':
+            Text += "\\\\";
+            break;
+        default:
+            Text += C;
         }
     }
 }

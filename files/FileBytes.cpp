@@ -31,7 +31,7 @@ std::string Reason(int Error)
 // Closes the descriptor on every way out.
 class TFileDescriptor {
 public:
-    explicit TFileDescriptor(int Fd) : Fd(Fd) {}
+    explicit TFileDescriptor(int Fd) : Fd(Fd) { }
     ~TFileDescriptor()
     {
         if (Fd >= 0)
@@ -56,7 +56,7 @@ private:
 // Removes the temporary file unless the rename has taken it over.
 class TTemporaryFile {
 public:
-    TTemporaryFile(int FolderFd, std::string Name) : FolderFd(FolderFd), Path(std::move(Name)) {}
+    TTemporaryFile(int FolderFd, std::string Name) : FolderFd(FolderFd), Path(std::move(Name)) { }
     ~TTemporaryFile()
     {
         if (!Path.empty())
@@ -171,9 +171,8 @@ int CreateTemporary(int FolderFd, const std::string& BaseName, std::string& Name
     static std::atomic<std::uint64_t> Counter{0};
     // Different for each call, process and moment, so that a clash is rare;
     // O_EXCL makes a clash harmless.
-    const std::uint64_t Seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(::getpid()) << 40);
+    const std::uint64_t Seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                               (static_cast<std::uint64_t>(::getpid()) << 40);
     const std::string Prefix = TemporaryPrefix(BaseName);
     for (int Attempt = 0;; ++Attempt) {
         Name = Prefix + LettersOf(Mixed(Seed + Counter.fetch_add(1, std::memory_order_relaxed)), TemporaryLetters);

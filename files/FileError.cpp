@@ -4,8 +4,8 @@
 
 namespace {
 
-std::string EnglishText(TFileProblem Problem, const std::string& FileName, const std::string& Detail,
-                        std::int64_t Line, std::int64_t Column)
+std::string EnglishText(TFileProblem Problem, const std::string& FileName, const std::string& Detail, std::int64_t Line,
+                        std::int64_t Column)
 {
     const std::string File = "\"" + FileName + "\"";
     switch (Problem) {
@@ -37,11 +37,11 @@ std::string EnglishText(TFileProblem Problem, const std::string& FileName, const
 
 TFileError::TFileError(TFileProblem Problem, std::string FileName, std::string Detail, std::int64_t Line,
                        std::int64_t Column)
-    : std::runtime_error(EnglishText(Problem, FileName, Detail, Line, Column)),
-      Problem(Problem),
-      FileName(std::move(FileName)),
-      Detail(std::move(Detail)),
-      Line(Line),
-      Column(Column)
+    : std::runtime_error(EnglishText(Problem, FileName, Detail, Line, Column))
+    , Problem(Problem)
+    , FileName(std::move(FileName))
+    , Detail(std::move(Detail))
+    , Line(Line)
+    , Column(Column)
 {
 }

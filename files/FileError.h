@@ -8,14 +8,14 @@
 #include <string>
 
 enum class TFileProblem {
-    CannotOpen,       // Detail: the system's reason
-    CannotRead,       // Detail: the system's reason
-    TooLarge,         // Detail: the limit in MiB
-    NotWellFormed,    // Detail: the XML library's message (may be empty); Line, Column where it stopped
-    DeclaresEntities, // no detail
+    CannotOpen,        // Detail: the system's reason
+    CannotRead,        // Detail: the system's reason
+    TooLarge,          // Detail: the limit in MiB
+    NotWellFormed,     // Detail: the XML library's message (may be empty); Line, Column where it stopped
+    DeclaresEntities,  // no detail
     TooManyAttributes, // Detail: the most an element may have; Line: the element's
-    CannotWrite,      // Detail: the system's reason
-    DefaultMissing,   // FileName: the default scenario's name; Detail: the places looked at, comma-separated
+    CannotWrite,       // Detail: the system's reason
+    DefaultMissing,    // FileName: the default scenario's name; Detail: the places looked at, comma-separated
 };
 
 class TFileError : public std::runtime_error {

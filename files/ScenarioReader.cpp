@@ -130,17 +130,17 @@ void CollectLooseError(void* Context, xmlError* Error)
     KeepError(State, Error);
 }
 
-void IgnoreGenericError(void*, const char*, ...) {}
+void IgnoreGenericError(void*, const char*, ...) { }
 
 // Sends what the library would print on this thread to State while a
 // document is parsed; the handlers are the thread's own.
 class TErrorRoute {
 public:
     explicit TErrorRoute(TParseState& State)
-        : OldStructured(xmlStructuredError),
-          OldStructuredContext(xmlStructuredErrorContext),
-          OldGeneric(xmlGenericError),
-          OldGenericContext(xmlGenericErrorContext)
+        : OldStructured(xmlStructuredError)
+        , OldStructuredContext(xmlStructuredErrorContext)
+        , OldGeneric(xmlGenericError)
+        , OldGenericContext(xmlGenericErrorContext)
     {
         xmlSetStructuredErrorFunc(&State, CollectLooseError);
         xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
@@ -302,8 +302,7 @@ void ReadNumber(const xmlNode* Node, const char* Name, double& Field)
         ParseScenarioNumber(Text, Field);
 }
 
-void ReadPair(const xmlNode* Body, const char* ChildName, const char* NameX, const char* NameY, double& X,
-              double& Y)
+void ReadPair(const xmlNode* Body, const char* ChildName, const char* NameX, const char* NameY, double& X, double& Y)
 {
     if (const xmlNode* Child = FirstChildNamed(Body, ChildName)) {
         ReadNumber(Child, NameX, X);

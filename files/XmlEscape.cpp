@@ -58,13 +58,23 @@ void AppendXmlAttribute(std::string& Out, std::string_view Utf8)
             continue;
         }
         switch (C) {
-        case '&': Out += "&amp;"; break;
-        case '<': Out += "&lt;"; break;
-        case '>': Out += "&gt;"; break;
-        case '"': Out += "&quot;"; break;
+        case '&':
+            Out += "&amp;";
+            break;
+        case '<':
+            Out += "&lt;";
+            break;
+        case '>':
+            Out += "&gt;";
+            break;
+        case '"':
+            Out += "&quot;";
+            break;
         case '\t':
         case '\n':
-        case '\r': Out += "&#" + std::to_string(C) + ";"; break;
+        case '\r':
+            Out += "&#" + std::to_string(C) + ";";
+            break;
         default:
             if (C < 0x20 || C == 0xFFFE || C == 0xFFFF)
                 Out += Replacement;

@@ -18,16 +18,13 @@ namespace {
 // What the command line asks for first; later requests are not looked at.
 enum class TAction { None, Help, Version, Refuse };
 
-
 const char* const UsageWithFile = QT_TRANSLATE_NOOP(
-    "ReadCommandLine",
-    "Aufruf: %1 [--lang SPRACHE] [DATEI.xgs]\n"
-    "Startet den Gravitationssimulator mit dem Standardszenario solsys.xgs und öffnet,\n"
-    "wenn DATEI.xgs angegeben ist, diese Datei angehalten, wie es der Öffnen-Knopf tut.\n");
-const char* const UsageBench = QT_TRANSLATE_NOOP(
-    "ReadCommandLine",
-    "Aufruf: %1 [--lang SPRACHE]\n"
-    "Misst, wie viele Schritte pro Sekunde die Simulation schafft.\n");
+    "ReadCommandLine", "Aufruf: %1 [--lang SPRACHE] [DATEI.xgs]\n"
+                       "Startet den Gravitationssimulator mit dem Standardszenario solsys.xgs und öffnet,\n"
+                       "wenn DATEI.xgs angegeben ist, diese Datei angehalten, wie es der Öffnen-Knopf tut.\n");
+const char* const UsageBench = QT_TRANSLATE_NOOP("ReadCommandLine",
+                                                 "Aufruf: %1 [--lang SPRACHE]\n"
+                                                 "Misst, wie viele Schritte pro Sekunde die Simulation schafft.\n");
 const char* const OptionList = QT_TRANSLATE_NOOP(
     "ReadCommandLine",
     "\n"
@@ -36,8 +33,8 @@ const char* const OptionList = QT_TRANSLATE_NOOP(
     "  --lang SPRACHE  die Sprache der Fenster: de (Deutsch, die Voreinstellung) oder en (Englisch)\n");
 const char* const UnknownOption = QT_TRANSLATE_NOOP("ReadCommandLine", "%1: unbekannte Option %2");
 const char* const UnexpectedArgument = QT_TRANSLATE_NOOP("ReadCommandLine", "%1: unerwartetes Argument %2");
-const char* const UnknownLanguage =
-    QT_TRANSLATE_NOOP("ReadCommandLine", "%1: unbekannte Sprache \"%2\"; bekannt sind de und en");
+const char* const UnknownLanguage = QT_TRANSLATE_NOOP("ReadCommandLine",
+                                                      "%1: unbekannte Sprache \"%2\"; bekannt sind de und en");
 const char* const MissingLanguage = QT_TRANSLATE_NOOP("ReadCommandLine", "%1: --lang braucht eine Sprache, de oder en");
 
 QString Text(TLanguage Language, const char* Source)
@@ -60,9 +57,11 @@ void PrintUsage(std::FILE* Out, TLanguage Language, const char* Program, bool Ta
 // one dash or two. Those that take a value take it from the next argument
 // or after "=", and that value is never a file to open.
 constexpr const char* QtOptionsWithValue[] = {
-    "platform",   "platformpluginpath", "platformtheme", "plugin",   "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session",          "display",       "geometry", "title",           "name",
-    "style",      "stylesheet",         "qmljsdebugger", "dialogs",  "fontengine",
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "title",         "name",
+    "style",           "stylesheet",         "qmljsdebugger", "dialogs",
+    "fontengine",
 };
 constexpr const char* QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 

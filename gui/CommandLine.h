@@ -7,9 +7,9 @@
 #include <string>
 
 struct TCommandLine {
-    bool Exit = false;    // the program has printed what was asked and ends
+    bool Exit = false; // the program has printed what was asked and ends
     int ExitCode = 0;
-    std::string File;     // a scenario to open after start, empty for none
+    std::string File;                       // a scenario to open after start, empty for none
     TLanguage Language = TLanguage::German; // --lang
 };
 

@@ -4,10 +4,7 @@
 
 #include <exception>
 
-KelvaraApplication::KelvaraApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
+KelvaraApplication::KelvaraApplication(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool KelvaraApplication::notify(QObject* Receiver, QEvent* Event)
 {

@@ -70,14 +70,14 @@ QString FormatSignificantLocale(double Value, int Digits)
     // The exponent after rounding to the digits kept: 999999.7 with 6 digits
     // is 1E6, not 1000000.
     char Buffer[64];
-    const auto Scientific =
-        std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, Digits - 1);
+    const auto Scientific = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific,
+                                          Digits - 1);
     std::string Text(Buffer, Scientific.ptr);
     const std::size_t EPos = Text.find('e');
     const int Exponent = std::atoi(Text.c_str() + EPos + 1);
     if (Exponent >= -4 && Exponent < Digits) {
-        const auto Fixed =
-            std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, Digits - 1 - Exponent);
+        const auto Fixed = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed,
+                                         Digits - 1 - Exponent);
         Text.assign(Buffer, Fixed.ptr);
         StripFraction(Text);
     } else {

@@ -82,8 +82,8 @@ void DrawFloppy(QPainter& P)
     Body.lineTo(3, 21);
     Body.closeSubpath();
     P.fillPath(Body, QColor(0x2f, 0x5f, 0xa8));
-    P.fillRect(QRectF(7, 3, 9, 6), QColor(0xc8, 0xd0, 0xd8));  // metal shutter
-    P.fillRect(QRectF(12.5, 4, 2, 4), QColor(0x2f, 0x5f, 0xa8)); // its window
+    P.fillRect(QRectF(7, 3, 9, 6), QColor(0xc8, 0xd0, 0xd8));       // metal shutter
+    P.fillRect(QRectF(12.5, 4, 2, 4), QColor(0x2f, 0x5f, 0xa8));    // its window
     P.fillRect(QRectF(6, 12.5, 12, 8.5), QColor(0xf4, 0xf4, 0xf0)); // label
     P.setPen(QPen(QColor(0x9a, 0xa4, 0xae), 1.0));
     P.drawLine(QPointF(8, 15.5), QPointF(16, 15.5));
@@ -141,16 +141,36 @@ void DrawAbout(QPainter& P)
 void DrawPicture(QPainter& P, TToolbarPicture Picture)
 {
     switch (Picture) {
-    case TToolbarPicture::Play: DrawPlay(P); break;
-    case TToolbarPicture::Pause: DrawPause(P); break;
-    case TToolbarPicture::Stop: DrawStop(P); break;
-    case TToolbarPicture::Rewind: DrawDoubleArrow(P, true); break;
-    case TToolbarPicture::FastForward: DrawDoubleArrow(P, false); break;
-    case TToolbarPicture::OpenFolder: DrawOpenFolder(P); break;
-    case TToolbarPicture::Floppy: DrawFloppy(P); break;
-    case TToolbarPicture::Gear: DrawGear(P); break;
-    case TToolbarPicture::Table: DrawTable(P); break;
-    case TToolbarPicture::About: DrawAbout(P); break;
+    case TToolbarPicture::Play:
+        DrawPlay(P);
+        break;
+    case TToolbarPicture::Pause:
+        DrawPause(P);
+        break;
+    case TToolbarPicture::Stop:
+        DrawStop(P);
+        break;
+    case TToolbarPicture::Rewind:
+        DrawDoubleArrow(P, true);
+        break;
+    case TToolbarPicture::FastForward:
+        DrawDoubleArrow(P, false);
+        break;
+    case TToolbarPicture::OpenFolder:
+        DrawOpenFolder(P);
+        break;
+    case TToolbarPicture::Floppy:
+        DrawFloppy(P);
+        break;
+    case TToolbarPicture::Gear:
+        DrawGear(P);
+        break;
+    case TToolbarPicture::Table:
+        DrawTable(P);
+        break;
+    case TToolbarPicture::About:
+        DrawAbout(P);
+        break;
     }
 }
 

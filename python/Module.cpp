@@ -47,7 +47,7 @@ struct TModuleSimulation {
     std::unique_ptr<TPythonRun> Run;
     bool Busy = false;
 
-    explicit TModuleSimulation(const TRunOptions& Options) : Run(std::make_unique<TPythonRun>(Options)) {}
+    explicit TModuleSimulation(const TRunOptions& Options) : Run(std::make_unique<TPythonRun>(Options)) { }
 
     TPythonRun& Idle() const
     {
@@ -141,8 +141,8 @@ double TotalEnergy(const TConservationInput& Input)
     if (Input.Mass.size() < LongEnergyBodies)
         return ComputeConservation(Input).Energy();
     std::atomic<bool> Cancel{false};
-    std::future<double> Sum =
-        std::async(std::launch::async, [&] { return ComputeConservation(Input, &Cancel).Energy(); });
+    std::future<double> Sum = std::async(std::launch::async,
+                                         [&] { return ComputeConservation(Input, &Cancel).Energy(); });
     for (;;) {
         {
             py::gil_scoped_release Free;
@@ -245,8 +245,8 @@ PYBIND11_MODULE(kelvara, Module)
         .def_readonly("x", &TMergeEvent::PosX, "Position of the merged body in m, x.")
         .def_readonly("y", &TMergeEvent::PosY, "Position of the merged body in m, y.")
         .def("__repr__", [](const TMergeEvent& Event) {
-            return "<kelvara.Merge t=" + std::to_string(Event.Time) + " s: " + Event.Heavier + " + " +
-                   Event.Lighter + " -> " + Event.Name + ">";
+            return "<kelvara.Merge t=" + std::to_string(Event.Time) + " s: " + Event.Heavier + " + " + Event.Lighter +
+                   " -> " + Event.Name + ">";
         });
 
     using TSelf = TModuleSimulation;
@@ -388,14 +388,16 @@ PYBIND11_MODULE(kelvara, Module)
             },
             [](TSelf& Self, const TIntArray& Colors) { Self.Idle().SetColors(Values(Colors, "colors")); },
             "Colours of the bodies in the window, 0xBBGGRR (red in the low byte).")
-        .def("__len__", [](const TSelf& Self) { return Self.Idle().Count(); }, "The number of bodies.")
+        .def(
+            "__len__", [](const TSelf& Self) { return Self.Idle().Count(); }, "The number of bodies.")
         .def("__repr__",
              [](const TSelf& Self) {
                  if (Self.Busy)
                      return std::string("<kelvara.Simulation, stepping>");
                  const TPythonRun& Sim = *Self.Run;
-                 return "<kelvara.Simulation " + std::to_string(Sim.Count()) + " bodies, t=" +
-                        std::to_string(Sim.Time()) + " s, " + Sim.Integrator() + ", " + Sim.Forces() + " forces>";
+                 return "<kelvara.Simulation " + std::to_string(Sim.Count()) +
+                        " bodies, t=" + std::to_string(Sim.Time()) + " s, " + Sim.Integrator() + ", " + Sim.Forces() +
+                        " forces>";
              })
 
         .def(
@@ -403,8 +405,7 @@ PYBIND11_MODULE(kelvara, Module)
             [](TSelf& Self, const std::string& Name, double Mass, double Diameter, double X, double Y, double Vx,
                double Vy, std::int64_t Color) {
                 const std::vector<std::string> Names{Name};
-                Self.Idle().Add({&Mass, 1}, {&Diameter, 1}, {&X, 1}, {&Y, 1}, {&Vx, 1}, {&Vy, 1}, &Names,
-                                {&Color, 1});
+                Self.Idle().Add({&Mass, 1}, {&Diameter, 1}, {&X, 1}, {&Y, 1}, {&Vx, 1}, {&Vy, 1}, &Names, {&Color, 1});
             },
             py::kw_only(), py::arg("name"), py::arg("mass"), py::arg("diameter"), py::arg("x") = 0.0,
             py::arg("y") = 0.0, py::arg("vx") = 0.0, py::arg("vy") = 0.0, py::arg("color") = 0xFFFFFF,

@@ -18,12 +18,18 @@ constexpr std::int64_t MaxThreads = 256;
 double TMasseObjekt::*Member(TBodyField Field)
 {
     switch (Field) {
-    case TBodyField::PosX: return &TMasseObjekt::PosX;
-    case TBodyField::PosY: return &TMasseObjekt::PosY;
-    case TBodyField::SpeedX: return &TMasseObjekt::SpeedX;
-    case TBodyField::SpeedY: return &TMasseObjekt::SpeedY;
-    case TBodyField::Mass: return &TMasseObjekt::Mass;
-    case TBodyField::Diameter: return &TMasseObjekt::Diameter;
+    case TBodyField::PosX:
+        return &TMasseObjekt::PosX;
+    case TBodyField::PosY:
+        return &TMasseObjekt::PosY;
+    case TBodyField::SpeedX:
+        return &TMasseObjekt::SpeedX;
+    case TBodyField::SpeedY:
+        return &TMasseObjekt::SpeedY;
+    case TBodyField::Mass:
+        return &TMasseObjekt::Mass;
+    case TBodyField::Diameter:
+        return &TMasseObjekt::Diameter;
     }
     return &TMasseObjekt::PosX;
 }
@@ -32,12 +38,18 @@ double TMasseObjekt::*Member(TBodyField Field)
 const char* Label(TBodyField Field)
 {
     switch (Field) {
-    case TBodyField::PosX: return "x";
-    case TBodyField::PosY: return "y";
-    case TBodyField::SpeedX: return "vx";
-    case TBodyField::SpeedY: return "vy";
-    case TBodyField::Mass: return "m";
-    case TBodyField::Diameter: return "d";
+    case TBodyField::PosX:
+        return "x";
+    case TBodyField::PosY:
+        return "y";
+    case TBodyField::SpeedX:
+        return "vx";
+    case TBodyField::SpeedY:
+        return "vy";
+    case TBodyField::Mass:
+        return "m";
+    case TBodyField::Diameter:
+        return "d";
     }
     return "x";
 }
@@ -91,8 +103,7 @@ void CheckColor(std::int64_t Color, std::size_t Index)
 // Ends a run up to a simulated time once the driver has reached it.
 class TUntil final : public TChunkAgreement {
 public:
-    TUntil(const TGSystemThread& Driver, double Time, TChunkAgreement* Inner)
-        : Driver(Driver), Time(Time), Inner(Inner)
+    TUntil(const TGSystemThread& Driver, double Time, TChunkAgreement* Inner) : Driver(Driver), Time(Time), Inner(Inner)
     {
     }
     TChunkDecision Agree(const TChunkDecision& Mine) override
@@ -408,8 +419,8 @@ void TPythonRun::SetColors(std::span<const std::int64_t> Colors)
 }
 
 void TPythonRun::Add(std::span<const double> Mass, std::span<const double> Diameter, std::span<const double> PosX,
-                      std::span<const double> PosY, std::span<const double> SpeedX, std::span<const double> SpeedY,
-                      const std::vector<std::string>* Names, std::span<const std::int64_t> Colors)
+                     std::span<const double> PosY, std::span<const double> SpeedX, std::span<const double> SpeedY,
+                     const std::vector<std::string>* Names, std::span<const std::int64_t> Colors)
 {
     const std::size_t N = Mass.size();
     CheckLength("d", Diameter.size(), N);

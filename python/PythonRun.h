@@ -118,5 +118,5 @@ private:
     TMergeLog Log;
     std::unique_ptr<TDriverGuard> Driver;
     TRunOptions Options;
-    double TimeScale = 0.0;       // the pace for the window (TimePerSecond), kept when saved
+    double TimeScale = 0.0; // the pace for the window (TimePerSecond), kept when saved
 };

@@ -10,7 +10,7 @@
 #include <string>
 
 struct TRenderOptions {
-    std::string Out; // .mp4, .webm or .png
+    std::string Out;      // .mp4, .webm or .png
     bool Picture = false; // a PNG of the last frame
     std::int32_t Width = 640;
     std::int32_t Height = 480;

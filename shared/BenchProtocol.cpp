@@ -62,7 +62,8 @@ std::string FormatFixedC(double Value, int Decimals)
     if (std::isinf(Value))
         return Value > 0 ? "INF" : "-INF";
     std::string Buffer(330 + static_cast<std::size_t>(Decimals), '\0'); // the largest double has 309 digits
-    const auto Result = std::to_chars(Buffer.data(), Buffer.data() + Buffer.size(), Value, std::chars_format::fixed, Decimals);
+    const auto Result = std::to_chars(Buffer.data(), Buffer.data() + Buffer.size(), Value, std::chars_format::fixed,
+                                      Decimals);
     Buffer.resize(static_cast<std::size_t>(Result.ptr - Buffer.data()));
     return Buffer;
 }

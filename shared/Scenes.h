@@ -22,8 +22,8 @@ std::unique_ptr<TGSystem> BenchCube(std::uint16_t Count);
 
 // The settings window's generator fields at their defaults.
 namespace WindowDefaults {
-inline constexpr double Spacing = 1e9; // m
-inline constexpr double Impulse = 1e3; // m/s
+inline constexpr double Spacing = 1e9;                        // m
+inline constexpr double Impulse = 1e3;                        // m/s
 inline constexpr double MassMin = 1e25, MassMax = 1e29;       // kg
 inline constexpr double DiameterMin = 1e8, DiameterMax = 1e9; // m
 } // namespace WindowDefaults

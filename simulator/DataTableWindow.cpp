@@ -82,9 +82,7 @@ void RowsOnScreen(const QTableWidget* Grid, int& First, int& Last)
 // edge and scrolled up and down together with it.
 class TFixedNameColumn : public QTableView {
 public:
-    explicit TFixedNameColumn(QTableWidget* Grid)
-        : QTableView(Grid)
-        , Grid(Grid)
+    explicit TFixedNameColumn(QTableWidget* Grid) : QTableView(Grid), Grid(Grid)
     {
         setObjectName(QStringLiteral("StringGrid1Names"));
         setModel(Grid->model());
@@ -103,13 +101,12 @@ public:
 
         connect(verticalScrollBar(), &QScrollBar::valueChanged, Grid->verticalScrollBar(), &QScrollBar::setValue);
         connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-        connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this,
-                [this](int Column, int, int Width) {
-                    if (Column == 0) {
-                        setColumnWidth(0, Width);
-                        Place();
-                    }
-                });
+        connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Column, int, int Width) {
+            if (Column == 0) {
+                setColumnWidth(0, Width);
+                Place();
+            }
+        });
         Grid->viewport()->stackUnder(this);
         Viewport = Grid->viewport();
         Viewport->installEventFilter(this);

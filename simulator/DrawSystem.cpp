@@ -68,8 +68,7 @@ struct TShownName {
 // the widest character.
 class TNameWidths {
 public:
-    explicit TNameWidths(const QFontMetrics& Metrics)
-        : Widest(Metrics.maxWidth())
+    explicit TNameWidths(const QFontMetrics& Metrics) : Widest(Metrics.maxWidth())
     {
         for (int C = 0; C < 128; ++C)
             Ascii[static_cast<std::size_t>(C)] = C >= 32 ? Metrics.horizontalAdvance(QChar(C)) : Widest;
@@ -157,7 +156,7 @@ namespace {
 // of body i: PosX, PosY, Diameter, Color and Name.
 class TLiveBodies {
 public:
-    explicit TLiveBodies(const TGSystem& System) : System(System) {}
+    explicit TLiveBodies(const TGSystem& System) : System(System) { }
     const TGSystem& Source() const { return System; }
     std::int32_t Count() const { return System.GetCount(); }
     const TMasseObjekt& At(std::int32_t I) const { return *System.GetObject(I); }
@@ -174,7 +173,7 @@ struct TCopiedBody {
 
 class TCopiedBodies {
 public:
-    explicit TCopiedBodies(const TPublishedBodies& Bodies) : Bodies(Bodies) {}
+    explicit TCopiedBodies(const TPublishedBodies& Bodies) : Bodies(Bodies) { }
     const TPublishedBodies& Source() const { return Bodies; }
     std::int32_t Count() const { return Bodies.Count; }
     TCopiedBody At(std::int32_t I) const
@@ -188,8 +187,8 @@ private:
 };
 
 template <typename TBodies>
-void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
-                   bool ShowNames, TPicture& Picture)
+void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View, bool ShowNames,
+                   TPicture& Picture)
 {
     Picture.View = View;
     const TViewCentre Centre = ViewCentre(Bodies.Source(), View);
@@ -227,14 +226,13 @@ void TakePictureOf(const TBodies& Bodies, std::int32_t Width, std::int32_t Heigh
 
 } // namespace
 
-void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
-                 bool ShowNames, TPicture& Picture)
+void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View, bool ShowNames,
+                 TPicture& Picture)
 {
     TakePictureOf(TLiveBodies(System), Width, Height, View, ShowNames, Picture);
 }
 
-TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
-                     bool ShowNames)
+TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View, bool ShowNames)
 {
     TPicture Picture;
     TakePicture(System, Width, Height, View, ShowNames, Picture);
@@ -319,8 +317,8 @@ void DrawPicture(QPainter& Canvas, std::int32_t Width, std::int32_t Height, cons
     Canvas.drawImage(QPointF(0.0, 0.0), Image);
 }
 
-void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
-                const TView& View, bool ShowNames)
+void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TView& View,
+                bool ShowNames)
 {
     DrawPicture(Canvas, Width, Height, TakePicture(System, Width, Height, View, ShowNames));
 }
@@ -359,9 +357,11 @@ QStringList StatusLines(const TStatusValues& V, const TStatusSwitches& Show)
     if (Show.CalcsPerSecond)
         Lines << QCoreApplication::translate("StatusLines", "Berechnungen/sec: ") + FormatFixed(V.CalcsPerSecond, 0);
     if (Show.BridgedTime)
-        Lines << QCoreApplication::translate("StatusLines", "Zeitüberbr.(h)/sec: ") + FormatFixed(V.BridgedTime / 3600.0, 2);
+        Lines << QCoreApplication::translate("StatusLines", "Zeitüberbr.(h)/sec: ") +
+                     FormatFixed(V.BridgedTime / 3600.0, 2);
     if (Show.ElapsedDays)
-        Lines << QCoreApplication::translate("StatusLines", "vergangene Tage: ") + FormatFixed(V.ElapsedTime / 86400.0, 2);
+        Lines << QCoreApplication::translate("StatusLines", "vergangene Tage: ") +
+                     FormatFixed(V.ElapsedTime / 86400.0, 2);
     if (Show.ThreadCount) {
         if (V.ThreadCount == 0)
             Lines << QCoreApplication::translate("StatusLines", "Anzahl Threads: 1(Singlecore optimiert)");

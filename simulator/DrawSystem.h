@@ -39,23 +39,23 @@ struct TPublishedBodies;
 // holds plain values only: a picture equal to the last one draws the same
 // pixels, so a paint can keep those.
 struct TDrawnBody {
-    std::int64_t X = 0;      // centre, paint box pixels
+    std::int64_t X = 0; // centre, paint box pixels
     std::int64_t Y = 0;
-    std::int64_t Radius = 1; // drawn radius, at least 1 for any positive diameter
+    std::int64_t Radius = 1;      // drawn radius, at least 1 for any positive diameter
     std::int64_t NameBegin = 0;   // its name in TPicture::Names ...
     std::int32_t NameLength = -1; // ... this many bytes; -1: no name shows
-    std::int32_t Color = 0;  // $00BBGGRR
+    std::int32_t Color = 0;       // $00BBGGRR
     // The name's corner lies inside the box and names are on.
     bool ShowName() const { return NameLength >= 0; }
     bool operator==(const TDrawnBody&) const = default;
 };
 struct TPicture {
     TView View;
-    TViewCentre Centre;           // the world point the view is centred on
-    bool HasMarker = false;       // a body is selected
+    TViewCentre Centre;            // the world point the view is centred on
+    bool HasMarker = false;        // a body is selected
     std::int64_t MarkerRadius = 0; // its drawn radius less the added pixel
     std::vector<TDrawnBody> Bodies;
-    std::string Names;            // the shown names one after another, UTF-8
+    std::string Names; // the shown names one after another, UTF-8
     // The box at the top left that names stay out of (the status lines
     // above the picture), in pixels; 0 x 0 for none.
     std::int32_t ClearWidth = 0;
@@ -74,8 +74,8 @@ struct TPicture {
 // form reuses Into's memory.
 TPicture TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
                      bool ShowNames);
-void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View,
-                 bool ShowNames, TPicture& Into);
+void TakePicture(const TGSystem& System, std::int32_t Width, std::int32_t Height, const TView& View, bool ShowNames,
+                 TPicture& Into);
 // The same picture from a copy the driver published, which needs no lock:
 // equal bodies give an equal picture either way.
 TPicture TakePicture(const TPublishedBodies& Bodies, std::int32_t Width, std::int32_t Height, const TView& View,
@@ -110,8 +110,8 @@ QImage PictureImage(const TPictureFormat& Format);
 // Reads the view and the bodies, changes neither; the caller holds the
 // driver's lock (or the driver is parked). Text is drawn in the canvas's
 // current font, in white.
-void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height,
-                const TView& View, bool ShowNames);
+void DrawSystem(const TGSystem& System, QPainter& Canvas, std::int32_t Width, std::int32_t Height, const TView& View,
+                bool ShowNames);
 
 // Which status lines are shown (the settings window's switches).
 struct TStatusSwitches {
@@ -127,18 +127,18 @@ struct TStatusSwitches {
 // What the status lines show, read at one moment.
 struct TStatusValues {
     std::int32_t ObjectCount = 0;
-    double TimeStep = 0.0;       // s, the step in effect
+    double TimeStep = 0.0; // s, the step in effect
     double CalcsPerSecond = 0.0;
-    double BridgedTime = 0.0;    // simulated s per real s
-    double ElapsedTime = 0.0;    // s
+    double BridgedTime = 0.0; // simulated s per real s
+    double ElapsedTime = 0.0; // s
     std::int32_t ThreadCount = 0;
-    bool HasSelection = false;   // the fields below are set only then
+    bool HasSelection = false; // the fields below are set only then
     std::string Name;
-    double Mass = 0.0;           // kg
-    double Diameter = 0.0;       // m
+    double Mass = 0.0;     // kg
+    double Diameter = 0.0; // m
     TIntegratorKind Method = TIntegratorKind::Euler;
     TForceKind Forces = TForceKind::Exact;
-    double Theta = 0.0;          // the tree's opening angle, shown with its forces only
+    double Theta = 0.0; // the tree's opening angle, shown with its forces only
 };
 
 // The switched-on lines, top to bottom, without gaps. With a method other

@@ -52,8 +52,7 @@ bool ClipFar(std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By,
 }
 
 // Draws the segment A-B unless it lies wholly outside the box or within one pixel.
-void Segment(TRaster& Raster, std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By, QRgb Color,
-             int Alpha)
+void Segment(TRaster& Raster, std::int64_t Ax, std::int64_t Ay, std::int64_t Bx, std::int64_t By, QRgb Color, int Alpha)
 {
     const std::int32_t Width = Raster.Width();
     const std::int32_t Height = Raster.Height();
@@ -104,7 +103,8 @@ void DrawTrails(TRaster& Raster, const TView& View, const TViewCentre& Centre, c
         for (std::int32_t J = 1; J <= Samples; ++J) {
             const TScreenPoint& A = Screen[static_cast<std::size_t>(J - 1)];
             const TScreenPoint& B = Screen[static_cast<std::size_t>(J)];
-            Segment(Raster, A.X, A.Y, B.X, B.Y, Color, AlphaOfAge[static_cast<std::size_t>(std::min(Samples - J, Trails.Capacity))]);
+            Segment(Raster, A.X, A.Y, B.X, B.Y, Color,
+                    AlphaOfAge[static_cast<std::size_t>(std::min(Samples - J, Trails.Capacity))]);
         }
         Begin = End;
     }

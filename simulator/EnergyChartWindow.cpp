@@ -37,7 +37,8 @@ std::pair<double, double> Decades(double Low, double High)
 } // namespace
 
 TEnergyChartWindow::TEnergyChartWindow(TSimulation& Simulation, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), Simulation(Simulation)
+    : QWidget(Parent, Qt::Window)
+    , Simulation(Simulation)
 {
     setObjectName(QStringLiteral("EnergyChart"));
     setWindowTitle(tr("Kelvara - Energieverlauf"));

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double BaseScale = TView{}.Scale; // the view's scale at start
-constexpr int MaxTries = 200; // coarser steps tried before giving up
+constexpr int MaxTries = 200;               // coarser steps tried before giving up
 
 struct TBounds {
     double MinX = std::numeric_limits<double>::infinity();
@@ -26,7 +26,7 @@ struct TBounds {
 // the driver published.
 class TLivePositions {
 public:
-    explicit TLivePositions(const TGSystem& System) : System(System) {}
+    explicit TLivePositions(const TGSystem& System) : System(System) { }
     const TGSystem& Source() const { return System; }
     std::int32_t Count() const { return System.GetCount(); }
     double X(std::int32_t I) const { return System.Objects[I]->PosX; }
@@ -38,7 +38,7 @@ private:
 
 class TCopiedPositions {
 public:
-    explicit TCopiedPositions(const TPublishedBodies& Bodies) : Bodies(Bodies) {}
+    explicit TCopiedPositions(const TPublishedBodies& Bodies) : Bodies(Bodies) { }
     const TPublishedBodies& Source() const { return Bodies; }
     std::int32_t Count() const { return Bodies.Count; }
     double X(std::int32_t I) const { return Bodies.PosX[static_cast<std::size_t>(I)]; }
@@ -97,7 +97,8 @@ public:
             if (Energy < 0.0) {
                 const double Axis = -Mu / (2.0 * Energy);
                 const double Momentum = RX * UY - RY * UX;
-                const double Eccentricity = std::sqrt(std::max(0.0, 1.0 + 2.0 * Energy * Momentum * Momentum / (Mu * Mu)));
+                const double Eccentricity = std::sqrt(
+                    std::max(0.0, 1.0 + 2.0 * Energy * Momentum * Momentum / (Mu * Mu)));
                 Reach = std::max(R, Axis * (1.0 + Eccentricity));
             }
             Reach = std::min(Reach, 2.0 * Farthest);

@@ -33,8 +33,7 @@ TFitMargins PictureMargins(std::int32_t StatusLines, std::int32_t LineHeight, bo
 // never drawn and are left out. The caller holds the driver's lock (or the
 // driver is parked). Margins that leave less than half the box are shrunk
 // in proportion, so a tiny box still gets its bodies inside.
-void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height,
-             TFitMargins Margins = {});
+void FitView(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, TFitMargins Margins = {});
 // The same for a copy the driver published (TGSystemThread::Published),
 // which needs no lock.
 void FitView(const TPublishedBodies& Bodies, TView& View, std::int32_t Width, std::int32_t Height,

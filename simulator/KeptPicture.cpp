@@ -29,8 +29,7 @@ bool SamePicture(const TPicture& A, const TPicture& B)
 
 bool SameTrails(const TTrailCopy& A, const TTrailCopy& B)
 {
-    return A.Capacity == B.Capacity && A.Ends == B.Ends && A.Colors == B.Colors &&
-           A.Points.size() == B.Points.size() &&
+    return A.Capacity == B.Capacity && A.Ends == B.Ends && A.Colors == B.Colors && A.Points.size() == B.Points.size() &&
            (A.Points.empty() ||
             std::memcmp(A.Points.data(), B.Points.data(), A.Points.size() * sizeof(TTrailPoint)) == 0);
 }

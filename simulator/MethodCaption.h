@@ -12,8 +12,7 @@
 // kick-drift-kick orders after the general methods, for files that ask for
 // them, and the method for one dominant mass last.
 inline constexpr std::array<TIntegratorKind, 7> ListedMethods{
-    TIntegratorKind::Euler,       TIntegratorKind::Leapfrog,    TIntegratorKind::Yoshida4,
-    TIntegratorKind::Ias15,       TIntegratorKind::LeapfrogKdk, TIntegratorKind::Yoshida4Kdk,
-    TIntegratorKind::WisdomHolman};
+    TIntegratorKind::Euler,       TIntegratorKind::Leapfrog,    TIntegratorKind::Yoshida4,    TIntegratorKind::Ias15,
+    TIntegratorKind::LeapfrogKdk, TIntegratorKind::Yoshida4Kdk, TIntegratorKind::WisdomHolman};
 
 QString MethodCaption(TIntegratorKind Kind);

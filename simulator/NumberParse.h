@@ -24,4 +24,3 @@ double StrToFloatWhere(const QString& Text, bool (*Accept)(double), const QStrin
 // A decimal integer with an optional sign, surrounding blanks ignored, that
 // fits 32 bits.
 std::int32_t StrToInt(const QString& Text);
-

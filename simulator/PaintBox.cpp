@@ -21,8 +21,7 @@ std::int32_t PixelY(const QMouseEvent* Event)
 
 } // namespace
 
-TPaintBox::TPaintBox(QWidget* Parent)
-    : QWidget(Parent)
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent)
 {
     // Every pixel is painted on every paint; moves arrive with and without a
     // button held, and the handlers decide what a move means.

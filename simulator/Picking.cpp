@@ -18,8 +18,10 @@ void PlaceThrownBody(const TView& View, std::int32_t Width, std::int32_t Height,
 {
     Body.PosX = ScreenToWorld(AstronomicalUnit, View.Scale, X1 - Width / 2, View.OffsetX);
     Body.PosY = ScreenToWorld(AstronomicalUnit, View.Scale, Y1 - Height / 2, View.OffsetY);
-    Body.SpeedX = (ScreenToWorld(AstronomicalUnit, View.Scale, X2 - Width / 2, View.OffsetX) - Body.PosX) / ThrowSeconds;
-    Body.SpeedY = (ScreenToWorld(AstronomicalUnit, View.Scale, Y2 - Height / 2, View.OffsetY) - Body.PosY) / ThrowSeconds;
+    Body.SpeedX = (ScreenToWorld(AstronomicalUnit, View.Scale, X2 - Width / 2, View.OffsetX) - Body.PosX) /
+                  ThrowSeconds;
+    Body.SpeedY = (ScreenToWorld(AstronomicalUnit, View.Scale, Y2 - Height / 2, View.OffsetY) - Body.PosY) /
+                  ThrowSeconds;
 }
 
 void SelectNearest(const TGSystem& System, TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X,
@@ -41,9 +43,8 @@ void SelectNearest(const TGSystem& System, TView& View, std::int32_t Width, std:
     }
 }
 
-bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, std::int32_t Width,
-                 std::int32_t Height, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
-                 PMasseObjekt Body)
+bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, std::int32_t Width, std::int32_t Height,
+                 std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body)
 {
     PlaceThrownBody(View, Width, Height, X1, Y1, X2, Y2, *Body);
     Trails.Follow(System.Objects);
@@ -54,4 +55,3 @@ bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, st
     Trails.Follow(System.Objects);
     return true;
 }
-

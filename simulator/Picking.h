@@ -36,5 +36,5 @@ void PlaceThrownBody(const TView& View, std::int32_t Width, std::int32_t Height,
 // Trails are matched to the list before and after the add: a record made at
 // the address of a body the driver merged away since the recorder last
 // looked would otherwise take over that body's trail.
-bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, std::int32_t Width, std::int32_t Height, std::int32_t X1,
-                 std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body);
+bool ThrowInBody(TGSystem& System, TTrailRecorder& Trails, const TView& View, std::int32_t Width, std::int32_t Height,
+                 std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, PMasseObjekt Body);

@@ -32,9 +32,8 @@ std::array<TRowSpan, SmallRadius*(SmallRadius + 1)> MakeSmallDiscs()
         for (std::int64_t K = 0; K < 2 * R; ++K) {
             const double Dy = (static_cast<double>(K - R) + 0.5) / Radius;
             const double HalfSpan = Radius * std::sqrt(1.0 - Dy * Dy);
-            Rows[static_cast<std::size_t>(R * (R - 1) + K)] = {
-                static_cast<std::int16_t>(std::ceil(-HalfSpan - 0.5)),
-                static_cast<std::int16_t>(std::floor(HalfSpan - 0.5))};
+            Rows[static_cast<std::size_t>(R * (R - 1) + K)] = {static_cast<std::int16_t>(std::ceil(-HalfSpan - 0.5)),
+                                                               static_cast<std::int16_t>(std::floor(HalfSpan - 0.5))};
         }
     }
     return Rows;

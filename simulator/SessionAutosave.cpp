@@ -28,9 +28,9 @@ bool SameBodies(const std::vector<TMasseObjekt>& A, const std::vector<TMasseObje
     for (std::size_t I = 0; I < A.size(); ++I) {
         const TMasseObjekt& X = A[I];
         const TMasseObjekt& Y = B[I];
-        if (X.Name != Y.Name || X.Color != Y.Color || !SameBits(X.Mass, Y.Mass) ||
-            !SameBits(X.Diameter, Y.Diameter) || !SameBits(X.SpeedX, Y.SpeedX) || !SameBits(X.SpeedY, Y.SpeedY) ||
-            !SameBits(X.PosX, Y.PosX) || !SameBits(X.PosY, Y.PosY))
+        if (X.Name != Y.Name || X.Color != Y.Color || !SameBits(X.Mass, Y.Mass) || !SameBits(X.Diameter, Y.Diameter) ||
+            !SameBits(X.SpeedX, Y.SpeedX) || !SameBits(X.SpeedY, Y.SpeedY) || !SameBits(X.PosX, Y.PosX) ||
+            !SameBits(X.PosY, Y.PosY))
             return false;
     }
     return true;
@@ -41,8 +41,7 @@ bool SameScenario(const std::optional<TScenarioState>& A, const std::optional<TS
     if (!A || !B)
         return !A && !B;
     return A->InForce == B->InForce && A->Own == B->Own && A->Settings == B->Settings &&
-           A->BackupSettings == B->BackupSettings && A->OwnInForce == B->OwnInForce &&
-           SameBodies(A->Backup, B->Backup);
+           A->BackupSettings == B->BackupSettings && A->OwnInForce == B->OwnInForce && SameBodies(A->Backup, B->Backup);
 }
 
 bool SameCopy(const TSessionCopy& A, const TSessionCopy& B)
@@ -57,7 +56,9 @@ bool SameCopy(const TSessionCopy& A, const TSessionCopy& B)
 
 TSessionAutosave::TSessionAutosave(std::filesystem::path Folder, std::function<TSessionCopy()> Copy,
                                    std::chrono::milliseconds Interval, QObject* Parent)
-    : QObject(Parent), Autosave(std::move(Folder)), Copy(std::move(Copy))
+    : QObject(Parent)
+    , Autosave(std::move(Folder))
+    , Copy(std::move(Copy))
 {
     Clock.setInterval(Interval);
     connect(&Clock, &QTimer::timeout, this, &TSessionAutosave::SaveIfChanged);

@@ -322,9 +322,8 @@ void TSettingsWindow::BuildThreads()
     ThreadsNote->setReadOnly(true);
     ThreadsNote->setEnabled(false);
     ThreadsNote->setFrameShape(QFrame::NoFrame);
-    ThreadsNote->setPlainText(tr(
-        "Mehrere Threads lohnen sich erst ab einigen hundert Objekten. Bei wenigen Objekten "
-        "rechnet ein Thread mit \"Singlecore optimiert\" am schnellsten."));
+    ThreadsNote->setPlainText(tr("Mehrere Threads lohnen sich erst ab einigen hundert Objekten. Bei wenigen Objekten "
+                                 "rechnet ein Thread mit \"Singlecore optimiert\" am schnellsten."));
 }
 
 void TSettingsWindow::BuildGenauigkeit()
@@ -503,9 +502,7 @@ void TSettingsWindow::ReleaseToggle()
     ThrowInButton->setChecked(false);
 }
 
-void TSettingsWindow::OnThreadsNoteChanged()
-{
-}
+void TSettingsWindow::OnThreadsNoteChanged() { }
 
 void TSettingsWindow::OnDiameterZoomChanged()
 {
@@ -733,8 +730,9 @@ void TSettingsWindow::OnToleranceEdited()
     // shows a tolerance the steps do not use.
     try {
         // A tolerance of 0 or less would shrink every step to nothing.
-        Simulation.SetTolerance(StrToFloatWhere(ToleranceEdit->text(), [](double Value) { return Value > 0.0; },
-                                                tr("Die Toleranz muss größer als 0 sein!")));
+        Simulation.SetTolerance(StrToFloatWhere(
+            ToleranceEdit->text(), [](double Value) { return Value > 0.0; },
+            tr("Die Toleranz muss größer als 0 sein!")));
     } catch (...) {
         ToleranceEdit->setText(FormatGeneralLocale(Simulation.Tolerance()));
         throw;

@@ -37,81 +37,81 @@ public:
 
     // Each control by its role; the comment is its objectName, by which
     // findChild, the layout and the window pictures know it.
-    QTabWidget* Pages;         // PageControl1
-    QWidget* DisplayPage;      // TabSheet1 "Darstellung"
-    QWidget* BodiesPage;       // TabSheet2 "Objekte"
-    QWidget* ThreadsPage;      // TabSheet3 "Threads"
-    QWidget* AccuracyPage;     // TabSheet4 "Genauigkeit"
+    QTabWidget* Pages;     // PageControl1
+    QWidget* DisplayPage;  // TabSheet1 "Darstellung"
+    QWidget* BodiesPage;   // TabSheet2 "Objekte"
+    QWidget* ThreadsPage;  // TabSheet3 "Threads"
+    QWidget* AccuracyPage; // TabSheet4 "Genauigkeit"
 
     // "Darstellung"
-    QLabel* DiameterZoomLabel; // Label1
-    QSlider* DiameterZoomSlider; // TrackBar1
-    QCheckBox* ObjectCountCheck; // CheckBox1
-    QCheckBox* TimeStepCheck;  // CheckBox2
+    QLabel* DiameterZoomLabel;      // Label1
+    QSlider* DiameterZoomSlider;    // TrackBar1
+    QCheckBox* ObjectCountCheck;    // CheckBox1
+    QCheckBox* TimeStepCheck;       // CheckBox2
     QCheckBox* CalcsPerSecondCheck; // CheckBox3
-    QCheckBox* BridgedTimeCheck; // CheckBox4
-    QCheckBox* ElapsedDaysCheck; // CheckBox5
-    QCheckBox* NamesCheck;     // CheckBox6
-    QCheckBox* ThreadCountCheck; // CheckBox7
-    QCheckBox* DetailsCheck;   // CheckBox9
-    QCheckBox* ConservationCheck; // CheckBox10 "Erhaltungsgr\u00f6\u00dfen anzeigen"
-    QCheckBox* TrailsCheck;    // CheckBox11 "Bahnen anzeigen"
+    QCheckBox* BridgedTimeCheck;    // CheckBox4
+    QCheckBox* ElapsedDaysCheck;    // CheckBox5
+    QCheckBox* NamesCheck;          // CheckBox6
+    QCheckBox* ThreadCountCheck;    // CheckBox7
+    QCheckBox* DetailsCheck;        // CheckBox9
+    QCheckBox* ConservationCheck;   // CheckBox10 "Erhaltungsgr\u00f6\u00dfen anzeigen"
+    QCheckBox* TrailsCheck;         // CheckBox11 "Bahnen anzeigen"
 
     // "Objekte": the body editor ...
-    QGroupBox* EditorGroup;    // GroupBox1
-    QLabel* NameLabel;         // Label2
-    QComboBox* NameBox;        // ComboBox1
-    QLabel* MassLabel;         // Label3
-    QLineEdit* MassEdit;       // Edit1
-    QLabel* DiameterLabel;     // Label4
-    QLineEdit* DiameterEdit;   // Edit2
+    QGroupBox* EditorGroup;     // GroupBox1
+    QLabel* NameLabel;          // Label2
+    QComboBox* NameBox;         // ComboBox1
+    QLabel* MassLabel;          // Label3
+    QLineEdit* MassEdit;        // Edit1
+    QLabel* DiameterLabel;      // Label4
+    QLineEdit* DiameterEdit;    // Edit2
     QPushButton* ThrowInButton; // ToggleBox1, checkable; "Einwerfen" or "Bearbeiten"
-    QPushButton* DeleteButton; // Button5 "Löschen": deletes the selected body
+    QPushButton* DeleteButton;  // Button5 "Löschen": deletes the selected body
     // ... and the scenario commands
-    QGroupBox* GeneratorGroup; // GroupBox2
+    QGroupBox* GeneratorGroup;      // GroupBox2
     QPushButton* SolarSystemButton; // Button1
-    QFrame* GeneratorBevel;    // Bevel1
-    QLabel* MassRangeLabel;    // Label5
-    QLineEdit* MassMinEdit;    // Edit3
-    QLineEdit* MassMaxEdit;    // Edit4
-    QLabel* DiameterRangeLabel; // Label7
-    QLineEdit* DiameterMinEdit; // Edit5
-    QLineEdit* DiameterMaxEdit; // Edit6
-    QLabel* SpacingLabel;      // Label10
-    QLineEdit* SpacingEdit;    // Edit8
-    QLabel* ImpulseLabel;      // Label11
-    QLineEdit* ImpulseEdit;    // Edit9
-    QLabel* CountLabel;        // Label12
-    QLineEdit* CountEdit;      // Edit10
-    QPushButton* CubeButton;   // Button2
-    QPushButton* SpiralButton; // Button4
+    QFrame* GeneratorBevel;         // Bevel1
+    QLabel* MassRangeLabel;         // Label5
+    QLineEdit* MassMinEdit;         // Edit3
+    QLineEdit* MassMaxEdit;         // Edit4
+    QLabel* DiameterRangeLabel;     // Label7
+    QLineEdit* DiameterMinEdit;     // Edit5
+    QLineEdit* DiameterMaxEdit;     // Edit6
+    QLabel* SpacingLabel;           // Label10
+    QLineEdit* SpacingEdit;         // Edit8
+    QLabel* ImpulseLabel;           // Label11
+    QLineEdit* ImpulseEdit;         // Edit9
+    QLabel* CountLabel;             // Label12
+    QLineEdit* CountEdit;           // Edit10
+    QPushButton* CubeButton;        // Button2
+    QPushButton* SpiralButton;      // Button4
     // ... and the example scenarios, below the generator group
-    QLabel* ExamplesLabel;     // Label13
-    QComboBox* ExampleBox;     // ComboBox2
+    QLabel* ExamplesLabel; // Label13
+    QComboBox* ExampleBox; // ComboBox2
 
     // "Threads"
-    QSpinBox* ThreadCountSpin; // SpinEdit1
-    QCheckBox* SingleCoreCheck; // CheckBox8
+    QSpinBox* ThreadCountSpin;   // SpinEdit1
+    QCheckBox* SingleCoreCheck;  // CheckBox8
     QPlainTextEdit* ThreadsNote; // Memo1
 
     // "Genauigkeit"
-    QRadioButton* StepModeRadio; // RadioButton1 "Zeit pro Berechnung konstant halten"
-    QRadioButton* PaceModeRadio; // RadioButton2 "Zeit pro Sekunde konstant halten"
-    QLineEdit* AccuracyEdit;   // Edit7
-    QLabel* AccuracyUnitLabel; // Label9
+    QRadioButton* StepModeRadio;      // RadioButton1 "Zeit pro Berechnung konstant halten"
+    QRadioButton* PaceModeRadio;      // RadioButton2 "Zeit pro Sekunde konstant halten"
+    QLineEdit* AccuracyEdit;          // Edit7
+    QLabel* AccuracyUnitLabel;        // Label9
     QPushButton* ApplyAccuracyButton; // Button3
     // ... and, right of them, the method and the adaptive method's tolerance
-    QLabel* MethodLabel;       // Label14 "Verfahren:"
-    QComboBox* MethodBox;      // ComboBox3
-    QLabel* ToleranceLabel;    // Label15 "Toleranz:"
-    QLineEdit* ToleranceEdit;  // Edit11, enabled for the adaptive method only
+    QLabel* MethodLabel;      // Label14 "Verfahren:"
+    QComboBox* MethodBox;     // ComboBox3
+    QLabel* ToleranceLabel;   // Label15 "Toleranz:"
+    QLineEdit* ToleranceEdit; // Edit11, enabled for the adaptive method only
     // ... and, below the accuracy mode, exact or approximate forces
-    QLabel* ForcesLabel;       // Label16 "Kräfte:"
-    QComboBox* ForcesBox;      // ComboBox4 "exakt", "genähert"
-    QLabel* ThetaLabel;        // Label17 "θ:"
-    QLineEdit* ThetaEdit;      // Edit12, the tree's opening angle, enabled for approximate forces only
-    QLabel* SofteningLabel;    // Label18 "Glättungslänge (m):"
-    QLineEdit* SofteningEdit;  // Edit13, the softening length of every force, 0 for none
+    QLabel* ForcesLabel;      // Label16 "Kräfte:"
+    QComboBox* ForcesBox;     // ComboBox4 "exakt", "genähert"
+    QLabel* ThetaLabel;       // Label17 "θ:"
+    QLineEdit* ThetaEdit;     // Edit12, the tree's opening angle, enabled for approximate forces only
+    QLabel* SofteningLabel;   // Label18 "Glättungslänge (m):"
+    QLineEdit* SofteningEdit; // Edit13, the softening length of every force, 0 for none
 
     TOverlaySwitches OverlaySwitches() const;
     // Throw-in mode: ThrowInButton is down.

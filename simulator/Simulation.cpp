@@ -72,8 +72,8 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double So
     const auto Prefix = [N](const std::vector<double>& Values) {
         return std::vector<double>(Values.begin(), Values.begin() + N);
     };
-    return {Prefix(Bodies.PosX), Prefix(Bodies.PosY), Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
-            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime,   Softening * Softening};
+    return {Prefix(Bodies.PosX), Prefix(Bodies.PosY),    Prefix(Bodies.SpeedX), Prefix(Bodies.SpeedY),
+            Prefix(Bodies.Mass), Bodies.Run.ElapsedTime, Softening * Softening};
 }
 
 // The bodies with the simulated time they belong to; the caller holds the
@@ -409,8 +409,8 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
     return Present ? TEditOutcome::Edited : TEditOutcome::BodyGone;
 }
 
-bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,
-                          std::int32_t X1, std::int32_t Y1)
+bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,
+                          std::int32_t Y1)
 {
     // The texts are read before the record exists, so a refused number leaks nothing.
     const std::string Name = ThrowInTexts.Name.toStdString();
@@ -430,8 +430,7 @@ bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t 
     {
         TStepLockGuard Lock(SystemThread);
         Before = SnapshotWithTime(SystemThread);
-        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, X0, Y0, X1, Y1,
-                            Body);
+        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, X0, Y0, X1, Y1, Body);
         if (Added) {
             SystemThread->Republish();
             Reference = TakeConservationInput(*SystemThread->System());

@@ -39,11 +39,11 @@
 
 namespace {
 
-constexpr int RepaintInterval = 100;   // ms, RepaintTimer
-constexpr int MeasureInterval = 1000;  // ms, MeasureTimer; the rates are per tick, so per second
+constexpr int RepaintInterval = 100;  // ms, RepaintTimer
+constexpr int MeasureInterval = 1000; // ms, MeasureTimer; the rates are per tick, so per second
 constexpr int ButtonSize = 32;
-constexpr std::int32_t PanStep = 40;   // pixels per arrow key press
-constexpr int PaintFontSize = 8;       // points
+constexpr std::int32_t PanStep = 40; // pixels per arrow key press
+constexpr int PaintFontSize = 8;     // points
 
 const QString WindowCaption = QStringLiteral("Kelvara");
 
@@ -112,12 +112,16 @@ void TSimulatorWindow::CreateComponents()
         {&RunButton, "BitBtn1", TToolbarPicture::Play, QT_TR_NOOP("Start"), &TSimulatorWindow::OnRunClicked},
         {&PauseButton, "BitBtn2", TToolbarPicture::Pause, QT_TR_NOOP("Pause"), &TSimulatorWindow::OnPauseClicked},
         {&ResetButton, "BitBtn3", TToolbarPicture::Stop, QT_TR_NOOP("Zurücksetzen"), &TSimulatorWindow::OnResetClicked},
-        {&SlowerButton, "BitBtn4", TToolbarPicture::Rewind, QT_TR_NOOP("Langsamer"), &TSimulatorWindow::OnSlowerClicked},
-        {&FasterButton, "BitBtn5", TToolbarPicture::FastForward, QT_TR_NOOP("Schneller"), &TSimulatorWindow::OnFasterClicked},
+        {&SlowerButton, "BitBtn4", TToolbarPicture::Rewind, QT_TR_NOOP("Langsamer"),
+         &TSimulatorWindow::OnSlowerClicked},
+        {&FasterButton, "BitBtn5", TToolbarPicture::FastForward, QT_TR_NOOP("Schneller"),
+         &TSimulatorWindow::OnFasterClicked},
         {&OpenButton, "BitBtn6", TToolbarPicture::OpenFolder, QT_TR_NOOP("Öffnen"), &TSimulatorWindow::OnOpenClicked},
         {&SaveButton, "BitBtn7", TToolbarPicture::Floppy, QT_TR_NOOP("Speichern"), &TSimulatorWindow::OnSaveClicked},
-        {&SettingsButton, "BitBtn9", TToolbarPicture::Gear, QT_TR_NOOP("Einstellungen"), &TSimulatorWindow::OnSettingsClicked},
-        {&DataTableButton, "BitBtn10", TToolbarPicture::Table, QT_TR_NOOP("Datentabelle"), &TSimulatorWindow::OnDataTableClicked},
+        {&SettingsButton, "BitBtn9", TToolbarPicture::Gear, QT_TR_NOOP("Einstellungen"),
+         &TSimulatorWindow::OnSettingsClicked},
+        {&DataTableButton, "BitBtn10", TToolbarPicture::Table, QT_TR_NOOP("Datentabelle"),
+         &TSimulatorWindow::OnDataTableClicked},
         {&AboutButton, "BitBtn8", TToolbarPicture::About, QT_TR_NOOP("Info"), &TSimulatorWindow::OnAboutClicked},
     };
     for (const TToolbarEntry& Entry : Buttons) {
@@ -318,7 +322,8 @@ QString AboutText()
         TSimulatorWindow::tr("Version 0.1.0 auf Windows 64 Bit"),
         TSimulatorWindow::tr("Copyright (c) die Kelvara-Entwickler"),
         TSimulatorWindow::tr("Kontakt: Fehler und Wünsche bitte beim Kelvara-Projekt melden"),
-    }.join(QStringLiteral("\r\n"));
+    }
+        .join(QStringLiteral("\r\n"));
 }
 
 void TSimulatorWindow::OnAboutClicked()
@@ -489,7 +494,7 @@ void TSimulatorWindow::Fit(TFitReach Reach)
     Font.setPointSize(PaintFontSize);
     const int LineHeight = QFontMetrics(Font).height();
     const TFitMargins Margins = PictureMargins(static_cast<std::int32_t>(Simulation.StatusLines().size()), LineHeight,
-                                              Simulation.Overlay().Names);
+                                               Simulation.Overlay().Names);
     // The bodies the picture shows: fitting never waits for a step.
     const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
     if (Reach == TFitReach::Motion)
@@ -543,10 +548,9 @@ void TSimulatorWindow::AskForPicture(bool ChooseSize)
     QSize Size;
     if (ChooseSize) {
         bool Chosen = false;
-        const QString Text = QInputDialog::getText(this, tr("Bild speichern"), tr("Größe in Pixeln (Breite x Höhe):"),
-                                                   QLineEdit::Normal,
-                                                   QStringLiteral("%1x%2").arg(ViewBox->width()).arg(ViewBox->height()),
-                                                   &Chosen);
+        const QString Text = QInputDialog::getText(
+            this, tr("Bild speichern"), tr("Größe in Pixeln (Breite x Höhe):"), QLineEdit::Normal,
+            QStringLiteral("%1x%2").arg(ViewBox->width()).arg(ViewBox->height()), &Chosen);
         if (!Chosen)
             return;
         const QStringList Sides = Text.split(QLatin1Char('x'));

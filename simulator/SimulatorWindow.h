@@ -34,22 +34,22 @@ public:
 
     // Each control by its role; the comment is its objectName, by which
     // findChild, the layout and the window pictures know it.
-    QWidget* ButtonBar = nullptr;          // Panel1
-    QPushButton* RunButton = nullptr;      // BitBtn1
-    QPushButton* PauseButton = nullptr;    // BitBtn2
-    QPushButton* ResetButton = nullptr;    // BitBtn3, back to the backup
-    QPushButton* SlowerButton = nullptr;   // BitBtn4, smaller time step
-    QPushButton* FasterButton = nullptr;   // BitBtn5, larger time step
-    QPushButton* OpenButton = nullptr;     // BitBtn6
-    QPushButton* SaveButton = nullptr;     // BitBtn7
-    QPushButton* AboutButton = nullptr;    // BitBtn8
-    QPushButton* SettingsButton = nullptr; // BitBtn9, shows the settings window
+    QWidget* ButtonBar = nullptr;           // Panel1
+    QPushButton* RunButton = nullptr;       // BitBtn1
+    QPushButton* PauseButton = nullptr;     // BitBtn2
+    QPushButton* ResetButton = nullptr;     // BitBtn3, back to the backup
+    QPushButton* SlowerButton = nullptr;    // BitBtn4, smaller time step
+    QPushButton* FasterButton = nullptr;    // BitBtn5, larger time step
+    QPushButton* OpenButton = nullptr;      // BitBtn6
+    QPushButton* SaveButton = nullptr;      // BitBtn7
+    QPushButton* AboutButton = nullptr;     // BitBtn8
+    QPushButton* SettingsButton = nullptr;  // BitBtn9, shows the settings window
     QPushButton* DataTableButton = nullptr; // BitBtn10, shows the data table window
-    TPaintBox* ViewBox = nullptr;          // PaintBox1
-    QTimer* RepaintTimer = nullptr;        // Timer1, repaints the view
-    QTimer* MeasureTimer = nullptr;        // Timer2, measures the progress, refreshes the table
-    QFileDialog* OpenDialog = nullptr;     // OpenDialog1
-    QFileDialog* SaveDialog = nullptr;     // SaveDialog1
+    TPaintBox* ViewBox = nullptr;           // PaintBox1
+    QTimer* RepaintTimer = nullptr;         // Timer1, repaints the view
+    QTimer* MeasureTimer = nullptr;         // Timer2, measures the progress, refreshes the table
+    QFileDialog* OpenDialog = nullptr;      // OpenDialog1
+    QFileDialog* SaveDialog = nullptr;      // SaveDialog1
 
     // Opens a file named on the command line as the open button opens the
     // chosen one, as an undo step of its own. A file that cannot be read
@@ -73,7 +73,7 @@ public:
     // Ends the video; says in a message how many frames it holds.
     void StopRecording();
     TViewRecording* Recording = nullptr;
-    TKeyHelpWindow* KeyHelp = nullptr; // F1
+    TKeyHelpWindow* KeyHelp = nullptr;         // F1
     TEnergyChartWindow* EnergyChart = nullptr; // E
 
 public slots:

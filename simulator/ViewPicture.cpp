@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int PictureFontSize = 8; // points, the paint box's
-constexpr int DotsPerMeter = 3780;  // 96 dots an inch
+constexpr int DotsPerMeter = 3780; // 96 dots an inch
 
 } // namespace
 

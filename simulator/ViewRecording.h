@@ -45,7 +45,7 @@ private:
     std::unique_ptr<TVideoRecorder> Recorder;
     QSize Size;
     int Fps = 30;
-    std::uint64_t Slots = 0;  // frame slots passed since the start
+    std::uint64_t Slots = 0; // frame slots passed since the start
     std::uint64_t Taken = 0;
-    std::uint64_t Late = 0;   // slots the timer missed
+    std::uint64_t Late = 0; // slots the timer missed
 };

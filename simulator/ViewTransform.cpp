@@ -37,8 +37,8 @@ TViewCentre ViewCentre(const TPublishedBodies& Bodies, const TView& View)
     return {Bodies.PosX[I], Bodies.PosY[I]};
 }
 
-TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
-                          std::int32_t Width, std::int32_t Height)
+TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View, std::int32_t Width,
+                          std::int32_t Height)
 {
     return PointToScreen(Body.PosX, Body.PosY, Centre, View, Width, Height);
 }

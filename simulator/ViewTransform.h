@@ -63,14 +63,14 @@ struct TScreenPoint {
     std::int64_t Y = 0;
 };
 // Where the world point (X, Y), in metres, is drawn in a box of Width x Height.
-inline TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View,
-                                  std::int32_t Width, std::int32_t Height)
+inline TScreenPoint PointToScreen(double X, double Y, const TViewCentre& Centre, const TView& View, std::int32_t Width,
+                                  std::int32_t Height)
 {
     return {Width / 2 + WorldToScreen(X - Centre.X, AstronomicalUnit, View.Scale, View.OffsetX),
             Height / 2 + WorldToScreen(Y - Centre.Y, AstronomicalUnit, View.Scale, View.OffsetY)};
 }
-TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View,
-                          std::int32_t Width, std::int32_t Height);
+TScreenPoint BodyToScreen(const TMasseObjekt& Body, const TViewCentre& Centre, const TView& View, std::int32_t Width,
+                          std::int32_t Height);
 
 // The drawn radius in pixels, at least 1 however small the body.
 std::int64_t DrawnRadius(double Diameter, const TView& View);

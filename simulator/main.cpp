@@ -62,9 +62,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, SimulatorWindow, [&Simulation, &Autosave, Last, SimulatorWindow, File] {
         bool Restored = false;
         if (Autosave) {
-            Restored = OfferRestore(*Autosave, Last.get(), SimulatorWindow, [&Simulation](const TCheckpoint& Saved) {
-                Simulation->RestoreSession(Saved);
-            });
+            Restored = OfferRestore(*Autosave, Last.get(), SimulatorWindow,
+                                    [&Simulation](const TCheckpoint& Saved) { Simulation->RestoreSession(Saved); });
         }
         if (Last && !Restored)
             Simulation->Run(); // declined: the start goes on as always

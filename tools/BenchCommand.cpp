@@ -34,7 +34,8 @@ std::vector<std::uint64_t> TakeList(TCliArgs& Args, const std::string& Option, s
         const std::uint64_t Value = Item.TakeCount(Option, Max);
         if (Value < Min)
             throw TUsageError(Option + ": expected whole numbers from " + std::to_string(Min) + " to " +
-                              std::to_string(Max) + ", got '" + Text + "'"); // NOLINT(performance-inefficient-string-concatenation): a message, made once
+                              std::to_string(Max) + ", got '" + Text +
+                              "'"); // NOLINT(performance-inefficient-string-concatenation): a message, made once
         Values.push_back(Value);
         if (End == std::string::npos)
             break;
@@ -138,8 +139,8 @@ private:
 void PrintJson(const TBenchMeasurement& M, const TBenchOptions& Options, const TForceError* Error,
                std::optional<double> Efficiency)
 {
-    std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s", M.Bodies,
-                M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
+    std::printf("{\"bodies\": %d, \"threads\": %d, \"steps\": %llu, \"seconds\": %s, \"steps_per_second\": %s",
+                M.Bodies, M.Threads, static_cast<unsigned long long>(M.Steps), FormatFixedC(M.Seconds, 3).c_str(),
                 FormatFixedC(M.StepsPerSecond, 1).c_str());
     if (Options.IntegratorGiven) {
         // The pairs an evaluation stands for, whichever way the threads cut them.
@@ -185,14 +186,14 @@ int BenchCommand(TCliArgs& Args)
             Error = SceneError(Options.Plan, M.Bodies);
             Measured = M.Bodies;
             if (!Options.Json)
-                std::printf("%s: force error against exact forces: median %.3e, 99th percentile %.3e (tree, theta %g)\n",
-                            BodyCountText(M.Bodies).c_str(), Error.Median, Error.Percentile99, Options.Plan.Theta);
+                std::printf(
+                    "%s: force error against exact forces: median %.3e, 99th percentile %.3e (tree, theta %g)\n",
+                    BodyCountText(M.Bodies).c_str(), Error.Median, Error.Percentile99, Options.Plan.Theta);
         }
         if (Options.Json)
             PrintJson(M, Options, Tree ? &Error : nullptr, Efficiency);
         else
-            std::printf("%s\n",
-                        FormatResultLine(M.Threads, M.Bodies, FormatFixedC(M.StepsPerSecond, 1)).c_str());
+            std::printf("%s\n", FormatResultLine(M.Threads, M.Bodies, FormatFixedC(M.StepsPerSecond, 1)).c_str());
         if (!Options.Json && Efficiency)
             std::printf("%s: efficiency %s (%d threads against %d times 1 thread)\n", BodyCountText(M.Bodies).c_str(),
                         FormatFixedC(*Efficiency, 3).c_str(), M.Threads, M.Threads);

@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <thread>
 
-
 void RunBenchSeries(const TBenchPlan& Plan,
                     const std::function<void(const TBenchMeasurement&, const TGSystem& System)>& OnMeasured)
 {

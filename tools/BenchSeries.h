@@ -25,11 +25,11 @@ struct TBenchPlan {
 };
 
 struct TBenchMeasurement {
-    std::int32_t Bodies = 0;  // the lattice the measurement began on
+    std::int32_t Bodies = 0; // the lattice the measurement began on
     std::int32_t Threads = 0;
-    std::uint64_t Steps = 0;  // steps completed
+    std::uint64_t Steps = 0;       // steps completed
     std::uint64_t Evaluations = 0; // force evaluations, one a step with the default method
-    double Seconds = 0.0;     // steady-clock time from the start to the parked driver
+    double Seconds = 0.0;          // steady-clock time from the start to the parked driver
     double StepsPerSecond = 0.0;
 };
 

@@ -16,7 +16,7 @@ void Put(std::vector<char>& Bytes, const T& Value)
 
 class TReader {
 public:
-    explicit TReader(std::span<const char> Bytes) : Rest(Bytes) {}
+    explicit TReader(std::span<const char> Bytes) : Rest(Bytes) { }
     bool AtEnd() const { return Rest.empty(); }
     template <typename T>
     T Take()

@@ -50,9 +50,8 @@ std::optional<std::string> FirstNonFinite(const TGSystem& System)
         const struct {
             const char* Name;
             double Value;
-        } Fields[] = {{"mass", B.Mass},       {"diameter", B.Diameter}, {"position x", B.PosX},
-                      {"position y", B.PosY}, {"speed x", B.SpeedX},    {"speed y", B.SpeedY},
-                      {"force x", B.ForceX},  {"force y", B.ForceY}};
+        } Fields[] = {{"mass", B.Mass},      {"diameter", B.Diameter}, {"position x", B.PosX}, {"position y", B.PosY},
+                      {"speed x", B.SpeedX}, {"speed y", B.SpeedY},    {"force x", B.ForceX},  {"force y", B.ForceY}};
         for (const auto& Field : Fields)
             if (!std::isfinite(Field.Value))
                 return "body " + std::to_string(I + 1) + " ('" + PrintableText(B.Name) + "') has a " + Field.Name +
@@ -67,8 +66,7 @@ std::string OverflowText(const TRunOutcome& Outcome)
            " (the time step or the start values are too large for double precision)";
 }
 
-void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, const TRunState& End,
-                        bool EndCheckpointed)
+void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, const TRunState& End, bool EndCheckpointed)
 {
     try {
         WriteResults(System, Options);
@@ -77,15 +75,14 @@ void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, cons
         const std::string Again = " --steps " + std::to_string(End.Steps) + " writes the results again";
         if (EndCheckpointed)
             throw std::runtime_error(std::string(Error.what()) + "; the bodies at the end are in the checkpoint " +
-                                     *Options.Control.CheckpointPath + ": --resume " +
-                                     *Options.Control.CheckpointPath + Again);
+                                     *Options.Control.CheckpointPath + ": --resume " + *Options.Control.CheckpointPath +
+                                     Again);
         const std::string Kept =
             (std::filesystem::temp_directory_path() / ("kelvara-cli-" + std::to_string(::getpid()) + ".ckpt")).string();
         try {
             WriteFileAtomically(Kept, CheckpointBytes(System, End));
         } catch (const std::exception& Also) {
-            throw std::runtime_error(std::string(Error.what()) + "; keeping the bodies failed as well: " +
-                                     Also.what());
+            throw std::runtime_error(std::string(Error.what()) + "; keeping the bodies failed as well: " + Also.what());
         }
         throw std::runtime_error(std::string(Error.what()) + "; the bodies at the end are kept in the checkpoint " +
                                  Kept + ": --resume " + Kept + Again);
@@ -125,9 +122,8 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
                             Driver.System()->GetCount()};
         std::optional<TTimeTarget> Target;
         if (Options.Until)
-            Target = TTimeTarget{*Options.Until, Outcome.Seconds > 0.0
-                                                     ? (Driver.GetElapsedTime() - StartTime) / Outcome.Seconds
-                                                     : 0.0};
+            Target = TTimeTarget{*Options.Until,
+                                 Outcome.Seconds > 0.0 ? (Driver.GetElapsedTime() - StartTime) / Outcome.Seconds : 0.0};
         Progress.Show(Now, Always, Target);
     };
     // A run up to a time: the driver ends a chunk where it lands on it.
@@ -173,9 +169,9 @@ TRunOutcome RunInChunks(TGSystemThread& Driver, const TRunOptions& Options, cons
         Mine.Stop = Mine.Signal != 0 || Outcome.WriteError.has_value();
         Mine.Steps = Done() ? 0 : NextChunk(Outcome.Steps, Total, Control.EverySteps, Rate, Chunk);
         if (Series != nullptr)
-            Mine.Steps = std::min(Mine.Steps, Series->StepsToNext(Outcome.Steps, Driver.GetElapsedTime(),
-                                                                  Driver.GetTimeStep(),
-                                                                  Driver.GetIntegrator() == TIntegratorKind::Ias15));
+            Mine.Steps = std::min(Mine.Steps,
+                                  Series->StepsToNext(Outcome.Steps, Driver.GetElapsedTime(), Driver.GetTimeStep(),
+                                                      Driver.GetIntegrator() == TIntegratorKind::Ias15));
         Mine.Checkpoint = (Control.EverySteps > 0 && Outcome.Steps % Control.EverySteps == 0) ||
                           (Control.EverySeconds > 0.0 && SecondsSince(LastCheckpoint) >= Control.EverySeconds);
         const TChunkDecision Agreed = Ranks != nullptr ? Ranks->Agree(Mine) : Mine;

@@ -79,5 +79,4 @@ std::string OverflowText(const TRunOutcome& Outcome);
 // so and where the bodies are kept: the run's own checkpoint (EndCheckpointed:
 // it holds the end), or else a checkpoint written for the purpose to the
 // folder for temporary files, from which --resume writes the results again.
-void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, const TRunState& End,
-                        bool EndCheckpointed);
+void WriteResultsOrKeep(const TGSystem& System, const TRunOptions& Options, const TRunState& End, bool EndCheckpointed);

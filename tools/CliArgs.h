@@ -15,7 +15,7 @@ public:
 
 class TCliArgs {
 public:
-    explicit TCliArgs(std::vector<std::string> Args) : Items(std::move(Args)) {}
+    explicit TCliArgs(std::vector<std::string> Args) : Items(std::move(Args)) { }
 
     bool AtEnd() const { return Position >= Items.size(); }
     // The next argument; throws TUsageError when there is none.

@@ -39,12 +39,27 @@ struct TVec {
     double X = 0.0;
     double Y = 0.0;
 };
-TVec operator+(TVec A, TVec B) { return {A.X + B.X, A.Y + B.Y}; }
-TVec operator-(TVec A, TVec B) { return {A.X - B.X, A.Y - B.Y}; }
-TVec operator*(double K, TVec A) { return {K * A.X, K * A.Y}; }
-TVec Polar(double Radius, double Angle) { return {Radius * std::cos(Angle), Radius * std::sin(Angle)}; }
+TVec operator+(TVec A, TVec B)
+{
+    return {A.X + B.X, A.Y + B.Y};
+}
+TVec operator-(TVec A, TVec B)
+{
+    return {A.X - B.X, A.Y - B.Y};
+}
+TVec operator*(double K, TVec A)
+{
+    return {K * A.X, K * A.Y};
+}
+TVec Polar(double Radius, double Angle)
+{
+    return {Radius * std::cos(Angle), Radius * std::sin(Angle)};
+}
 // A quarter turn counter-clockwise.
-TVec Left(TVec A) { return {-A.Y, A.X}; }
+TVec Left(TVec A)
+{
+    return {-A.Y, A.X};
+}
 
 struct TBody {
     std::string Name;
@@ -134,10 +149,10 @@ std::vector<TBody> Trojans()
         double Degrees; // angle from Jupiter seen from the Sun
         double DiameterKm;
     };
-    const TTrojan Greeks[] = {{"Achilles", 60, 130}, {"Nestor", 65, 112}, {"Agamemnon", 55, 131},
+    const TTrojan Greeks[] = {{"Achilles", 60, 130}, {"Nestor", 65, 112},   {"Agamemnon", 55, 131},
                               {"Odysseus", 70, 115}, {"Diomedes", 50, 118}, {"Hektor", 75, 225}};
     const TTrojan TrojanCamp[] = {{"Patroklos", -60, 140}, {"Priamos", -65, 101}, {"Aeneas", -55, 118},
-                                  {"Anchises", -70, 126}, {"Troilos", -50, 100}, {"Paris", -75, 116}};
+                                  {"Anchises", -70, 126},  {"Troilos", -50, 100}, {"Paris", -75, 116}};
     for (const auto* Camp : {Greeks, TrojanCamp}) {
         for (int I = 0; I < 6; ++I) {
             const TTrojan& T = Camp[I];
@@ -165,11 +180,23 @@ std::vector<TBody> Binary()
     const double PlanetMass = 0.333 * JupiterMass;
     const double PlanetOrbit = 0.7048 * AU;
     std::vector<TBody> Bodies{
-        {"Stern A", Rgb(255, 200, 120), MassA, 0.6489 * SolarDiameter, {-(MassB / Pair) * Periastron, 0.0},
+        {"Stern A",
+         Rgb(255, 200, 120),
+         MassA,
+         0.6489 * SolarDiameter,
+         {-(MassB / Pair) * Periastron, 0.0},
          {0.0, -(MassB / Pair) * Speed}},
-        {"Stern B", Rgb(255, 110, 80), MassB, 0.22623 * SolarDiameter, {(MassA / Pair) * Periastron, 0.0},
+        {"Stern B",
+         Rgb(255, 110, 80),
+         MassB,
+         0.22623 * SolarDiameter,
+         {(MassA / Pair) * Periastron, 0.0},
          {0.0, (MassA / Pair) * Speed}},
-        {"Planet", Rgb(120, 180, 255), PlanetMass, 0.7538 * JupiterDiameter, {0.0, PlanetOrbit},
+        {"Planet",
+         Rgb(120, 180, 255),
+         PlanetMass,
+         0.7538 * JupiterDiameter,
+         {0.0, PlanetOrbit},
          {-CircularSpeed(Pair + PlanetMass, PlanetOrbit), 0.0}},
     };
     ToCentreOfMassFrame(Bodies);
@@ -252,8 +279,7 @@ std::vector<TBody> GalaxiesOf(int Stars)
             const TVec Out = Polar(1.0, Angle);
             std::string Star = Name;
             Star += std::to_string(I);
-            Bodies.push_back({Star, StarColor, StarMass, SolarDiameter,
-                              Centre + Radius * Out,
+            Bodies.push_back({Star, StarColor, StarMass, SolarDiameter, Centre + Radius * Out,
                               Speed + (Turn * SoftenedCircularSpeed(CoreMass, Radius, GalaxySoftening)) * Left(Out)});
         }
     };
@@ -355,8 +381,7 @@ const TExample Examples[] = {
     {"Galaxienkollision", Galaxies, {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Exact, 0.0, GalaxySoftening}},
     // The same with 20,002 bodies: the tree's forces keep a step at a few
     // milliseconds, where the exact ones take a fifth of a second.
-    {"Galaxienkollision-20000", ManyStarGalaxies,
-     {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5, GalaxySoftening}},
+    {"Galaxienkollision-20000", ManyStarGalaxies, {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5, GalaxySoftening}},
     // A day in 20 seconds.
     {"Planetenring", Ring, {Leapfrog, 20.0, 4320.0, 0.0}},
 };

@@ -194,7 +194,7 @@ std::optional<std::string> Failure(Fn&& Action)
 // The gathers of a shared step as MPI collectives over all ranks.
 class TMpiShare final : public TRangeShare {
 public:
-    explicit TMpiShare(const TMpiSession& Mpi) : TRangeShare(Mpi.Rank, Mpi.Ranks) {}
+    explicit TMpiShare(const TMpiSession& Mpi) : TRangeShare(Mpi.Rank, Mpi.Ranks) { }
 
 protected:
     void GatherCounts(int Value, std::span<int> Counts) override
@@ -283,7 +283,7 @@ protected:
 // the first rank's signal.
 class TMpiAgreement final : public TChunkAgreement {
 public:
-    explicit TMpiAgreement(const TMpiSession& Mpi) : Mpi(Mpi) {}
+    explicit TMpiAgreement(const TMpiSession& Mpi) : Mpi(Mpi) { }
     TChunkDecision Agree(const TChunkDecision& Mine) override
     {
         const bool First = Mpi.Rank == 0;
@@ -346,8 +346,8 @@ TStartPoint ShareStart(const TMpiSession& Mpi, const TRunOptions& Options, std::
     unsigned long long Counts[3] = {Start.State.Steps, static_cast<unsigned long long>(Start.State.Method),
                                     Start.State.MethodState.size()};
     MPI_Bcast(Counts, 3, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
-    double Numbers[5] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance,
-                         Start.State.Softening, Start.State.MaxStep};
+    double Numbers[5] = {Start.State.ElapsedTime, Start.State.TimeStep, Start.State.Tolerance, Start.State.Softening,
+                         Start.State.MaxStep};
     MPI_Bcast(Numbers, 5, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     Error = Failure([&] { Start.State.MethodState.resize(Counts[2]); });
     if (const auto Agreed = AgreeOnFailure(Mpi, Error))

@@ -29,14 +29,15 @@ std::string ProgressText(const TProgress& P, const std::optional<TTimeTarget>& U
     if (Up) {
         const double Target = Up->Time;
         const double Share = Target > 0.0 ? std::min(100.0, 100.0 * P.SimulatedTime / Target) : 100.0;
-        const double Left = Up->SimulatedPerSecond > 0.0 ? std::max(0.0, Target - P.SimulatedTime) / Up->SimulatedPerSecond
+        const double Left = Up->SimulatedPerSecond > 0.0
+                                ? std::max(0.0, Target - P.SimulatedTime) / Up->SimulatedPerSecond
                             : P.SimulatedTime >= Target ? 0.0
                                                         : -1.0;
         char Text[256];
         std::snprintf(Text, sizeof Text,
                       "simulated time %.6g of %.6g s (%.1f %%), step %llu, %.1f steps/s, %d bodies, %s left",
-                      P.SimulatedTime, Target, Share, static_cast<unsigned long long>(P.Steps),
-                      P.StepsPerSecond, P.Bodies, DurationText(Left).c_str());
+                      P.SimulatedTime, Target, Share, static_cast<unsigned long long>(P.Steps), P.StepsPerSecond,
+                      P.Bodies, DurationText(Left).c_str());
         return Text;
     }
     const double Share = P.TotalSteps > 0 ? 100.0 * static_cast<double>(P.Steps) / static_cast<double>(P.TotalSteps)
@@ -45,10 +46,9 @@ std::string ProgressText(const TProgress& P, const std::optional<TTimeTarget>& U
                             ? static_cast<double>(P.TotalSteps - std::min(P.Steps, P.TotalSteps)) / P.StepsPerSecond
                             : -1.0;
     char Text[256];
-    std::snprintf(Text, sizeof Text,
-                  "%s %llu of %llu (%.1f %%), simulated time %.6g s, %.1f %ss/s, %d bodies, %s left", P.Unit,
-                  static_cast<unsigned long long>(P.Steps), static_cast<unsigned long long>(P.TotalSteps), Share,
-                  P.SimulatedTime, P.StepsPerSecond, P.Unit, P.Bodies, DurationText(Left).c_str());
+    std::snprintf(Text, sizeof Text, "%s %llu of %llu (%.1f %%), simulated time %.6g s, %.1f %ss/s, %d bodies, %s left",
+                  P.Unit, static_cast<unsigned long long>(P.Steps), static_cast<unsigned long long>(P.TotalSteps),
+                  Share, P.SimulatedTime, P.StepsPerSecond, P.Unit, P.Bodies, DurationText(Left).c_str());
     return Text;
 }
 

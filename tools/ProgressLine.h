@@ -38,7 +38,7 @@ std::string DurationText(double Seconds);
 class TProgressLine {
 public:
     // Enabled: print at all; InPlace: rewrite one line (a terminal).
-    TProgressLine(bool Enabled, bool InPlace, std::FILE* To = stderr) : Enabled(Enabled), InPlace(InPlace), To(To) {}
+    TProgressLine(bool Enabled, bool InPlace, std::FILE* To = stderr) : Enabled(Enabled), InPlace(InPlace), To(To) { }
     // Prints Progress unless the last line is less than a quarter of a
     // second old (or Always).
     void Show(const TProgress& Progress, bool Always = false, const std::optional<TTimeTarget>& Target = std::nullopt);

@@ -50,8 +50,7 @@ int RunCommand(TCliArgs& Args)
     if (!Options.Control.ResumePath) {
         TakeFileSettings(Options, Start.System->Settings);
         Start.State = NewRunState(Options);
-    }
-    else {
+    } else {
         Options.Integrator = Start.State.Method;
         Options.Forces = Start.State.Forces;
         Options.Theta = Start.State.Theta;
@@ -80,8 +79,7 @@ int RunCommand(TCliArgs& Args)
     if (Outcome.Stopped)
         return ReportStop(Outcome, Options);
     const TGSystem& System = *Driver->System();
-    WriteResultsOrKeep(System, Options, RunStateOf(*Driver, false),
-                       Options.Control.CheckpointPath.has_value());
+    WriteResultsOrKeep(System, Options, RunStateOf(*Driver, false), Options.Control.CheckpointPath.has_value());
 
     std::printf("bodies %d -> %d, steps %llu, simulated time %.17g s, %.1f steps/s\n", StartCount, System.GetCount(),
                 static_cast<unsigned long long>(Outcome.Steps), Driver->GetElapsedTime(),

@@ -12,8 +12,8 @@ enum class TProgressMode { Auto, On, Off }; // Auto: on when standard error is a
 
 struct TRunControl {
     std::optional<std::string> CheckpointPath;
-    double EverySeconds = 0.0;      // wall clock; 0 for none
-    std::uint64_t EverySteps = 0;   // 0 for none
+    double EverySeconds = 0.0;    // wall clock; 0 for none
+    std::uint64_t EverySteps = 0; // 0 for none
     std::optional<std::string> ResumePath;
     TProgressMode Progress = TProgressMode::Auto;
 };

@@ -47,8 +47,7 @@ TRunOptions ParseRunOptions(TCliArgs& Args)
             const std::string Name = Args.TakeText(Arg);
             const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
             if (!Kind)
-                throw TUsageError("--integrator: unknown method '" + Name +
-                                  "' (" + IntegratorChoices() + ")");
+                throw TUsageError("--integrator: unknown method '" + Name + "' (" + IntegratorChoices() + ")");
             Options.Integrator = *Kind;
             Options.IntegratorGiven = true;
         } else if (Arg == "--tolerance") {
@@ -144,8 +143,7 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options)
         System->CreateCube(Options.Count, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin, G.DiameterMax);
         break;
     case TSource::Spiral:
-        System->CreateSpiral(Options.Count, G.Impulse, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin,
-                             G.DiameterMax);
+        System->CreateSpiral(Options.Count, G.Impulse, G.Spacing, G.MassMin, G.MassMax, G.DiameterMin, G.DiameterMax);
         break;
     case TSource::Disc:
         CreateDiscGalaxy(*System, Options.Count - 1);

@@ -48,8 +48,7 @@ void CheckResumedNumbers(const TRunState& State, const TGSystem& System, const s
 // on only with the step that wrote its checkpoint.
 void CheckStepKind(const TRunOptions& Options, const TRunState& State, const std::string& Refused)
 {
-    if (State.Step == TStepKind::Unknown || State.Method != TIntegratorKind::Euler ||
-        State.Forces != TForceKind::Exact)
+    if (State.Step == TStepKind::Unknown || State.Method != TIntegratorKind::Euler || State.Forces != TForceKind::Exact)
         return;
     const TStepKind Here = StepKindOf(Options.Threads, Options.Mpi);
     if (Here == State.Step)
@@ -105,8 +104,7 @@ TStartPoint StartOfRun(const TRunOptions& Options)
                                  ", not " + FormatGeneral(Options.MaxStep) + " s");
     if (Options.SofteningGiven && Options.Softening != State.Softening)
         throw std::runtime_error(Refused + "it goes on with the softening it was written with, " +
-                                 FormatGeneral(State.Softening) + " m, not " + FormatGeneral(Options.Softening) +
-                                 " m");
+                                 FormatGeneral(State.Softening) + " m, not " + FormatGeneral(Options.Softening) + " m");
     if (Options.TimeStepGiven && Options.TimeStep != State.TimeStep)
         throw std::runtime_error(Refused + "it goes on with the time step it was written with, " +
                                  FormatGeneral(State.TimeStep) + " s, not " + FormatGeneral(Options.TimeStep) + " s");

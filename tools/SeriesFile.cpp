@@ -122,7 +122,10 @@ std::uint64_t DefaultSeriesSteps(std::uint64_t TotalSteps)
 }
 
 TSeriesFile::TSeriesFile(const TSeriesOptions& Options, std::uint64_t FirstStep, std::uint64_t TotalSteps)
-    : Path(*Options.Path), EverySteps(Options.EverySteps), EveryTime(Options.EveryTime), TotalSteps(TotalSteps)
+    : Path(*Options.Path)
+    , EverySteps(Options.EverySteps)
+    , EveryTime(Options.EveryTime)
+    , TotalSteps(TotalSteps)
 {
     if (EverySteps == 0 && EveryTime == 0.0)
         EverySteps = DefaultSeriesSteps(TotalSteps);

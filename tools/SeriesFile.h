@@ -35,8 +35,7 @@ bool TakeSeriesOption(const std::string& Arg, TCliArgs& Args, TSeriesOptions& Se
 // sampling at once.
 void CheckSeriesOptions(const TSeriesOptions& Series);
 
-inline constexpr const char* SeriesHeader =
-    "step,time,bodies,energy,relative_energy_error,momentum_x,momentum_y";
+inline constexpr const char* SeriesHeader = "step,time,bodies,energy,relative_energy_error,momentum_x,momentum_y";
 
 // Without --every-steps or --every-time: about a thousand lines a run.
 std::uint64_t DefaultSeriesSteps(std::uint64_t TotalSteps);

@@ -16,10 +16,10 @@ namespace {
 
 #ifdef KELVARA_WITH_MPI
 #define MPI_OPTION " [--mpi]"
-#define MPI_NOTES                                                                                         \
-    "    --mpi, under mpirun: every rank steps its share of the bodies with T threads (0 counts as 1),\n" \
-    "    bit for bit the run on one machine with --threads 1, with every method. Rank 0 reads,\n"   \
-    "    writes and reports. --until is not available with it. SIGINT or SIGTERM to any rank stops\n" \
+#define MPI_NOTES                                                                                                      \
+    "    --mpi, under mpirun: every rank steps its share of the bodies with T threads (0 counts as 1),\n"              \
+    "    bit for bit the run on one machine with --threads 1, with every method. Rank 0 reads,\n"                      \
+    "    writes and reports. --until is not available with it. SIGINT or SIGTERM to any rank stops\n"                  \
     "    every rank with 128 plus its number; mpirun itself signalled ends with 1.\n"
 #else
 #define MPI_OPTION ""
@@ -75,7 +75,8 @@ const TCliCommand Commands[] = {
      "    The progress line on standard error shows on a terminal, elsewhere with --progress, never\n"
      "    with --quiet; with --until it shows the simulated time against the target.\n" MPI_NOTES,
      RunCommand},
-    {"bench", "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME] "
+    {"bench",
+     "[--bodies LIST] [--threads LIST] [--seconds S] [--json] [--reference] [--integrator NAME] "
      "[--forces exact|tree] [--theta X] [--disc]",
      "    --integrator steps with that method; the JSON lines then add the force evaluations and the\n"
      "    pairs per second of them (N (N - 1) / 2 pairs an evaluation).\n"

@@ -126,7 +126,8 @@ struct TVideoEncoder::TState {
 };
 
 TVideoEncoder::TVideoEncoder(const std::string& FilePath, int Width, int Height, int Fps, int Threads)
-    : State(std::make_unique<TState>()), Path(FilePath)
+    : State(std::make_unique<TState>())
+    , Path(FilePath)
 {
     const auto Fail = [&](const std::string& Why) {
         throw std::runtime_error("cannot write the video \"" + Path + "\": " + Why);

@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
-TVideoRecorder::TVideoRecorder(const std::string& Path, int Width, int Height, int Fps, std::size_t Queue,
-                               int Threads)
-    : FrameWidth(Width), FrameHeight(Height), Capacity(Queue > 0 ? Queue : 1), Encoder(Path, Width, Height, Fps, Threads),
-      Thread([this] { Work(); })
+TVideoRecorder::TVideoRecorder(const std::string& Path, int Width, int Height, int Fps, std::size_t Queue, int Threads)
+    : FrameWidth(Width)
+    , FrameHeight(Height)
+    , Capacity(Queue > 0 ? Queue : 1)
+    , Encoder(Path, Width, Height, Fps, Threads)
+    , Thread([this] { Work(); })
 {
 }
 

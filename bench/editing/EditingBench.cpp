@@ -43,8 +43,8 @@ void Conservation(benchmark::State& State)
     for (auto _ : State)
         benchmark::DoNotOptimize(ComputeConservation(Input));
     const double N = static_cast<double>(State.range(0));
-    State.counters["pairs/s"] =
-        benchmark::Counter(N * (N - 1.0) / 2.0 * static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["pairs/s"] = benchmark::Counter(N * (N - 1.0) / 2.0 * static_cast<double>(State.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 void UndoSnapshot(benchmark::State& State)

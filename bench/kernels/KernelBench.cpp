@@ -86,15 +86,16 @@ void BareLimit(benchmark::State& State, std::int64_t Target, std::int32_t Lanes,
     double Sum = 0.0;
     for (auto _ : State)
         benchmark::DoNotOptimize(Sum += KernelBareLimit(Lanes, Division, Rounds, Pairs));
-    State.counters["pairs/s"] =
-        benchmark::Counter(static_cast<double>(Pairs) * static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["pairs/s"] = benchmark::Counter(static_cast<double>(Pairs) * static_cast<double>(State.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 void SetPairRate(benchmark::State& State, double PairsPerIteration)
 {
-    State.counters["pairs/s"] =
-        benchmark::Counter(PairsPerIteration * static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
-    State.counters["steps/s"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["pairs/s"] = benchmark::Counter(PairsPerIteration * static_cast<double>(State.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    State.counters["steps/s"] = benchmark::Counter(static_cast<double>(State.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 void SingleStep(benchmark::State& State, std::int64_t Target, TKernelDivision Division)
@@ -156,7 +157,8 @@ void DriverSteps(benchmark::State& State, std::int64_t Target)
     TUnitChoice Unit(Target);
     const std::int64_t N = State.range(0);
     const auto Threads = static_cast<std::int32_t>(State.range(1));
-    const std::uint64_t Batch = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(1e6 / static_cast<double>(N * N)));
+    const std::uint64_t Batch = std::max<std::uint64_t>(1,
+                                                        static_cast<std::uint64_t>(1e6 / static_cast<double>(N * N)));
     auto* Driver = new TGSystemThread(true, Threads, Lattice(N));
     Driver->SetTimeStep(TimeStep);
     const auto Begin = std::chrono::steady_clock::now();
@@ -214,8 +216,8 @@ void Register()
         std::string Name;
     };
     std::vector<TUnit> Units = {{0, "Reference"}};
-    for (const TUnit& U : std::vector<TUnit>{
-             {HWY_AVX3, "AVX3"}, {HWY_AVX2, "AVX2"}, {HWY_SSE4, "SSE4"}, {HWY_SCALAR, "SCALAR"}})
+    for (const TUnit& U :
+         std::vector<TUnit>{{HWY_AVX3, "AVX3"}, {HWY_AVX2, "AVX2"}, {HWY_SSE4, "SSE4"}, {HWY_SCALAR, "SCALAR"}})
         if ((Available & U.Target) != 0)
             Units.push_back(U);
 
@@ -244,9 +246,11 @@ void Register()
     if (Divisions(Units[1].Target).size() > 1) {
         for (const TKernelDivision Division : Divisions(Units[1].Target)) {
             for (const bool Halves : {false, true}) {
-                const std::string Name = (Halves ? "ForceHalves/" : "SingleStep/") + Units[1].Name + "/" + Named(Division);
-                auto* B = Halves ? benchmark::RegisterBenchmark(Name.c_str(), ForceRange, Units[1].Target, true, Division)
-                                 : benchmark::RegisterBenchmark(Name.c_str(), SingleStep, Units[1].Target, Division);
+                const std::string Name = (Halves ? "ForceHalves/" : "SingleStep/") + Units[1].Name + "/" +
+                                         Named(Division);
+                auto* B = Halves
+                              ? benchmark::RegisterBenchmark(Name.c_str(), ForceRange, Units[1].Target, true, Division)
+                              : benchmark::RegisterBenchmark(Name.c_str(), SingleStep, Units[1].Target, Division);
                 for (std::int64_t N : Sizes)
                     B->Arg(N);
                 B->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -264,7 +268,8 @@ void Register()
             continue;
         for (bool Halves : {false, true}) {
             const std::string Name = (Halves ? "ForceHalves/" : "ForceRange/") + U.Name;
-            auto* B = benchmark::RegisterBenchmark(Name.c_str(), ForceRange, U.Target, Halves, TKernelDivision::Measured);
+            auto* B = benchmark::RegisterBenchmark(Name.c_str(), ForceRange, U.Target, Halves,
+                                                   TKernelDivision::Measured);
             for (std::int64_t N : Sizes)
                 B->Arg(N);
             B->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -81,7 +81,7 @@ const TScene& SceneOf(std::int64_t Bodies)
 // The force evaluation of the driver on one thread, on the system alone.
 class TEngineForces final : public TForceField {
 public:
-    explicit TEngineForces(TGSystem& System) : System(System) {}
+    explicit TEngineForces(TGSystem& System) : System(System) { }
     void EvaluateForces() override
     {
         System.PrepareStep();

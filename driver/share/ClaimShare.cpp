@@ -43,18 +43,36 @@ constexpr int CountBits = 24;
 constexpr int RangeBits = 12;
 constexpr std::uint64_t CountMask = (std::uint64_t{1} << CountBits) - 1;
 constexpr std::uint64_t RangeMask = (std::uint64_t{1} << RangeBits) - 1;
-constexpr std::uint64_t Word(std::uint64_t Evaluation, std::uint64_t Count) { return Evaluation << CountBits | Count; }
-constexpr std::uint64_t EvaluationOf(std::uint64_t W) { return W >> CountBits; }
-constexpr std::uint64_t CountOf(std::uint64_t W) { return W & CountMask; }
+constexpr std::uint64_t Word(std::uint64_t Evaluation, std::uint64_t Count)
+{
+    return Evaluation << CountBits | Count;
+}
+constexpr std::uint64_t EvaluationOf(std::uint64_t W)
+{
+    return W >> CountBits;
+}
+constexpr std::uint64_t CountOf(std::uint64_t W)
+{
+    return W & CountMask;
+}
 constexpr std::uint64_t ClaimWord(std::uint64_t Evaluation, std::uint64_t Ranges, std::uint64_t Next)
 {
     return Word(Evaluation, Ranges << RangeBits | Next);
 }
-constexpr std::uint64_t RangesOf(std::uint64_t W) { return CountOf(W) >> RangeBits; }
-constexpr std::uint64_t NextOf(std::uint64_t W) { return W & RangeMask; }
+constexpr std::uint64_t RangesOf(std::uint64_t W)
+{
+    return CountOf(W) >> RangeBits;
+}
+constexpr std::uint64_t NextOf(std::uint64_t W)
+{
+    return W & RangeMask;
+}
 
 constexpr std::size_t Line = 64;
-constexpr std::size_t Lines(std::size_t Bytes) { return (Bytes + Line - 1) / Line * Line; }
+constexpr std::size_t Lines(std::size_t Bytes)
+{
+    return (Bytes + Line - 1) / Line * Line;
+}
 
 // A sleeper looks again after this even without a wake-up, in case a
 // publication's wake-up crossed its falling asleep.
@@ -64,8 +82,7 @@ void CountDown(std::uint32_t& Counter)
 {
     TEvent Left(Counter);
     std::uint32_t Seen = Left.load(std::memory_order_relaxed);
-    while (Seen > 0 && !Left.compare_exchange_weak(Seen, Seen - 1, std::memory_order_relaxed)) {
-    }
+    while (Seen > 0 && !Left.compare_exchange_weak(Seen, Seen - 1, std::memory_order_relaxed)) { }
 }
 
 // Not FUTEX_PRIVATE: the word lies in memory that other processes map.
@@ -94,12 +111,18 @@ std::size_t TClaimShare::BlockBytes(int Processes, std::int32_t Bodies)
 }
 
 TClaimShare::TClaimShare(void* Block, int Index, int Processes, std::int32_t Bodies, int RangesPerProcess)
-    : Block(static_cast<unsigned char*>(Block)), Index(Index), Processes(Processes), Capacity(Bodies),
-      RangesPerEvaluation(std::min(Processes * RangesPerProcess, static_cast<int>(RangeMask)))
+    : Block(static_cast<unsigned char*>(Block))
+    , Index(Index)
+    , Processes(Processes)
+    , Capacity(Bodies)
+    , RangesPerEvaluation(std::min(Processes * RangesPerProcess, static_cast<int>(RangeMask)))
 {
 }
 
-TClaimShare::THeader& TClaimShare::Head() const { return *reinterpret_cast<THeader*>(Block); }
+TClaimShare::THeader& TClaimShare::Head() const
+{
+    return *reinterpret_cast<THeader*>(Block);
+}
 
 std::uint64_t& TClaimShare::Done(std::uint64_t E) const
 {
@@ -117,14 +140,14 @@ double* TClaimShare::Forces(std::uint64_t E) const
     const auto N = static_cast<std::size_t>(Capacity);
     const std::size_t Slot = Lines(2 * N * sizeof(double)) + Lines(N * sizeof(std::int32_t));
     return reinterpret_cast<double*>(Block + Lines(sizeof(THeader)) +
-                                     (ResultSlots + static_cast<std::size_t>(Processes)) * Line + E % ResultSlots * Slot);
+                                     (ResultSlots + static_cast<std::size_t>(Processes)) * Line +
+                                     E % ResultSlots * Slot);
 }
 
 std::int32_t* TClaimShare::Partners(std::uint64_t E) const
 {
     const auto N = static_cast<std::size_t>(Capacity);
-    return reinterpret_cast<std::int32_t*>(reinterpret_cast<unsigned char*>(Forces(E)) +
-                                           Lines(2 * N * sizeof(double)));
+    return reinterpret_cast<std::int32_t*>(reinterpret_cast<unsigned char*>(Forces(E)) + Lines(2 * N * sizeof(double)));
 }
 
 TBodyRange TClaimShare::RangeOf(std::int32_t Claimed) const
@@ -197,8 +220,9 @@ std::int32_t TClaimShare::Claim()
 
 std::uint64_t TClaimShare::OpeningRanges() const
 {
-    return TEvent(Head().AloneLeft).load(std::memory_order_relaxed) > 0 ? 1
-                                                                        : static_cast<std::uint64_t>(RangesPerEvaluation);
+    return TEvent(Head().AloneLeft).load(std::memory_order_relaxed) > 0
+               ? 1
+               : static_cast<std::uint64_t>(RangesPerEvaluation);
 }
 
 // A process that computed a range and then waited for another's longer than
@@ -227,10 +251,9 @@ void TClaimShare::MarkDone()
 {
     TWord Word_(Done(Evaluation));
     std::uint64_t Seen = Word_.load(std::memory_order_relaxed);
-    while (!Word_.compare_exchange_weak(
-        Seen, Word(Evaluation, EvaluationOf(Seen) == Evaluation ? CountOf(Seen) + 1 : 1), std::memory_order_release,
-        std::memory_order_relaxed)) {
-    }
+    while (!Word_.compare_exchange_weak(Seen,
+                                        Word(Evaluation, EvaluationOf(Seen) == Evaluation ? CountOf(Seen) + 1 : 1),
+                                        std::memory_order_release, std::memory_order_relaxed)) { }
     Announce(Head().Event, Head().Sleepers);
 }
 
@@ -348,6 +371,12 @@ void TClaimShare::ShareContacts(TGSystem& System, std::exception_ptr Failure)
 
 // Every process has every body's force and partner, and runs the same
 // contact pass: each moves all survivors itself, and nothing is traded after.
-TBodyRange TClaimShare::MoveRange(const TGSystem& System) { return {0, System.GetCount()}; }
+TBodyRange TClaimShare::MoveRange(const TGSystem& System)
+{
+    return {0, System.GetCount()};
+}
 
-void TClaimShare::ShareForces(TGSystem& System, std::exception_ptr Failure) { ShareContacts(System, Failure); }
+void TClaimShare::ShareForces(TGSystem& System, std::exception_ptr Failure)
+{
+    ShareContacts(System, Failure);
+}

@@ -51,7 +51,7 @@ public:
     TBodyRange NextForceRange(const TGSystem& System) override;
     void ShareContacts(TGSystem& System, std::exception_ptr Failure) override;
     TBodyRange MoveRange(const TGSystem& System) override;
-    void ShareMoves(TGSystem&) override {}
+    void ShareMoves(TGSystem&) override { }
     void ShareForces(TGSystem& System, std::exception_ptr Failure) override;
 
     // Time spent waiting for the others' ranges and slots.
@@ -68,7 +68,7 @@ public:
 protected:
     // After each evaluation's results are read (for a caller that watches
     // the progress of the run).
-    virtual void Exchanged() {}
+    virtual void Exchanged() { }
 
 private:
     struct THeader;

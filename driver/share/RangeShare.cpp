@@ -13,8 +13,11 @@ constexpr int ForceFields = 2; // force, x and y
 } // namespace
 
 TRangeShare::TRangeShare(int Index, int Processes)
-    : Index(Index), Processes(Processes), Cuts(static_cast<std::size_t>(Processes) + 1),
-      Counts(static_cast<std::size_t>(Processes)), Offsets(static_cast<std::size_t>(Processes))
+    : Index(Index)
+    , Processes(Processes)
+    , Cuts(static_cast<std::size_t>(Processes) + 1)
+    , Counts(static_cast<std::size_t>(Processes))
+    , Offsets(static_cast<std::size_t>(Processes))
 {
 }
 

@@ -59,7 +59,7 @@ private:
     std::vector<int> Pairs;           // own bodies that touch another: body, partner
     std::vector<int> AllPairs;        // every process's, process by process
     std::vector<PMasseObjekt> Before; // the list before a contact pass that merges
-    std::vector<double> Moved; // also the forces of ShareForces
+    std::vector<double> Moved;        // also the forces of ShareForces
     bool Merged = false;
     bool Shared = false;
     bool Here = false;

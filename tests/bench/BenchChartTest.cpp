@@ -67,7 +67,8 @@ QList<QPair<QString, QList<QPointF>>> ExpectedSeries(const QList<TExpectedPoint>
     QList<QPair<QString, QList<QPointF>>> Result;
     for (const TExpectedPoint& Point : Points) {
         const QString Name = QString::fromStdString(ThreadSettingText(Point.ThreadCount));
-        auto Found = std::find_if(Result.begin(), Result.end(), [&](const auto& Series) { return Series.first == Name; });
+        auto Found = std::find_if(Result.begin(), Result.end(),
+                                  [&](const auto& Series) { return Series.first == Name; });
         if (Found == Result.end())
             Found = Result.insert(Result.end(), {Name, {}});
         Found->second.append(QPointF(Point.Bodies, Point.Rate));

@@ -191,8 +191,8 @@ private slots:
         QVERIFY(Form->StartButton->y() > Form->ThreadBox->y());
         QCOMPARE(Form->ResultList->geometry().bottom(), Form->height() - 1);
 
-        const QStringList ThreadItems{"1 Thread opt.", "1 Thread",   "2 Threads",  "3 Threads",  "4 Threads",
-                                      "6 Threads",     "8 Threads",  "10 Threads", "12 Threads", "16 Threads"};
+        const QStringList ThreadItems{"1 Thread opt.", "1 Thread",  "2 Threads",  "3 Threads",  "4 Threads",
+                                      "6 Threads",     "8 Threads", "10 Threads", "12 Threads", "16 Threads"};
         const QStringList BodyItems{"25 MasseObjekte", "100 MasseObjekte", "400 MasseObjekte", "1600 MasseObjekte",
                                     "6400 MasseObjekte"};
         QStringList Items;
@@ -504,13 +504,12 @@ private slots:
         QTest::addColumn<double>("Rate");
         QTest::addColumn<QString>("Line");
         const QLocale German(QLocale::German, QLocale::Germany);
-        QTest::newRow("example") << QLocale::c() << 4 << 400 << 97.0
-                                 << "400 MasseObjekte: 97.0 Calcs/s (4 Threads)";
+        QTest::newRow("example") << QLocale::c() << 4 << 400 << 97.0 << "400 MasseObjekte: 97.0 Calcs/s (4 Threads)";
         QTest::newRow("comma locale") << German << 4 << 400 << 97.0 << "400 MasseObjekte: 97,0 Calcs/s (4 Threads)";
         QTest::newRow("optimised") << QLocale::c() << 0 << 25 << 12345.67
                                    << "25 MasseObjekte: 12345.7 Calcs/s (1 Thread opt.)";
-        QTest::newRow("one thread, no grouping") << German << 1 << 6400 << 1234.04
-                                                 << "6400 MasseObjekte: 1234,0 Calcs/s (1 Thread)";
+        QTest::newRow("one thread, no grouping")
+            << German << 1 << 6400 << 1234.04 << "6400 MasseObjekte: 1234,0 Calcs/s (1 Thread)";
         QTest::newRow("sixteen, zero") << QLocale::c() << 16 << 1600 << 0.0
                                        << "1600 MasseObjekte: 0.0 Calcs/s (16 Threads)";
     }

@@ -50,8 +50,7 @@ public:
     int Wait()
     {
         int Raw = 0;
-        while (::waitpid(Pid, &Raw, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(Pid, &Raw, 0) < 0 && errno == EINTR) { }
         Ended = true;
         return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw);
     }

@@ -20,8 +20,8 @@ inline ::testing::AssertionResult SameBodies(const TGSystem& A, const TGSystem& 
         const double YV[] = {Y.Mass, Y.Diameter, Y.ForceX, Y.ForceY, Y.SpeedX, Y.SpeedY, Y.PosX, Y.PosY};
         for (int F = 0; F < 8; ++F)
             if (!SameBits(XV[F], YV[F]))
-                return ::testing::AssertionFailure() << "body " << I << " field " << F << ": " << XV[F] << " vs "
-                                                     << YV[F];
+                return ::testing::AssertionFailure()
+                       << "body " << I << " field " << F << ": " << XV[F] << " vs " << YV[F];
         if (X.Name != Y.Name || X.Color != Y.Color)
             return ::testing::AssertionFailure() << "body " << I << " name/colour differ";
     }

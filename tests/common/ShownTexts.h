@@ -137,11 +137,12 @@ inline QStringList EnglishFor(const QString& Source)
     }();
     const QByteArray Bytes = Source.toUtf8();
     QStringList Found;
-    for (const char* Context : {"TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines",
-                                "ConservationLines", "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass",
-                                "SaveResultFile", "TBenchChartWindow", "TBenchWindow", "BenchProtocol", "MethodCaption",
-                                "ForceCaption", "TKeyHelpWindow", "TEnergyChartWindow"}) {
-        for (const char* Comment : {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
+    for (const char* Context :
+         {"TSimulatorWindow", "TSettingsWindow", "TDataTableWindow", "StatusLines", "ConservationLines",
+          "KelvaraApplication", "StrToFloat", "StrToInt", "RefuseMass", "SaveResultFile", "TBenchChartWindow",
+          "TBenchWindow", "BenchProtocol", "MethodCaption", "ForceCaption", "TKeyHelpWindow", "TEnergyChartWindow"}) {
+        for (const char* Comment :
+             {static_cast<const char*>(nullptr), "the name a new body gets", "example scenario"}) {
             const QString Text = English->translate(Context, Bytes.constData(), Comment);
             if (!Text.isEmpty() && !Found.contains(Text))
                 Found << Text;

@@ -10,7 +10,7 @@
 
 class TSingleThreadForces final : public TForceField {
 public:
-    explicit TSingleThreadForces(TGSystem& System) : System(System) {}
+    explicit TSingleThreadForces(TGSystem& System) : System(System) { }
 
     void EvaluateForces() override
     {

@@ -28,8 +28,8 @@ inline double DiameterForRadius(int Radius, double Scale = 100.0)
     return 2.0 * PixelsToWorld(Radius - 1, Scale);
 }
 
-inline PMasseObjekt AddBody(TGSystem& System, const std::string& Name, double PosX, double PosY,
-                            double Diameter = 1.0, std::int32_t Color = 0xFFFFFF, double Mass = 1.0)
+inline PMasseObjekt AddBody(TGSystem& System, const std::string& Name, double PosX, double PosY, double Diameter = 1.0,
+                            std::int32_t Color = 0xFFFFFF, double Mass = 1.0)
 {
     PMasseObjekt Body = MakeBody(Name, Mass, Diameter, PosX, PosY);
     Body->Color = Color;

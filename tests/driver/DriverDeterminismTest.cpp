@@ -37,8 +37,8 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     for (const auto& Mode : Modes) {
         Hooks.OfferEverything = Mode.OfferAll;
         Hooks.CutFine = Mode.Fine;
-        EXPECT_TRUE(EveryThreadCountGives(*Reference, [] { return MergingSpiral(90); }, {1, 2, 3, 4, 7, 16},
-                                          Steps(StepCount, 200.0, &Hooks)))
+        EXPECT_TRUE(EveryThreadCountGives(
+            *Reference, [] { return MergingSpiral(90); }, {1, 2, 3, 4, 7, 16}, Steps(StepCount, 200.0, &Hooks)))
             << "every range offered " << Mode.OfferAll << ", cut fine " << Mode.Fine;
     }
 }
@@ -57,7 +57,8 @@ TEST_F(DriverDeterminism, StepsTheDriverTakesAloneAreThePhasedStep)
     const std::int32_t BeforeAlone = Reference->GetCount();
     PhasedSteps(*Reference, StepCount - (ProbeEnd - TSoloProbe::ProbeSteps), 2000.0);
     ASSERT_LT(Reference->GetCount() + 4, BeforeAlone) << "the crowd should merge while the driver steps alone";
-    EXPECT_TRUE(EveryThreadCountGives(*Reference, [] { return Crowd(400); }, {1, 2}, Steps(StepCount, 2000.0)));
+    EXPECT_TRUE(EveryThreadCountGives(
+        *Reference, [] { return Crowd(400); }, {1, 2}, Steps(StepCount, 2000.0)));
 }
 
 TEST_F(DriverDeterminism, ThreadCountZeroMatchesCalcStep)

@@ -37,8 +37,14 @@ void* operator new(std::size_t Size)
         return P;
     throw std::bad_alloc();
 }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+void operator delete(void* P) noexcept
+{
+    std::free(P);
+}
+void operator delete(void* P, std::size_t) noexcept
+{
+    std::free(P);
+}
 
 TEST(DriverGuard, ReturnsOnlyOnceTheDriverIsGone)
 {
@@ -59,7 +65,9 @@ TEST(DriverGuard, ReturnsOnlyOnceTheDriverIsGone)
     std::atomic<bool> Returned{false};
     std::atomic<std::int32_t> LiveOnReturn{-1};
     std::thread Command([&] {
-        { TDriverGuard Guard(Driver); }
+        {
+            TDriverGuard Guard(Driver);
+        }
         LiveOnReturn = TGSystemThread::LiveCount();
         Returned = true;
     });
@@ -84,7 +92,9 @@ TEST(DriverGuard, WaitsForItsOwnDriverOnly)
     std::atomic<bool> Returned{false};
     std::atomic<std::int32_t> LiveOnReturn{-1};
     std::thread Command([&] {
-        { TDriverGuard Guard(Own); }
+        {
+            TDriverGuard Guard(Own);
+        }
         LiveOnReturn = TGSystemThread::LiveCount();
         Returned = true;
     });

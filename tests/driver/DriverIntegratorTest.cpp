@@ -58,8 +58,8 @@ struct DriverIntegrators : ::testing::Test {
 TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
 {
     Hooks.OfferEverything = true; // workers race the driver for every range
-    for (const TIntegratorKind Kind : {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15,
-                                       TIntegratorKind::LeapfrogKdk}) {
+    for (const TIntegratorKind Kind :
+         {TIntegratorKind::Leapfrog, TIntegratorKind::Yoshida4, TIntegratorKind::Ias15, TIntegratorKind::LeapfrogKdk}) {
         for (const TScene& Scene : Scenes) {
             auto Reference = Scene.Make();
             Reference->SetSoftening(Scene.Softening);
@@ -97,7 +97,8 @@ TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount
         Run.Softening = Softening;
         Run.Steps = 12;
         Run.Hooks = &Hooks;
-        EXPECT_TRUE(EveryThreadCountGives(*Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
+        EXPECT_TRUE(EveryThreadCountGives(
+            *Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
             << "softening " << Softening;
     }
 }

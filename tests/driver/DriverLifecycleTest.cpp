@@ -26,8 +26,8 @@ struct DriverLifecycle : ::testing::Test {
 class TScratchDirectory {
 public:
     TScratchDirectory()
-        : Previous(std::filesystem::current_path()),
-          Path(std::filesystem::temp_directory_path() / ("kelvara-driver-" + std::to_string(::getpid())))
+        : Previous(std::filesystem::current_path())
+        , Path(std::filesystem::temp_directory_path() / ("kelvara-driver-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(Path);
         std::filesystem::current_path(Path);
@@ -248,7 +248,9 @@ TEST_F(DriverLifecycle, StepLockIsHandedOverBetweenSteps)
     std::atomic<bool> Stop{false};
     std::vector<std::thread> Burners;
     for (int I = 0; I < 2; ++I)
-        Burners.emplace_back([&] { while (!Stop.load(std::memory_order_relaxed)) {} });
+        Burners.emplace_back([&] {
+            while (!Stop.load(std::memory_order_relaxed)) { }
+        });
     int Late = 0;
     const int Rounds = 40;
     for (int Round = 0; Round < Rounds; ++Round) {

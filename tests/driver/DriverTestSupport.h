@@ -58,12 +58,12 @@ class TWatchdog {
 public:
     explicit TWatchdog(std::chrono::seconds Limit)
         : Thread([this, Limit] {
-              std::unique_lock Lock(Mutex);
-              if (!Done.wait_for(Lock, Limit, [this] { return Finished; })) {
-                  std::fprintf(stderr, "watchdog: the test hung for %lld s\n", static_cast<long long>(Limit.count()));
-                  std::abort();
-              }
-          })
+            std::unique_lock Lock(Mutex);
+            if (!Done.wait_for(Lock, Limit, [this] { return Finished; })) {
+                std::fprintf(stderr, "watchdog: the test hung for %lld s\n", static_cast<long long>(Limit.count()));
+                std::abort();
+            }
+        })
     {
     }
     ~TWatchdog()

@@ -61,7 +61,7 @@ TEST(DriverTrails, SamplesFollowTheDriversTime)
     constexpr double Dt = 2000.0;
     const TTrailCopy Expected = ByHand(Steps, Dt);
     ASSERT_EQ(Expected.Ends.size(), 20u);
-    ASSERT_GE(Expected.Ends.front(), 3); // a few samples and the body now
+    ASSERT_GE(Expected.Ends.front(), 3);         // a few samples and the body now
     ASSERT_LT(Expected.Ends.front(), Steps / 4); // and not one per step
     for (std::int32_t Threads : {0, 1, 3}) {
         SCOPED_TRACE(Threads);

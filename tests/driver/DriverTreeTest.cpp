@@ -18,7 +18,7 @@ constexpr double Theta = 0.6;
 // where the tree refuses the bodies.
 class TTreeForces final : public TForceField {
 public:
-    explicit TTreeForces(TGSystem& System) : System(System) {}
+    explicit TTreeForces(TGSystem& System) : System(System) { }
 
     void EvaluateForces() override
     {

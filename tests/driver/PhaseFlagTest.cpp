@@ -78,9 +78,9 @@ TEST(PhaseFlag, EveryOfferedPhaseIsComputedOnceWithoutLosingAWakeUp)
         for (const bool SlowWorker : {false, true})
             for (const bool SlowDriver : {false, true})
                 for (const int StealEvery : {0, 1, 3}) {
-                    SCOPED_TRACE(::testing::Message() << "ceiling " << Ceiling.count() << " ns, slow worker "
-                                                      << SlowWorker << ", slow driver " << SlowDriver
-                                                      << ", steal every " << StealEvery);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "ceiling " << Ceiling.count() << " ns, slow worker " << SlowWorker
+                                 << ", slow driver " << SlowDriver << ", steal every " << StealEvery);
                     PingPong({1, SlowWorker || SlowDriver ? Phases / 10 : Phases, Ceiling, SlowWorker, SlowDriver,
                               StealEvery});
                 }

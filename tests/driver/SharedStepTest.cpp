@@ -23,8 +23,10 @@ namespace {
 // before the first barrier and the others read it before the second.
 struct TShareGroup {
     explicit TShareGroup(int Processes)
-        : Sync(Processes), Counts(static_cast<std::size_t>(Processes)), Ints(static_cast<std::size_t>(Processes)),
-          Doubles(static_cast<std::size_t>(Processes))
+        : Sync(Processes)
+        , Counts(static_cast<std::size_t>(Processes))
+        , Ints(static_cast<std::size_t>(Processes))
+        , Doubles(static_cast<std::size_t>(Processes))
     {
     }
     std::barrier<> Sync;
@@ -35,7 +37,9 @@ struct TShareGroup {
 
 class TThreadShare final : public TRangeShare {
 public:
-    TThreadShare(TShareGroup& Group, int Index) : TRangeShare(Index, static_cast<int>(Group.Counts.size())), Group(Group)
+    TThreadShare(TShareGroup& Group, int Index)
+        : TRangeShare(Index, static_cast<int>(Group.Counts.size()))
+        , Group(Group)
     {
     }
 
@@ -93,7 +97,10 @@ private:
 
 enum class TShareKind { Gathers, Claims };
 
-const char* KindName(TShareKind Kind) { return Kind == TShareKind::Gathers ? "gathers" : "claims"; }
+const char* KindName(TShareKind Kind)
+{
+    return Kind == TShareKind::Gathers ? "gathers" : "claims";
+}
 
 // The claim share, counting the evaluations it has read for a test that
 // watches a process run ahead, and holding up the first range it computes
@@ -121,14 +128,15 @@ struct TSharedRun {
     TSharedRun(const TGSystem& Start, int Processes, std::int32_t Threads, double TimeStep,
                TIntegratorKind Method = TIntegratorKind::Euler, TShareKind Kind = TShareKind::Gathers,
                int RangesPerProcess = TClaimShare::DefaultRangesPerProcess)
-        : Group(Processes), Block(TClaimShare::BlockBytes(Processes, Start.GetCount()) / sizeof(TLine) + 1)
+        : Group(Processes)
+        , Block(TClaimShare::BlockBytes(Processes, Start.GetCount()) / sizeof(TLine) + 1)
     {
         for (int K = 0; K < Processes; ++K) {
             if (Kind == TShareKind::Gathers) {
                 Shares.push_back(std::make_unique<TThreadShare>(Group, K));
             } else {
-                Claims.push_back(
-                    std::make_unique<TWatchedClaimShare>(Block.data(), K, Processes, Start.GetCount(), RangesPerProcess));
+                Claims.push_back(std::make_unique<TWatchedClaimShare>(Block.data(), K, Processes, Start.GetCount(),
+                                                                      RangesPerProcess));
                 Shares.push_back(nullptr);
             }
             Drivers.push_back(new TGSystemThread(true, Threads, CopyOf(Start)));
@@ -265,8 +273,8 @@ TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
                         const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
                         ASSERT_EQ(Driver.LastError(), "");
                         EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
-                            << IntegratorName(Method) << ", " << KindName(Kind) << ", " << Processes
-                            << " processes, " << Threads << " threads, process " << K;
+                            << IntegratorName(Method) << ", " << KindName(Kind) << ", " << Processes << " processes, "
+                            << Threads << " threads, process " << K;
                         EXPECT_EQ(Driver.GetForceEvaluations(), Evaluations) << IntegratorName(Method);
                     }
                 }

@@ -49,7 +49,8 @@ TEST(SoloProbe, StepsAloneWhileTheWorkersHinderAndGoesBackWhenTheyHelp)
     // Another program keeps a processor: shared steps are slower.
     StepAll(Probe, TSoloProbe::FirstInterval + 2 * TSoloProbe::ProbeSteps, microseconds(1400), microseconds(1000));
     EXPECT_TRUE(Probe.Alone());
-    EXPECT_GE(StepAll(Probe, 4096, microseconds(1400), microseconds(1000)), 4096 - ProbesAtMost * TSoloProbe::ProbeSteps);
+    EXPECT_GE(StepAll(Probe, 4096, microseconds(1400), microseconds(1000)),
+              4096 - ProbesAtMost * TSoloProbe::ProbeSteps);
     // The program ends: a probe soon finds the workers faster again.
     StepAll(Probe, 2 * (TSoloProbe::MostInterval + 2 * TSoloProbe::ProbeSteps), microseconds(770), microseconds(1000));
     EXPECT_FALSE(Probe.Alone());

@@ -11,8 +11,8 @@ TEST(NewObject, StartsInTheInitialState)
     PMasseObjekt Body = NewObject();
     EXPECT_TRUE(Body->Name.empty());
     EXPECT_EQ(Body->Color, 0xFFFFFF);
-    for (double V : {Body->Mass, Body->Diameter, Body->ForceX, Body->ForceY, Body->SpeedX, Body->SpeedY,
-                     Body->PosX, Body->PosY})
+    for (double V :
+         {Body->Mass, Body->Diameter, Body->ForceX, Body->ForceY, Body->SpeedX, Body->SpeedY, Body->PosX, Body->PosY})
         EXPECT_EQ(V, 0.0);
     EXPECT_EQ(Body->MergePartner, nullptr);
     FreeObject(Body);
@@ -26,7 +26,7 @@ struct AddCase {
     bool Accepted;
 };
 
-class AddObjectRule : public ::testing::TestWithParam<AddCase> {};
+class AddObjectRule : public ::testing::TestWithParam<AddCase> { };
 
 TEST_P(AddObjectRule, AcceptsOrRefusesWithoutSideEffects)
 {
@@ -47,9 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AddObjectRule,
     ::testing::Values(AddCase{"valid", "A", 1.0, 1.0, true}, AddCase{"emptyName", "", 1.0, 1.0, false},
                       AddCase{"zeroMass", "A", 0.0, 1.0, false}, AddCase{"zeroDiameter", "A", 1.0, 0.0, false},
-                      AddCase{"negativeZeroMass", "A", -0.0, 1.0, false},
-                      AddCase{"nanMass", "A", NaN, 1.0, false}, AddCase{"nanDiameter", "A", 1.0, NaN, false},
-                      AddCase{"negativeMass", "A", -5.0, 1.0, true},
+                      AddCase{"negativeZeroMass", "A", -0.0, 1.0, false}, AddCase{"nanMass", "A", NaN, 1.0, false},
+                      AddCase{"nanDiameter", "A", 1.0, NaN, false}, AddCase{"negativeMass", "A", -5.0, 1.0, true},
                       AddCase{"negativeDiameter", "A", 5.0, -1.0, true}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 

@@ -65,8 +65,10 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
         const struct {
             std::int32_t Lanes;
             TKernelDivision Division;
-        } Kernels[] = {{4, TKernelDivision::Hardware}, {8, TKernelDivision::Hardware},
-                       {4, TKernelDivision::Fused}, {8, TKernelDivision::Fused}};
+        } Kernels[] = {{4, TKernelDivision::Hardware},
+                       {8, TKernelDivision::Hardware},
+                       {4, TKernelDivision::Fused},
+                       {8, TKernelDivision::Fused}};
         for (const auto& [Lanes, Division] : Kernels) {
             SetKernelLanes(Lanes);
             SetKernelDivision(Division);
@@ -87,9 +89,12 @@ TEST(FastDriver, EveryThreadCountGivesThePlainLoopsBodiesOnEveryUnit)
                                                      << (Division == TKernelDivision::Fused ? " fused" : "") << ", "
                                                      << Threads << " threads"
                                                      << (OfferAll ? ", every range offered" : "");
-                    EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0, &Hooks)) << "lattice, " << Where;
-                    EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0, &Hooks)) << "spiral, " << Where;
-                    EXPECT_TRUE(DriverMatches([] { return Crowd(120); }, Threads, 10, 600.0, &Hooks)) << "crowd, " << Where;
+                    EXPECT_TRUE(DriverMatches([] { return BenchCube(70); }, Threads, 5, 1.0, &Hooks))
+                        << "lattice, " << Where;
+                    EXPECT_TRUE(DriverMatches([] { return WindowSpiral(90); }, Threads, 40, 200.0, &Hooks))
+                        << "spiral, " << Where;
+                    EXPECT_TRUE(DriverMatches([] { return Crowd(120); }, Threads, 10, 600.0, &Hooks))
+                        << "crowd, " << Where;
                 }
             }
         }

@@ -99,7 +99,8 @@ std::vector<TScenario> Scenarios()
     List.push_back({"windowCube100", Scene(WindowCube, 100), 200, 60.0});
     List.push_back({"spiral65", Scene(WindowSpiral, 65), 1000, 1.0});
     List.push_back({"spiral150Fast", Scene(WindowSpiral, 150), 300, 60.0});
-    List.push_back({"allOnOnePoint", [] {
+    List.push_back({"allOnOnePoint",
+                    [] {
                         auto S = std::make_unique<TGSystem>();
                         S->CreateCube(23, 0.0, 1.0, 2.0, 1.0, 1.0);
                         return S;
@@ -252,7 +253,8 @@ TEST_P(FastGravity, SingleThreadStepMatchesThePlainLoop)
 // partner of one slice over all bodies, on every scene, contacts included.
 TEST(PlainSlices, EveryStrideMatchesOneSlice)
 {
-    const std::vector<std::int32_t> Strides = SlowBuild ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{2, 3, 7};
+    const std::vector<std::int32_t> Strides = SlowBuild ? std::vector<std::int32_t>{3}
+                                                        : std::vector<std::int32_t>{2, 3, 7};
     for (const TScenario& C : Scenarios()) {
         for (std::int32_t Threads : Strides) {
             auto Sliced = C.Make();
@@ -280,8 +282,8 @@ TEST(PlainSlices, EveryStrideMatchesOneSlice)
 TEST_P(FastGravity, ForceRangesMatchThePlainSlices)
 {
     const TScenario& C = GetParam().Scenario;
-    const std::vector<std::int32_t> Cuts =
-        SlowBuild ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{0, 1, 2, 3, 7, 16};
+    const std::vector<std::int32_t> Cuts = SlowBuild ? std::vector<std::int32_t>{3}
+                                                     : std::vector<std::int32_t>{0, 1, 2, 3, 7, 16};
     for (const std::int32_t Parts : Cuts) {
         auto Fast = C.Make();
         auto Plain = C.Make();

@@ -20,7 +20,7 @@ TEST(CreateCube, FirstTenLatticePoints)
 {
     TGSystem System;
     System.CreateCube(10, 2.0, 1, 1, 1, 1);
-    const std::pair<double, double> Expected[] = {{0, 0},  {-1, 0}, {0, -1}, {1, 0},  {-1, -1},
+    const std::pair<double, double> Expected[] = {{0, 0}, {-1, 0}, {0, -1}, {1, 0},  {-1, -1},
                                                   {0, 1}, {-2, 0}, {1, -1}, {-1, 1}, {0, -2}};
     ASSERT_EQ(System.GetCount(), 10);
     for (int I = 0; I < 10; ++I) {

@@ -43,8 +43,8 @@ struct TGoldenBody {
         return ::testing::AssertionFailure() << "name " << B.Name << ", expected " << E.Name;
     for (int F = 0; F < 8; ++F)
         if (!SameBits(Got[F], Want[F]))
-            return ::testing::AssertionFailure() << E.Name << "." << Fields[F] << " is " << std::hexfloat << Got[F]
-                                                 << ", expected " << Want[F];
+            return ::testing::AssertionFailure()
+                   << E.Name << "." << Fields[F] << " is " << std::hexfloat << Got[F] << ", expected " << Want[F];
     return ::testing::AssertionSuccess();
 }
 
@@ -146,10 +146,9 @@ TEST(GoldenMove, SpeedFirstThenPosition)
     }
     System.MoveSlice(0, 1, TimeStep);
     for (std::int32_t I = 0; I < 2; ++I)
-        EXPECT_TRUE(IsBody(*System.GetObject(I),
-                           {I == 0 ? "A" : "B", 7.581790483268045e27, 1.0, -6.0695665897398365e25,
-                            -6.903738865104054e25, 0x1.296d58423ab6ep+7, -0x1.0594e9ac4a100p+1,
-                            0x1.ad12312b70048p+23, -0x1.ce4a7fa1a7f33p+22}));
+        EXPECT_TRUE(IsBody(*System.GetObject(I), {I == 0 ? "A" : "B", 7.581790483268045e27, 1.0, -6.0695665897398365e25,
+                                                  -6.903738865104054e25, 0x1.296d58423ab6ep+7, -0x1.0594e9ac4a100p+1,
+                                                  0x1.ad12312b70048p+23, -0x1.ce4a7fa1a7f33p+22}));
 }
 
 TEST_P(GoldenSteps, SingleThreadStepOfThreeBodiesWithAMerge)
@@ -163,14 +162,12 @@ TEST_P(GoldenSteps, SingleThreadStepOfThreeBodiesWithAMerge)
                               -3871.0131888970864, -6593.194637243523));
     System.CalcStep(4730.490808607815);
     ASSERT_EQ(System.GetCount(), 2);
-    EXPECT_TRUE(IsBody(*System.GetObject(0),
-                       {"A#B", 0x1.35cf95c3bd861p+100, 0x1.d5dc599b8d09cp+30, -0x1.bab54991407cfp+104,
-                        -0x1.f5ff067e65745p+107, -0x1.8af5582a791c1p+16, -0x1.e3abb4fdae652p+19,
-                        -0x1.f546075485c2ep+29, -0x1.3df68f9daae3dp+32}));
-    EXPECT_TRUE(IsBody(*System.GetObject(1),
-                       {"C", 0x1.f12e9ff228110p+98, 0x1.45ccd2c252c3fp+29, -0x1.4a2943ad20ca1p+90,
-                        0x1.ee272a39b209bp+87, -0x1.e56917553f9cap+11, -0x1.9bee61e508beep+12, 0x1.6785de6663a95p+37,
-                        -0x1.12f06ff277e72p+35}));
+    EXPECT_TRUE(IsBody(*System.GetObject(0), {"A#B", 0x1.35cf95c3bd861p+100, 0x1.d5dc599b8d09cp+30,
+                                              -0x1.bab54991407cfp+104, -0x1.f5ff067e65745p+107, -0x1.8af5582a791c1p+16,
+                                              -0x1.e3abb4fdae652p+19, -0x1.f546075485c2ep+29, -0x1.3df68f9daae3dp+32}));
+    EXPECT_TRUE(IsBody(*System.GetObject(1), {"C", 0x1.f12e9ff228110p+98, 0x1.45ccd2c252c3fp+29, -0x1.4a2943ad20ca1p+90,
+                                              0x1.ee272a39b209bp+87, -0x1.e56917553f9cap+11, -0x1.9bee61e508beep+12,
+                                              0x1.6785de6663a95p+37, -0x1.12f06ff277e72p+35}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GoldenSteps, ::testing::Values(false, true),

@@ -42,7 +42,7 @@ struct ContactCase {
     bool Touch;
 };
 
-class AttractContact : public ::testing::TestWithParam<ContactCase> {};
+class AttractContact : public ::testing::TestWithParam<ContactCase> { };
 
 TEST_P(AttractContact, TouchesOnlyWhenCloserThanTheRadii)
 {
@@ -58,14 +58,13 @@ TEST_P(AttractContact, TouchesOnlyWhenCloserThanTheRadii)
     EXPECT_TRUE(std::isfinite(A.ForceX) && std::isfinite(B.ForceX));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AttractContact,
-    ::testing::Values(ContactCase{"exactlyRadii", 3.0, 2.0, 4.0, false},
-                      ContactCase{"tinyBitCloser", std::nextafter(3.0, 0.0), 2.0, 4.0, true},
-                      ContactCase{"farApart", 1e9, 2.0, 4.0, false},
-                      ContactCase{"samePoint", 0.0, 2.0, 4.0, true},
-                      ContactCase{"samePointNoSize", 0.0, 1.0, -1.0, false}),
-    [](const auto& Info) { return std::string(Info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Cases, AttractContact,
+                         ::testing::Values(ContactCase{"exactlyRadii", 3.0, 2.0, 4.0, false},
+                                           ContactCase{"tinyBitCloser", std::nextafter(3.0, 0.0), 2.0, 4.0, true},
+                                           ContactCase{"farApart", 1e9, 2.0, 4.0, false},
+                                           ContactCase{"samePoint", 0.0, 2.0, 4.0, true},
+                                           ContactCase{"samePointNoSize", 0.0, 1.0, -1.0, false}),
+                         [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST(Attract, SamePointAddsNoForce)
 {
@@ -85,7 +84,7 @@ struct MergeCase {
     const char* Name;
 };
 
-class MergeObjects : public ::testing::TestWithParam<MergeCase> {};
+class MergeObjects : public ::testing::TestWithParam<MergeCase> { };
 
 TEST_P(MergeObjects, ConservesMassAndMomentumHeavierNameFirst)
 {
@@ -132,7 +131,7 @@ struct DiameterCase {
     double DA, DB, Expected;
 };
 
-class MergedDiameter : public ::testing::TestWithParam<DiameterCase> {};
+class MergedDiameter : public ::testing::TestWithParam<DiameterCase> { };
 
 TEST_P(MergedDiameter, ConservesVolumeAndStaysFinite)
 {
@@ -419,8 +418,8 @@ TEST(MassesThatCancel, LaterStepsStayFiniteAndTheMasslessBodyCoasts)
         EXPECT_EQ(Merged.PosX, 2.0) << Threads;
         EXPECT_EQ(Merged.PosY, 3.0) << Threads;
         const TMasseObjekt& Far = *System->GetObject(1);
-        for (const double V : {Merged.ForceX, Merged.ForceY, Far.ForceX, Far.ForceY, Far.SpeedX, Far.SpeedY,
-                               Far.PosX, Far.PosY})
+        for (const double V :
+             {Merged.ForceX, Merged.ForceY, Far.ForceX, Far.ForceY, Far.SpeedX, Far.SpeedY, Far.PosX, Far.PosY})
             EXPECT_TRUE(std::isfinite(V)) << Threads;
         EXPECT_EQ(Far.ForceX, 0.0) << "a body without mass pulls nothing";
     }
@@ -435,7 +434,7 @@ TEST(Softening, PullAndContactAtTheSoftenedDistance)
         double R, Epsilon, Diameters;
         bool Touch;
     } Cases[] = {
-        {3e9, 0.0, 1e9, false}, {3e9, 4e9, 1e9, false}, {3e9, 4e9, 9.9e9, false},
+        {3e9, 0.0, 1e9, false},   {3e9, 4e9, 1e9, false},   {3e9, 4e9, 9.9e9, false},
         {3e9, 4e9, 10.1e9, true}, {0.0, 4e9, 10.1e9, true}, {1e9, 0.0, 2.1e9, true},
     };
     const auto Body = [](double Mass, double Diameter, double X, double Y) {

@@ -38,8 +38,9 @@ void* Counted(std::size_t Size, std::size_t Alignment)
 {
     ++Allocations;
     Size = Size ? Size : 1;
-    void* P = Alignment <= alignof(std::max_align_t) ? std::malloc(Size)
-                                                      : std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment);
+    void* P = Alignment <= alignof(std::max_align_t)
+                  ? std::malloc(Size)
+                  : std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment);
     if (P == nullptr)
         throw std::bad_alloc();
     return P;
@@ -62,14 +63,38 @@ void* operator new[](std::size_t Size, std::align_val_t Alignment)
 {
     return Counted(Size, static_cast<std::size_t>(Alignment));
 }
-void operator delete(void* P) noexcept { Release(P); }
-void operator delete(void* P, std::size_t) noexcept { Release(P); }
-void operator delete[](void* P) noexcept { Release(P); }
-void operator delete[](void* P, std::size_t) noexcept { Release(P); }
-void operator delete(void* P, std::align_val_t) noexcept { Release(P); }
-void operator delete(void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
-void operator delete[](void* P, std::align_val_t) noexcept { Release(P); }
-void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
+void operator delete(void* P) noexcept
+{
+    Release(P);
+}
+void operator delete(void* P, std::size_t) noexcept
+{
+    Release(P);
+}
+void operator delete[](void* P) noexcept
+{
+    Release(P);
+}
+void operator delete[](void* P, std::size_t) noexcept
+{
+    Release(P);
+}
+void operator delete(void* P, std::align_val_t) noexcept
+{
+    Release(P);
+}
+void operator delete(void* P, std::size_t, std::align_val_t) noexcept
+{
+    Release(P);
+}
+void operator delete[](void* P, std::align_val_t) noexcept
+{
+    Release(P);
+}
+void operator delete[](void* P, std::size_t, std::align_val_t) noexcept
+{
+    Release(P);
+}
 
 namespace {
 

@@ -152,8 +152,8 @@ TEST(TrailRecorder, BoundedPerBodyAndInTotal)
         EXPECT_EQ(Trails.Point(0, 0).X, Samples - 1);
         EXPECT_EQ(Trails.Point(0, Case.Capacity - 1).X, Samples - Case.Capacity);
         // Positions within the budget, bookkeeping of a few words per body besides.
-        const std::size_t Limit =
-            TTrailRecorder::SampleBudget * sizeof(TTrailPoint) + std::size_t{Case.Bodies} * 64 + 4096;
+        const std::size_t Limit = TTrailRecorder::SampleBudget * sizeof(TTrailPoint) + std::size_t{Case.Bodies} * 64 +
+                                  4096;
         EXPECT_LE(Trails.Bytes(), Limit);
         TTrailCopy Copy;
         Trails.TakeCopy(System.Objects, Copy);
@@ -161,8 +161,9 @@ TEST(TrailRecorder, BoundedPerBodyAndInTotal)
         EXPECT_EQ(Copy.Points.size(), std::size_t{Case.Bodies} * (Case.Capacity + 1));
         if (Case.Bodies == 65535)
             std::cout << "trails at 65535 bodies: " << Case.Capacity << " samples each, recorder " << Trails.Bytes()
-                      << " bytes, copy " << Copy.Points.capacity() * sizeof(TTrailPoint) +
-                                                (Copy.Ends.capacity() + Copy.Colors.capacity()) * sizeof(std::int32_t)
+                      << " bytes, copy "
+                      << Copy.Points.capacity() * sizeof(TTrailPoint) +
+                             (Copy.Ends.capacity() + Copy.Colors.capacity()) * sizeof(std::int32_t)
                       << " bytes\n";
     }
 }

@@ -37,8 +37,8 @@ void Fill(TGSystem& System, int Count, double Shift)
 {
     System.Objects.FreeAll();
     for (int Index = 0; Index < Count; ++Index) {
-        PMasseObjekt Body = MakeBody("K\u00f6rper mit einem langen Namen " + std::to_string(Index), 1e24 + Index,
-                                     1e7, Index * 1e9 + Shift, -0.0, std::nextafter(1.0, 2.0), 3e3);
+        PMasseObjekt Body = MakeBody("K\u00f6rper mit einem langen Namen " + std::to_string(Index), 1e24 + Index, 1e7,
+                                     Index * 1e9 + Shift, -0.0, std::nextafter(1.0, 2.0), 3e3);
         Body->Color = 0x123456 + Index;
         Body->ForceX = Index == 0 ? std::numeric_limits<double>::quiet_NaN() : 1e-300;
         System.Objects.Add(Body);
@@ -125,8 +125,7 @@ TEST(UndoHistory, StaysWithinItsBudgetDroppingTheOldestFirst)
     }
     EXPECT_EQ(History.UndoCount(), 3u);
     // The three newest remain: back to the state after the seventh action.
-    while (History.Undo(System, Time)) {
-    }
+    while (History.Undo(System, Time)) { }
     EXPECT_EQ(System.GetObject(0)->PosX, 7.0);
     EXPECT_LE(History.Bytes(), OneStep * 3);
     EXPECT_EQ(History.RedoCount(), 3u);

@@ -24,8 +24,8 @@ constexpr double SolarMass = 1.98847e30;
 void AddCircular(TGSystem& System, const char* Name, double Mass, double R, double Phase)
 {
     const double V = std::sqrt(GravityConstant * SolarMass / R);
-    System.AddObject(MakeBody(Name, Mass, 1e3, R * std::cos(Phase), R * std::sin(Phase), -V * std::sin(Phase),
-                              V * std::cos(Phase)));
+    System.AddObject(
+        MakeBody(Name, Mass, 1e3, R * std::cos(Phase), R * std::sin(Phase), -V * std::sin(Phase), V * std::cos(Phase)));
 }
 
 double Energy(const TGSystem& System)
@@ -65,8 +65,8 @@ TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
             const double A = AstronomicalUnit;
             const double Mu = GravityConstant * (SolarMass + 1.0);
             System.AddObject(MakeBody("Sonne", SolarMass, 1e3, 0.0, 0.0, 0.0, 0.0));
-            System.AddObject(MakeBody("Planet", 1.0, 1e3, A * (1.0 - E), 0.0, 0.0,
-                                      std::sqrt(Mu / A * (1.0 + E) / (1.0 - E))));
+            System.AddObject(
+                MakeBody("Planet", 1.0, 1e3, A * (1.0 - E), 0.0, 0.0, std::sqrt(Mu / A * (1.0 + E) / (1.0 - E))));
             const double Period = 2.0 * std::numbers::pi * std::sqrt(A * A * A / Mu);
             TWisdomHolman Method;
             TSingleThreadForces Forces(System);
@@ -113,13 +113,9 @@ TEST(WisdomHolman, RefusesWhatItCannotHandle)
         void (*Add)(TGSystem&);
         const char* Message;
     } Cases[] = {
-        {"unbound",
-         [](TGSystem& S) {
-             S.AddObject(MakeBody("Komet", 1e10, 1e3, 3 * AstronomicalUnit, 0.0, 0.0, 3e4));
-         },
+        {"unbound", [](TGSystem& S) { S.AddObject(MakeBody("Komet", 1e10, 1e3, 3 * AstronomicalUnit, 0.0, 0.0, 3e4)); },
          "'Komet' is not bound to the central mass 'Sonne'"},
-        {"close pair",
-         [](TGSystem& S) { AddCircular(S, "Mond", 1e22, 5.2 * AstronomicalUnit + 1e8, 2.0); },
+        {"close pair", [](TGSystem& S) { AddCircular(S, "Mond", 1e22, 5.2 * AstronomicalUnit + 1e8, 2.0); },
          "'Jupiter' comes too close to another body"},
     };
     for (const auto& Case : Cases) {

@@ -35,6 +35,7 @@ TEST(ExampleFiles, RegeneratingGivesTheSameBytes)
     ASSERT_EQ(Scenarios(Fresh), Scenarios(Shipped));
     EXPECT_EQ(Scenarios(Shipped).size(), 8u);
     for (const std::string& Name : Scenarios(Shipped))
-        EXPECT_TRUE(ReadText(Fresh / Name) == ReadText(Shipped / Name)) << Name << " differs from what the program writes";
+        EXPECT_TRUE(ReadText(Fresh / Name) == ReadText(Shipped / Name))
+            << Name << " differs from what the program writes";
     fs::remove_all(Fresh);
 }

@@ -150,7 +150,8 @@ TEST(Checkpoint, BodiesAndStateComeBackWithTheirBits)
         EXPECT_EQ(Bytes, CheckpointBytes(Bodies, State)) << "a copy and the live list give the same file";
         const TCheckpoint Read = ParseCheckpoint(Bytes, "x");
         EXPECT_EQ(Read.State.Steps, State.Steps);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.ElapsedTime), std::bit_cast<std::uint64_t>(State.ElapsedTime));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.ElapsedTime),
+                  std::bit_cast<std::uint64_t>(State.ElapsedTime));
         EXPECT_EQ(Read.State.TimeStep, State.TimeStep);
         EXPECT_EQ(Read.State.Method, State.Method);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(Read.State.Tolerance), std::bit_cast<std::uint64_t>(State.Tolerance));
@@ -248,8 +249,8 @@ TEST(Checkpoint, TheWindowsScenarioComesBackWhole)
 TEST(Checkpoint, CutFilesAreRefusedAsTruncated)
 {
     const std::string Bytes = CheckpointBytes(AwkwardBodies(), SomeState());
-    for (const std::size_t Length : {std::size_t(8), std::size_t(23), std::size_t(24), std::size_t(100),
-                                     Bytes.size() / 2, Bytes.size() - 1}) {
+    for (const std::size_t Length :
+         {std::size_t(8), std::size_t(23), std::size_t(24), std::size_t(100), Bytes.size() / 2, Bytes.size() - 1}) {
         const std::string Message = Refusal(std::string_view(Bytes).substr(0, Length));
         EXPECT_NE(Message.find("Cannot read checkpoint \"run/state.ckpt\": it is truncated"), std::string::npos)
             << Length << ": " << Message;
@@ -444,9 +445,11 @@ TEST(Checkpoint, TheMethodStateIsReadByTheNamesOfItsParts)
         return Refusal(Bad);
     };
     EXPECT_NE(Renamed(std::string("\x06\0\0\0last e", 10), std::string("\x06\0\0\0last f", 10))
-                  .find("the state of 'ias15' has no part 'last f'"), std::string::npos);
+                  .find("the state of 'ias15' has no part 'last f'"),
+              std::string::npos);
     EXPECT_NE(Renamed(std::string("\x06\0\0\0last e", 10), std::string("\x06\0\0\0last b", 10))
-                  .find("the part 'last b' of the state of 'ias15' is there twice"), std::string::npos);
+                  .find("the part 'last b' of the state of 'ias15' is there twice"),
+              std::string::npos);
     // The parts of four bodies in a file of three.
     std::vector<TMasseObjekt> Fewer(Bodies.begin(), Bodies.end() - 1);
     TRunState Three = State;

@@ -65,8 +65,9 @@ TEST(DefaultScenario, NoneFoundNamesEveryPlaceTried)
 
 TEST(ExampleScenarios, FolderBesideTheScenarioThenInstalledThenBuildTree)
 {
-    EXPECT_EQ(ExampleFolderCandidates("/opt/kelvara/bin/Kelvara"),
-              (std::vector<fs::path>{"scenarios", "/opt/kelvara/share/kelvara/scenarios", "/opt/kelvara/data/scenarios"}));
+    EXPECT_EQ(
+        ExampleFolderCandidates("/opt/kelvara/bin/Kelvara"),
+        (std::vector<fs::path>{"scenarios", "/opt/kelvara/share/kelvara/scenarios", "/opt/kelvara/data/scenarios"}));
     EXPECT_EQ(ExampleFolderCandidates(""), (std::vector<fs::path>{"scenarios"}));
 }
 

@@ -54,7 +54,7 @@ struct THostileCase {
     std::string Reason;
 };
 
-class HostileDocument : public ::testing::TestWithParam<THostileCase> {};
+class HostileDocument : public ::testing::TestWithParam<THostileCase> { };
 
 TEST_P(HostileDocument, FailsWithAnErrorAndChangesNothing)
 {
@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         // a megabyte of one element's attributes took twenty seconds.
         THostileCase{"ThousandsOfAttributes", "<gsystem>" + Crowded("masseobj", 20000) + "</gsystem>",
                      "an element has more than 64 attributes"},
-        THostileCase{"OneAttributeTooMany", "<gsystem>\n<masseobj>\n" + Crowded("mainattr", 65) + "</masseobj></gsystem>",
+        THostileCase{"OneAttributeTooMany",
+                     "<gsystem>\n<masseobj>\n" + Crowded("mainattr", 65) + "</masseobj></gsystem>",
                      "an element has more than 64 attributes (line 3)"},
         THostileCase{"HugeName", "<gsystem><" + std::string(20 << 20, 'a') + "/></gsystem>", "line 1"},
         THostileCase{"HugeAttribute", "<gsystem><masseobj name=\"" + std::string(20 << 20, 'a') + "\"/></gsystem>",

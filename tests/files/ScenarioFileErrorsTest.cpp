@@ -39,7 +39,7 @@ struct TBadFileCase {
     std::string Reason;  // part of the expected message
 };
 
-class LoadingABadFile : public ::testing::TestWithParam<TBadFileCase> {};
+class LoadingABadFile : public ::testing::TestWithParam<TBadFileCase> { };
 
 TEST_P(LoadingABadFile, FailsNamingFileAndReasonAndChangesNothing)
 {
@@ -59,8 +59,7 @@ TEST_P(LoadingABadFile, FailsNamingFileAndReasonAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadingABadFile,
     ::testing::Values(
-        TBadFileCase{"Missing", "", "No such file or directory"},
-        TBadFileCase{"Folder", "/", "Is a directory"},
+        TBadFileCase{"Missing", "", "No such file or directory"}, TBadFileCase{"Folder", "/", "Is a directory"},
         TBadFileCase{"EmptyFile", " ", "not a well-formed XML document"},
         TBadFileCase{"UnclosedTag", "<gsystem>\r\n  <masseobj>\r\n</gsystem>\r\n", "(line 3, column 11)"},
         TBadFileCase{"TwoRoots", "<gsystem/><gsystem/>", "line 1"},
@@ -78,12 +77,13 @@ TEST(Loading, AnEncodingErrorIsTheMessageAndNothingIsPrinted)
 {
     TScratchDir Dir;
     const std::string File = Dir.File("kodiert.xgs");
-    WriteText(File, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<gsystem><masseobj name=\"\x82\x20\xff\"/></gsystem>");
+    WriteText(File,
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<gsystem><masseobj name=\"\x82\x20\xff\"/></gsystem>");
     TGSystem System;
     FillLiveAndBackup(System);
     ::testing::internal::CaptureStderr();
-    const std::string Problems =
-        LoadingRefused(System, File, "input conversion failed", [&] { LoadFromXML(System, File); });
+    const std::string Problems = LoadingRefused(System, File, "input conversion failed",
+                                                [&] { LoadFromXML(System, File); });
     const std::string Printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Problems, "");
     EXPECT_EQ(Printed, "");
@@ -101,8 +101,7 @@ TEST(Saving, ReplacesTheWholeContentAndKeepsThePermissions)
     SaveToXML(System, File, "GSystem");
     EXPECT_EQ(ReadText(File).substr(0, 5), "<?xml");
     EXPECT_EQ(ReadText(File).find('x', 6), std::string::npos);
-    EXPECT_EQ(fs::status(File).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(File).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // Nothing but the file is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root()), fs::directory_iterator()), 1);
 }
@@ -234,7 +233,7 @@ struct TBadTargetCase {
     std::string Reason;
 };
 
-class SavingToABadPlace : public ::testing::TestWithParam<TBadTargetCase> {};
+class SavingToABadPlace : public ::testing::TestWithParam<TBadTargetCase> { };
 
 TEST_P(SavingToABadPlace, FailsNamingTheFile)
 {

@@ -45,7 +45,7 @@ struct TReadCase {
     std::string Expected; // Dump of the live list after reading
 };
 
-class Reading : public ::testing::TestWithParam<TReadCase> {};
+class Reading : public ::testing::TestWithParam<TReadCase> { };
 
 TEST_P(Reading, GivesTheExpectedLiveList)
 {
@@ -79,12 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"TextAndProcessingInstructionsCount",
                   G("<?pi data?>text<masseobj>" + Unit + "</masseobj><![CDATA[ ]]><masseobj>" + Unit + "</masseobj>"),
                   WhiteUnit("M2") + "; " + WhiteUnit("M4")},
-        TReadCase{"SkippedBodiesStillCount",
-                  G("<masseobj name=\"ohne\"/><masseobj>" + Unit + "</masseobj>"), WhiteUnit("M1")},
+        TReadCase{"SkippedBodiesStillCount", G("<masseobj name=\"ohne\"/><masseobj>" + Unit + "</masseobj>"),
+                  WhiteUnit("M1")},
         TReadCase{"EmptyNameIsKept", G("<masseobj name=\"\">" + Unit + "</masseobj>"), WhiteUnit("")},
         TReadCase{"EscapedAndUnicodeNames",
-                  G("<masseobj name=\"a&amp;b&lt;&#9;&#x263C;\">" + Unit + "</masseobj>"
-                    "<masseobj name=\"Sonne \xE2\x98\x89 \xC3\x9C\">" + Unit + "</masseobj>"),
+                  G("<masseobj name=\"a&amp;b&lt;&#9;&#x263C;\">" + Unit +
+                    "</masseobj>"
+                    "<masseobj name=\"Sonne \xE2\x98\x89 \xC3\x9C\">" +
+                    Unit + "</masseobj>"),
                   WhiteUnit("a&b<\t\xE2\x98\xBC") + "; " + WhiteUnit("Sonne \xE2\x98\x89 \xC3\x9C")},
         TReadCase{"Latin1DocumentGivesUtf8Names",
                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><gsystem><masseobj name=\"\xDC\">" + Unit +
@@ -92,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                   WhiteUnit("\xC3\x9C")},
         TReadCase{"Colours",
                   G("<masseobj color=\"ff\">" + Unit + "</masseobj><masseobj color=\"#FF0000\">" + Unit +
-                    "</masseobj><masseobj color=\"$FF\">" + Unit + "</masseobj><masseobj color=\"FFFFFFFF80\">" +
-                    Unit + "</masseobj>"),
+                    "</masseobj><masseobj color=\"$FF\">" + Unit + "</masseobj><masseobj color=\"FFFFFFFF80\">" + Unit +
+                    "</masseobj>"),
                   "M0#000000FF m=1 d=1 p=(0,0) v=(0,0); " + WhiteUnit("M1") + "; " + WhiteUnit("M2") +
                       "; M3#FFFFFF80 m=1 d=1 p=(0,0) v=(0,0)"},
         TReadCase{"MassGrammar",
@@ -106,16 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "plain#00FFFFFF m=15000000 d=1 p=(0,0) v=(0,0); leading#00FFFFFF m=15000000 d=1 p=(0,0) "
                   "v=(0,0); negative#00FFFFFF m=-2 d=-1 p=(0,0) v=(0,0)"},
         TReadCase{"InvalidCoordinatesStayZero",
-                  G("<masseobj name=\"A\">" + Unit + "<position kX=\"INF\" kY=\"NaN\"/><speed kX=\"1e\" "
+                  G("<masseobj name=\"A\">" + Unit +
+                    "<position kX=\"INF\" kY=\"NaN\"/><speed kX=\"1e\" "
                     "kY=\"0x10\"/></masseobj>"),
                   WhiteUnit("A")},
         TReadCase{"BodiesWithoutMassOrDiameterAreDropped",
                   G("<masseobj name=\"a\"/><masseobj name=\"b\"><mainattr d=\"0\" m=\"1\"/></masseobj>"
-                    "<masseobj name=\"c\"><mainattr d=\"1\"/></masseobj><masseobj name=\"d\">" + Unit +
-                    "</masseobj>"),
+                    "<masseobj name=\"c\"><mainattr d=\"1\"/></masseobj><masseobj name=\"d\">" +
+                    Unit + "</masseobj>"),
                   WhiteUnit("d")},
         TReadCase{"FirstPositionWins",
-                  G("<masseobj name=\"A\">" + Unit + "<position kX=\"1\" kY=\"2\"/><position kX=\"3\" "
+                  G("<masseobj name=\"A\">" + Unit +
+                    "<position kX=\"1\" kY=\"2\"/><position kX=\"3\" "
                     "kY=\"4\"/></masseobj>"),
                   "A#00FFFFFF m=1 d=1 p=(1,2) v=(0,0)"},
         TReadCase{"FirstPositionWithoutAttributesLeavesZero",

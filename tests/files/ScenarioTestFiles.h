@@ -26,8 +26,8 @@ public:
     ~TScratchDir()
     {
         std::error_code Ignored;
-        std::filesystem::permissions(Path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, Ignored);
+        std::filesystem::permissions(Path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     Ignored);
         std::filesystem::remove_all(Path, Ignored);
     }
     TScratchDir(const TScratchDir&) = delete;

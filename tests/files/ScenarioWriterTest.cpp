@@ -24,20 +24,19 @@ TEST(Writing, TwoBodiesGiveTheDocumentedThirteenLines)
 
     TScratchDir Dir;
     SaveToXML(System, Dir.File("zwei.xgs"), "GSystem");
-    EXPECT_EQ(ReadText(Dir.File("zwei.xgs")),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-              "<gsystem name=\"GSystem\">\r\n"
-              "  <masseobj color=\"00FFFFFF\" id=\"0\" name=\"M0\">\r\n"
-              "    <mainattr d=\"1000000000\" m=\"1E29\"/>\r\n"
-              "    <position kX=\"0\" kY=\"0\"/>\r\n"
-              "    <speed kX=\"0\" kY=\"0\"/>\r\n"
-              "  </masseobj>\r\n"
-              "  <masseobj color=\"00FFFFFF\" id=\"1\" name=\"M1\">\r\n"
-              "    <mainattr d=\"1000000000\" m=\"1E29\"/>\r\n"
-              "    <position kX=\"149597870691\" kY=\"0\"/>\r\n"
-              "    <speed kX=\"0\" kY=\"1000\"/>\r\n"
-              "  </masseobj>\r\n"
-              "</gsystem>\r\n");
+    EXPECT_EQ(ReadText(Dir.File("zwei.xgs")), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                                              "<gsystem name=\"GSystem\">\r\n"
+                                              "  <masseobj color=\"00FFFFFF\" id=\"0\" name=\"M0\">\r\n"
+                                              "    <mainattr d=\"1000000000\" m=\"1E29\"/>\r\n"
+                                              "    <position kX=\"0\" kY=\"0\"/>\r\n"
+                                              "    <speed kX=\"0\" kY=\"0\"/>\r\n"
+                                              "  </masseobj>\r\n"
+                                              "  <masseobj color=\"00FFFFFF\" id=\"1\" name=\"M1\">\r\n"
+                                              "    <mainattr d=\"1000000000\" m=\"1E29\"/>\r\n"
+                                              "    <position kX=\"149597870691\" kY=\"0\"/>\r\n"
+                                              "    <speed kX=\"0\" kY=\"1000\"/>\r\n"
+                                              "  </masseobj>\r\n"
+                                              "</gsystem>\r\n");
 
     // Read back, and with the second name missing it is still "M1".
     TGSystem Read;
@@ -169,8 +168,8 @@ TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
         const std::string T = N.Text;
         Expected += std::string("  <masseobj color=\"") + Color + "\" id=\"" + std::to_string(Index) + "\" name=\"" +
                     Body->Name + "\">\r\n    <mainattr d=\"" + Negated(T) + "\" m=\"" + T + "\"/>\r\n" +
-                    "    <position kX=\"" + T + "\" kY=\"" + Negated(T) + "\"/>\r\n    <speed kX=\"" + T +
-                    "\" kY=\"" + Negated(T) + "\"/>\r\n  </masseobj>\r\n";
+                    "    <position kX=\"" + T + "\" kY=\"" + Negated(T) + "\"/>\r\n    <speed kX=\"" + T + "\" kY=\"" +
+                    Negated(T) + "\"/>\r\n  </masseobj>\r\n";
         ++Index;
     }
     System.Objects.Add(MakeBody("", 1.0, 1.0)); // an empty name survives too
@@ -178,7 +177,8 @@ TEST(RoundTrip, KeepsOrderNamesColoursAndFifteenDigits)
     TScratchDir Dir;
     SaveToXML(System, Dir.File("rund.xgs"), "GSystem");
     const std::string Text = ReadText(Dir.File("rund.xgs"));
-    EXPECT_NE(Text.find("<gsystem name=\"GSystem\">\r\n" + Expected + "  <masseobj color=\"00FFFFFF\" id=\"10\" "
+    EXPECT_NE(Text.find("<gsystem name=\"GSystem\">\r\n" + Expected +
+                        "  <masseobj color=\"00FFFFFF\" id=\"10\" "
                         "name=\"\">\r\n    <mainattr d=\"1\" m=\"1\"/>\r\n"),
               std::string::npos)
         << Text;

@@ -30,7 +30,9 @@ TEST(DefaultScenario, RunsOneYearOnStableOrbits)
     const auto Sun = [&] { return System.GetObject(0); };
     const auto Earth = [&] { return System.GetObject(3); };
     const auto Moon = [&] { return System.GetObject(4); };
-    const auto Distance = [](PMasseObjekt A, PMasseObjekt B) { return std::hypot(A->PosX - B->PosX, A->PosY - B->PosY); };
+    const auto Distance = [](PMasseObjekt A, PMasseObjekt B) {
+        return std::hypot(A->PosX - B->PosX, A->PosY - B->PosY);
+    };
     const auto Angle = [&] { return std::atan2(Earth()->PosY - Sun()->PosY, Earth()->PosX - Sun()->PosX); };
 
     const double StartDistance = Distance(Earth(), Sun());

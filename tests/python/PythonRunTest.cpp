@@ -26,7 +26,7 @@ TRunOptions Solsys()
 // Stops the run at the chunk boundary it is asked at the Stop-th time.
 class TStopAt final : public TChunkAgreement {
 public:
-    explicit TStopAt(int Stop) : Stop(Stop) {}
+    explicit TStopAt(int Stop) : Stop(Stop) { }
     TChunkDecision Agree(const TChunkDecision& Mine) override
     {
         TChunkDecision Agreed = Mine;
@@ -48,8 +48,8 @@ std::vector<double> Field(const TPythonRun& Run, TBodyField Which)
 
 std::string Dump(const TPythonRun& Run, const std::string& Name)
 {
-    const std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + Name);
+    const std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                       (std::to_string(::getpid()) + "-" + Name);
     Run.DumpExact(Path.string());
     std::string Text;
     if (std::FILE* In = std::fopen(Path.c_str(), "rb")) {
@@ -128,8 +128,8 @@ TEST(PythonRun, RefusedValuesChangeNothing)
 
 TEST(PythonRun, ACheckpointGoesOnToTheSameBits)
 {
-    const std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-python-run-test.ckpt");
+    const std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                       (std::to_string(::getpid()) + "-python-run-test.ckpt");
     TPythonRun Whole(Solsys());
     Whole.SetIntegrator("ias15");
     Whole.SetTimeStep(86400.0);

@@ -168,16 +168,17 @@ private slots:
             // The drag: every paint after it is recorded with the view it drew.
             const std::int32_t From = Simulation->View.OffsetX;
             qint64 Moved = -1;
-            const QMetaObject::Connection Watch =
-                connect(SimulatorWindow->ViewBox, &TPaintBox::OnPaint, this, [&](QPainter&) {
-                    if (Moved < 0 && Simulation->View.OffsetX == From + 40)
-                        Moved = Microseconds(Clock);
-                });
+            const QMetaObject::Connection Watch = connect(SimulatorWindow->ViewBox, &TPaintBox::OnPaint, this,
+                                                          [&](QPainter&) {
+                                                              if (Moved < 0 && Simulation->View.OffsetX == From + 40)
+                                                                  Moved = Microseconds(Clock);
+                                                          });
             const QPoint Press(300, 200);
             Clock.restart();
             QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Press);
             QTest::mouseMove(SimulatorWindow->ViewBox, Press + QPoint(40, 0));
-            WhenDone(Clock, [&] { return Moved >= 0; }, 5000);
+            WhenDone(
+                Clock, [&] { return Moved >= 0; }, 5000);
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Press + QPoint(40, 0));
             disconnect(Watch);
             QVERIFY2(Moved >= 0, "the picture never moved");

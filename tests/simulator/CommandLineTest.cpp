@@ -73,22 +73,23 @@ private slots:
         QTest::newRow("short help") << L({"-h"}) << true << true << 0 << QString();
         QTest::newRow("version after a file") << L({"a.xgs", "--version"}) << true << true << 0 << QString();
         QTest::newRow("unknown option") << L({"--langue", "en"}) << true << true << 2 << QString();
-        QTest::newRow("language and file") << L({"--lang", "en", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
+        QTest::newRow("language and file")
+            << L({"--lang", "en", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
         QTest::newRow("language with =") << L({"a.xgs", "--lang=de"}) << true << false << 0 << QStringLiteral("a.xgs");
         QTest::newRow("unknown language") << L({"--lang", "fr"}) << true << true << 2 << QString();
         QTest::newRow("language missing") << L({"--lang"}) << true << true << 2 << QString();
         QTest::newRow("language empty") << L({"--lang="}) << true << true << 2 << QString();
         QTest::newRow("two files") << L({"a.xgs", "b.xgs"}) << true << true << 2 << QString();
         QTest::newRow("a file where none is taken") << L({"a.xgs"}) << false << true << 2 << QString();
-        QTest::newRow("Qt option with its value") << L({"-style", "fusion", "a.xgs"}) << true << false << 0
-                                                  << QStringLiteral("a.xgs");
-        QTest::newRow("a file named like an option") << L({"--", "--x.xgs"}) << true << false << 0
-                                                     << QStringLiteral("--x.xgs");
+        QTest::newRow("Qt option with its value")
+            << L({"-style", "fusion", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
+        QTest::newRow("a file named like an option")
+            << L({"--", "--x.xgs"}) << true << false << 0 << QStringLiteral("--x.xgs");
         // Qt's options and ours in either spelling; their values are no files.
-        QTest::newRow("Qt option with two dashes") << L({"--platform", "offscreen", "a.xgs"}) << true << false << 0
-                                                   << QStringLiteral("a.xgs");
-        QTest::newRow("Qt option with its value after =") << L({"--style=fusion", "a.xgs"}) << true << false << 0
-                                                          << QStringLiteral("a.xgs");
+        QTest::newRow("Qt option with two dashes")
+            << L({"--platform", "offscreen", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
+        QTest::newRow("Qt option with its value after =")
+            << L({"--style=fusion", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
         QTest::newRow("Qt flag") << L({"-reverse", "a.xgs"}) << true << false << 0 << QStringLiteral("a.xgs");
         QTest::newRow("Qt value as the last argument") << L({"-platform"}) << true << false << 0 << QString();
         QTest::newRow("language with one dash") << L({"-lang", "en"}) << true << false << 0 << QString();
@@ -169,22 +170,24 @@ private slots:
         QFETCH(QString, Program);
         const QString Name = QFileInfo(Program).fileName();
         int Code = -1;
-        const QString German = RunWithoutDisplay(Program, {QStringLiteral("--help")}, Code, QStringLiteral("en_US.UTF-8"));
+        const QString German = RunWithoutDisplay(Program, {QStringLiteral("--help")}, Code,
+                                                 QStringLiteral("en_US.UTF-8"));
         QVERIFY2(German.startsWith(QStringLiteral("Aufruf: ") + Name), qPrintable(German));
-        const QString English =
-            RunWithoutDisplay(Program, {QStringLiteral("--help"), QStringLiteral("--lang"), QStringLiteral("en")}, Code);
+        const QString English = RunWithoutDisplay(
+            Program, {QStringLiteral("--help"), QStringLiteral("--lang"), QStringLiteral("en")}, Code);
         QVERIFY2(English.startsWith(QStringLiteral("Usage: ") + Name + QStringLiteral(" [--lang LANGUAGE]")),
                  qPrintable(English));
-        QVERIFY2(English.contains(QStringLiteral("--lang LANGUAGE  the language of the windows: de (German, the default) or en (English)")),
+        QVERIFY2(English.contains(QStringLiteral(
+                     "--lang LANGUAGE  the language of the windows: de (German, the default) or en (English)")),
                  qPrintable(English));
         QCOMPARE(Code, 0);
         const QString Refused = RunWithoutDisplay(Program, {QStringLiteral("--lang=fr")}, Code);
         QCOMPARE(Code, 2);
-        QVERIFY2(Refused.startsWith(Name + QStringLiteral(": unbekannte Sprache \"fr\"; bekannt sind de und en\n") + Name +
-                                    QStringLiteral(": unknown language \"fr\"; known are de and en\n")),
+        QVERIFY2(Refused.startsWith(Name + QStringLiteral(": unbekannte Sprache \"fr\"; bekannt sind de und en\n") +
+                                    Name + QStringLiteral(": unknown language \"fr\"; known are de and en\n")),
                  qPrintable(Refused));
-        const QString Unknown =
-            RunWithoutDisplay(Program, {QStringLiteral("--lang=en"), QStringLiteral("--no-such-option")}, Code);
+        const QString Unknown = RunWithoutDisplay(
+            Program, {QStringLiteral("--lang=en"), QStringLiteral("--no-such-option")}, Code);
         QCOMPARE(Code, 2);
         QCOMPARE(Unknown, Name + QStringLiteral(": unknown option --no-such-option\n"));
     }

@@ -109,10 +109,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(KELVARA_DATA_DIR "/solsys.xgs"), Folder.filePath("solsys.xgs")));
         QVERIFY(QDir::setCurrent(Folder.path()));
     }
-    void init()
-    {
-        QVERIFY(CreateProgramWindowsWithoutTimers());
-    }
+    void init() { QVERIFY(CreateProgramWindowsWithoutTimers()); }
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
 
     void LinesOnlyWhenSwitchedOn()
@@ -133,10 +130,10 @@ private slots:
         Simulation->MarkConservationReference();
         SettingsWindow->ConservationCheck->setChecked(true);
         QVERIFY(TickUntilShown(TwoBodiesEnergy));
-        QCOMPARE(ReadoutLines(),
-                 (QStringList{QStringLiteral("Gesamtenergie: 37 J"), QStringLiteral("Energie\u00e4nderung (relativ): 0"),
-                              QStringLiteral("Gesamtimpuls: (-14; 8) kg\u00b7m/s"),
-                              QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s")}));
+        QCOMPARE(ReadoutLines(), (QStringList{QStringLiteral("Gesamtenergie: 37 J"),
+                                              QStringLiteral("Energie\u00e4nderung (relativ): 0"),
+                                              QStringLiteral("Gesamtimpuls: (-14; 8) kg\u00b7m/s"),
+                                              QStringLiteral("Impuls\u00e4nderung: (0; 0) kg\u00b7m/s")}));
     }
 
     // While the readout is off the worker sums nothing, however long the
@@ -288,7 +285,8 @@ private slots:
         SimulatorWindow->OnRepaintTimer();
         SimulatorWindow->ViewBox->repaint();
         QCOMPARE(ReadoutLines(),
-                 (QStringList{QStringLiteral("Gesamtenergie: \u2026"), QStringLiteral("Energie\u00e4nderung (relativ): \u2026"),
+                 (QStringList{QStringLiteral("Gesamtenergie: \u2026"),
+                              QStringLiteral("Energie\u00e4nderung (relativ): \u2026"),
                               QStringLiteral("Gesamtimpuls: \u2026"), QStringLiteral("Impuls\u00e4nderung: \u2026")}));
         Gate.set_value();
         QVERIFY(TickUntilShown(TwoBodiesEnergy));

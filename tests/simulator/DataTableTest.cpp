@@ -80,8 +80,16 @@ private slots:
         QTest::addColumn<QString>("Diameter");
         QTest::addColumn<QString>("Position");
         QTest::addColumn<QString>("Speed");
-        QTest::newRow("C") << "C" << "2.00000E+30" << "1.39200E+09" << "1.5E+11 / 0.0E+00" << "-3.0E+04 / 1.2E-03";
-        QTest::newRow("de") << "de" << "2,00000E+30" << "1,39200E+09" << "1,5E+11 / 0,0E+00" << "-3,0E+04 / 1,2E-03";
+        QTest::newRow("C") << "C"
+                           << "2.00000E+30"
+                           << "1.39200E+09"
+                           << "1.5E+11 / 0.0E+00"
+                           << "-3.0E+04 / 1.2E-03";
+        QTest::newRow("de") << "de"
+                            << "2,00000E+30"
+                            << "1,39200E+09"
+                            << "1,5E+11 / 0,0E+00"
+                            << "-3,0E+04 / 1,2E-03";
     }
     void RowsFollowTheBodiesInListOrder()
     {

@@ -43,8 +43,8 @@ int CountPixels(const QImage& Image, QRect Area, QRgb Color)
 bool IsEmptyPicture(const QImage& Image)
 {
     const QRect Inside = Image.rect().adjusted(1, 1, -1, -1);
-    return CountPixels(Image, Inside, Black) == Inside.width() * Inside.height()
-        && CountPixels(Image, Image.rect(), White) == 2 * (Image.width() + Image.height()) - 4;
+    return CountPixels(Image, Inside, Black) == Inside.width() * Inside.height() &&
+           CountPixels(Image, Image.rect(), White) == 2 * (Image.width() + Image.height()) - 4;
 }
 
 } // namespace
@@ -299,7 +299,8 @@ private slots:
         View.Selected = 0;
         TTrailCopy Trails;
         Trails.Capacity = 2;
-        Trails.Points = {{PixelsToWorld(-80), PixelsToWorld(-30)}, {PixelsToWorld(-60), PixelsToWorld(-20)},
+        Trails.Points = {{PixelsToWorld(-80), PixelsToWorld(-30)},
+                         {PixelsToWorld(-60), PixelsToWorld(-20)},
                          {PixelsToWorld(-40), PixelsToWorld(20)}};
         Trails.Ends = {3};
         Trails.Colors = {0x00FF00};
@@ -323,8 +324,8 @@ private slots:
         const QPoint At[] = {{60, 40}, {64, 43}, {69, 46}};
         const char* Names[] = {"Merkur", "Venus", "Erde"};
         for (int I = 0; I < 3; ++I)
-            AddBody(System, Names[I], PixelsToWorld(At[I].x() - Width / 2), PixelsToWorld(At[I].y() - Height / 2),
-                    1.0, RedColor);
+            AddBody(System, Names[I], PixelsToWorld(At[I].x() - Width / 2), PixelsToWorld(At[I].y() - Height / 2), 1.0,
+                    RedColor);
         QImage Expected(Width, Height, QImage::Format_RGB32);
         Expected.fill(White);
         {

@@ -46,8 +46,8 @@ TBodySnapshot Scene()
     AddBody(S, "Alpha", 0.0, 0.0, 1e7, 0x0000FF, 1e24);
     AddBody(S, "Beta", 1.0 / 3.0 * AstronomicalUnit, 0.0, 2e7, 0x00FF00, 3e24);
     S.SaveBackup();
-    AddBody(S, "Gamma mit einem Namen l\u00e4nger als der Puffer", -AstronomicalUnit, 2.0 * AstronomicalUnit,
-            3e7, 0xFF0000, 5e24);
+    AddBody(S, "Gamma mit einem Namen l\u00e4nger als der Puffer", -AstronomicalUnit, 2.0 * AstronomicalUnit, 3e7,
+            0xFF0000, 5e24);
     S.GetObject(0)->SpeedX = std::nextafter(1e3, 2e3);
     S.GetObject(1)->SpeedY = -0.0;
     S.GetObject(2)->ForceX = 1e-300;
@@ -201,17 +201,18 @@ private:
             {"Ctrl+O opens", Qt::Key_O, Qt::ControlModifier, Nothing, Click(&SimulatorWindow->OpenButton)},
             {"Ctrl+S saves", Qt::Key_S, Qt::ControlModifier, Nothing, Click(&SimulatorWindow->SaveButton)},
             {"+ larger step", Qt::Key_Plus, {}, Nothing, Click(&SimulatorWindow->FasterButton), true},
-            {"keypad + larger step", Qt::Key_Plus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->FasterButton), true},
+            {"keypad + larger step", Qt::Key_Plus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->FasterButton),
+             true},
             {"- smaller step", Qt::Key_Minus, {}, Nothing, Click(&SimulatorWindow->SlowerButton), true},
-            {"keypad - smaller step", Qt::Key_Minus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->SlowerButton), true},
+            {"keypad - smaller step", Qt::Key_Minus, Qt::KeypadModifier, Nothing, Click(&SimulatorWindow->SlowerButton),
+             true},
             {"Page Up zooms in", Qt::Key_PageUp, {}, Nothing, [] { Wheel(1); }},
             {"Page Down zooms out", Qt::Key_PageDown, {}, Nothing, [] { Wheel(-1); }},
             {"Left pans", Qt::Key_Left, {}, Nothing, [] { Simulation->View.OffsetX += 40; }},
             {"Right pans", Qt::Key_Right, {}, Nothing, [] { Simulation->View.OffsetX -= 40; }},
             {"Up pans", Qt::Key_Up, {}, Nothing, [] { Simulation->View.OffsetY += 40; }},
             {"Down pans", Qt::Key_Down, {}, Nothing, [] { Simulation->View.OffsetY -= 40; }},
-            {"F fits", Qt::Key_F, {}, Nothing,
-             [] { SimulatorWindow->FitToView(); }},
+            {"F fits", Qt::Key_F, {}, Nothing, [] { SimulatorWindow->FitToView(); }},
             {"Del deletes", Qt::Key_Delete, {}, Nothing, DeleteFirst},
             {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Simulation->Undo(); }},
             {"Ctrl+Shift+Z redoes", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
@@ -240,10 +241,7 @@ private slots:
         AddBody(Two, "Zwei", AstronomicalUnit, 0);
         SaveToXML(Two, TwoPath().toStdString(), "Zwei");
     }
-    void init()
-    {
-        QVERIFY(CreateProgramWindowsWithoutTimers());
-    }
+    void init() { QVERIFY(CreateProgramWindowsWithoutTimers()); }
     void cleanup() { QVERIFY(DestroyProgramWindows()); }
 
     // "Einwerfen" held down looks unlike released, not by a shade of grey:
@@ -355,8 +353,8 @@ private slots:
         const auto DoubleClick = [](QPoint At) {
             QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
-            QMouseEvent Second(QEvent::MouseButtonDblClick, At, SimulatorWindow->ViewBox->mapToGlobal(At), Qt::LeftButton,
-                               Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent Second(QEvent::MouseButtonDblClick, At, SimulatorWindow->ViewBox->mapToGlobal(At),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(SimulatorWindow->ViewBox, &Second);
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
         };
@@ -548,7 +546,8 @@ private slots:
             QCOMPARE(Catcher.Messages.size(), 1);
             // In the window's language; the XML library's reason as it comes.
             const QString Expected =
-                ByButton ? QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: kein wohlgeformtes XML-Dokument (Zeile ")
+                ByButton ? QStringLiteral(
+                               "Die Datei \"%1\" kann nicht gelesen werden: kein wohlgeformtes XML-Dokument (Zeile ")
                                .arg(Broken.fileName())
                          : QStringLiteral("solsys.xgs: das Standardszenario wurde nicht gefunden; gesucht in ");
             QVERIFY2(Catcher.Messages.constFirst().startsWith(Expected), qPrintable(Catcher.Messages.constFirst()));

@@ -31,7 +31,8 @@ TTexts ProgramTexts()
 {
     FillTable(Simulation->Driver(), DataTableWindow->Table); // the header comes with the first refresh
     TTexts Texts;
-    for (QWidget* Window : {static_cast<QWidget*>(SimulatorWindow), static_cast<QWidget*>(SettingsWindow), static_cast<QWidget*>(DataTableWindow)})
+    for (QWidget* Window : {static_cast<QWidget*>(SimulatorWindow), static_cast<QWidget*>(SettingsWindow),
+                            static_cast<QWidget*>(DataTableWindow)})
         for (const TShownText& Shown : ShownTexts(Window))
             Texts.insert(Window->objectName() + QLatin1Char('/') + Shown.Where, Shown.Text);
     return Texts;

@@ -87,18 +87,14 @@ private slots:
         QTest::addColumn<TChange>("Change");
         QTest::addColumn<bool>("Drawn");
         QTest::newRow("nothing") << TChange([](TInputs&) {}) << false;
-        QTest::newRow("a body moved within its pixel") << TChange([](TInputs& In) {
-            In.System.Objects[1]->PosX += PixelsToWorld(0.2);
-        }) << false;
-        QTest::newRow("a body hidden far away moved") << TChange([](TInputs& In) {
-            AddBody(In.System, "fern", 1e20, 0);
-        }) << false;
-        QTest::newRow("a body moved a pixel") << TChange([](TInputs& In) {
-            In.System.Objects[2]->PosY += PixelsToWorld(1);
-        }) << true;
+        QTest::newRow("a body moved within its pixel")
+            << TChange([](TInputs& In) { In.System.Objects[1]->PosX += PixelsToWorld(0.2); }) << false;
+        QTest::newRow("a body hidden far away moved")
+            << TChange([](TInputs& In) { AddBody(In.System, "fern", 1e20, 0); }) << false;
+        QTest::newRow("a body moved a pixel")
+            << TChange([](TInputs& In) { In.System.Objects[2]->PosY += PixelsToWorld(1); }) << true;
         QTest::newRow("a colour") << TChange([](TInputs& In) { In.System.Objects[2]->Color = 0x0000FF; }) << true;
-        QTest::newRow("a name, as long") << TChange([](TInputs& In) { In.System.Objects[1]->Name = "Eros"; })
-                                         << true;
+        QTest::newRow("a name, as long") << TChange([](TInputs& In) { In.System.Objects[1]->Name = "Eros"; }) << true;
         QTest::newRow("a radius") << TChange([](TInputs& In) { In.System.Objects[0]->Diameter *= 1.5; }) << true;
         QTest::newRow("names off") << TChange([](TInputs& In) { In.Names = false; }) << true;
         QTest::newRow("pan") << TChange([](TInputs& In) { In.View.OffsetX = 1; }) << true;

@@ -59,10 +59,7 @@ class TMainWindowFixture : public QObject {
 protected:
     QTemporaryDir Folder;
 
-    void CreateWindows()
-    {
-        QVERIFY(CreateProgramWindowsWithoutTimers());
-    }
+    void CreateWindows() { QVERIFY(CreateProgramWindowsWithoutTimers()); }
 
     void DestroyWindows() { QVERIFY(DestroyProgramWindows()); }
 

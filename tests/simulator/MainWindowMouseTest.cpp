@@ -14,8 +14,12 @@ private slots:
         QTest::addColumn<QString>("Locale");
         QTest::addColumn<QString>("Mass");
         QTest::addColumn<QString>("Diameter");
-        QTest::newRow("C") << "C" << "1.5E30" << "1392000000";
-        QTest::newRow("de_DE") << "de_DE" << "1,5E30" << "1392000000";
+        QTest::newRow("C") << "C"
+                           << "1.5E30"
+                           << "1392000000";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "1,5E30"
+                               << "1392000000";
     }
     void ClickSelectsAndFillsTheEditor()
     {
@@ -145,11 +149,24 @@ private slots:
         QTest::addColumn<QString>("Box");
         QTest::addColumn<QString>("Message");
         const QString Refused = QString::fromUtf8("Neue Masse konnte nicht hinzugefügt werden!");
-        QTest::newRow("empty name") << "" << "1e20" << "1e6" << "MessageBox" << Refused;
-        QTest::newRow("mass 0") << "Komet" << "0" << "1e6" << "MessageBox" << Refused;
-        QTest::newRow("mass not a number") << "Komet" << "abc" << "1e6" << "ErrorBox" << "\"abc\" is an invalid float";
-        QTest::newRow("diameter not a number")
-            << "Komet" << "1e20" << "1,5" << "ErrorBox" << "\"1,5\" is an invalid float";
+        QTest::newRow("empty name") << ""
+                                    << "1e20"
+                                    << "1e6"
+                                    << "MessageBox" << Refused;
+        QTest::newRow("mass 0") << "Komet"
+                                << "0"
+                                << "1e6"
+                                << "MessageBox" << Refused;
+        QTest::newRow("mass not a number") << "Komet"
+                                           << "abc"
+                                           << "1e6"
+                                           << "ErrorBox"
+                                           << "\"abc\" is an invalid float";
+        QTest::newRow("diameter not a number") << "Komet"
+                                               << "1e20"
+                                               << "1,5"
+                                               << "ErrorBox"
+                                               << "\"1,5\" is an invalid float";
     }
     void RefusedThrowIn()
     {

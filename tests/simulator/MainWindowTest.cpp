@@ -20,7 +20,7 @@ private slots:
     {
         QTest::addColumn<QString>("Name");
         QTest::addColumn<int>("X");
-        const char* Order[] = {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5",
+        const char* Order[] = {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4",  "BitBtn5",
                                "BitBtn6", "BitBtn7", "BitBtn9", "BitBtn10", "BitBtn8"};
         for (int i = 0; i < 10; ++i)
             QTest::newRow(Order[i]) << QString::fromLatin1(Order[i]) << 32 * i;
@@ -87,9 +87,11 @@ private slots:
         // title, the person's by its file name.
         QCOMPARE(SettingsWindow->ExampleBox->count(), 2);
         QCOMPARE(SettingsWindow->ExampleBox->itemText(0), QStringLiteral("Planet um einen Doppelstern"));
-        QCOMPARE(SettingsWindow->ExampleBox->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("Doppelstern.xgs"));
+        QCOMPARE(SettingsWindow->ExampleBox->itemData(0, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Doppelstern.xgs"));
         QCOMPARE(SettingsWindow->ExampleBox->itemText(1), QStringLiteral("Mein System"));
-        QCOMPARE(SettingsWindow->ExampleBox->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Mein System.xgs"));
+        QCOMPARE(SettingsWindow->ExampleBox->itemData(1, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Mein System.xgs"));
         QVERIFY(QDir(Examples).removeRecursively());
     }
 
@@ -132,7 +134,7 @@ private slots:
         QFETCH(double, Calcs);
         QFETCH(double, NextStep);
         QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton); // paused at elapsed 0
-        SimulatorWindow->OnMeasureTimer(); // the tick across the reset measures nothing
+        SimulatorWindow->OnMeasureTimer();                               // the tick across the reset measures nothing
         Driver()->SetTimeStep(TimeStep);
         Driver()->RunSteps(10);
         SetPace(Constant, 7200.0);
@@ -513,8 +515,9 @@ private slots:
                               QStringLiteral("Masse: 5.9722E24"), QStringLiteral("Radius: 6371000")}));
         SettingsWindow->DetailsCheck->setChecked(false);
         QCOMPARE(Simulation->StatusLines().size(), 5);
-        for (QCheckBox* Box : {SettingsWindow->ObjectCountCheck, SettingsWindow->CalcsPerSecondCheck, SettingsWindow->BridgedTimeCheck, SettingsWindow->ElapsedDaysCheck,
-                               SettingsWindow->ThreadCountCheck})
+        for (QCheckBox* Box :
+             {SettingsWindow->ObjectCountCheck, SettingsWindow->CalcsPerSecondCheck, SettingsWindow->BridgedTimeCheck,
+              SettingsWindow->ElapsedDaysCheck, SettingsWindow->ThreadCountCheck})
             Box->setChecked(false);
         QVERIFY(Simulation->StatusLines().isEmpty());
     }

@@ -36,10 +36,14 @@ private slots:
             QTest::addRow("%s negative", Locale) << L << "-7" << -7.0;
             QTest::addRow("%s blanks", Locale) << L << "  5 " << 5.0;
         }
-        QTest::addRow("de comma") << "de" << "1,5" << 1.5;
-        QTest::addRow("de comma exponent") << "de" << "2,5e30" << 2.5e30;
-        QTest::addRow("C point") << "C" << "0.0e0" << 0.0;
-        QTest::addRow("C point fraction") << "C" << "1.5" << 1.5;
+        QTest::addRow("de comma") << "de"
+                                  << "1,5" << 1.5;
+        QTest::addRow("de comma exponent") << "de"
+                                           << "2,5e30" << 2.5e30;
+        QTest::addRow("C point") << "C"
+                                 << "0.0e0" << 0.0;
+        QTest::addRow("C point fraction") << "C"
+                                          << "1.5" << 1.5;
     }
     void ReadsFloats()
     {
@@ -54,11 +58,16 @@ private slots:
     {
         QTest::addColumn<QString>("Locale");
         QTest::addColumn<QString>("Text");
-        QTest::addRow("de default text") << "de" << "0.0e0";
-        QTest::addRow("de point") << "de" << "1.5";
-        QTest::addRow("de grouping") << "de" << "1.000,5";
-        QTest::addRow("C grouping") << "C" << "1,000";
-        QTest::addRow("C comma") << "C" << "1,5";
+        QTest::addRow("de default text") << "de"
+                                         << "0.0e0";
+        QTest::addRow("de point") << "de"
+                                  << "1.5";
+        QTest::addRow("de grouping") << "de"
+                                     << "1.000,5";
+        QTest::addRow("C grouping") << "C"
+                                    << "1,000";
+        QTest::addRow("C comma") << "C"
+                                 << "1,5";
         for (const char* Locale : {"de", "C"}) {
             const QString L = QString::fromLatin1(Locale);
             QTest::addRow("%s empty", Locale) << L << "";

@@ -29,7 +29,7 @@ private slots:
     {
         QTest::addColumn<std::vector<TPlaced>>("Bodies"); // pixels from the centre point
         QTest::addColumn<int>("StartSelected");
-        QTest::addColumn<QPoint>("Click");                // paint box pixels
+        QTest::addColumn<QPoint>("Click"); // paint box pixels
         QTest::addColumn<int>("Selected");
         const std::vector<TPlaced> Three{{-100, 0}, {0, 0}, {100, 50}};
         QTest::newRow("on a body") << Three << -1 << QPoint(320, 224) << 1;

@@ -32,9 +32,9 @@ bool SameAsSimulation(const TGSystem& Saved)
     for (std::int32_t I = 0; I < Saved.GetCount(); ++I) {
         const TMasseObjekt& A = *Saved.GetObject(I);
         const TMasseObjekt& B = *Now.GetObject(I);
-        if (A.Name != B.Name || A.Color != B.Color || !SameBits(A.Mass, B.Mass) ||
-            !SameBits(A.Diameter, B.Diameter) || !SameBits(A.PosX, B.PosX) || !SameBits(A.PosY, B.PosY) ||
-            !SameBits(A.SpeedX, B.SpeedX) || !SameBits(A.SpeedY, B.SpeedY))
+        if (A.Name != B.Name || A.Color != B.Color || !SameBits(A.Mass, B.Mass) || !SameBits(A.Diameter, B.Diameter) ||
+            !SameBits(A.PosX, B.PosX) || !SameBits(A.PosY, B.PosY) || !SameBits(A.SpeedX, B.SpeedX) ||
+            !SameBits(A.SpeedY, B.SpeedY))
             return false;
     }
     return true;

@@ -36,12 +36,13 @@ private slots:
     void MethodControlsCoverNoOther()
     {
         const QRect Page(0, 0, 471, 199);
-        for (QWidget* Added : std::initializer_list<QWidget*>{SettingsWindow->MethodLabel, SettingsWindow->MethodBox,
-                                                              SettingsWindow->ToleranceLabel, SettingsWindow->ToleranceEdit}) {
+        for (QWidget* Added :
+             std::initializer_list<QWidget*>{SettingsWindow->MethodLabel, SettingsWindow->MethodBox,
+                                             SettingsWindow->ToleranceLabel, SettingsWindow->ToleranceEdit}) {
             QVERIFY(Page.contains(Added->geometry()));
-            for (QWidget* Given : std::initializer_list<QWidget*>{SettingsWindow->StepModeRadio, SettingsWindow->PaceModeRadio,
-                                                                  SettingsWindow->AccuracyEdit, SettingsWindow->AccuracyUnitLabel,
-                                                                  SettingsWindow->ApplyAccuracyButton})
+            for (QWidget* Given : std::initializer_list<QWidget*>{
+                     SettingsWindow->StepModeRadio, SettingsWindow->PaceModeRadio, SettingsWindow->AccuracyEdit,
+                     SettingsWindow->AccuracyUnitLabel, SettingsWindow->ApplyAccuracyButton})
                 QVERIFY2(!Added->geometry().intersects(Given->geometry()),
                          qPrintable(Added->objectName() + " covers " + Given->objectName()));
         }
@@ -165,7 +166,8 @@ private slots:
             bool Tree;
         } Rows[] = {{"Galaxienkollision-20000", "genähert", true}, {"Trojaner", "exakt", false}};
         for (const auto& Row : Rows) {
-            const int Entry = SettingsWindow->ExampleBox->findData(QString::fromLatin1(Row.Example) + QStringLiteral(".xgs"), Qt::ToolTipRole);
+            const int Entry = SettingsWindow->ExampleBox->findData(
+                QString::fromLatin1(Row.Example) + QStringLiteral(".xgs"), Qt::ToolTipRole);
             QVERIFY(Entry >= 0);
             SettingsWindow->ExampleBox->setCurrentIndex(Entry);
             emit SettingsWindow->ExampleBox->activated(Entry);
@@ -199,10 +201,10 @@ private slots:
         const struct {
             int Index;
             TIntegratorKind Kind;
-        } Choices[] = {{3, TIntegratorKind::Ias15},       {1, TIntegratorKind::Leapfrog},
-                       {2, TIntegratorKind::Yoshida4},    {5, TIntegratorKind::Yoshida4Kdk},
-                       {6, TIntegratorKind::WisdomHolman},
-                       {0, TIntegratorKind::Euler},       {3, TIntegratorKind::Ias15}};
+        } Choices[] = {{3, TIntegratorKind::Ias15},        {1, TIntegratorKind::Leapfrog},
+                       {2, TIntegratorKind::Yoshida4},     {5, TIntegratorKind::Yoshida4Kdk},
+                       {6, TIntegratorKind::WisdomHolman}, {0, TIntegratorKind::Euler},
+                       {3, TIntegratorKind::Ias15}};
         for (const auto& Choice : Choices) {
             SettingsWindow->MethodBox->setCurrentIndex(Choice.Index);
             emit SettingsWindow->MethodBox->activated(Choice.Index);
@@ -272,7 +274,8 @@ private slots:
         SetPace(true, Simulation->TargetTimePerSecond());
         Driver()->SetTimeStep(3.0);
         Driver()->RunSteps(1);
-        QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
+        QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }),
+                 QStringLiteral("\"schnell\" is an invalid float"));
         QVERIFY(!Simulation->ConstantTimePerSecond());
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 3.0);
@@ -280,7 +283,8 @@ private slots:
         // Time per second: nothing changes.
         SettingsWindow->PaceModeRadio->setChecked(true);
         SetPace(false, 5.0);
-        QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }), QStringLiteral("\"schnell\" is an invalid float"));
+        QCOMPARE(ErrorOf([] { SettingsWindow->OnApplyAccuracyClicked(); }),
+                 QStringLiteral("\"schnell\" is an invalid float"));
         QVERIFY(!Simulation->ConstantTimePerSecond());
         QCOMPARE(Simulation->TargetTimePerSecond(), 5.0);
     }

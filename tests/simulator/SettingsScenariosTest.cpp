@@ -15,15 +15,22 @@ private slots:
         QTest::addColumn<QString>("Error");
         QTest::addColumn<QString>("Message");
         const QString Range = QStringLiteral("Die Anzahl muss zwischen 0 und 65535 liegen!");
-        QTest::newRow("cube de defaults") << "de" << false << "100" << 100 << "" << "";
-        QTest::newRow("cube C defaults") << "C" << false << "100" << 100 << "" << "";
-        QTest::newRow("spiral de defaults") << "de" << true << "100" << 100 << "" << "";
-        QTest::newRow("cube of none") << "C" << false << "0" << 0 << "" << "";
-        QTest::newRow("spiral of none") << "C" << true << "0" << 0 << "" << "";
-        QTest::newRow("largest count") << "C" << false << "65535" << 65535 << "" << "";
+        QTest::newRow("cube de defaults") << "de" << false << "100" << 100 << ""
+                                          << "";
+        QTest::newRow("cube C defaults") << "C" << false << "100" << 100 << ""
+                                         << "";
+        QTest::newRow("spiral de defaults") << "de" << true << "100" << 100 << ""
+                                            << "";
+        QTest::newRow("cube of none") << "C" << false << "0" << 0 << ""
+                                      << "";
+        QTest::newRow("spiral of none") << "C" << true << "0" << 0 << ""
+                                        << "";
+        QTest::newRow("largest count") << "C" << false << "65535" << 65535 << ""
+                                       << "";
         QTest::newRow("count too large") << "C" << false << "70000" << -1 << "" << Range;
         QTest::newRow("negative count") << "C" << true << "-1" << -1 << "" << Range;
-        QTest::newRow("count not a number") << "C" << false << "zehn" << -1 << "\"zehn\" is an invalid integer" << "";
+        QTest::newRow("count not a number") << "C" << false << "zehn" << -1 << "\"zehn\" is an invalid integer"
+                                            << "";
     }
     void GeneratorsBecomeTheResetPoint()
     {
@@ -44,7 +51,8 @@ private slots:
         if (Error.isEmpty())
             QTest::mouseClick(Button, Qt::LeftButton);
         else
-            QCOMPARE(ErrorOf([&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); }), Error);
+            QCOMPARE(ErrorOf([&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); }),
+                     Error);
 
         VerifyParked();
         QCOMPARE(Plain->Shown, Message.isEmpty() ? QStringList() : QStringList({Message}));
@@ -77,11 +85,21 @@ private slots:
         QTest::addColumn<QString>("MassMin");
         QTest::addColumn<QString>("MassMax");
         QTest::addColumn<QString>("CountText");
-        QTest::newRow("lower bound below 0, the last body reaches 0") << false << "-1e29" << "1e29" << "2";
-        QTest::newRow("lower bound below 0, spiral") << true << "-1e29" << "1e29" << "100";
-        QTest::newRow("upper bound 0, rising") << false << "1e29" << "0" << "100";
-        QTest::newRow("negative upper bound") << true << "1e25" << "-1e25" << "3";
-        QTest::newRow("no bodies") << false << "-5" << "-5" << "0";
+        QTest::newRow("lower bound below 0, the last body reaches 0") << false << "-1e29"
+                                                                      << "1e29"
+                                                                      << "2";
+        QTest::newRow("lower bound below 0, spiral") << true << "-1e29"
+                                                     << "1e29"
+                                                     << "100";
+        QTest::newRow("upper bound 0, rising") << false << "1e29"
+                                               << "0"
+                                               << "100";
+        QTest::newRow("negative upper bound") << true << "1e25"
+                                              << "-1e25"
+                                              << "3";
+        QTest::newRow("no bodies") << false << "-5"
+                                   << "-5"
+                                   << "0";
     }
     void GeneratorsTakeAnyMasses()
     {
@@ -94,7 +112,8 @@ private slots:
         SettingsWindow->MassMinEdit->setText(MassMin);
         SettingsWindow->MassMaxEdit->setText(MassMax);
         SettingsWindow->CountEdit->setText(CountText);
-        const QString Error = ErrorOf([&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); });
+        const QString Error = ErrorOf(
+            [&] { Spiral ? SettingsWindow->OnSpiralClicked() : SettingsWindow->OnCubeClicked(); });
         VerifyParked();
         QCOMPARE(Error, QString());
         QCOMPARE(System().GetCount(), CountText.toInt());
@@ -112,10 +131,12 @@ private slots:
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->ThreadsPage);
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
         QCOMPARE(SettingsWindow->ExamplesLabel->text(), QStringLiteral("Beispiele:"));
-        for (QWidget* Added : {static_cast<QWidget*>(SettingsWindow->ExamplesLabel), static_cast<QWidget*>(SettingsWindow->ExampleBox)}) {
+        for (QWidget* Added : {static_cast<QWidget*>(SettingsWindow->ExamplesLabel),
+                               static_cast<QWidget*>(SettingsWindow->ExampleBox)}) {
             QCOMPARE(Added->parentWidget(), SettingsWindow->ThreadsPage);
             QVERIFY2(SettingsWindow->ThreadsPage->rect().contains(Added->geometry()), qPrintable(Added->objectName()));
-            for (QWidget* Other : {static_cast<QWidget*>(SettingsWindow->ThreadCountSpin), static_cast<QWidget*>(SettingsWindow->SingleCoreCheck),
+            for (QWidget* Other : {static_cast<QWidget*>(SettingsWindow->ThreadCountSpin),
+                                   static_cast<QWidget*>(SettingsWindow->SingleCoreCheck),
                                    static_cast<QWidget*>(SettingsWindow->ThreadsNote)})
                 QVERIFY2(!Added->geometry().intersects(Other->geometry()), qPrintable(Added->objectName()));
         }
@@ -133,8 +154,8 @@ private slots:
         QTRY_VERIFY(SettingsWindow->ExampleBox->isVisible());
         const QPoint Middle = SettingsWindow->ExampleBox->rect().center();
         for (const int Delta : {-120, 120, -120, -120}) {
-            QWheelEvent Notch(Middle, SettingsWindow->ExampleBox->mapToGlobal(Middle), QPoint(), QPoint(0, Delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent Notch(Middle, SettingsWindow->ExampleBox->mapToGlobal(Middle), QPoint(), QPoint(0, Delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(SettingsWindow->ExampleBox, &Notch);
         }
         for (const Qt::Key Key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_D, Qt::Key_End}) {
@@ -150,7 +171,8 @@ private slots:
         QTest::keyClick(SettingsWindow->ExampleBox, Qt::Key_Return);
         QAbstractItemView* List = SettingsWindow->ExampleBox->view();
         QTRY_VERIFY(List->isVisible());
-        List->setCurrentIndex(List->model()->index(SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole), 0));
+        List->setCurrentIndex(List->model()->index(
+            SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole), 0));
         QTest::keyClick(List, Qt::Key_Return);
         QTRY_VERIFY(!List->isVisible());
         QCOMPARE(System().GetCount(), 3);
@@ -168,11 +190,13 @@ private slots:
             Titles << SettingsWindow->ExampleBox->itemText(I);
             Files << SettingsWindow->ExampleBox->itemData(I, Qt::ToolTipRole).toString();
         }
-        QCOMPARE(Titles, QStringList({"Drei Sterne auf einer Acht", "Planet um einen Doppelstern", "Erde, Mond und Satellit",
-                                      "Zwei Galaxien, 2000 Sterne", "Zwei Galaxien, 20000 Sterne", "Ring um einen Planeten",
-                                      QString::fromUtf8("Pythagoreisches Dreikörperproblem"), "Jupiters Trojaner"}));
-        QCOMPARE(Files, QStringList({"Achterschleife.xgs", "Doppelstern.xgs", "Erde-Mond-Satellit.xgs", "Galaxienkollision.xgs",
-                                     "Galaxienkollision-20000.xgs", "Planetenring.xgs", "Pythagoras.xgs", "Trojaner.xgs"}));
+        QCOMPARE(Titles,
+                 QStringList({"Drei Sterne auf einer Acht", "Planet um einen Doppelstern", "Erde, Mond und Satellit",
+                              "Zwei Galaxien, 2000 Sterne", "Zwei Galaxien, 20000 Sterne", "Ring um einen Planeten",
+                              QString::fromUtf8("Pythagoreisches Dreikörperproblem"), "Jupiters Trojaner"}));
+        QCOMPARE(Files, QStringList({"Achterschleife.xgs", "Doppelstern.xgs", "Erde-Mond-Satellit.xgs",
+                                     "Galaxienkollision.xgs", "Galaxienkollision-20000.xgs", "Planetenring.xgs",
+                                     "Pythagoras.xgs", "Trojaner.xgs"}));
         // The open list shows the longest title whole.
         QAbstractItemView* List = SettingsWindow->ExampleBox->view();
         QVERIFY(List->minimumWidth() >= List->sizeHintForColumn(0));

@@ -91,7 +91,6 @@ private:
     QTimer Timer;
 };
 
-
 class TSettingsWindowFixture : public QObject {
     Q_OBJECT
 

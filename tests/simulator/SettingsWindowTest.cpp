@@ -284,7 +284,8 @@ private slots:
         SettingsWindow->OnNameBoxDropDown();
         Simulation->View.Selected = 1;
         Simulation->View.OffsetX = 6;
-        SettingsWindow->LoadBodyIntoEditor({QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
+        SettingsWindow->LoadBodyIntoEditor(
+            {QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Erde"));
         QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("6E24"));
         QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("12000000"));
@@ -340,16 +341,32 @@ private slots:
         QTest::addColumn<double>("Diameter");
         const double OldMass = 2e20;
         const double OldDiameter = 2e6;
-        QTest::newRow("valid C") << "C" << "3e30" << "2.5e9" << "" << 3e30 << 2.5e9;
-        QTest::newRow("valid de") << "de" << "3,5e30" << "2e9" << "" << 3.5e30 << 2e9;
-        QTest::newRow("mass refused: default text on de")
-            << "de" << "0.0e0" << "2e9" << "\"0.0e0\" is an invalid float" << OldMass << OldDiameter;
+        QTest::newRow("valid C") << "C"
+                                 << "3e30"
+                                 << "2.5e9"
+                                 << "" << 3e30 << 2.5e9;
+        QTest::newRow("valid de") << "de"
+                                  << "3,5e30"
+                                  << "2e9"
+                                  << "" << 3.5e30 << 2e9;
+        QTest::newRow("mass refused: default text on de") << "de"
+                                                          << "0.0e0"
+                                                          << "2e9"
+                                                          << "\"0.0e0\" is an invalid float" << OldMass << OldDiameter;
         // Any mass is taken as typed; the engine keeps bodies of mass 0 or
         // below finite.
-        QTest::newRow("mass 0") << "C" << "0" << "2e9" << "" << 0.0 << 2e9;
-        QTest::newRow("negative mass") << "de" << "-3e30" << "2e9" << "" << -3e30 << 2e9;
-        QTest::newRow("diameter refused after the mass")
-            << "C" << "3e30" << "1,5" << "\"1,5\" is an invalid float" << 3e30 << OldDiameter;
+        QTest::newRow("mass 0") << "C"
+                                << "0"
+                                << "2e9"
+                                << "" << 0.0 << 2e9;
+        QTest::newRow("negative mass") << "de"
+                                       << "-3e30"
+                                       << "2e9"
+                                       << "" << -3e30 << 2e9;
+        QTest::newRow("diameter refused after the mass") << "C"
+                                                         << "3e30"
+                                                         << "1,5"
+                                                         << "\"1,5\" is an invalid float" << 3e30 << OldDiameter;
     }
     void EditAppliesMassThenDiameter()
     {
@@ -398,8 +415,8 @@ private slots:
     {
         // A and B touch and merge in the first step; "Ziel" then moves from
         // index 2 to 1 and "Andere" takes index 2.
-        SetBodies({{"A", 1e30, 1e9, 0.0}, {"B", 1e30, 1e9, 1e8}, {"Ziel", 1e24, 1e7, 1e12},
-                   {"Andere", 1e24, 1e7, 2e12}});
+        SetBodies(
+            {{"A", 1e30, 1e9, 0.0}, {"B", 1e30, 1e9, 1e8}, {"Ziel", 1e24, 1e7, 1e12}, {"Andere", 1e24, 1e7, 2e12}});
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         ChooseEntry(2);
         QCOMPARE(Simulation->View.Selected, 2);
@@ -449,8 +466,7 @@ private slots:
             QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
             Simulation->View.Selected = 3; // beyond the one body
             QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
-            QCOMPARE(Plain.Shown,
-                     QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
+            QCOMPARE(Plain.Shown, QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
         }
         QCOMPARE(System().GetCount(), 1);
         QVERIFY(!SettingsWindow->ThrowInButton->isChecked());

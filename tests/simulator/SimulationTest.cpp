@@ -134,8 +134,7 @@ private slots:
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 8});
         Simulation->Undo();
         QVERIFY(Simulation->History().CanRedo());
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 Simulation->OpenScenario("no such file.xgs"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->OpenScenario("no such file.xgs"));
         QVERIFY(Simulation->History().CanRedo());
         QVERIFY(!Simulation->History().CanUndo());
         QCOMPARE(Names(System()), (std::vector<std::string>{"A", "B"}));
@@ -340,7 +339,8 @@ private slots:
         QCOMPARE(Driver->GetTheta(), 1.0);
         Simulation->SetTheta(0.3);
         QCOMPARE(Driver->GetTheta(), 0.3);
-        for (const double Refused : {0.0, -1.0, 1.5, 1.0000001, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        for (const double Refused :
+             {0.0, -1.0, 1.5, 1.0000001, std::numeric_limits<double>::infinity(), std::nan("")}) {
             Simulation->SetTheta(Refused);
             QCOMPARE(Simulation->Theta(), 0.3);
             QCOMPARE(Simulation->OwnSettings().Theta, 0.3);
@@ -690,8 +690,7 @@ private slots:
         QSignalSpy Picked(Simulation, &TSimulation::BodyPicked);
         QSignalSpy Gone(Simulation, &TSimulation::SelectedBodyDeleted);
         Simulation->SelectBody(0, false);
-        QCOMPARE(Simulation->EditSelectedBody({"A", 9.0, 1.0}),
-                 TEditOutcome::Edited);
+        QCOMPARE(Simulation->EditSelectedBody({"A", 9.0, 1.0}), TEditOutcome::Edited);
         Simulation->Undo();
         QCOMPARE(Picked.size(), 1);
         const auto Texts = Picked.at(0).at(0).value<TBodyEditorTexts>();

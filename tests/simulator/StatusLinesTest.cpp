@@ -47,21 +47,20 @@ private slots:
         const TStatusSwitches All;
         QTest::newRow("all on, no selection")
             << "C" << SampleValues() << All
-            << QStringList{"Anzahl Objekte: 3",          "Genauigkeit(sec): 0.50",
-                           "Berechnungen/sec: 13",       QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
-                           "vergangene Tage: 2.25",      "Anzahl Threads: 1(Singlecore optimiert)"};
-        QTest::newRow("details of the selected body")
-            << "C" << WithSelection() << All
-            << QStringList{"Anzahl Objekte: 3",
-                           "Genauigkeit(sec): 0.50",
-                           "Berechnungen/sec: 13",
-                           QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
-                           "vergangene Tage: 2.25",
-                           "Anzahl Threads: 1(Singlecore optimiert)",
-                           "--------------------------",
-                           "Name: Sonne",
-                           "Masse: 1.5E30",
-                           "Radius: 696000000"};
+            << QStringList{"Anzahl Objekte: 3",     "Genauigkeit(sec): 0.50",
+                           "Berechnungen/sec: 13",  QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
+                           "vergangene Tage: 2.25", "Anzahl Threads: 1(Singlecore optimiert)"};
+        QTest::newRow("details of the selected body") << "C" << WithSelection() << All
+                                                      << QStringList{"Anzahl Objekte: 3",
+                                                                     "Genauigkeit(sec): 0.50",
+                                                                     "Berechnungen/sec: 13",
+                                                                     QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
+                                                                     "vergangene Tage: 2.25",
+                                                                     "Anzahl Threads: 1(Singlecore optimiert)",
+                                                                     "--------------------------",
+                                                                     "Name: Sonne",
+                                                                     "Masse: 1.5E30",
+                                                                     "Radius: 696000000"};
         TStatusSwitches NoAccuracy;
         NoAccuracy.TimeStep = false;
         NoAccuracy.ElapsedDays = false;
@@ -71,9 +70,9 @@ private slots:
             << QStringList{"Anzahl Objekte: 3", "Berechnungen/sec: 13", QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
                            "Anzahl Threads: 1(Singlecore optimiert)"};
         TStatusSwitches OnlyDetails{false, false, false, false, false, false, true};
-        QTest::newRow("details alone")
-            << "C" << WithSelection() << OnlyDetails
-            << QStringList{"--------------------------", "Name: Sonne", "Masse: 1.5E30", "Radius: 696000000"};
+        QTest::newRow("details alone") << "C" << WithSelection() << OnlyDetails
+                                       << QStringList{"--------------------------", "Name: Sonne", "Masse: 1.5E30",
+                                                      "Radius: 696000000"};
         QTest::newRow("details switched on without a selection")
             << "C" << SampleValues() << OnlyDetails << QStringList{};
         TStatusValues OneThread = SampleValues();
@@ -82,38 +81,38 @@ private slots:
         QTest::newRow("thread count 1") << "C" << OneThread << OnlyThreads << QStringList{"Anzahl Threads: 1"};
         TStatusValues SixteenThreads = SampleValues();
         SixteenThreads.ThreadCount = 16;
-        QTest::newRow("thread count 16") << "C" << SixteenThreads << OnlyThreads
-                                         << QStringList{"Anzahl Threads: 16"};
+        QTest::newRow("thread count 16") << "C" << SixteenThreads << OnlyThreads << QStringList{"Anzahl Threads: 16"};
         TStatusValues Nothing;
         TStatusSwitches OnlyCount{true, false, false, false, false, false, false};
         QTest::newRow("no bodies") << "C" << Nothing << OnlyCount << QStringList{"Anzahl Objekte: 0"};
         TStatusValues Many = SampleValues();
         Many.ObjectCount = 65535;
         QTest::newRow("no digit grouping") << "de_DE" << Many << OnlyCount << QStringList{"Anzahl Objekte: 65535"};
-        QTest::newRow("decimal comma")
-            << "de_DE" << WithSelection() << All
-            << QStringList{"Anzahl Objekte: 3",
-                           "Genauigkeit(sec): 0,50",
-                           "Berechnungen/sec: 13",
-                           QString::fromUtf8("Zeitüberbr.(h)/sec: 1,00"),
-                           "vergangene Tage: 2,25",
-                           "Anzahl Threads: 1(Singlecore optimiert)",
-                           "--------------------------",
-                           "Name: Sonne",
-                           "Masse: 1,5E30",
-                           "Radius: 696000000"};
+        QTest::newRow("decimal comma") << "de_DE" << WithSelection() << All
+                                       << QStringList{"Anzahl Objekte: 3",
+                                                      "Genauigkeit(sec): 0,50",
+                                                      "Berechnungen/sec: 13",
+                                                      QString::fromUtf8("Zeitüberbr.(h)/sec: 1,00"),
+                                                      "vergangene Tage: 2,25",
+                                                      "Anzahl Threads: 1(Singlecore optimiert)",
+                                                      "--------------------------",
+                                                      "Name: Sonne",
+                                                      "Masse: 1,5E30",
+                                                      "Radius: 696000000"};
         // Approximate forces are named with their angle under the step's
         // switch, after the method; exact forces add nothing, whatever angle
         // the driver keeps for the tree.
         TStatusValues Tree = SampleValues();
         Tree.Forces = TForceKind::Tree;
         Tree.Theta = 0.5;
-        QTest::newRow("approximate forces")
-            << "C" << Tree << All
-            << QStringList{"Anzahl Objekte: 3",          "Genauigkeit(sec): 0.50",
-                           QString::fromUtf8("Kräfte: genähert (θ = 0.5)"),
-                           "Berechnungen/sec: 13",       QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
-                           "vergangene Tage: 2.25",      "Anzahl Threads: 1(Singlecore optimiert)"};
+        QTest::newRow("approximate forces") << "C" << Tree << All
+                                            << QStringList{"Anzahl Objekte: 3",
+                                                           "Genauigkeit(sec): 0.50",
+                                                           QString::fromUtf8("Kräfte: genähert (θ = 0.5)"),
+                                                           "Berechnungen/sec: 13",
+                                                           QString::fromUtf8("Zeitüberbr.(h)/sec: 1.00"),
+                                                           "vergangene Tage: 2.25",
+                                                           "Anzahl Threads: 1(Singlecore optimiert)"};
         TStatusValues TreeWithMethod = Tree;
         TreeWithMethod.Method = TIntegratorKind::Leapfrog;
         TreeWithMethod.Theta = 0.25;
@@ -138,8 +137,7 @@ private slots:
             << "C" << Short << OnlyStep << QStringList{"Genauigkeit(sec): 0.00125", "Verfahren: IAS15 (adaptiv)"};
         TStatusValues ExactWithAngle = SampleValues();
         ExactWithAngle.Theta = 0.7;
-        QTest::newRow("exact forces") << "C" << ExactWithAngle << OnlyStep
-                                      << QStringList{"Genauigkeit(sec): 0.50"};
+        QTest::newRow("exact forces") << "C" << ExactWithAngle << OnlyStep << QStringList{"Genauigkeit(sec): 0.50"};
     }
     void Texts()
     {

@@ -8,14 +8,14 @@
 #include <QLocale>
 #include <QTest>
 
-#define KELVARA_QTEST_MAIN(TestClass)                                          \
-    int main(int argc, char** argv)                                            \
-    {                                                                          \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                    \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                           \
-        KelvaraApplication Application(argc, argv);                            \
-        Application.setApplicationName(QStringLiteral("Kelvara"));             \
-        QLocale::setDefault(QLocale::c());                                     \
-        TestClass Test;                                                        \
-        return QTest::qExec(&Test, argc, argv);                                \
+#define KELVARA_QTEST_MAIN(TestClass)                                                                                  \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        KelvaraApplication Application(argc, argv);                                                                    \
+        Application.setApplicationName(QStringLiteral("Kelvara"));                                                     \
+        QLocale::setDefault(QLocale::c());                                                                             \
+        TestClass Test;                                                                                                \
+        return QTest::qExec(&Test, argc, argv);                                                                        \
     }

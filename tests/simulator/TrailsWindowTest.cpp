@@ -117,7 +117,7 @@ private slots:
             Runs[Run] = CopyNow();
         }
         QCOMPARE(Runs[0].Ends.size(), std::size_t{10});
-        QVERIFY(Runs[0].Ends.front() > 3); // some samples and the body now
+        QVERIFY(Runs[0].Ends.front() > 3);         // some samples and the body now
         QVERIFY(Runs[0].Ends.front() < Steps / 4); // not one a step
         QCOMPARE(Runs[0].Ends, Runs[1].Ends);
         QVERIFY(SamePoints(Runs[0].Points, Runs[1].Points));

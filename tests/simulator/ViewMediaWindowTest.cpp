@@ -67,8 +67,9 @@ private slots:
         const std::optional<TVideoOutcome> Outcome = SimulatorWindow->Recording->Stop();
         QVERIFY(Outcome && !Outcome->Error);
         QCOMPARE(Outcome->Frames, Frames);
-        QVERIFY2(Frames >= 10 && Frames + Outcome->Dropped + 2 >= Slots && Frames + Outcome->Dropped <= Slots + 1,
-                 qPrintable(QStringLiteral("%1 frames, %2 dropped, %3 slots").arg(Frames).arg(Outcome->Dropped).arg(Slots)));
+        QVERIFY2(
+            Frames >= 10 && Frames + Outcome->Dropped + 2 >= Slots && Frames + Outcome->Dropped <= Slots + 1,
+            qPrintable(QStringLiteral("%1 frames, %2 dropped, %3 slots").arg(Frames).arg(Outcome->Dropped).arg(Slots)));
         const std::string Codec = PreferredVideoKind() == TVideoKind::Mp4 ? "h264" : "vp9";
         QCOMPARE(QString::fromStdString(ProbeVideo(Path.toStdString())),
                  QString::fromStdString(Codec + "," + std::to_string(Box.width() & ~1) + "," +
@@ -121,7 +122,8 @@ private slots:
         for (QString Key : WindowKeys()) {
             if (const auto It = Written.find(Key); It != Written.end())
                 Key = It->second;
-            Key.replace(QStringLiteral("Ctrl"), QStringLiteral("Strg")).replace(QStringLiteral("Shift"), QStringLiteral("Umschalt"));
+            Key.replace(QStringLiteral("Ctrl"), QStringLiteral("Strg"))
+                .replace(QStringLiteral("Shift"), QStringLiteral("Umschalt"));
             QVERIFY2(Listed.contains(Key), qPrintable(Key + QStringLiteral(" is not in: ") + Listed));
         }
         SimulatorWindow->KeyHelp->hide();

@@ -31,8 +31,8 @@ private slots:
         QTest::newRow("negative offset") << 10.0 << 1.0 << 1.0 << -25 << qint64(-15);
         QTest::newRow("one AU at scale 100") << AstronomicalUnit << AstronomicalUnit << 100.0 << 0 << qint64(100);
         QTest::newRow("-3.2 AU") << -3.2 * AstronomicalUnit << AstronomicalUnit << 100.0 << 0 << qint64(-320);
-        QTest::newRow("world y is not mirrored") << 0.5 * AstronomicalUnit << AstronomicalUnit << 100.0 << 3
-                                                 << qint64(53);
+        QTest::newRow("world y is not mirrored")
+            << 0.5 * AstronomicalUnit << AstronomicalUnit << 100.0 << 3 << qint64(53);
         // Beyond 32 bits the result still grows instead of wrapping around.
         QTest::newRow("past 32 bits") << 1e12 << 1.0 << 1.0 << 0 << qint64(1000000000000);
         QTest::newRow("far positive") << 1e300 << 1.0 << 1.0 << 0 << qint64(FarPixel);

@@ -32,7 +32,8 @@ class WindowPicturesTest : public QObject {
         for (int Page = 0; Page < Window.Pages->count(); ++Page) {
             Window.Pages->setCurrentIndex(Page);
             const QImage Picture = Window.grab().toImage();
-            const QString File = QDir::current().filePath(QStringLiteral("settings-%1.png").arg(QLatin1String(Names[Page])));
+            const QString File = QDir::current().filePath(
+                QStringLiteral("settings-%1.png").arg(QLatin1String(Names[Page])));
             QVERIFY(Picture.save(File));
             qInfo("wrote %s", qPrintable(File));
             // The picture shows this page's controls where they lie.

@@ -21,8 +21,8 @@ std::string Exact(const TGSystem& System)
     char Line[512];
     for (std::int32_t I = 0; I < System.GetCount(); ++I) {
         const TMasseObjekt& B = *System.GetObject(I);
-        std::snprintf(Line, sizeof Line, "%s %a %a %a %a %a %a %a %a\n", B.Name.c_str(), B.Mass, B.Diameter,
-                      B.PosX, B.PosY, B.SpeedX, B.SpeedY, B.ForceX, B.ForceY);
+        std::snprintf(Line, sizeof Line, "%s %a %a %a %a %a %a %a %a\n", B.Name.c_str(), B.Mass, B.Diameter, B.PosX,
+                      B.PosY, B.SpeedX, B.SpeedY, B.ForceX, B.ForceY);
         Text += Line;
     }
     return Text;

@@ -140,7 +140,8 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
         ASSERT_EQ(Whole.Status, 0) << Whole.Err;
         // Moments spread so that the kills together cover about the whole
         // run, however fast this machine and build step.
-        const auto Span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
+        const auto Span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                Begin);
         // At least a few of the driver's chunks (about 50 ms each), after
         // which the clock's checkpoints are written.
         std::uniform_int_distribution<int> Delay(0, std::max(150, static_cast<int>(2 * Span.count() / Scene.Kills)));
@@ -151,7 +152,8 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
         // A machine whose speed changed since the measurement can let every
         // kill miss the middle: then a few more, from the start again.
         for (int Kill = 0; Kill < Scene.Kills || (Middle == 0 && Kill < 3 * Scene.Kills); ++Kill) {
-            if (Kill >= Scene.Kills && fs::exists(In("run.ckpt")) && ReadCheckpoint(In("run.ckpt")).State.Steps == Total)
+            if (Kill >= Scene.Kills && fs::exists(In("run.ckpt")) &&
+                ReadCheckpoint(In("run.ckpt")).State.Steps == Total)
                 fs::remove(In("run.ckpt"));
             const std::string Resume = fs::exists(In("run.ckpt")) ? " --resume run.ckpt" : "";
             const ino_t Before = FileId(In("run.ckpt"));
@@ -174,8 +176,8 @@ TEST_F(CheckpointRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
             }
         }
         EXPECT_GT(Middle, 0) << Case.Name << ": no kill landed in the middle of the run";
-        const TCliResult Last =
-            Cli("run " + Scene.Args + " " + Case.Args + " --checkpoint run.ckpt --resume run.ckpt --dump-exact final.txt");
+        const TCliResult Last = Cli("run " + Scene.Args + " " + Case.Args +
+                                    " --checkpoint run.ckpt --resume run.ckpt --dump-exact final.txt");
         ASSERT_EQ(Last.Status, 0) << Case.Name << ": " << Last.Err;
         EXPECT_EQ(ReadText(In("final.txt")), Expected) << Case.Name;
         EXPECT_EQ(WithoutRate(Last.Out).substr(Last.Out.find(" -> ")),
@@ -221,7 +223,9 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     // layout of the first checkpoints (the tolerance first).
     const std::string Plain = CheckpointBytes(std::span<const TMasseObjekt>(), TRunState{});
     std::string Short = Plain.substr(0, Plain.find("INTG")) + "INTG";
-    const auto Append = [&Short](const auto& Value) { Short.append(reinterpret_cast<const char*>(&Value), sizeof Value); };
+    const auto Append = [&Short](const auto& Value) {
+        Short.append(reinterpret_cast<const char*>(&Value), sizeof Value);
+    };
     Append(std::uint32_t{1});
     Append(std::uint64_t{4 + 5 + 8 + 2 * 8});
     Append(std::uint32_t{5});
@@ -245,7 +249,10 @@ TEST_F(CheckpointRun, ABadCheckpointIsRefusedWithItsNameAndTheReason)
     Crafted("dt-inf.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = Inf; });
     Crafted("dt-zero.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = 0.0; });
     Crafted("dt-negative.ckpt", [&](TRunState& S, TMasseObjekt&) { S.TimeStep = -1.0; });
-    Crafted("dt-frozen.ckpt", [&](TRunState& S, TMasseObjekt&) { S.ElapsedTime = 1e6; S.TimeStep = 1e-300; });
+    Crafted("dt-frozen.ckpt", [&](TRunState& S, TMasseObjekt&) {
+        S.ElapsedTime = 1e6;
+        S.TimeStep = 1e-300;
+    });
     Crafted("time-inf.ckpt", [&](TRunState& S, TMasseObjekt&) { S.ElapsedTime = Inf; });
     Crafted("pos-nan.ckpt", [&](TRunState&, TMasseObjekt& B) { B.PosY = NaN; });
     Crafted("diameter.ckpt", [&](TRunState&, TMasseObjekt& B) { B.Diameter = -3.0; });
@@ -421,8 +428,7 @@ TEST_F(CheckpointRun, SofteningResumesBitForBit)
     }
     const TCliResult R = Cli("run --cube 3 --steps 30 --softening 1e9 --resume soft.ckpt");
     EXPECT_EQ(R.Status, 1);
-    EXPECT_NE(R.Err.find("softening it was written with, 2000000000 m, not 1000000000 m"), std::string::npos)
-        << R.Err;
+    EXPECT_NE(R.Err.find("softening it was written with, 2000000000 m, not 1000000000 m"), std::string::npos) << R.Err;
 }
 
 // The adaptive method's largest step goes on from a checkpoint as well; a
@@ -498,8 +504,10 @@ TEST_F(CheckpointRun, ProgressOnATerminalIsOneUpdatingLine)
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script (util-linux) is not installed";
     const auto OnATerminal = [&](const std::string& Options) {
-        const std::string Command = "cd '" + Dir.string() + "' && script -qec \"'" KELVARA_CLI
-                                    "' run --cube 100 --spacing 1e11 --dt 100 --steps 300" + Options + "\" /dev/null >tty.txt 2>&1";
+        const std::string Command = "cd '" + Dir.string() +
+                                    "' && script -qec \"'" KELVARA_CLI
+                                    "' run --cube 100 --spacing 1e11 --dt 100 --steps 300" +
+                                    Options + "\" /dev/null >tty.txt 2>&1";
         EXPECT_EQ(std::system(Command.c_str()), 0) << Options;
         return ReadText(In("tty.txt"));
     };
@@ -608,7 +616,10 @@ TEST_F(CheckpointRun, AResultThatCannotBeWrittenAtTheEndIsKept)
         Err = Err.substr(Err.find("kelvara-cli run: "));
         EXPECT_EQ(Lines(Err), 1u) << Err;
         EXPECT_EQ(Err.rfind("kelvara-cli run: Cannot write file \"sub/out.xgs\": No such file or directory; the bodies "
-                            "at the end ", 0), 0u) << Err;
+                            "at the end ",
+                            0),
+                  0u)
+            << Err;
         const std::string Marker = "in the checkpoint ";
         const auto At = Err.find(Marker);
         ASSERT_NE(At, std::string::npos) << Err;
@@ -619,7 +630,8 @@ TEST_F(CheckpointRun, AResultThatCannotBeWrittenAtTheEndIsKept)
             EXPECT_EQ(Kept, "run.ckpt");
         }
         fs::remove(In("kept.txt"));
-        const TCliResult R = Cli("run --cube 3 --threads 2 --steps " + Steps + " --resume " + Kept + " --dump-exact kept.txt");
+        const TCliResult R = Cli("run --cube 3 --threads 2 --steps " + Steps + " --resume " + Kept +
+                                 " --dump-exact kept.txt");
         ASSERT_EQ(R.Status, 0) << R.Err;
         EXPECT_EQ(ReadText(In("kept.txt")), ReadText(In("whole.txt"))) << Checkpoint;
         if (Checkpoint.empty())

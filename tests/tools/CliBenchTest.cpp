@@ -48,8 +48,8 @@ protected:
     // Runs "kelvara-cli bench Args" (already quoted for the shell) in Dir.
     TCliResult Bench(const std::string& Args) const
     {
-        const std::string Command =
-            "cd '" + Dir.string() + "' && '" KELVARA_CLI "' bench " + Args + " >out.txt 2>err.txt";
+        const std::string Command = "cd '" + Dir.string() + "' && '" KELVARA_CLI "' bench " + Args +
+                                    " >out.txt 2>err.txt";
         const int Raw = std::system(Command.c_str());
         TCliResult Result;
         Result.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw);
@@ -64,11 +64,29 @@ protected:
 TEST_F(CliBench, BadArgumentsGiveStatusTwoAndMeasureNothing)
 {
     const char* Cases[] = {
-        "--bodies 0",      "--bodies 65536",  "--bodies ''",   "--bodies 25,,100", "--bodies 25,",
-        "--bodies x",      "--bodies -5",     "--bodies",      "--threads -1",     "--threads 257",
-        "--threads 1.5",   "--seconds 0",     "--seconds -1",  "--seconds nan",    "--seconds inf",
-        "--seconds ten",   "--seconds 1e300", "--seconds",     "--jsn",            "400",
-        "--bodies 25 extra", "--integrator",   "--integrator rk4",
+        "--bodies 0",
+        "--bodies 65536",
+        "--bodies ''",
+        "--bodies 25,,100",
+        "--bodies 25,",
+        "--bodies x",
+        "--bodies -5",
+        "--bodies",
+        "--threads -1",
+        "--threads 257",
+        "--threads 1.5",
+        "--seconds 0",
+        "--seconds -1",
+        "--seconds nan",
+        "--seconds inf",
+        "--seconds ten",
+        "--seconds 1e300",
+        "--seconds",
+        "--jsn",
+        "400",
+        "--bodies 25 extra",
+        "--integrator",
+        "--integrator rk4",
     };
     for (const char* Args : Cases) {
         const TCliResult R = Bench(Args);
@@ -167,7 +185,8 @@ TEST_F(CliBench, JsonWithAMethodCountsItsForceEvaluations)
     const double Evaluations = std::stod(M[3]);
     // Three a step (drift-kick-drift needs none at the start).
     EXPECT_EQ(Evaluations, 3.0 * Steps);
-    EXPECT_NEAR(std::stod(M[4]), Evaluations * 780.0 / std::stod(M[2]), 1.0 + Evaluations * 780.0 / std::stod(M[2]) * 0.01);
+    EXPECT_NEAR(std::stod(M[4]), Evaluations * 780.0 / std::stod(M[2]),
+                1.0 + Evaluations * 780.0 / std::stod(M[2]) * 0.01);
 }
 
 } // namespace

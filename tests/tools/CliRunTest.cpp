@@ -43,8 +43,7 @@ protected:
     void SetUp() override
     {
         const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() /
-              ("kelvara-cli-" + std::to_string(::getpid()) + "-" + Info->name());
+        Dir = fs::temp_directory_path() / ("kelvara-cli-" + std::to_string(::getpid()) + "-" + Info->name());
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
@@ -154,8 +153,8 @@ TEST_F(CliRun, BadArgumentsGiveStatusTwoAndOneLine)
 // refused before any step, whatever else is asked.
 TEST_F(CliRun, AStepThatCannotMoveTheTimeOnIsRefused)
 {
-    for (const char* Args : {"run --cube 5 --until 10 --dt 0", "run --cube 5 --until 10 --dt -1",
-                             "run --cube 5 --steps 3 --dt 0"}) {
+    for (const char* Args :
+         {"run --cube 5 --until 10 --dt 0", "run --cube 5 --until 10 --dt -1", "run --cube 5 --steps 3 --dt 0"}) {
         const TCliResult R = Cli(std::string("--timeout-guard ") + Args);
         EXPECT_EQ(R.Status, 2) << Args;
         EXPECT_NE(R.Err.find("--dt: expected a time step above 0 s"), std::string::npos) << Args << ": " << R.Err;
@@ -203,7 +202,8 @@ TEST_F(CliRun, HelpForEachCommandAndTheVersion)
             const TCliResult R = Cli(Args);
             EXPECT_EQ(R.Status, 0) << Args;
             EXPECT_EQ(R.Err, "") << Args;
-            EXPECT_EQ(R.Out.rfind("usage:\n  kelvara-cli " + std::string(Command) + " ", 0), 0u) << Args << ": " << R.Out;
+            EXPECT_EQ(R.Out.rfind("usage:\n  kelvara-cli " + std::string(Command) + " ", 0), 0u)
+                << Args << ": " << R.Out;
             // That command's usage alone.
             EXPECT_EQ(R.Out.find("\n  kelvara-cli ", 1), R.Out.rfind("\n  kelvara-cli ")) << Args << ": " << R.Out;
         }
@@ -320,8 +320,8 @@ TEST_F(CliRun, DumpsAreBitIdenticalAcrossThreadCountsAndMatchTheEngine)
 
     for (const int Threads : {0, 1, 2, 4, 16}) {
         const std::string Out = "dump" + std::to_string(Threads) + ".txt";
-        const TCliResult R = Cli(std::string(SpiralArgs) + " --threads " + std::to_string(Threads) +
-                                 " --dump-exact " + Out);
+        const TCliResult R = Cli(std::string(SpiralArgs) + " --threads " + std::to_string(Threads) + " --dump-exact " +
+                                 Out);
         ASSERT_EQ(R.Status, 0) << R.Err;
         EXPECT_EQ(ReadFile(In(Out)), Dump(Threads == 0 ? *Single : *Phased)) << Threads << " threads";
         EXPECT_NE(R.Out.find("steps 10, simulated time 2000 s"), std::string::npos) << R.Out;
@@ -337,7 +337,8 @@ TEST_F(CliRun, MethodsRunUpToATimeWithTheSameBitsOnEveryThreadCount)
     for (const int Threads : {0, 2, 3}) {
         const std::string Out = "ias" + std::to_string(Threads) + ".txt";
         const TCliResult R = Cli("run --cube 36 --spacing 1e11 --integrator ias15 --dt 1e5 --until 1234567.5"
-                                 " --threads " + std::to_string(Threads) + " --dump-exact " + Out);
+                                 " --threads " +
+                                 std::to_string(Threads) + " --dump-exact " + Out);
         ASSERT_EQ(R.Status, 0) << R.Err;
         EXPECT_NE(R.Out.find("simulated time 1234567.5 s"), std::string::npos) << R.Out;
         const auto Line = R.Out.find("\nrelative energy error ");
@@ -354,11 +355,10 @@ TEST_F(CliRun, MethodsRunUpToATimeWithTheSameBitsOnEveryThreadCount)
 // them; the default method's files run as before.
 TEST_F(CliRun, AFilesMethodAndStepApplyUnlessGiven)
 {
-    std::ofstream(In("pair.xgs"))
-        << "<gsystem integrator=\"leapfrog\" timestep=\"1000\" name=\"S\">"
-           "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
-           "<masseobj name=\"B\"><mainattr m=\"1E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
-           "<speed kY=\"30000\"/></masseobj></gsystem>";
+    std::ofstream(In("pair.xgs")) << "<gsystem integrator=\"leapfrog\" timestep=\"1000\" name=\"S\">"
+                                     "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
+                                     "<masseobj name=\"B\"><mainattr m=\"1E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
+                                     "<speed kY=\"30000\"/></masseobj></gsystem>";
     TCliResult R = Cli("run pair.xgs --steps 4 --save out.xgs");
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_NE(R.Out.find("steps 4, simulated time 4000 s"), std::string::npos) << R.Out;
@@ -416,7 +416,6 @@ TEST_F(CliRun, DumpEscapesTabLineBreaksAndBackslashInNames)
            "</gsystem>";
     const TCliResult R = Cli("run names.xgs --dump-exact dump.txt");
     ASSERT_EQ(R.Status, 0) << R.Err;
-    EXPECT_EQ(ReadFile(In("dump.txt")),
-              "a\\tb\\nc\\rd\\\\e\t0x1p+0\t0x1p+0\t0x0p+0\t0x0p+0\t0x0p+0\t0x0p+0\n"
-              "\\\\t\\r\\n\t0x1p+1\t0x1p+0\t-0x1p-1\t0x0p+0\t0x0p+0\t0x0p+0\n");
+    EXPECT_EQ(ReadFile(In("dump.txt")), "a\\tb\\nc\\rd\\\\e\t0x1p+0\t0x1p+0\t0x0p+0\t0x0p+0\t0x0p+0\t0x0p+0\n"
+                                        "\\\\t\\r\\n\t0x1p+1\t0x1p+0\t-0x1p-1\t0x0p+0\t0x0p+0\t0x0p+0\n");
 }

@@ -54,7 +54,8 @@ protected:
     {
         const std::string Line = "cd '" + Dir.string() + "' && " + Command + " >out.txt 2>err.txt";
         const int Raw = std::system(Line.c_str());
-        return {WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw), ReadText(In("out.txt")), ReadText(In("err.txt"))};
+        return {WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw), ReadText(In("out.txt")),
+                ReadText(In("err.txt"))};
     }
 
     TRunResult Cli(const std::string& Args) const { return Shell("'" KELVARA_CLI "' " + Args); }
@@ -62,8 +63,8 @@ protected:
     // mpirun's arguments up to the program, for Ranks processes.
     static std::vector<std::string> MpirunArgs(int Ranks)
     {
-        return {KELVARA_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--bind-to", "none", "-np",
-                std::to_string(Ranks)};
+        return {KELVARA_MPIEXEC, "-q",  "--allow-run-as-root", "--oversubscribe", "--bind-to",
+                "none",          "-np", std::to_string(Ranks)};
     }
 
     // Ranks processes on this machine's cores however many there are, and as
@@ -71,7 +72,8 @@ protected:
     // standard error. Command is what each rank runs, quoted for the shell.
     TRunResult Mpirun(int Ranks, const std::string& Command) const
     {
-        return Shell(std::string(HangLimit) + "'" KELVARA_MPIEXEC "' -q --allow-run-as-root --oversubscribe --bind-to none -np " +
+        return Shell(std::string(HangLimit) +
+                     "'" KELVARA_MPIEXEC "' -q --allow-run-as-root --oversubscribe --bind-to none -np " +
                      std::to_string(Ranks) + " " + Command);
     }
 };
@@ -92,7 +94,9 @@ std::string FirstDifference(const std::string& Got, const std::string& Expected)
         return {};
     const std::size_t Line = Expected.rfind('\n', At) == std::string::npos ? 0 : Expected.rfind('\n', At) + 1;
     const auto LineOf = [&](const std::string& Text) { return Text.substr(Line, Text.find('\n', Line) - Line); };
-    return "line " + std::to_string(std::count(Expected.begin(), Expected.begin() + static_cast<std::ptrdiff_t>(Line), '\n') + 1) +
+    return "line " +
+           std::to_string(std::count(Expected.begin(), Expected.begin() + static_cast<std::ptrdiff_t>(Line), '\n') +
+                          1) +
            ": got '" + LineOf(Got) + "', expected '" + LineOf(Expected) + "'";
 }
 
@@ -115,8 +119,8 @@ const TScene Scenes[] = {
 TEST_F(MpiRun, DumpsAreTheRunOnOneMachineForEveryRankAndThreadCount)
 {
     for (const TScene& Scene : Scenes) {
-        const TRunResult Single =
-            Cli(std::string("run ") + Scene.Args + " --threads 1 --dump-exact single.txt --save single.xgs");
+        const TRunResult Single = Cli(std::string("run ") + Scene.Args +
+                                      " --threads 1 --dump-exact single.txt --save single.xgs");
         ASSERT_EQ(Single.Status, 0) << Single.Err;
         ASSERT_EQ(Single.Out.rfind(Scene.Bodies, 0), 0u) << Single.Out;
         const std::string Expected = ReadText(In("single.txt"));
@@ -166,11 +170,13 @@ TEST_F(MpiRun, SharedMemoryAndCollectivesBothGiveTheRunOnOneMachine)
         const std::string Expected = ReadText(In("single.txt"));
         for (const bool Collectives : {false, true})
             for (const auto& [Ranks, Threads] : {std::pair{2, 1}, std::pair{3, 2}}) {
-                const std::string Label = std::string(Case.Name) + (Collectives ? ", collectives, " : ", shared memory, ") +
+                const std::string Label = std::string(Case.Name) +
+                                          (Collectives ? ", collectives, " : ", shared memory, ") +
                                           std::to_string(Ranks) + " ranks";
                 fs::remove(In("mpi.txt"));
                 const TRunResult R = Shell(std::string(Collectives ? "KELVARA_MPI_SHARED_MEMORY=0 " : "") + HangLimit +
-                                           "'" KELVARA_MPIEXEC "' -q --allow-run-as-root --oversubscribe --bind-to none -np " +
+                                           "'" KELVARA_MPIEXEC
+                                           "' -q --allow-run-as-root --oversubscribe --bind-to none -np " +
                                            std::to_string(Ranks) + " '" KELVARA_CLI_MPI "' run --mpi " + Case.Args +
                                            " --threads " + std::to_string(Threads) + " --dump-exact mpi.txt");
                 ASSERT_EQ(R.Status, 0) << Label << ": " << R.Err;
@@ -189,13 +195,12 @@ TEST_F(MpiRun, SharedMemoryAndCollectivesBothGiveTheRunOnOneMachine)
 // The start file's method and time step count under mpirun as on one machine.
 TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
 {
-    std::ofstream(In("pair.xgs"))
-        << "<gsystem integrator=\"yoshida4\" timestep=\"5000\" name=\"S\">"
-           "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
-           "<masseobj name=\"B\"><mainattr m=\"6E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
-           "<speed kY=\"29780\"/></masseobj>"
-           "<masseobj name=\"C\"><mainattr m=\"7E22\" d=\"3E6\"/><position kX=\"1.504E11\"/>"
-           "<speed kY=\"30800\"/></masseobj></gsystem>";
+    std::ofstream(In("pair.xgs")) << "<gsystem integrator=\"yoshida4\" timestep=\"5000\" name=\"S\">"
+                                     "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
+                                     "<masseobj name=\"B\"><mainattr m=\"6E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
+                                     "<speed kY=\"29780\"/></masseobj>"
+                                     "<masseobj name=\"C\"><mainattr m=\"7E22\" d=\"3E6\"/><position kX=\"1.504E11\"/>"
+                                     "<speed kY=\"30800\"/></masseobj></gsystem>";
     std::ofstream(In("planets.xgs"))
         << "<gsystem name=\"P\">"
            "<masseobj name=\"Sonne\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
@@ -232,8 +237,8 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
     const std::string Adaptive = std::string(Cases[0].Args);
     const std::string Whole = Adaptive.substr(0, Adaptive.find(" --steps")) + " --integrator ias15 --tolerance 1e-8";
     ASSERT_EQ(Cli("run " + Whole + " --steps 30 --threads 1 --dump-exact single.txt").Status, 0);
-    const TRunResult Written =
-        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Whole + " --steps 12 --threads 1 --checkpoint mid.ckpt");
+    const TRunResult Written = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Whole +
+                                             " --steps 12 --threads 1 --checkpoint mid.ckpt");
     ASSERT_EQ(Written.Status, 0) << Written.Err;
     ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Method, TIntegratorKind::Ias15);
     const TRunResult Resumed = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Whole +
@@ -244,8 +249,8 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
     // hold.
     const std::string Planets = "planets.xgs --integrator wisdom-holman --dt 345600";
     ASSERT_EQ(Cli("run " + Planets + " --steps 30 --threads 1 --dump-exact single.txt").Status, 0);
-    const TRunResult Kernel =
-        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Planets + " --steps 12 --threads 1 --checkpoint mid.ckpt");
+    const TRunResult Kernel = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Planets +
+                                            " --steps 12 --threads 1 --checkpoint mid.ckpt");
     ASSERT_EQ(Kernel.Status, 0) << Kernel.Err;
     ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Method, TIntegratorKind::WisdomHolman);
     const TRunResult Continued = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Planets +
@@ -266,9 +271,12 @@ TEST_F(MpiRun, AFileErrorEndsEveryRankBeforeStepping)
     } Cases[] = {
         {"missing.xgs" + Long, "kelvara-cli run: Cannot open file \"missing.xgs\""},
         {"broken.xgs" + Long, "kelvara-cli run: "},
-        {"--cube 600" + Long + " --save no/such/dir/out.xgs", "kelvara-cli run: Cannot write file \"no/such/dir/out.xgs\": No such file or directory"},
-        {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt", "kelvara-cli run: Cannot write file \"no/such/dir/out.txt\": No such file or directory"},
-        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt", "kelvara-cli run: Cannot write file \"no/such/dir/run.ckpt\": No such file or directory"},
+        {"--cube 600" + Long + " --save no/such/dir/out.xgs",
+         "kelvara-cli run: Cannot write file \"no/such/dir/out.xgs\": No such file or directory"},
+        {"--cube 600" + Long + " --dump-exact no/such/dir/out.txt",
+         "kelvara-cli run: Cannot write file \"no/such/dir/out.txt\": No such file or directory"},
+        {"--cube 600" + Long + " --checkpoint no/such/dir/run.ckpt",
+         "kelvara-cli run: Cannot write file \"no/such/dir/run.ckpt\": No such file or directory"},
     };
     for (const auto& Case : Cases) {
         const TRunResult R = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Case.Args);
@@ -289,15 +297,17 @@ TEST_F(MpiRun, AKilledRankEndsEveryRank)
     // With checkpoints the others first wait for the next step boundary,
     // which the dead rank never reaches.
     for (const std::string Checkpoints : {"", " --checkpoint k.ckpt --every 1"}) {
-        const std::string Rank =
-            "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ("
-            "while m=$(sed -n \"s/^SigCgt:[[:space:]]*//p\" /proc/$$/status) && [ $((0x$m & 0x4000)) = 0 ]; do sleep 0.1; done; "
-            "sleep 1; kill -9 $$) & fi; "
-            "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000" + Checkpoints + "' '" KELVARA_CLI_MPI "'";
+        const std::string Rank = "'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ("
+                                 "while m=$(sed -n \"s/^SigCgt:[[:space:]]*//p\" /proc/$$/status) && [ $((0x$m & "
+                                 "0x4000)) = 0 ]; do sleep 0.1; done; "
+                                 "sleep 1; kill -9 $$) & fi; "
+                                 "exec \"$0\" run --mpi --cube 1600 --spacing 1e11 --steps 1000000000" +
+                                 Checkpoints + "' '" KELVARA_CLI_MPI "'";
         const TRunResult R = Mpirun(3, "sh -c " + Rank);
         EXPECT_NE(R.Status, 0) << Checkpoints;
         EXPECT_NE(R.Status, TimedOut) << Checkpoints;
-        EXPECT_NE(R.Err.find("kelvara-cli run: the MPI job was ended: "), std::string::npos) << Checkpoints << ": " << R.Err;
+        EXPECT_NE(R.Err.find("kelvara-cli run: the MPI job was ended: "), std::string::npos)
+            << Checkpoints << ": " << R.Err;
     }
 }
 
@@ -322,8 +332,8 @@ TEST_F(MpiRun, ACheckpointOfThreeRanksResumesOnAnyRankCount)
 {
     ASSERT_EQ(Cli("run " + Spiral + " --steps 100 --threads 1 --dump-exact single.txt").Status, 0);
     const std::string Expected = ReadText(In("single.txt"));
-    const TRunResult Written =
-        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Spiral + " --steps 60 --threads 1 --checkpoint mid.ckpt");
+    const TRunResult Written = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Spiral +
+                                             " --steps 60 --threads 1 --checkpoint mid.ckpt");
     ASSERT_EQ(Written.Status, 0) << Written.Err;
     ASSERT_EQ(ReadCheckpoint(In("mid.ckpt")).State.Steps, 60u);
     const std::string Resume = Spiral + " --steps 100 --resume mid.ckpt --dump-exact resumed.txt";
@@ -370,8 +380,8 @@ TEST_F(MpiRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
         for (const char* Word : {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--checkpoint", "run.ckpt",
                                  "--every-steps", "20"})
             Args.push_back(Word);
-        for (const char* Word : {"--cube", "400", "--spacing", "1e11", "--dt", "20000", "--steps", "1500",
-                                 "--threads", "1"})
+        for (const char* Word :
+             {"--cube", "400", "--spacing", "1e11", "--dt", "20000", "--steps", "1500", "--threads", "1"})
             Args.push_back(Word);
         if (fs::exists(In("run.ckpt"))) {
             Args.push_back("--resume");
@@ -393,8 +403,9 @@ TEST_F(MpiRun, KilledAtRandomMomentsAndResumedEndsBitForBit)
             ++Middle;
     }
     EXPECT_GT(Middle, 0) << "no kill landed in the middle of the run";
-    const TRunResult Last = Mpirun(2, "'" KELVARA_CLI_MPI "' run --mpi " + Scene +
-                                          " --checkpoint run.ckpt --every-steps 20 --resume run.ckpt --dump-exact final.txt");
+    const TRunResult Last = Mpirun(
+        2, "'" KELVARA_CLI_MPI "' run --mpi " + Scene +
+               " --checkpoint run.ckpt --every-steps 20 --resume run.ckpt --dump-exact final.txt");
     ASSERT_EQ(Last.Status, 0) << Last.Err;
     EXPECT_EQ(FirstDifference(ReadText(In("final.txt")), Expected), "");
 }
@@ -422,8 +433,9 @@ TEST_F(MpiRun, AStopSignalEndsEveryRankWithItsStatus)
         for (const char* File : {"pid.0", "pid.1", "int.ckpt"})
             fs::remove(In(File));
         std::vector<std::string> Args = MpirunArgs(2);
-        for (const char* Word : {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--cube", "400", "--spacing",
-                                 "1e11", "--dt", "20000", "--steps", "100000000", "--checkpoint", "int.ckpt"})
+        for (const char* Word :
+             {"sh", "-c", Rank.c_str(), KELVARA_CLI_MPI, "run", "--mpi", "--cube", "400", "--spacing", "1e11", "--dt",
+              "20000", "--steps", "100000000", "--checkpoint", "int.ckpt"})
             Args.push_back(Word);
         TChildProcess Job(Args, Dir.string(), "out.txt", "err.txt");
         for (int Wait = 0; Wait < 20000 && (!fs::exists(In("int.ckpt")) || !fs::exists(In("pid.1"))); ++Wait)
@@ -459,8 +471,7 @@ TEST_F(MpiRun, TheSeriesOnRanksIsTheSeriesOnOneMachine)
 {
     const std::string Scene = "--cube 16 --spacing 1e11 --dt 20000 --steps 40 --threads 1";
     ASSERT_EQ(Cli("run " + Scene + " --series single.csv --every-steps 7").Status, 0);
-    const TRunResult R =
-        Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Scene + " --series ranks.csv --every-steps 7");
+    const TRunResult R = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Scene + " --series ranks.csv --every-steps 7");
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(ReadText(In("ranks.csv")), ReadText(In("single.csv")));
 }

@@ -16,7 +16,7 @@ TEST(StepChunks, AimAtAFewHundredthsOfASecondWithinTheirBounds)
         {5, 5, 0, 1e6, 100, 0},             // at the end
         {0, 1'000'000, 0, 1e5, 1000, 4000}, // at most four times the last chunk
         {0, 1'000'000, 0, 1e5, 5000, 5000},
-        {0, 1'000'000, 0, 5.0, 10, 1},      // slow steps: one at a time
+        {0, 1'000'000, 0, 5.0, 10, 1}, // slow steps: one at a time
         {0, 1'000'000, 0, 39.9, 10, 1},
         {0, 1'000'000, 0, 50.0, 10, 2},
         {999'990, 1'000'000, 0, 1e5, 5000, 10}, // never past the end
@@ -48,7 +48,7 @@ TEST(ProgressLine, SaysWhereTheRunIsAndWhatIsLeft)
     const struct {
         double Seconds;
         const char* Text;
-    } Durations[] = {{0.4, "0 s"}, {59.4, "59 s"}, {59.6, "1 min 00 s"}, {725, "12 min 05 s"},
+    } Durations[] = {{0.4, "0 s"},          {59.4, "59 s"},       {59.6, "1 min 00 s"},  {725, "12 min 05 s"},
                      {3599, "59 min 59 s"}, {3600, "1 h 00 min"}, {11220, "3 h 07 min"}, {-1, "?"}};
     for (const auto& D : Durations)
         EXPECT_EQ(DurationText(D.Seconds), D.Text) << D.Seconds;

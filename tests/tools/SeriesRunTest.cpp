@@ -43,9 +43,8 @@ protected:
 
     void SetUp() override
     {
-        Dir = fs::temp_directory_path() /
-              ("kelvara-series-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Dir = fs::temp_directory_path() / ("kelvara-series-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
@@ -148,10 +147,12 @@ TEST_F(SeriesRun, TheEnergyColumnsAgreeWithTheSummary)
 // disk once written, not at the end.
 TEST_F(SeriesRun, AKilledRunKeepsTheLinesItWrote)
 {
-    auto Child = Start("run --cube 400 --spacing 1e11 --dt 20000 --quiet --steps 100000000 --series s.csv --every-steps 20");
+    auto Child = Start(
+        "run --cube 400 --spacing 1e11 --dt 20000 --quiet --steps 100000000 --series s.csv --every-steps 20");
     for (int Wait = 0; Wait < 20000; ++Wait) {
-        if (fs::exists(In("s.csv")) && std::count_if(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(In("s.csv"))), {},
-                                                      [](char C) { return C == '\n'; }) >= 4)
+        if (fs::exists(In("s.csv")) &&
+            std::count_if(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(In("s.csv"))), {},
+                          [](char C) { return C == '\n'; }) >= 4)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -79,7 +79,8 @@ TEST_F(RenderCommand, TheFigureEightIsAVideoOfExactlyTheFramesAskedFor)
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     EXPECT_EQ(ProbeVideo(In("eight.mp4")), "h264,640,480,120");
     EXPECT_EQ(Run.Err, "");
-    const TCliResult WebM = Cli("render " + Eight + " --out eight.webm --width 320 --height 200 --fps 10 --seconds 1.5");
+    const TCliResult WebM = Cli("render " + Eight +
+                                " --out eight.webm --width 320 --height 200 --fps 10 --seconds 1.5");
     ASSERT_EQ(WebM.Status, 0) << WebM.Err;
     EXPECT_EQ(ProbeVideo(In("eight.webm")), "vp9,320,200,15");
 }
@@ -107,7 +108,8 @@ TEST_F(RenderCommand, EachFrameAdvancesByPaceOverFps)
 // star visible in its own colour, fitted inside the picture.
 TEST_F(RenderCommand, ThePictureShowsEveryStar)
 {
-    const TCliResult Run = Cli("render " + Eight + " --out eight.png --width 300 --height 240 --seconds 1 --trails --names");
+    const TCliResult Run = Cli("render " + Eight +
+                               " --out eight.png --width 300 --height 240 --seconds 1 --trails --names");
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     const QImage Image(QString::fromStdString(In("eight.png")));
     ASSERT_EQ(Image.size(), QSize(300, 240));

@@ -99,10 +99,8 @@ TEST_F(VideoRecorder, NamesThatMustNotBeWrittenAreRefused)
         int Width;
         const char* Says;
     } Cases[] = {
-        {In("link.mp4"), 64, "it is a symbolic link"},
-        {In("folder.mp4"), 64, "folder.mp4"},
-        {In("pipe.mp4"), 64, "it is not a regular file"},
-        {In("odd.mp4"), 63, "even"},
+        {In("link.mp4"), 64, "it is a symbolic link"},         {In("folder.mp4"), 64, "folder.mp4"},
+        {In("pipe.mp4"), 64, "it is not a regular file"},      {In("odd.mp4"), 63, "even"},
         {In("video.avi"), 64, "neither in .mp4 nor in .webm"},
     };
     for (const auto& Case : Cases) {

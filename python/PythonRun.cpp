@@ -168,18 +168,7 @@ TPythonRun::TPythonRun(const TRunOptions& Given) : Options(Given)
     // A checkpoint at any step may be resumed: there is no end to pass.
     Options.Steps = std::numeric_limits<std::uint64_t>::max();
     TStartPoint Start = StartOfRun(Options);
-    if (!Options.Control.ResumePath) {
-        TakeFileSettings(Options, Start.System->Settings);
-        Start.State = NewRunState(Options);
-    } else {
-        Options.Integrator = Start.State.Method;
-        Options.Forces = Start.State.Forces;
-        Options.Theta = Start.State.Theta;
-        Options.Softening = Start.State.Softening;
-        Options.MaxStep = Start.State.MaxStep;
-        Options.TimeStep = Start.State.TimeStep;
-    }
-    Start.System->SetSoftening(Options.Softening); // for the energy before the first step
+    SettleStart(Options, Start);
     TimeScale = Start.System->Settings.TimePerSecond;
     Start.System->MergeLog = &Log;
     Driver = std::make_unique<TDriverGuard>(new TGSystemThread(true, Options.Threads, std::move(Start.System)));

@@ -47,17 +47,7 @@ int RunCommand(TCliArgs& Args)
     }
     const std::unique_ptr<TFileLock> Claim = PrepareOutputs(Options);
     TStartPoint Start = StartOfRun(Options);
-    if (!Options.Control.ResumePath) {
-        TakeFileSettings(Options, Start.System->Settings);
-        Start.State = NewRunState(Options);
-    } else {
-        Options.Integrator = Start.State.Method;
-        Options.Forces = Start.State.Forces;
-        Options.Theta = Start.State.Theta;
-        Options.Softening = Start.State.Softening;
-        Options.MaxStep = Start.State.MaxStep;
-    }
-    Start.System->SetSoftening(Options.Softening); // for the start's energy
+    SettleStart(Options, Start);
     const std::int32_t StartCount = Start.System->GetCount();
     const double StartEnergy = TotalEnergy(*Start.System);
 

@@ -115,6 +115,22 @@ TStartPoint StartOfRun(const TRunOptions& Options)
     return {std::move(Checkpoint.System), State};
 }
 
+void SettleStart(TRunOptions& Options, TStartPoint& Start)
+{
+    if (!Options.Control.ResumePath) {
+        TakeFileSettings(Options, Start.System->Settings);
+        Start.State = NewRunState(Options);
+    } else {
+        Options.Integrator = Start.State.Method;
+        Options.Forces = Start.State.Forces;
+        Options.Theta = Start.State.Theta;
+        Options.Softening = Start.State.Softening;
+        Options.MaxStep = Start.State.MaxStep;
+        Options.TimeStep = Start.State.TimeStep;
+    }
+    Start.System->SetSoftening(Options.Softening);
+}
+
 TRunState NewRunState(const TRunOptions& Options)
 {
     TRunState State;

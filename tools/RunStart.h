@@ -32,6 +32,13 @@ TStepKind StepKindOf(std::int32_t Threads, bool Shared);
 // tolerance, forces and theta.
 TRunState NewRunState(const TRunOptions& Options);
 
+// Settles what the run goes on with: a new run takes the start file's
+// settings where the options say nothing and its run state from them; a
+// resumed one takes its method, forces, theta, softening, largest step and
+// time step into the options. The bodies get the softening, so that their
+// energy before the first step is the one the steps keep.
+void SettleStart(TRunOptions& Options, TStartPoint& Start);
+
 // Hands the start's state to Driver (parked): a new run's, or the one its
 // checkpoint carries. Throws std::runtime_error naming the checkpoint when
 // the method's state does not fit its bodies.

@@ -2,6 +2,7 @@
 
 #include "bench/BenchTexts.h"
 #include "gui/KelvaraApplication.h"
+#include "gui/WidgetSvg.h"
 #include "bench/ResultFile.h"
 #include "bench/SaveDialog.h"
 
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,20 +156,10 @@ QByteArray TBenchChartWindow::ImageBytes(const QByteArray& Format) const
 // Drawn through the scene, so lines and texts stay vectors.
 QByteArray TBenchChartWindow::SvgBytes() const
 {
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator Generator;
-    Generator.setOutputDevice(&Buffer);
-    Generator.setSize(ChartView->size());
-    Generator.setViewBox(QRect(QPoint(0, 0), ChartView->size()));
-    Generator.setTitle(windowTitle());
-    QPainter Painter;
-    if (!Painter.begin(&Generator))
+    const std::optional<QByteArray> Bytes = WidgetSvg(*ChartView, windowTitle());
+    if (!Bytes)
         throw std::runtime_error(tr("Das Diagramm konnte nicht als SVG-Grafik geschrieben werden.").toStdString());
-    ChartView->render(&Painter);
-    Painter.end();
-    return Bytes;
+    return *Bytes;
 }
 
 void TBenchChartWindow::SavePicture(const QString& FileName)

@@ -1,6 +1,9 @@
 #include "simulator/EnergyChartWindow.h"
 
+#include "files/FileBytes.h"
+#include "files/FileError.h"
 #include "gui/KelvaraApplication.h"
+#include "gui/WidgetSvg.h"
 #include "simulator/Simulation.h"
 
 #include <QBuffer>
@@ -14,8 +17,6 @@
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -146,15 +147,7 @@ void TEnergyChartWindow::SaveTo(const QString& FileName)
     if (Suffix == QStringLiteral("csv")) {
         Bytes = QByteArray::fromStdString(ChartData.Csv());
     } else if (Suffix == QStringLiteral("svg")) {
-        QBuffer Buffer(&Bytes);
-        Buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator Generator;
-        Generator.setOutputDevice(&Buffer);
-        Generator.setSize(ChartView->size());
-        Generator.setViewBox(QRect(QPoint(0, 0), ChartView->size()));
-        Generator.setTitle(windowTitle());
-        QPainter Painter(&Generator);
-        ChartView->render(&Painter);
+        Bytes = WidgetSvg(*ChartView, windowTitle()).value_or(QByteArray());
     } else if (Suffix == QStringLiteral("png")) {
         QBuffer Buffer(&Bytes);
         Buffer.open(QIODevice::WriteOnly);
@@ -163,10 +156,15 @@ void TEnergyChartWindow::SaveTo(const QString& FileName)
         throw std::runtime_error(
             tr("Der Energieverlauf kann nur als .png, .svg oder .csv gespeichert werden.").toStdString());
     }
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-        throw std::runtime_error(
-            tr("\"%1\" konnte nicht geschrieben werden: %2").arg(FileName, File.errorString()).toStdString());
+    // As every file of the program: atomically, and never through a link.
+    try {
+        WriteFileAtomically(FileName.toStdString(),
+                            std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
+    } catch (const TFileError& Error) {
+        throw std::runtime_error(tr("\"%1\" konnte nicht geschrieben werden: %2")
+                                     .arg(FileName, QString::fromStdString(Error.Detail))
+                                     .toStdString());
+    }
 }
 
 void TEnergyChartWindow::OnSaveClicked()

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential g++ cmake ninja-build make pkg-config
   # clang for libFuzzer and its sanitizer runtimes
   clang libclang-rt-14-dev
+  # the layout and lint checks of the test command (tests/lint)
+  clang-format clang-tidy
   # libraries
   libxml2-dev qt6-base-dev qt6-svg-dev libhwy-dev
   # lupdate and lrelease for the English texts, and their CMake functions

@@ -29,7 +29,9 @@ void ComputeRange(const TCalcOrder& Order)
 {
     if (Order.Hooks != nullptr)
         TestHooksBefore(Order, *Order.Hooks);
-    if (Order.Phase == TCalcPhase::Forces && Order.Tree != nullptr)
+    if (Order.Phase == TCalcPhase::Work)
+        Order.Work->Run(Order.Start, Order.End);
+    else if (Order.Phase == TCalcPhase::Forces && Order.Tree != nullptr)
         Order.Tree->ForcesRange(Order.System->Objects, Order.Start, Order.End);
     else if (Order.Phase == TCalcPhase::Forces)
         Order.System->CalcForcesRange(Order.Start, Order.End);

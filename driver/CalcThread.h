@@ -23,6 +23,7 @@
 #include "driver/DriverTestHooks.h"
 #include "engine/ForceTree.h"
 #include "engine/GSystem.h"
+#include "engine/RangeRunner.h"
 #include "driver/PhaseFlag.h"
 #include "driver/PhasePlan.h"
 #include "driver/RangeQueue.h"
@@ -48,6 +49,8 @@ struct TCalcOrder {
     // Not null: the ranges of the phase are cut fine, and the order is to
     // claim and compute them until none is left (Start and End unused).
     TRangeQueue* Queue = nullptr;
+    // The work of a work phase.
+    const TRangeWork* Work = nullptr;
 };
 
 // The range of an order: what a worker computes, and what the driver

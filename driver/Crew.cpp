@@ -100,15 +100,16 @@ void TCrew::SetTestHooks(TDriverTestHooks* Hooks)
 }
 
 std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System, TBodyRange Bodies,
-                                   const TForceTree* Tree)
+                                   const TForceTree* Tree, const TRangeWork* Work)
 {
     const TCrewPolicy& Rules = Policy();
     if (Workers.empty()) {
         // Nobody to share with: the plan would be the one range the driver
         // computes, and a few bodies' evaluation costs no more than planning it.
-        const TCalcOrder Whole{
+        TCalcOrder Whole{
             Phase, Bodies.Start, Bodies.End < 0 ? System.GetCount() : Bodies.End, Dt, &System, 0, Rules.RangeHooks(),
             Tree};
+        Whole.Work = Work;
         return Captured([&] { ComputeOrder(Whole); });
     }
     const TPhaseForcing Forced = Rules.Forcing();
@@ -130,6 +131,7 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
     const bool Fine = Ranges > 1 && !Input.SplitEverything &&
                       ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
     TCalcOrder Base{Phase, 0, 0, Dt, &System, 0, Rules.RangeHooks(), Tree};
+    Base.Work = Work;
     if (Fine) {
         // The same threads as the plan offers, each told to claim from the
         // queue instead of computing its range.
@@ -193,7 +195,7 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
-    if (Waited)
+    if (Waited && Base.Phase != TCalcPhase::Work)
         NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
                      Base.Queue != nullptr);
     return Error;

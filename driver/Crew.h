@@ -65,7 +65,13 @@ public:
     // with time step Dt. Returns the first error of any range, once every
     // range is done.
     std::exception_ptr RunPhase(TCalcPhase Phase, double Dt, TGSystem& System, TBodyRange Bodies,
-                                const TForceTree* Tree);
+                                const TForceTree* Tree, const TRangeWork* Work = nullptr);
+    // Work over 0 .. Count - 1 of the step of System (a pass of the engine's
+    // own, TRangeRunner), cut and shared as a move phase.
+    std::exception_ptr RunWork(TGSystem& System, std::int32_t Count, const TRangeWork& Work)
+    {
+        return RunPhase(TCalcPhase::Work, 0.0, System, TBodyRange{0, Count}, nullptr, &Work);
+    }
 
     // Any thread: the plans of the next phases follow Hooks (null: the
     // machine's). Hooks must outlive the crew or be replaced while it is idle.

@@ -27,7 +27,7 @@ bool WorthOffering(std::int64_t Work, bool Asleep, bool WorkersSpin)
 std::int64_t PartWork(TCalcPhase Phase, std::int64_t Bodies, std::int64_t Span, std::int64_t Parts)
 {
     const std::int64_t Own = Span / Parts;
-    if (Phase == TCalcPhase::Move)
+    if (Phase != TCalcPhase::Forces)
         return Own * MoveWork;
     return Own * (Bodies - Own) + Own * (Own - 1) / 2;
 }

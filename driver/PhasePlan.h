@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <span>
 
-enum class TCalcPhase : std::uint8_t { Forces, Move };
+// Work: a pass of the engine's own over the bodies (the tree's build, a
+// method's kicks and drifts), planned as a move phase.
+enum class TCalcPhase : std::uint8_t { Forces, Move, Work };
 
 struct TPlanInput {
     TCalcPhase Phase = TCalcPhase::Forces;

@@ -117,6 +117,12 @@ void TStepper::EvaluateForces()
     CountEvaluation();
 }
 
+void TStepper::RunRanges(std::int32_t Count, const TRangeWork& Work)
+{
+    if (std::exception_ptr Error = Crew.RunWork(System, Count, Work))
+        std::rethrow_exception(Error);
+}
+
 // The phased step. What the force ranges read is gathered once, before any
 // range starts; the ranges of all threads then share it. With a step share
 // the phases cover this process's own bodies, and the share's exchanges
@@ -154,7 +160,7 @@ std::exception_ptr TStepper::ForcePhase(double Dt, TBodyRange Bodies)
 {
     bool Built = false;
     std::exception_ptr Error = Captured([&] {
-        Built = TreeStep && Tree.Build(System.Objects, TreeTheta, System.SofteningSquared());
+        Built = TreeStep && Tree.Build(System.Objects, TreeTheta, System.SofteningSquared(), *this);
         if (!Built)
             System.PrepareStep();
     });

@@ -77,6 +77,8 @@ private:
     std::exception_ptr MethodStep(TIntegratorKind Method, double Requested, double Room, double Accuracy,
                                   double& Taken);
     void EvaluateForces() override;
+    // The tree's build and a method's passes over the bodies, on the crew.
+    void RunRanges(std::int32_t Count, const TRangeWork& Work) override;
     std::exception_ptr ForcePhase(double TimeStep, TBodyRange Bodies);
     TIntegrator& IntegratorFor(TIntegratorKind Method);
     const TIntegrator& IntegratorFor(TIntegratorKind Method) const;

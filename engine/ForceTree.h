@@ -1,7 +1,8 @@
 // Approximate forces by a quadtree (Barnes & Hut 1986), and the exact contact
 // search on the same tree.
 //
-// Build (on one thread, before the force phase):
+// Build (before the force phase; in ranges that any thread may compute, see
+// ForceTreeBuild.cpp, to the same bits however they are cut):
 //   1. The bodies' positions are quantised on a square over all of them to
 //      30 bits per axis and interleaved into a Morton key; a stable radix
 //      sort orders the bodies by key, equal keys by list index.
@@ -50,6 +51,7 @@
 #pragma once
 
 #include "engine/BodyList.h"
+#include "engine/RangeRunner.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,7 +76,10 @@ public:
     // or Theta is not valid (ValidTheta). SofteningSquared softens every
     // pull and contact as TGSystem::Attract does (a cell's pull as that of
     // its moments at the softened distance).
-    bool Build(const TBodyList& Objects, double Theta, double SofteningSquared = 0.0);
+    // Runner computes the build's ranges (the default: all on this thread);
+    // an error of a range leaves no tree and is thrown on.
+    bool Build(const TBodyList& Objects, double Theta, double SofteningSquared = 0.0,
+               TRangeRunner& Runner = OneRange());
     bool Built() const { return Ready; }
 
     // Forces and merge partners of the bodies of every leaf whose first body

@@ -11,20 +11,25 @@
 // 1985; Rein & Spiegel 2015) whose step follows the criterion of Pham, Rein
 // & Spiegel (2024).
 //
-// Every arithmetic operation of a method runs on the driver in the order of
-// the live list, and the forces are the same bits for every thread count, so
-// a method gives the same bodies for every thread count.
+// Every arithmetic operation of a method runs in the order of the live list
+// (the fixed-step methods' passes over the bodies, where each body's
+// arithmetic is its own, in ranges that the force field may share out), and
+// the forces are the same bits for every thread count, so a method gives the
+// same bodies for every thread count.
 #pragma once
 
 #include "engine/GSystem.h"
 #include "engine/IntegratorKind.h"
+#include "engine/RangeRunner.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// Evaluates the forces for a method.
-class TForceField {
+// Evaluates the forces for a method, and runs the method's passes over the
+// bodies (each body's arithmetic on its own) in ranges (TRangeRunner: one
+// range on the calling thread unless the field shares them out).
+class TForceField : public TRangeRunner {
 public:
     // Sets ForceX, ForceY and MergePartner of every body of the live list for
     // the positions the records hold now. Throws when the evaluation fails.

@@ -22,33 +22,31 @@ TSymplecticIntegrator::TSymplecticIntegrator(TIntegratorKind Kind)
 {
 }
 
-void TSymplecticIntegrator::TakeAccelerations(const TBodyList& Objects)
+// Every body's arithmetic is its own, so ranges of bodies may run at once;
+// a pass joins what the stages do one after the other to each body, so the
+// bits are those of separate passes.
+void TSymplecticIntegrator::Pass(const TBodyList& Objects, TRangeRunner& Runner, const TPass& What)
 {
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-        const TMasseObjekt& Body = *Objects[I];
-        AccX[static_cast<std::size_t>(I)] = Body.ForceX / Body.Mass;
-        AccY[static_cast<std::size_t>(I)] = Body.ForceY / Body.Mass;
-    }
-}
-
-// The speed update of the Euler step with the acceleration kept from the last
-// evaluation.
-void TSymplecticIntegrator::Kick(const TBodyList& Objects, double Dt) const
-{
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-        TMasseObjekt& Body = *Objects[I];
-        Body.SpeedX = AccX[static_cast<std::size_t>(I)] * Dt + Body.SpeedX;
-        Body.SpeedY = AccY[static_cast<std::size_t>(I)] * Dt + Body.SpeedY;
-    }
-}
-
-void TSymplecticIntegrator::Drift(const TBodyList& Objects, double Dt)
-{
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
-        TMasseObjekt& Body = *Objects[I];
-        Body.PosX = Body.SpeedX * Dt + Body.PosX;
-        Body.PosY = Body.SpeedY * Dt + Body.PosY;
-    }
+    RunRanges(Runner, Objects.Count(), [&](std::int32_t Begin, std::int32_t End) {
+        for (std::int32_t I = Begin; I < End; ++I) {
+            TMasseObjekt& Body = *Objects[I];
+            const auto K = static_cast<std::size_t>(I);
+            if (What.Take) {
+                AccX[K] = Body.ForceX / Body.Mass;
+                AccY[K] = Body.ForceY / Body.Mass;
+            }
+            // The speed update of the Euler step with the acceleration kept
+            // from the last evaluation.
+            if (What.Kicks) {
+                Body.SpeedX = AccX[K] * What.Kick + Body.SpeedX;
+                Body.SpeedY = AccY[K] * What.Kick + Body.SpeedY;
+            }
+            if (What.Drifts) {
+                Body.PosX = Body.SpeedX * What.Drift + Body.PosX;
+                Body.PosY = Body.SpeedY * What.Drift + Body.PosY;
+            }
+        }
+    });
 }
 
 double TSymplecticIntegrator::Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double)
@@ -70,34 +68,34 @@ double TSymplecticIntegrator::Step(TGSystem& System, TForceField& Forces, double
 void TSymplecticIntegrator::StepDriftKickDrift(TGSystem& System, TForceField& Forces, double H)
 {
     const TBodyList& Objects = System.Objects;
-    double Previous = 0.0;
-    for (const double W : Weights) {
-        Drift(Objects, (Previous + W) * H / 2.0);
+    Pass(Objects, Forces, {.Drifts = true, .Drift = Weights[0] * H / 2.0});
+    for (std::size_t S = 0; S < Weights.size(); ++S) {
+        const double W = Weights[S];
         Forces.EvaluateForces();
-        TakeAccelerations(Objects);
-        Kick(Objects, W * H);
-        Previous = W;
+        // The kick, then the drift to the next evaluation (or the step's end).
+        const double Next = S + 1 < Weights.size() ? (W + Weights[S + 1]) * H / 2.0 : W * H / 2.0;
+        Pass(Objects, Forces, {.Take = true, .Kicks = true, .Kick = W * H, .Drifts = true, .Drift = Next});
     }
-    Drift(Objects, Previous * H / 2.0);
 }
 
 void TSymplecticIntegrator::StepKickDriftKick(TGSystem& System, TForceField& Forces, double H)
 {
     const TBodyList& Objects = System.Objects;
+    bool Take = false;
     if (!Left.Match(Objects)) {
         Forces.EvaluateForces();
-        TakeAccelerations(Objects);
+        Take = true;
     }
     // Forget first: a failed evaluation leaves the bodies half stepped.
     Left.Forget();
     double Previous = 0.0;
     for (const double W : Weights) {
-        Kick(Objects, (Previous + W) * H / 2.0);
-        Drift(Objects, W * H);
+        Pass(Objects, Forces,
+             {.Take = Take, .Kicks = true, .Kick = (Previous + W) * H / 2.0, .Drifts = true, .Drift = W * H});
         Forces.EvaluateForces();
-        TakeAccelerations(Objects);
+        Take = true;
         Previous = W;
     }
-    Kick(Objects, Previous * H / 2.0);
+    Pass(Objects, Forces, {.Take = true, .Kicks = true, .Kick = Previous * H / 2.0});
     Left.Remember(Objects);
 }

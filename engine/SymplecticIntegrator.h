@@ -46,9 +46,17 @@ public:
 private:
     void StepKickDriftKick(TGSystem& System, TForceField& Forces, double H);
     void StepDriftKickDrift(TGSystem& System, TForceField& Forces, double H);
-    void TakeAccelerations(const TBodyList& Objects);
-    void Kick(const TBodyList& Objects, double Dt) const;
-    static void Drift(const TBodyList& Objects, double Dt);
+    // One pass over the bodies, each body in this order: its acceleration
+    // from its force (Take), a kick and a drift (each only when asked for:
+    // even a kick by 0 would turn a speed of -0 into +0).
+    struct TPass {
+        bool Take = false;
+        bool Kicks = false;
+        double Kick = 0.0;
+        bool Drifts = false;
+        double Drift = 0.0;
+    };
+    void Pass(const TBodyList& Objects, TRangeRunner& Runner, const TPass& What);
 
     std::span<const double> Weights;
     bool DriftFirst = true;

@@ -7,10 +7,11 @@
 //                second, and for up to 65,535 bodies the relative force
 //                error against the exact forces at the median and the 99th
 //                percentile (measured once, outside the timing)
-//   Driver/<scene>/<bodies>/<threads>
+//   Driver/<scene>/<bodies>/<threads>/<method>
 //                whole steps of the driver with approximate forces (theta
-//                0.5): the build, the force phase shared by the threads, the
-//                contact pass and the move phase
+//                0.5): the build and the force phase shared by the threads,
+//                the contact pass, and the move phase (method 0, the
+//                default step) or leapfrog's drifts and kicks (method 1)
 //
 // Scenes: 0 the benchmark lattice (one astronomical unit apart, forces that
 // nearly cancel inside), 1 a self-gravitating disc galaxy.
@@ -64,6 +65,8 @@ void Driver(benchmark::State& State)
     auto* Driver = new TGSystemThread(true, static_cast<std::int32_t>(State.range(2)),
                                       Scene(State.range(0), State.range(1)));
     Driver->SetForces(TForceKind::Tree);
+    if (State.range(3) == 1)
+        Driver->SetIntegrator(TIntegratorKind::Leapfrog);
     // A step short enough that the bodies barely move over the measurement.
     Driver->SetTimeStep(1.0);
     for (auto _ : State)
@@ -84,8 +87,9 @@ BENCHMARK(Evaluation)
     ->ArgsProduct({{0, 1}, {65535}, {3, 7, 10}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Driver)
-    ->ArgNames({"scene", "bodies", "threads"})
-    ->ArgsProduct({{0, 1}, {10000, 65535, 100000, 1000000}, {1, 2}})
+    ->ArgNames({"scene", "bodies", "threads", "method"})
+    ->ArgsProduct({{0, 1}, {10000, 65535, 100000, 1000000}, {1, 2}, {0}})
+    ->ArgsProduct({{0, 1}, {65535}, {0, 1, 2, 4, 6, 8, 15}, {1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

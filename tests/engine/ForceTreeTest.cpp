@@ -7,6 +7,7 @@
 #include "engine/ForceTree.h"
 #include "engine/ForceTreeKernels.h"
 #include "engine/GSystem.h"
+#include "engine/RangeRunner.h"
 #include "tests/common/MakeBody.h"
 #include "shared/Scenes.h"
 #include "tests/common/TestScenes.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -281,5 +284,79 @@ TEST(ForceTree, SofteningReachesEveryPullAndContact)
         };
         EXPECT_GT(Touching(E), 0);
         EXPECT_LT(Touching(E), Touching(Plain));
+    }
+}
+
+namespace {
+
+// Runs a build's ranges cut at odd places, last range first, each on a
+// thread of its own when Threads is set: what no cut of a crew does, so a
+// tree that depends on who built what shows it.
+class TOddPieces final : public TRangeRunner {
+public:
+    TOddPieces(std::int32_t Piece, bool Threads) : Piece(Piece), Threads(Threads) { }
+    void RunRanges(std::int32_t Count, const TRangeWork& Work) override
+    {
+        std::vector<std::pair<std::int32_t, std::int32_t>> Ranges;
+        for (std::int32_t Begin = 0, Step = 1; Begin < Count; Begin += Step, Step = Step * 3 % Piece + 1)
+            Ranges.emplace_back(Begin, std::min(Count, Begin + Step));
+        std::reverse(Ranges.begin(), Ranges.end());
+        if (!Threads) {
+            for (const auto& [Begin, End] : Ranges)
+                Work.Run(Begin, End);
+            return;
+        }
+        std::vector<std::thread> Running;
+        for (const auto& [Begin, End] : Ranges)
+            Running.emplace_back([&Work, Begin = Begin, End = End] { Work.Run(Begin, End); });
+        for (std::thread& Each : Running)
+            Each.join();
+    }
+
+private:
+    std::int32_t Piece;
+    bool Threads;
+};
+
+bool SameBits(const TForces& A, const TForces& B)
+{
+    return A.X.size() == B.X.size() && std::memcmp(A.X.data(), B.X.data(), A.X.size() * sizeof(double)) == 0 &&
+           std::memcmp(A.Y.data(), B.Y.data(), A.Y.size() * sizeof(double)) == 0 && A.Partner == B.Partner;
+}
+
+} // namespace
+
+// The build cut into ranges, run in any order and on any threads, makes the
+// tree it makes in one range: the same cells, the same moments (so the same
+// force bits) and the same contacts, on clustered bodies, on bodies sharing
+// one key, and beyond the body counts where a subtree is a task of its own.
+TEST(ForceTree, BuiltInPiecesEqualsBuiltAtOnce)
+{
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<TGSystem> (*Make)();
+    };
+    const TCase Cases[] = {
+        {"disc galaxy", [] { return Disc(SlowBuild ? 3000 : 40000); }},
+        {"merging spiral", [] { return MergingSpiral(SlowBuild ? 600 : 5000); }},
+        {"one point", OnePoint},
+        {"few bodies", [] { return Crowd(40); }},
+    };
+    for (const TCase& Case : Cases) {
+        auto System = Case.Make();
+        TForceTree Once;
+        ASSERT_TRUE(Once.Build(System->Objects, DefaultTheta));
+        Once.ForcesRange(System->Objects, 0, System->GetCount());
+        const TForces Reference = Take(*System);
+        for (const std::int32_t Piece : {7, 613, 5000}) {
+            for (const bool Threads : {false, true}) {
+                TOddPieces Runner(Piece, Threads && Piece > 600);
+                TForceTree Pieces;
+                ASSERT_TRUE(Pieces.Build(System->Objects, DefaultTheta, 0.0, Runner));
+                EXPECT_EQ(Pieces.CellCount(), Once.CellCount()) << Case.Name << ", pieces of " << Piece;
+                Pieces.ForcesRange(System->Objects, 0, System->GetCount());
+                EXPECT_TRUE(SameBits(Take(*System), Reference)) << Case.Name << ", pieces of " << Piece;
+            }
+        }
     }
 }

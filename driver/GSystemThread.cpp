@@ -124,16 +124,16 @@ std::exception_ptr TGSystemThread::Step()
         // fill nothing is timed: the park point fills none either.
         if (Publishing && std::chrono::steady_clock::now() - LastPublished >=
                               (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval))
-            Error = Captured([&] { PublishBodies(); });
+            Error = Captured([&] { PublishBodies(Stepper.Ranges()); });
         else
             Unpublished = true;
     }
     return Error;
 }
 
-void TGSystemThread::PublishBodies()
+void TGSystemThread::PublishBodies(TRangeRunner& Runner)
 {
-    Republish();
+    Republish(Runner);
     LastPublished = std::chrono::steady_clock::now();
     Unpublished = false;
 }
@@ -147,12 +147,12 @@ void TGSystemThread::SetPublishing(bool On)
         Publisher->Withdraw();
 }
 
-void TGSystemThread::Republish()
+void TGSystemThread::Republish(TRangeRunner& Runner)
 {
     if (!Publishing)
         return;
     TPublishedBodies& Copy = Publisher->Fill();
-    Copy.Take(*SystemOwner);
+    Copy.Take(*SystemOwner, Runner);
     if (TrailRecorder.Recording())
         TrailRecorder.TakeCopy(SystemOwner->Objects, Copy.Trails);
     else

@@ -214,7 +214,7 @@ public:
     std::shared_ptr<const TPublishedBodies> Published() const { return Publisher->Latest(); }
     // Copies the bodies now, after a window changed them: call it under
     // LockSystem or while the driver is parked (or not started).
-    void Republish();
+    void Republish() { Republish(OneRange()); }
     // Whether the driver publishes copies at all (from the start). Off, for
     // a driver whose bodies nothing draws (kelvara-cli), Published() is null
     // and the copies' memory is given back (a copy of every body, twice):
@@ -275,7 +275,9 @@ private:
     bool AtTimeLimit() const;
     void WaitForTimeLimit();
     void ParkIfRequested();
-    void PublishBodies();
+    // Runner: the stepper's crew, between the steps of the driver's loop.
+    void PublishBodies(TRangeRunner& Runner = OneRange());
+    void Republish(TRangeRunner& Runner);
     // Under StepLock: carries out the last SetTrailRecording not yet done;
     // returns whether it changed anything.
     bool ApplyTrailRequest();

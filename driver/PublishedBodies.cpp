@@ -11,7 +11,7 @@ void Grow(std::vector<T>& Values, std::size_t Count)
 
 } // namespace
 
-void TPublishedBodies::Take(const TGSystem& System)
+void TPublishedBodies::Take(const TGSystem& System, TRangeRunner& Runner)
 {
     Count = System.GetCount();
     const auto N = static_cast<std::size_t>(Count);
@@ -26,19 +26,21 @@ void TPublishedBodies::Take(const TGSystem& System)
     Grow(Color, N);
     // Never shrunk: a name kept beyond Count keeps its memory for the next copy.
     Grow(Name, N);
-    for (std::size_t I = 0; I < N; ++I) {
-        const TMasseObjekt& Body = *System.GetObject(static_cast<std::int32_t>(I));
-        PosX[I] = Body.PosX;
-        PosY[I] = Body.PosY;
-        SpeedX[I] = Body.SpeedX;
-        SpeedY[I] = Body.SpeedY;
-        ForceX[I] = Body.ForceX;
-        ForceY[I] = Body.ForceY;
-        Mass[I] = Body.Mass;
-        Diameter[I] = Body.Diameter;
-        Color[I] = Body.Color;
-        Name[I] = Body.Name; // reuses the string's memory when it is long enough
-    }
+    RunRanges(Runner, Count, [&](std::int32_t Begin, std::int32_t End) {
+        for (auto I = static_cast<std::size_t>(Begin); I < static_cast<std::size_t>(End); ++I) {
+            const TMasseObjekt& Body = *System.GetObject(static_cast<std::int32_t>(I));
+            PosX[I] = Body.PosX;
+            PosY[I] = Body.PosY;
+            SpeedX[I] = Body.SpeedX;
+            SpeedY[I] = Body.SpeedY;
+            ForceX[I] = Body.ForceX;
+            ForceY[I] = Body.ForceY;
+            Mass[I] = Body.Mass;
+            Diameter[I] = Body.Diameter;
+            Color[I] = Body.Color;
+            Name[I] = Body.Name; // reuses the string's memory when it is long enough
+        }
+    });
 }
 
 TPublishedBodies& TBodyPublisher::Fill()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/GSystem.h"
+#include "engine/RangeRunner.h"
 #include "engine/RunState.h"
 #include "engine/TrailRecorder.h"
 
@@ -39,8 +40,9 @@ struct TPublishedBodies {
     // picture with trails would else have to wait for it.
     TTrailCopy Trails;
 
-    // Copies the bodies of System (which nobody changes meanwhile).
-    void Take(const TGSystem& System);
+    // Copies the bodies of System (which nobody changes meanwhile), in
+    // ranges of bodies that Runner may share out.
+    void Take(const TGSystem& System, TRangeRunner& Runner = OneRange());
 };
 
 // The least time between two copies of a running driver.

@@ -75,7 +75,7 @@ std::exception_ptr TStepper::MethodStep(TIntegratorKind Next, double Requested, 
     }
     std::exception_ptr Error = Captured([&] {
         Taken = Integrator.Step(System, *this, Requested, Room, Accuracy);
-        System.ResolveContacts();
+        ResolveContacts();
     });
     if (Error)
         Integrator.Restart();
@@ -123,6 +123,16 @@ void TStepper::RunRanges(std::int32_t Count, const TRangeWork& Work)
         std::rethrow_exception(Error);
 }
 
+// With the tree's forces (many bodies) the bodies without a merge partner
+// are looked for on the crew; the exact forces' steps keep their phases.
+void TStepper::ResolveContacts()
+{
+    if (TreeStep)
+        System.ResolveContacts(*this);
+    else
+        System.ResolveContacts();
+}
+
 // The phased step. What the force ranges read is gathered once, before any
 // range starts; the ranges of all threads then share it. With a step share
 // the phases cover this process's own bodies, and the share's exchanges
@@ -145,7 +155,7 @@ std::exception_ptr TStepper::PhasedStep(double Dt)
     if (Share != nullptr)
         Error = Captured([&] { Share->ShareContacts(System, Error); });
     if (!Error)
-        Error = Captured([&] { System.ResolveContacts(); });
+        Error = Captured([&] { ResolveContacts(); });
     if (!Error)
         Error = Crew.RunPhase(TCalcPhase::Move, Dt, System, Share ? Share->MoveRange(System) : Everything, nullptr);
     if (!Error && Share != nullptr)

@@ -69,6 +69,10 @@ public:
     // not fit.
     void ResumeMethod(TIntegratorKind Next, std::span<const double> State);
 
+    // Passes over the bodies computed on the crew, between steps (on the
+    // driver thread).
+    TRangeRunner& Ranges() noexcept { return *this; }
+
     // Set only while the driver is parked (or not started).
     void SetShare(TStepShare* Value) noexcept { Share = Value; }
 
@@ -79,6 +83,7 @@ private:
     void EvaluateForces() override;
     // The tree's build and a method's passes over the bodies, on the crew.
     void RunRanges(std::int32_t Count, const TRangeWork& Work) override;
+    void ResolveContacts();
     std::exception_ptr ForcePhase(double TimeStep, TBodyRange Bodies);
     TIntegrator& IntegratorFor(TIntegratorKind Method);
     const TIntegrator& IntegratorFor(TIntegratorKind Method) const;

@@ -4,12 +4,13 @@
 // build on one thread takes, so the tree has the same bits however the
 // build was cut.
 //   1. Bounds: per block of bodies; the blocks combined in order.
-//   2. Keys: per block, with the bits its keys share (passes on a byte
-//      that every key shares are left out).
-//   3. A stable radix sort, a byte a pass: each block counts its digits,
-//      the counts give every block's start for each digit (digit by digit,
-//      blocks in order: exactly where the one-thread sort puts them), and
-//      each block scatters its bodies.
+//   2. Keys: per block, with the counts of their top byte.
+//   3. A stable sort: on the top byte first (the counts give every block's
+//      start for each digit, digit by digit and blocks in order: exactly
+//      where a one-thread pass puts them; each range scatters its blocks),
+//      then each top digit's bodies on their own, stable radix passes on
+//      the lower bytes (those that every key shares left out). The order is
+//      the one stable order by key: equal keys in list order.
 //   4. The bodies' positions, masses and diameters in tree order; the top
 //      of the tree on one thread, down to cells of at most TaskSize bodies;
 //      below each, the cells and groups of its subtree counted.
@@ -32,6 +33,11 @@ constexpr int KeyBits = 30; // per axis
 constexpr double KeyCells = static_cast<double>(1u << KeyBits);
 constexpr std::uint32_t KeyMax = (1u << KeyBits) - 1;
 constexpr int Digits = 256; // a byte of the key a pass
+// The first pass sorts on the top byte of the keys (the first four levels of
+// the tree), each top digit's bodies are then sorted on their own.
+constexpr int TopShift = 2 * KeyBits - 8;
+// Below this, a top digit's bodies are sorted by insertion.
+constexpr std::size_t InsertionLimit = 32;
 
 // Bit i of X to bit 2i, of Y to bit 2i + 1.
 std::uint64_t Spread(std::uint32_t V)
@@ -87,7 +93,7 @@ std::size_t At(std::int32_t I)
 } // namespace
 
 // Keys over the square around every body, and the bodies in key order
-// (equal keys in list order: the radix sort is stable).
+// (equal keys in list order: every pass of the sort is stable).
 bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
 {
     const std::int32_t N = Bodies;
@@ -132,45 +138,17 @@ bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
     RoomForBodies(KeysSwap, At(N));
     RoomForBodies(Order, At(N));
     RoomForBodies(OrderSwap, At(N));
-    RunRanges(Runner, N, [&](std::int32_t From, std::int32_t To) {
-        ForBlocks(From, To, BlockSize, N, [&](std::size_t K, std::int32_t Begin, std::int32_t End) {
-            std::uint64_t Or = 0, And = ~std::uint64_t{0};
-            for (std::int32_t I = Begin; I < End; ++I) {
-                const TMasseObjekt& B = *Objects[I];
-                const std::uint64_t Key =
-                    Spread(Quantise(B.PosX - MinX, Scale)) | (Spread(Quantise(B.PosY - MinY, Scale)) << 1);
-                Keys[At(I)] = Key;
-                Order[At(I)] = I;
-                Or |= Key;
-                And &= Key;
-            }
-            Blocks[K].Or = Or;
-            Blocks[K].And = And;
-        });
-    });
-    std::uint64_t Or = 0, And = ~std::uint64_t{0};
-    for (std::size_t K = 0; K < At(BlockCount); ++K) {
-        Or |= Blocks[K].Or;
-        And &= Blocks[K].And;
-    }
-    // Least significant byte first; a byte all keys share costs no pass.
-    for (int Shift = 0; Shift < 2 * KeyBits; Shift += 8)
-        if ((((Or ^ And) >> Shift) & 0xFF) != 0)
-            SortPass(Shift, Runner);
-    return true;
-}
-
-// One stable pass on the byte at Shift, from Keys and Order to their swaps,
-// which then change places with them.
-void TForceTree::TData::SortPass(int Shift, TRangeRunner& Runner)
-{
-    const std::int32_t N = Bodies;
     const auto Stride = At(BlockCount);
     RunRanges(Runner, N, [&](std::int32_t From, std::int32_t To) {
         ForBlocks(From, To, BlockSize, N, [&](std::size_t K, std::int32_t Begin, std::int32_t End) {
             std::int32_t Counts[Digits] = {};
-            for (std::int32_t I = Begin; I < End; ++I)
-                ++Counts[(Keys[At(I)] >> Shift) & 0xFF];
+            for (std::int32_t I = Begin; I < End; ++I) {
+                const TMasseObjekt& B = *Objects[I];
+                const std::uint64_t Key = Spread(Quantise(B.PosX - MinX, Scale)) |
+                                          (Spread(Quantise(B.PosY - MinY, Scale)) << 1);
+                Keys[At(I)] = Key;
+                ++Counts[Key >> TopShift];
+            }
             for (std::size_t Digit = 0; Digit < Digits; ++Digit)
                 DigitStarts[Digit * Stride + K] = Counts[Digit];
         });
@@ -193,13 +171,74 @@ void TForceTree::TData::SortPass(int Shift, TRangeRunner& Runner)
             Next[Digit] = DigitStarts[Digit * Stride + At(First)];
         for (std::int32_t I = Begin; I < End; ++I) {
             const std::uint64_t Key = Keys[At(I)];
-            const auto Place = At(Next[(Key >> Shift) & 0xFF]++);
+            const auto Place = At(Next[Key >> TopShift]++);
             KeysSwap[Place] = Key;
-            OrderSwap[Place] = Order[At(I)];
+            OrderSwap[Place] = I;
         }
     });
-    Keys.swap(KeysSwap);
-    Order.swap(OrderSwap);
+    // Each top digit's bodies sorted on the lower bits, by the range its
+    // first body falls into.
+    RunRanges(Runner, N, [&](std::int32_t From, std::int32_t To) {
+        for (std::size_t Digit = 0; Digit < Digits; ++Digit) {
+            const std::int32_t Begin = DigitStarts[Digit * Stride];
+            const std::int32_t End = Digit + 1 < Digits ? DigitStarts[(Digit + 1) * Stride] : N;
+            if (Begin >= From && Begin < To && End > Begin)
+                SortBucket(Begin, End);
+        }
+    });
+    return true;
+}
+
+// The bodies Begin .. End - 1 of KeysSwap and OrderSwap, which share their
+// top digit, stably sorted on the bits below it into Keys and Order.
+void TForceTree::TData::SortBucket(std::int32_t Begin, std::int32_t End)
+{
+    std::uint64_t* From = KeysSwap.data() + Begin;
+    std::int32_t* FromOrder = OrderSwap.data() + Begin;
+    std::uint64_t* To = Keys.data() + Begin;
+    std::int32_t* ToOrder = Order.data() + Begin;
+    const auto Count = At(End - Begin);
+    if (Count <= InsertionLimit) {
+        // Few bodies: insertion, which moves a body only past greater keys.
+        for (std::size_t I = 0; I < Count; ++I) {
+            std::size_t J = I;
+            for (; J > 0 && To[J - 1] > From[I]; --J) {
+                To[J] = To[J - 1];
+                ToOrder[J] = ToOrder[J - 1];
+            }
+            To[J] = From[I];
+            ToOrder[J] = FromOrder[I];
+        }
+        return;
+    }
+    std::uint64_t Or = 0, And = ~std::uint64_t{0};
+    for (std::size_t I = 0; I < Count; ++I) {
+        Or |= From[I];
+        And &= From[I];
+    }
+    // Least significant byte first; a byte all keys share costs no pass.
+    for (int Shift = 0; Shift < TopShift; Shift += 8) {
+        if ((((Or ^ And) >> Shift) & 0xFF) == 0)
+            continue;
+        std::int32_t Next[Digits] = {};
+        for (std::size_t I = 0; I < Count; ++I)
+            ++Next[(From[I] >> Shift) & 0xFF];
+        std::int32_t Start = 0;
+        for (std::int32_t& Each : Next)
+            Start += std::exchange(Each, Start);
+        for (std::size_t I = 0; I < Count; ++I) {
+            const auto Place = At(Next[(From[I] >> Shift) & 0xFF]++);
+            To[Place] = From[I];
+            ToOrder[Place] = FromOrder[I];
+        }
+        std::swap(From, To);
+        std::swap(FromOrder, ToOrder);
+    }
+    // The last pass wrote From.
+    if (From != Keys.data() + Begin) {
+        std::copy_n(From, Count, Keys.data() + Begin);
+        std::copy_n(FromOrder, Count, Order.data() + Begin);
+    }
 }
 
 // The bodies in tree order, the top of the tree, and the size of each

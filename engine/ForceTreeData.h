@@ -34,11 +34,9 @@ struct TForceTree::TData {
         std::int32_t Child;    // first child, or -1 for a leaf
         std::int32_t Children; // 2 to 4 for an inner cell
     };
-    // A block of bodies of the sort: its bounds, the bits its keys share and
-    // where its digits go.
+    // A block of bodies of the sort: its bounds.
     struct TBlock {
         double MinX, MinY, MaxX, MaxY;
-        std::uint64_t Or, And;
         bool Holdable;
     };
     // A subtree built by one range: its root (a cell of the top of the tree),
@@ -71,7 +69,7 @@ struct TForceTree::TData {
     std::vector<std::int32_t> TopInner;    // inner cells above the tasks, parents first
 
     bool Sort(const TBodyList& Objects, TRangeRunner& Runner);
-    void SortPass(int Shift, TRangeRunner& Runner);
+    void SortBucket(std::int32_t Begin, std::int32_t End);
     void Arrange(const TBodyList& Objects, TRangeRunner& Runner);
     void Top(std::int32_t Node, std::int32_t Begin, std::int32_t End, std::int32_t TaskSize);
     std::int32_t Quadrants(std::int32_t Begin, std::int32_t End, std::int32_t (&Cuts)[5]) const;

@@ -12,6 +12,7 @@
 #include "engine/GravityCopies.h"
 #include "engine/MasseObjekt.h"
 #include "engine/MergeLog.h"
+#include "engine/RangeRunner.h"
 #include "engine/ScenarioSettings.h"
 
 #include <atomic>
@@ -71,6 +72,9 @@ public:
     void CalcStep(double TimeStep);
     void CalcForcesSlice(std::int32_t Start, std::int32_t Stride);
     void ResolveContacts();
+    // The same, the bodies without a merge partner looked for in ranges
+    // that Runner may share out: the merges start at the first body with one.
+    void ResolveContacts(TRangeRunner& Runner);
     void MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep);
     // The phased step by contiguous ranges instead of slices, with the same
     // results: the forces and merge partners (or the motion) of the bodies

@@ -93,10 +93,10 @@ void ReferenceCalcForcesRange(TGSystem& System, std::int32_t Start, std::int32_t
         BodyForces(System, C);
 }
 
-void ReferenceResolveContacts(TGSystem& System)
+void ReferenceResolveContacts(TGSystem& System, std::int32_t From)
 {
     TBodyList& Objects = System.Objects;
-    for (std::int32_t I = 0; I < Objects.Count(); ++I) {
+    for (std::int32_t I = From; I < Objects.Count(); ++I) {
         const PMasseObjekt A = Objects[I];
         const PMasseObjekt Partner = A->MergePartner;
         if (Partner == nullptr)

@@ -20,7 +20,8 @@ bool GravityReference();
 
 void ReferenceCalcStep(TGSystem& System, double TimeStep);
 void ReferenceCalcForcesSlice(TGSystem& System, std::int32_t Start, std::int32_t Stride);
-void ReferenceResolveContacts(TGSystem& System);
+// From: the first body that may have a merge partner (those before have none).
+void ReferenceResolveContacts(TGSystem& System, std::int32_t From = 0);
 void ReferenceMoveSlice(TGSystem& System, std::int32_t Start, std::int32_t Stride, double TimeStep);
 // The bodies Start .. End - 1 (End beyond the list: to its end), each with
 // its full row or its motion, as the slices compute them.

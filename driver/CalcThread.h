@@ -1,5 +1,6 @@
-// A worker thread: computes one range of the bodies in the force phase or in
-// the move phase of a shared step, whenever the driver (TGSystemThread)
+// A worker thread: computes one range of the bodies in the force phase, in
+// the move phase or in a work phase (a pass of the engine's own) of a shared
+// step, whenever the driver (TGSystemThread)
 // offers it one. It decides nothing by itself.
 //
 // The driver cuts the bodies into contiguous ranges (PlanPhase), keeps one

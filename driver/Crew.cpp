@@ -195,6 +195,9 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
+    // Work phases are short (a tree's build takes six in a row): a worker
+    // that wakes into one from its sleep looks late without being so, and
+    // the stretch it would set off would cost the force phases their workers.
     if (Waited && Base.Phase != TCalcPhase::Work)
         NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
                      Base.Queue != nullptr);

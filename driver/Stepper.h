@@ -2,8 +2,8 @@
 // step: the default one on the driver alone (thread count 0, exact forces,
 // no share) or phased (a force phase, the contact pass, a move phase), one
 // step of another method (TIntegrator) whose force evaluations are the force
-// phase alone, the tree's forces (built on the driver before each force
-// phase) or exact ones, and a step shared with other processes (TStepShare).
+// phase alone, the tree's forces (built before each force phase, in work
+// phases on the crew) or exact ones, and a step shared with other processes (TStepShare).
 // Every phase it hands to the crew (Crew.h), which decides who computes which
 // range; the arithmetic is the engine's.
 //

@@ -1,9 +1,9 @@
 #include "simulator/SettingsWindow.h"
 
+#include "driver/PublishedBodies.h"
 #include "files/ExampleScenarios.h"
 #include "simulator/ExponentFormat.h"
 #include "simulator/ForceCaption.h"
-#include "driver/GSystemThread.h"
 #include "gui/KelvaraApplication.h"
 #include "simulator/MethodCaption.h"
 #include "gui/NumberFormat.h"
@@ -506,7 +506,7 @@ void TSettingsWindow::OnThreadsNoteChanged() { }
 
 void TSettingsWindow::OnDiameterZoomChanged()
 {
-    Simulation.View.DiameterZoom = static_cast<double>(DiameterZoomSlider->value());
+    Simulation.SetDiameterZoom(static_cast<double>(DiameterZoomSlider->value()));
 }
 
 void TSettingsWindow::OnAccuracyModeChanged()

@@ -5,12 +5,12 @@
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
 #include "gui/NumberFormat.h"
-#include "simulator/NumberParse.h"
 #include "simulator/Picking.h"
 #include "files/ScenarioReader.h"
 #include "files/ScenarioWriter.h"
 #include "simulator/RunSettings.h"
 #include "simulator/StepLockGuard.h"
+#include "simulator/ViewTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +78,13 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double So
 
 // The bodies with the simulated time they belong to; the caller holds the
 // driver's lock (or the driver is parked).
+std::int32_t SaturatedSum(std::int32_t A, std::int64_t B)
+{
+    const std::int64_t Sum = std::int64_t{A} + B;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(Sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
 TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
 {
     TBodySnapshot Snapshot = TakeSnapshot(*SystemThread->System());
@@ -97,7 +104,7 @@ TSimulation::TSimulation(TDriverStart Start, std::function<void()> BeforeConserv
     , ConservationWorker(std::move(BeforeConservationSum))
     , Own(StartRunSettings())
 {
-    ResetView(View);
+    ::ResetView(ViewState);
     // Loads "solsys.xgs" from the current folder and starts stepping at once,
     // or at the first Run.
     const bool Parked = Start == TDriverStart::Parked;
@@ -272,8 +279,7 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
 void TSimulation::Reset()
 {
     ChangeBodies([this](TGSystem&) { SystemThread->Pause(true, true); }, TResetPoint::Keep);
-    ResetView(View);
-    ShowSelectionState();
+    ResetView();
 }
 
 void TSimulation::OpenScenario(const std::string& FileName)
@@ -357,11 +363,11 @@ void TSimulation::DeleteSelectedBody()
     {
         TStepLockGuard Lock(SystemThread);
         TGSystem& System = *SystemThread->System();
-        if (!HasSelection(System, View))
+        if (!HasSelection(System, ViewState))
             return;
         Before = SnapshotWithTime(SystemThread);
-        const PMasseObjekt Body = System.GetObject(View.Selected);
-        System.Objects.Delete(View.Selected);
+        const PMasseObjekt Body = System.GetObject(ViewState.Selected);
+        System.Objects.Delete(ViewState.Selected);
         FreeObject(Body);
         // Before any new record can take the freed address and its trail.
         SystemThread->Trails().Follow(System.Objects);
@@ -369,14 +375,14 @@ void TSimulation::DeleteSelectedBody()
         Reference = TakeConservationInput(System);
     }
     RecordUndoStep(std::move(Before), std::move(Reference));
-    View.Selected = -1;
+    ViewState.Selected = -1;
     emit SelectedBodyDeleted();
     ShowSelectionState();
 }
 
 TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
 {
-    if (View.Selected == -1)
+    if (ViewState.Selected == -1)
         return TEditOutcome::NothingSelected;
     const std::optional<double>& Mass = Edit.Mass;
     const std::optional<double>& Diameter = Edit.Diameter;
@@ -388,7 +394,7 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
     {
         TStepLockGuard Lock(SystemThread);
         TGSystem& System = *SystemThread->System();
-        const int Index = View.Selected;
+        const int Index = ViewState.Selected;
         // An index can come to designate another body when bodies ahead of
         // it merge, so the name must still match.
         if (Index >= 0 && Index < System.GetCount() && System.GetObject(Index)->Name == Name) {
@@ -409,18 +415,14 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
     return Present ? TEditOutcome::Edited : TEditOutcome::BodyGone;
 }
 
-bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,
-                          std::int32_t Y1)
+bool TSimulation::ThrowIn(const TThrowInBody& New, std::int32_t Width, std::int32_t Height, std::int32_t X0,
+                          std::int32_t Y0, std::int32_t X1, std::int32_t Y1)
 {
-    // The texts are read before the record exists, so a refused number leaks nothing.
-    const std::string Name = ThrowInTexts.Name.toStdString();
     // A mass of 0 is refused by the system below, with its own message.
-    const double Mass = StrToFloat(ThrowInTexts.Mass);
-    const double Diameter = StrToFloat(ThrowInTexts.Diameter);
     const PMasseObjekt Body = NewObject();
-    Body->Name = Name;
-    Body->Mass = Mass;
-    Body->Diameter = Diameter;
+    Body->Name = New.Name;
+    Body->Mass = New.Mass;
+    Body->Diameter = New.Diameter;
     Body->Color = 0xFFFFFF;
     // The state to go back to is the one the body joins, so both happen
     // under one hold of the lock.
@@ -430,7 +432,8 @@ bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t 
     {
         TStepLockGuard Lock(SystemThread);
         Before = SnapshotWithTime(SystemThread);
-        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, X0, Y0, X1, Y1, Body);
+        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), ViewState, Width, Height, X0, Y0, X1, Y1,
+                            Body);
         if (Added) {
             SystemThread->Republish();
             Reference = TakeConservationInput(*SystemThread->System());
@@ -489,16 +492,16 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
 
 void TSimulation::ShowSelectedBody()
 {
-    if (View.Selected == -1)
+    if (ViewState.Selected == -1)
         return;
     bool Present = false;
     TBodyEditorTexts Texts;
     {
         TStepLockGuard Lock(SystemThread);
         const TGSystem& System = *SystemThread->System();
-        Present = HasSelection(System, View);
+        Present = HasSelection(System, ViewState);
         if (Present) {
-            const TMasseObjekt& Body = *System.GetObject(View.Selected);
+            const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
             Texts = {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass),
                      FormatGeneralLocale(Body.Diameter)};
         }
@@ -514,10 +517,10 @@ void TSimulation::ShowSelectedBody()
 void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
 {
     if (ResetPan) {
-        View.OffsetX = 0;
-        View.OffsetY = 0;
+        ViewState.OffsetX = 0;
+        ViewState.OffsetY = 0;
     }
-    View.Selected = Index;
+    ViewState.Selected = Index;
     ShowSelectionState();
 }
 
@@ -529,11 +532,11 @@ void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X
     double Diameter = 0.0;
     {
         TStepLockGuard Lock(SystemThread);
-        SelectNearest(SystemThread, View, Width, Height, X, Y);
+        SelectNearest(SystemThread, ViewState, Width, Height, X, Y);
         const TGSystem& System = *SystemThread->System();
-        Selected = HasSelection(System, View);
+        Selected = HasSelection(System, ViewState);
         if (Selected) {
-            const TMasseObjekt& Body = *System.GetObject(View.Selected);
+            const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
             Name = Body.Name;
             Mass = Body.Mass;
             Diameter = Body.Diameter;
@@ -544,11 +547,63 @@ void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X
     ShowSelectionState();
 }
 
+void TSimulation::PanBy(std::int64_t DX, std::int64_t DY)
+{
+    ViewState.OffsetX = SaturatedSum(ViewState.OffsetX, DX);
+    ViewState.OffsetY = SaturatedSum(ViewState.OffsetY, DY);
+}
+
+void TSimulation::CentreView()
+{
+    ViewState.OffsetX = 0;
+    ViewState.OffsetY = 0;
+}
+
+void TSimulation::ZoomIn()
+{
+    ViewState.OffsetX = RoundToInt32(ViewState.OffsetX / WheelFactor);
+    ViewState.OffsetY = RoundToInt32(ViewState.OffsetY / WheelFactor);
+    ViewState.Scale = ViewState.Scale / WheelFactor;
+}
+
+void TSimulation::ZoomOut()
+{
+    ViewState.OffsetX = RoundToInt32(ViewState.OffsetX * WheelFactor);
+    ViewState.OffsetY = RoundToInt32(ViewState.OffsetY * WheelFactor);
+    ViewState.Scale = ViewState.Scale * WheelFactor;
+}
+
+void TSimulation::SetScale(double PixelsPerAu)
+{
+    ViewState.Scale = PixelsPerAu;
+}
+
+void TSimulation::SetDiameterZoom(double Factor)
+{
+    ViewState.DiameterZoom = Factor;
+}
+
+void TSimulation::Fit(TFitReach Reach, std::int32_t Width, std::int32_t Height, const TFitMargins& Margins)
+{
+    // The bodies the picture shows: fitting never waits for a step.
+    const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
+    if (Reach == TFitReach::Motion)
+        FitViewToMotion(*Bodies, ViewState, Width, Height, Margins);
+    else
+        FitView(*Bodies, ViewState, Width, Height, Margins);
+}
+
+void TSimulation::ResetView()
+{
+    ::ResetView(ViewState);
+    ShowSelectionState();
+}
+
 void TSimulation::ShowSelectionState()
 {
     // From the published copy: a merge that moves the selection past the end
     // shows at the next picture, which reports it as well.
-    emit SelectionChanged(HasSelection(*SystemThread->Published(), View));
+    emit SelectionChanged(HasSelection(*SystemThread->Published(), ViewState));
 }
 
 void TSimulation::ReportSelection(bool Present)
@@ -564,7 +619,7 @@ void TSimulation::SetTimeStep(double Step)
 
 void TSimulation::Slower()
 {
-    if (PaceHeld && CalcsPerSecond > 0.0)
+    if (PaceHeld && Rate.CalcsPerSecond > 0.0)
         PaceTarget = PaceTarget * StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
@@ -579,7 +634,7 @@ void TSimulation::Slower()
 
 void TSimulation::Faster()
 {
-    if (PaceHeld && CalcsPerSecond > 0.0)
+    if (PaceHeld && Rate.CalcsPerSecond > 0.0)
         PaceTarget = PaceTarget / StepFactor;
     else
         SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
@@ -628,30 +683,36 @@ void TSimulation::Measure()
         // difference is no progress. The next call measures again; until then
         // the last rates stay.
         RatesForgotten = false;
-        LastElapsed = SystemThread->GetElapsedTime();
-        PrevElapsed = LastElapsed;
+        Rate.LastElapsed = SystemThread->GetElapsedTime();
+        Rate.PrevElapsed = Rate.LastElapsed;
         LastSteps = SystemThread->GetStepCount();
         emit Measured();
         return;
     }
-    PrevElapsed = LastElapsed;
-    LastElapsed = SystemThread->GetElapsedTime();
-    BridgedTime = LastElapsed - PrevElapsed;
+    Rate.PrevElapsed = Rate.LastElapsed;
+    Rate.LastElapsed = SystemThread->GetElapsedTime();
+    Rate.BridgedTime = Rate.LastElapsed - Rate.PrevElapsed;
     const std::uint64_t Steps = SystemThread->GetStepCount();
     const std::uint64_t StepsMade = Steps - LastSteps;
     LastSteps = Steps;
     const double TimeStep = SystemThread->GetTimeStep();
     if (SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
+        Rate.CalcsPerSecond = TimeStep == 0.0 ? 0.0 : Rate.BridgedTime / TimeStep;
     else
         // Counted: the other methods' steps vary in length (the adaptive
         // one's, and the last before a time limit), so no one step's length
         // divides the interval's time into its steps.
-        CalcsPerSecond = static_cast<double>(StepsMade);
+        Rate.CalcsPerSecond = static_cast<double>(StepsMade);
     // The other methods are paced by the driver's time limit instead.
-    if (PaceHeld && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        SystemThread->SetTimeStep(PaceTarget / CalcsPerSecond);
+    if (PaceHeld && Rate.CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
+        SystemThread->SetTimeStep(PaceTarget / Rate.CalcsPerSecond);
     emit Measured();
+}
+
+void TSimulation::ForceRates(double CalcsPerSecond, double BridgedTime)
+{
+    Rate.CalcsPerSecond = CalcsPerSecond;
+    Rate.BridgedTime = BridgedTime;
 }
 
 void TSimulation::ForgetRates()
@@ -675,7 +736,7 @@ void TSimulation::SetOverlay(const TOverlaySwitches& New)
 void TSimulation::SetThrowIn(bool Armed, const TBodyEditorTexts& Texts)
 {
     ThrowInArmed = Armed;
-    ThrowInTexts = Texts;
+    ThrowInFields = Texts;
 }
 
 void TSimulation::LeaveThrowInMode()
@@ -686,8 +747,9 @@ void TSimulation::LeaveThrowInMode()
 
 QStringList TSimulation::LinesOf(const TPublishedBodies& Bodies) const
 {
-    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime, Parked()),
-                         Switches.Lines);
+    return ::StatusLines(
+        ReadStatusValues(SystemThread, Bodies, ViewState, Rate.CalcsPerSecond, Rate.BridgedTime, Parked()),
+        Switches.Lines);
 }
 
 QStringList TSimulation::StatusLines()
@@ -706,7 +768,7 @@ TFrame TSimulation::TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCop
     // progress; it shows the last one finished.
     const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
     TFrame Frame;
-    Frame.Picture = TakePicture(*Bodies, Width, Height, View, Switches.Names);
+    Frame.Picture = TakePicture(*Bodies, Width, Height, ViewState, Switches.Names);
     Frame.Lines = LinesOf(*Bodies);
     if (Switches.Trails)
         Trails = Bodies->Trails; // reuses the memory of the last copy

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/TrailRecorder.h"
+#include "simulator/FitView.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -108,7 +109,6 @@ private:
     std::int32_t MouseX = 0;
     std::int32_t MouseY = 0;
 
-    enum class TFitReach { Now, Motion };
     void Fit(TFitReach Reach);
     void CreateComponents();
     void CreateShortcuts();

@@ -198,7 +198,7 @@ private slots:
         QFETCH(double, NewMass);
         QFETCH(double, NewDiameter);
         QFETCH(bool, Recorded);
-        Simulation->View.Selected = Selected;
+        Simulation->SelectBody(Selected, false);
         const auto Given = [](double Value) { return std::isnan(Value) ? std::nullopt : std::optional<double>(Value); };
         const TBodyEdit Edit{Name.toStdString(), Given(Mass), Given(Diameter)};
         QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Edit)), Outcome);
@@ -207,22 +207,24 @@ private slots:
         QCOMPARE(Simulation->History().CanUndo(), Recorded);
     }
 
-    void ThrowInUsesTheArmedTexts()
+    // The texts wait for the main window, which reads the body from them
+    // when the drag ends (its refusals: MainWindowMouseTest).
+    void ThrowInKeepsTheArmedTexts()
     {
         Simulation->SetThrowIn(true, {QStringLiteral("Neu"), QStringLiteral("3"), QStringLiteral("1e6")});
         QVERIFY(Simulation->ThrowInMode());
-        QVERIFY(Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        QCOMPARE(Simulation->ThrowInTexts().Name, QStringLiteral("Neu"));
+        QCOMPARE(Simulation->ThrowInTexts().Mass, QStringLiteral("3"));
+        QCOMPARE(Simulation->ThrowInTexts().Diameter, QStringLiteral("1e6"));
+        QVERIFY(Simulation->ThrowIn({"Neu", 3.0, 1e6}, Box, Box, 10, 10, 20, 10));
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Neu"));
         QCOMPARE(System().GetObject(2)->Mass, 3.0);
         QVERIFY(Simulation->History().CanUndo());
 
-        // Refused by the system: no step; refused as a number: no body either.
+        // Refused by the system: no body, no step.
         Simulation->ClearHistory();
-        Simulation->SetThrowIn(true, {QStringLiteral("Null"), QStringLiteral("0"), QStringLiteral("1e6")});
-        QVERIFY(!Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
-        Simulation->SetThrowIn(true, {QStringLiteral("Falsch"), QStringLiteral("x"), QStringLiteral("1e6")});
-        QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        QVERIFY(!Simulation->ThrowIn({"Null", 0.0, 1e6}, Box, Box, 10, 10, 20, 10));
         QCOMPARE(System().GetCount(), 3);
         QVERIFY(!Simulation->History().CanUndo());
     }
@@ -286,11 +288,11 @@ private slots:
     {
         TGSystemThread* Driver = Simulation->Driver();
         const double Step = Driver->GetTimeStep();
-        Simulation->LastElapsed = Driver->GetElapsedTime() - 10.0 * Step;
+        Simulation->ForceLastMeasure(Driver->GetElapsedTime() - 10.0 * Step);
         Simulation->HoldTimePerSecond(20.0 * Step);
         Simulation->Measure();
-        QCOMPARE(Simulation->BridgedTime, 10.0 * Step);
-        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 10.0 * Step);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 10.0);
         Driver->RunSteps(1); // a new step takes effect with the next step
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step);
         Simulation->Faster();
@@ -299,8 +301,8 @@ private slots:
         // A jump of the time is no progress: the rates stay one tick.
         Simulation->Reset();
         Simulation->Measure();
-        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
-        QCOMPARE(Simulation->LastElapsed, Driver->GetElapsedTime());
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->Rates().LastElapsed, Driver->GetElapsedTime());
 
         Simulation->EndTimePerSecond();
         Simulation->Slower();
@@ -377,9 +379,9 @@ private slots:
         QTRY_COMPARE(Driver->GetElapsedTime(), 14.0);
         QCOMPARE(Driver->GetTimeStep(), 1.0);
         // A tick does not re-size the step of these methods.
-        Simulation->LastElapsed = 0.0;
+        Simulation->ForceLastMeasure(0.0);
         Simulation->Measure();
-        QVERIFY(Simulation->CalcsPerSecond > 0.0);
+        QVERIFY(Simulation->Rates().CalcsPerSecond > 0.0);
         Simulation->Run();
         Simulation->AdvancePace(0.1);
         QTRY_COMPARE(Driver->GetElapsedTime(), 18.0);
@@ -675,8 +677,8 @@ private slots:
         QTRY_COMPARE(Driver->GetElapsedTime(), 25.0);
         QTRY_COMPARE(Driver->GetTimeStep(), 5.0);
         Simulation->Measure();
-        QCOMPARE(Simulation->CalcsPerSecond, 3.0);
-        QCOMPARE(Simulation->BridgedTime, 25.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 3.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 25.0);
         const QStringList Lines = Simulation->StatusLines();
         QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 10.00"));
         QCOMPARE(Lines.at(3), QStringLiteral("Berechnungen/sec: 3"));

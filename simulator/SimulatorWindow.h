@@ -1,8 +1,7 @@
 // The main window: the toolbar, the view of the bodies and the two timers.
-// It wires them to the simulation it receives (Simulation.h); the drawing, the
-// transform and the fit it uses are free functions (DrawSystem.h,
-// ViewTransform.h, FitView.h). The settings and data table windows it only
-// shows.
+// It wires them to the simulation it receives (Simulation.h), whose commands
+// pan, zoom and fit the view; the drawing it uses is free functions
+// (DrawSystem.h). The settings and data table windows it only shows.
 #pragma once
 
 #include "engine/TrailRecorder.h"

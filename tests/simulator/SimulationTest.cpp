@@ -207,6 +207,54 @@ private slots:
         QCOMPARE(Simulation->History().CanUndo(), Recorded);
     }
 
+    // The view's commands: a pan held to the offsets' range (never wrapping
+    // round to the other side), a notch out and back in about the followed
+    // point, and the start's view back with nothing selected.
+    void ViewCommands()
+    {
+        constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+        constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t Far = std::int64_t{1} << 40;
+        Simulation->PanBy(5, -7);
+        QCOMPARE(Simulation->View().OffsetX, 5);
+        QCOMPARE(Simulation->View().OffsetY, -7);
+        Simulation->PanBy(Far, -Far);
+        QCOMPARE(Simulation->View().OffsetX, Most);
+        QCOMPARE(Simulation->View().OffsetY, Least);
+        Simulation->PanBy(1, -1);
+        QCOMPARE(Simulation->View().OffsetX, Most);
+        QCOMPARE(Simulation->View().OffsetY, Least);
+        Simulation->PanBy(-1, 1);
+        QCOMPARE(Simulation->View().OffsetX, Most - 1);
+        QCOMPARE(Simulation->View().OffsetY, Least + 1);
+        Simulation->CentreView();
+        QCOMPARE(Simulation->View().OffsetX, 0);
+        QCOMPARE(Simulation->View().OffsetY, 0);
+
+        Simulation->PanBy(10, -10);
+        Simulation->ZoomOut();
+        QCOMPARE(Simulation->View().OffsetX, 8);
+        QCOMPARE(Simulation->View().OffsetY, -8);
+        QCOMPARE(Simulation->View().Scale, 100.0 * WheelFactor);
+        Simulation->ZoomIn();
+        QCOMPARE(Simulation->View().OffsetX, 10);
+        QCOMPARE(Simulation->View().Scale, 100.0 * WheelFactor / WheelFactor);
+
+        Simulation->SetScale(3.0);
+        Simulation->SetDiameterZoom(7.0);
+        Simulation->SelectBody(1, false);
+        QSignalSpy Selection(Simulation, &TSimulation::SelectionChanged);
+        Simulation->ResetView();
+        const TView Start;
+        QCOMPARE(Simulation->View().OffsetX, Start.OffsetX);
+        QCOMPARE(Simulation->View().OffsetY, Start.OffsetY);
+        QCOMPARE(Simulation->View().Scale, Start.Scale);
+        QCOMPARE(Simulation->View().DiameterZoom, Start.DiameterZoom);
+        QCOMPARE(Simulation->SelectedBody(), -1);
+        QCOMPARE(Selection.size(), 1);
+        QCOMPARE(Selection.first().first().toBool(), false);
+    }
+
     // The texts wait for the main window, which reads the body from them
     // when the drag ends (its refusals: MainWindowMouseTest).
     void ThrowInKeepsTheArmedTexts()

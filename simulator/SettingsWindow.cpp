@@ -410,7 +410,10 @@ void TSettingsWindow::ConnectHandlers()
 void TSettingsWindow::ConnectSimulation()
 {
     connect(&Simulation, &TSimulation::SelectionChanged, DeleteButton, &QPushButton::setEnabled);
-    connect(&Simulation, &TSimulation::BodyPicked, this, &TSettingsWindow::LoadBodyIntoEditor);
+    connect(&Simulation, &TSimulation::BodyPicked, this, [this](const TBodyValues& Body) {
+        LoadBodyIntoEditor(
+            {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass), FormatGeneralLocale(Body.Diameter)});
+    });
     connect(&Simulation, &TSimulation::SelectedBodyDeleted, this, &TSettingsWindow::ForgetEditedBody);
     // Escape in the main window: released as by a click, so that an edit
     // that was refused is tried again.

@@ -4,7 +4,6 @@
 #include "files/Checkpoint.h"
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
-#include "gui/NumberFormat.h"
 #include "simulator/Picking.h"
 #include "files/ScenarioReader.h"
 #include "files/ScenarioWriter.h"
@@ -415,7 +414,7 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
     return Present ? TEditOutcome::Edited : TEditOutcome::BodyGone;
 }
 
-bool TSimulation::ThrowIn(const TThrowInBody& New, std::int32_t Width, std::int32_t Height, std::int32_t X0,
+bool TSimulation::ThrowIn(const TBodyValues& New, std::int32_t Width, std::int32_t Height, std::int32_t X0,
                           std::int32_t Y0, std::int32_t X1, std::int32_t Y1)
 {
     // A mass of 0 is refused by the system below, with its own message.
@@ -495,21 +494,20 @@ void TSimulation::ShowSelectedBody()
     if (ViewState.Selected == -1)
         return;
     bool Present = false;
-    TBodyEditorTexts Texts;
+    TBodyValues Values;
     {
         TStepLockGuard Lock(SystemThread);
         const TGSystem& System = *SystemThread->System();
         Present = HasSelection(System, ViewState);
         if (Present) {
             const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
-            Texts = {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass),
-                     FormatGeneralLocale(Body.Diameter)};
+            Values = {Body.Name, Body.Mass, Body.Diameter};
         }
     }
     // The editor shows what the body has now, so that its button does not
     // apply the undone value again.
     if (Present)
-        emit BodyPicked(Texts);
+        emit BodyPicked(Values);
     else
         emit SelectedBodyDeleted();
 }
@@ -527,9 +525,7 @@ void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
 void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y)
 {
     bool Selected = false;
-    std::string Name;
-    double Mass = 0.0;
-    double Diameter = 0.0;
+    TBodyValues Values;
     {
         TStepLockGuard Lock(SystemThread);
         SelectNearest(SystemThread, ViewState, Width, Height, X, Y);
@@ -537,13 +533,11 @@ void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X
         Selected = HasSelection(System, ViewState);
         if (Selected) {
             const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
-            Name = Body.Name;
-            Mass = Body.Mass;
-            Diameter = Body.Diameter;
+            Values = {Body.Name, Body.Mass, Body.Diameter};
         }
     }
     if (Selected)
-        emit BodyPicked({QString::fromStdString(Name), FormatGeneralLocale(Mass), FormatGeneralLocale(Diameter)});
+        emit BodyPicked(Values);
     ShowSelectionState();
 }
 

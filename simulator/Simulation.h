@@ -14,9 +14,9 @@
 // the next.
 //
 // Its state is read through accessors and changed only by its commands: the
-// view, the pace, the rates and the undo history included. It takes numbers,
-// never typed text: the windows read their fields and tell a person when
-// they refuse one.
+// view, the pace, the rates and the undo history included. It takes and
+// gives numbers, never the texts of a field: the windows read and fill their
+// fields and tell a person when they refuse one.
 //
 // Locking: a command holds the driver's step lock for no longer than its
 // access to the bodies; it neither shows a dialog nor waits for one.
@@ -63,8 +63,9 @@ struct TBodyEditorTexts {
     QString Diameter;
 };
 
-// A body to throw in, as the main window read it from the editor's texts.
-struct TThrowInBody {
+// A body's name and numbers: what the editor shows of a chosen body, and a
+// body to throw in as the main window read it from the editor's texts.
+struct TBodyValues {
     std::string Name;
     double Mass = 0.0;
     double Diameter = 0.0;
@@ -193,7 +194,7 @@ public:
     TEditOutcome EditSelectedBody(const TBodyEdit& Edit);
     // Body, dragged from (X0, Y0) to (X1, Y1) in a paint box of Width x
     // Height; false when the system refuses it.
-    bool ThrowIn(const TThrowInBody& Body, std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,
+    bool ThrowIn(const TBodyValues& Body, std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,
                  std::int32_t X1, std::int32_t Y1);
     // One step back or forward in what was done to the bodies; paused after.
     void Undo();
@@ -313,8 +314,8 @@ public:
 signals:
     void PausedChanged();
     void SelectionChanged(bool Present);
-    // A click in the view chose this body.
-    void BodyPicked(const TBodyEditorTexts& Texts);
+    // A click in the view chose this body, or an undo step changed it.
+    void BodyPicked(const TBodyValues& Body);
     void SelectedBodyDeleted();
     // ChangeBodies or an undo step put other bodies in place.
     void BodiesReplaced();
@@ -337,7 +338,7 @@ private:
     // the readout under the hold of the lock that made it.
     void RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After = std::nullopt);
     void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
-    // The selected body's texts for the editor (BodyPicked), or that it is gone.
+    // The selected body for the editor (BodyPicked), or that it is gone.
     void ShowSelectedBody();
     // The status lines without the readout, for these bodies.
     QStringList LinesOf(const TPublishedBodies& Bodies) const;

@@ -443,7 +443,7 @@ void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std
         // Read when the drag ends, before anything is thrown in: a refused
         // number reaches the error dialog and changes nothing.
         const TBodyEditorTexts& Texts = Simulation.ThrowInTexts();
-        const TThrowInBody Body{Texts.Name.toStdString(), StrToFloat(Texts.Mass), StrToFloat(Texts.Diameter)};
+        const TBodyValues Body{Texts.Name.toStdString(), StrToFloat(Texts.Mass), StrToFloat(Texts.Diameter)};
         if (!Simulation.ThrowIn(Body, Width, Height, MouseX, MouseY, X, Y))
             ShowMessage(tr("Neue Masse konnte nicht hinzugefügt werden!"));
         return;

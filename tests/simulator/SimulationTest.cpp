@@ -4,7 +4,6 @@
 #include "files/Checkpoint.h"
 #include "driver/GSystemThread.h"
 #include "tests/common/MakeBody.h"
-#include "gui/NumberFormat.h"
 #include "simulator/SessionAutosave.h"
 #include "simulator/Simulation.h"
 #include "tests/simulator/TestMain.h"
@@ -21,7 +20,7 @@
 #include <limits>
 #include <stdexcept>
 
-Q_DECLARE_METATYPE(TBodyEditorTexts)
+Q_DECLARE_METATYPE(TBodyValues)
 
 namespace {
 
@@ -59,7 +58,7 @@ class SimulationTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { qRegisterMetaType<TBodyEditorTexts>(); }
+    void initTestCase() { qRegisterMetaType<TBodyValues>(); }
 
     void init()
     {
@@ -300,9 +299,10 @@ private slots:
         Simulation->PickAt(Box, Box, Box / 2, Box / 2);
         QCOMPARE(Simulation->SelectedBody(), 0);
         QCOMPARE(Picked.size(), 1);
-        const auto Texts = Picked.first().first().value<TBodyEditorTexts>();
-        QCOMPARE(Texts.Name, QStringLiteral("A"));
-        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        const auto Body = Picked.first().first().value<TBodyValues>();
+        QCOMPARE(Body.Name, std::string("A"));
+        QCOMPARE(Body.Mass, 4.0);
+        QCOMPARE(Body.Diameter, 1.0);
         QCOMPARE(Selection.last().first().toBool(), true);
 
         Simulation->DeleteSelectedBody();
@@ -743,9 +743,9 @@ private slots:
         QCOMPARE(Simulation->EditSelectedBody({"A", 9.0, 1.0}), TEditOutcome::Edited);
         Simulation->Undo();
         QCOMPARE(Picked.size(), 1);
-        const auto Texts = Picked.at(0).at(0).value<TBodyEditorTexts>();
-        QCOMPARE(Texts.Name, QStringLiteral("A"));
-        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        const auto Body = Picked.at(0).at(0).value<TBodyValues>();
+        QCOMPARE(Body.Name, std::string("A"));
+        QCOMPARE(Body.Mass, 4.0);
         QCOMPARE(Gone.size(), 0);
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 1});
         Simulation->SelectBody(1, false);

@@ -514,10 +514,8 @@ void TSimulation::ShowSelectedBody()
 
 void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
 {
-    if (ResetPan) {
-        ViewState.OffsetX = 0;
-        ViewState.OffsetY = 0;
-    }
+    if (ResetPan)
+        CentreView();
     ViewState.Selected = Index;
     ShowSelectionState();
 }

@@ -167,6 +167,12 @@ private slots:
                                                << "1,5"
                                                << "ErrorBox"
                                                << "\"1,5\" is an invalid float";
+        // The mass is read first: its refusal is the one shown.
+        QTest::newRow("neither a number") << "Komet"
+                                          << "abc"
+                                          << "1,5"
+                                          << "ErrorBox"
+                                          << "\"abc\" is an invalid float";
     }
     void RefusedThrowIn()
     {
@@ -178,7 +184,9 @@ private slots:
         UseBodies([](TGSystem& S) { AddBody(S, "Sonne", 0, 0); });
         ArmThrowIn(Name, Mass, Diameter);
         TModalCatcher Catcher;
-        QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(Catcher.Messages.isEmpty()); // the texts are read when the drag ends
+        QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(Catcher.Boxes, QStringList{Box});
         QCOMPARE(Catcher.Messages, QStringList{Message});
         QCOMPARE(System().GetCount(), 1);

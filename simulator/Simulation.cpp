@@ -1,3 +1,7 @@
+// TSimulation: the bodies and every change to them, the scenarios, the undo
+// steps, the picture and status lines, the conservation readout and the run
+// settings. Its view is in SimulationView.cpp, its pace and rates in
+// SimulationPace.cpp.
 #include "simulator/Simulation.h"
 
 #include "simulator/ConservationLines.h"
@@ -9,18 +13,13 @@
 #include "files/ScenarioWriter.h"
 #include "simulator/RunSettings.h"
 #include "simulator/StepLockGuard.h"
-#include "simulator/ViewTransform.h"
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
 namespace {
-
-constexpr double StepFactor = 0.8; // one step slower; faster divides by it
 
 // The step the status line shows. Parked, the step the next one will take
 // (new settings show at once, not after the first step). Running, the
@@ -77,13 +76,6 @@ TConservationInput ConservationInputOf(const TPublishedBodies& Bodies, double So
 
 // The bodies with the simulated time they belong to; the caller holds the
 // driver's lock (or the driver is parked).
-std::int32_t SaturatedSum(std::int32_t A, std::int64_t B)
-{
-    const std::int64_t Sum = std::int64_t{A} + B;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(Sum, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
 TBodySnapshot SnapshotWithTime(TGSystemThread* SystemThread)
 {
     TBodySnapshot Snapshot = TakeSnapshot(*SystemThread->System());
@@ -512,206 +504,10 @@ void TSimulation::ShowSelectedBody()
         emit SelectedBodyDeleted();
 }
 
-void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
-{
-    if (ResetPan)
-        CentreView();
-    ViewState.Selected = Index;
-    ShowSelectionState();
-}
-
-void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y)
-{
-    bool Selected = false;
-    TBodyValues Values;
-    {
-        TStepLockGuard Lock(SystemThread);
-        SelectNearest(SystemThread, ViewState, Width, Height, X, Y);
-        const TGSystem& System = *SystemThread->System();
-        Selected = HasSelection(System, ViewState);
-        if (Selected) {
-            const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
-            Values = {Body.Name, Body.Mass, Body.Diameter};
-        }
-    }
-    if (Selected)
-        emit BodyPicked(Values);
-    ShowSelectionState();
-}
-
-void TSimulation::PanBy(std::int64_t DX, std::int64_t DY)
-{
-    ViewState.OffsetX = SaturatedSum(ViewState.OffsetX, DX);
-    ViewState.OffsetY = SaturatedSum(ViewState.OffsetY, DY);
-}
-
-void TSimulation::CentreView()
-{
-    ViewState.OffsetX = 0;
-    ViewState.OffsetY = 0;
-}
-
-void TSimulation::ZoomIn()
-{
-    ViewState.OffsetX = RoundToInt32(ViewState.OffsetX / WheelFactor);
-    ViewState.OffsetY = RoundToInt32(ViewState.OffsetY / WheelFactor);
-    ViewState.Scale = ViewState.Scale / WheelFactor;
-}
-
-void TSimulation::ZoomOut()
-{
-    ViewState.OffsetX = RoundToInt32(ViewState.OffsetX * WheelFactor);
-    ViewState.OffsetY = RoundToInt32(ViewState.OffsetY * WheelFactor);
-    ViewState.Scale = ViewState.Scale * WheelFactor;
-}
-
-void TSimulation::SetScale(double PixelsPerAu)
-{
-    ViewState.Scale = PixelsPerAu;
-}
-
-void TSimulation::SetDiameterZoom(double Factor)
-{
-    ViewState.DiameterZoom = Factor;
-}
-
-void TSimulation::Fit(TFitReach Reach, std::int32_t Width, std::int32_t Height, const TFitMargins& Margins)
-{
-    // The bodies the picture shows: fitting never waits for a step.
-    const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
-    if (Reach == TFitReach::Motion)
-        FitViewToMotion(*Bodies, ViewState, Width, Height, Margins);
-    else
-        FitView(*Bodies, ViewState, Width, Height, Margins);
-}
-
-void TSimulation::ResetView()
-{
-    ::ResetView(ViewState);
-    ShowSelectionState();
-}
-
-void TSimulation::ShowSelectionState()
-{
-    // From the published copy: a merge that moves the selection past the end
-    // shows at the next picture, which reports it as well.
-    emit SelectionChanged(HasSelection(*SystemThread->Published(), ViewState));
-}
-
-void TSimulation::ReportSelection(bool Present)
-{
-    emit SelectionChanged(Present);
-}
-
-void TSimulation::SetTimeStep(double Step)
-{
-    SystemThread->SetTimeStep(Step);
-    Own.TimeStep = Step;
-}
-
-void TSimulation::Slower()
-{
-    if (PaceHeld && Rate.CalcsPerSecond > 0.0)
-        PaceTarget = PaceTarget * StepFactor;
-    else
-        SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
-    // On the person's own settings the buttons change them; on a
-    // scenario's, only what runs now.
-    if (OwnInForce) {
-        Own.TimeStep = SystemThread->GetRequestedTimeStep();
-        if (PaceHeld)
-            Own.TimePerSecond = PaceTarget;
-    }
-}
-
-void TSimulation::Faster()
-{
-    if (PaceHeld && Rate.CalcsPerSecond > 0.0)
-        PaceTarget = PaceTarget / StepFactor;
-    else
-        SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
-    if (OwnInForce) {
-        Own.TimeStep = SystemThread->GetRequestedTimeStep();
-        if (PaceHeld)
-            Own.TimePerSecond = PaceTarget;
-    }
-}
-
-void TSimulation::EndTimePerSecond()
-{
-    EndPace();
-    Own.TimePerSecond = 0.0;
-}
-
-void TSimulation::HoldTimePerSecond(double Target)
-{
-    HoldPace(Target);
-    Own.TimePerSecond = Target;
-}
-
-void TSimulation::EndPace()
-{
-    PaceHeld = false;
-    RestartPace();
-}
-
-void TSimulation::HoldPace(double Target)
-{
-    PaceTarget = Target;
-    PaceHeld = true;
-    RestartPace();
-}
-
 void TSimulation::SetThreadCount(std::int32_t Count)
 {
     SystemThread->SetThreadCount(Count);
     emit ThreadCountChanged(Count);
-}
-
-void TSimulation::Measure()
-{
-    if (RatesForgotten) {
-        // The time jumped since the last call (a reset, a load, an undo): the
-        // difference is no progress. The next call measures again; until then
-        // the last rates stay.
-        RatesForgotten = false;
-        Rate.LastElapsed = SystemThread->GetElapsedTime();
-        Rate.PrevElapsed = Rate.LastElapsed;
-        LastSteps = SystemThread->GetStepCount();
-        emit Measured();
-        return;
-    }
-    Rate.PrevElapsed = Rate.LastElapsed;
-    Rate.LastElapsed = SystemThread->GetElapsedTime();
-    Rate.BridgedTime = Rate.LastElapsed - Rate.PrevElapsed;
-    const std::uint64_t Steps = SystemThread->GetStepCount();
-    const std::uint64_t StepsMade = Steps - LastSteps;
-    LastSteps = Steps;
-    const double TimeStep = SystemThread->GetTimeStep();
-    if (SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        Rate.CalcsPerSecond = TimeStep == 0.0 ? 0.0 : Rate.BridgedTime / TimeStep;
-    else
-        // Counted: the other methods' steps vary in length (the adaptive
-        // one's, and the last before a time limit), so no one step's length
-        // divides the interval's time into its steps.
-        Rate.CalcsPerSecond = static_cast<double>(StepsMade);
-    // The other methods are paced by the driver's time limit instead.
-    if (PaceHeld && Rate.CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        SystemThread->SetTimeStep(PaceTarget / Rate.CalcsPerSecond);
-    emit Measured();
-}
-
-void TSimulation::ForceRates(double CalcsPerSecond, double BridgedTime)
-{
-    Rate.CalcsPerSecond = CalcsPerSecond;
-    Rate.BridgedTime = BridgedTime;
-}
-
-void TSimulation::ForgetRates()
-{
-    RatesForgotten = true;
-    // Nor is it owed the time up to a limit set before the jump.
-    RestartPace();
 }
 
 void TSimulation::SetOverlay(const TOverlaySwitches& New)
@@ -875,42 +671,6 @@ void TSimulation::SetTolerance(double Value)
 double TSimulation::Tolerance() const
 {
     return SystemThread->GetTolerance();
-}
-
-void TSimulation::AdvancePace(double RealSeconds)
-{
-    // A parked driver is owed no simulated time for the real time it rests.
-    if (Parked())
-        return;
-    UpdatePaceLimit(RealSeconds);
-}
-
-bool TSimulation::PacedByLimit() const
-{
-    return PaceHeld && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
-}
-
-void TSimulation::RestartPace()
-{
-    constexpr double None = std::numeric_limits<double>::infinity();
-    const double Limit = PacedByLimit() ? SystemThread->GetElapsedTime() : None;
-    if (SystemThread->GetTimeLimit() != Limit)
-        SystemThread->SetTimeLimit(Limit);
-}
-
-void TSimulation::UpdatePaceLimit(double RealSeconds)
-{
-    if (!PacedByLimit()) {
-        RestartPace();
-        return;
-    }
-    const double Elapsed = SystemThread->GetElapsedTime();
-    const double Limit = SystemThread->GetTimeLimit();
-    // On from where the last tick asked for, or from now when the time
-    // jumped past it (an undo, a load); a driver that falls behind is asked
-    // for no more than a second's worth ahead of where it is.
-    const double From = std::isfinite(Limit) ? std::max(Limit, Elapsed) : Elapsed;
-    SystemThread->SetTimeLimit(std::min(From + PaceTarget * RealSeconds, Elapsed + PaceTarget));
 }
 
 TScenarioSettings TSimulation::SettingsInForce() const

@@ -15,8 +15,10 @@
 //
 // Its state is read through accessors and changed only by its commands: the
 // view, the pace, the rates and the undo history included. It takes and
-// gives numbers, never the texts of a field: the windows read and fill their
-// fields and tell a person when they refuse one.
+// gives numbers and parses or formats no field's text: the windows read and
+// fill their fields and tell a person when they refuse one. The editor's
+// throw-in texts it only keeps for the main window, which reads them when a
+// drag ends.
 //
 // Locking: a command holds the driver's step lock for no longer than its
 // access to the bodies; it neither shows a dialog nor waits for one.

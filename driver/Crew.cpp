@@ -128,8 +128,10 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
+    // A work phase is short, and workers asleep since the last phase wake
+    // into it late: cut fine, they take what the driver has not reached yet.
     const bool Fine = Ranges > 1 && !Input.SplitEverything &&
-                      ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
+                      ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine || Phase == TCalcPhase::Work);
     TCalcOrder Base{Phase, 0, 0, Dt, &System, 0, Rules.RangeHooks(), Tree};
     Base.Work = Work;
     if (Fine) {

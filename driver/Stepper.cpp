@@ -123,12 +123,13 @@ void TStepper::RunRanges(std::int32_t Count, const TRangeWork& Work)
         std::rethrow_exception(Error);
 }
 
-// With the tree's forces (many bodies) the bodies without a merge partner
-// are looked for on the crew; the exact forces' steps keep their phases.
+// After the tree's forces the contact pass starts at the first body the tree
+// gave a merge partner (mostly none): a pass over every record costs a
+// many-body step more than its merges.
 void TStepper::ResolveContacts()
 {
-    if (TreeStep)
-        System.ResolveContacts(*this);
+    if (TreeForces)
+        System.ResolveContacts(Tree.FirstPartner());
     else
         System.ResolveContacts();
 }
@@ -169,6 +170,7 @@ std::exception_ptr TStepper::PhasedStep(double Dt)
 std::exception_ptr TStepper::ForcePhase(double Dt, TBodyRange Bodies)
 {
     bool Built = false;
+    TreeForces = false;
     std::exception_ptr Error = Captured([&] {
         Built = TreeStep && Tree.Build(System.Objects, TreeTheta, System.SofteningSquared(), *this);
         if (!Built)
@@ -176,6 +178,7 @@ std::exception_ptr TStepper::ForcePhase(double Dt, TBodyRange Bodies)
     });
     if (Error)
         return Error;
+    TreeForces = Built;
     Error = Crew.RunPhase(TCalcPhase::Forces, Dt, System, Bodies, Built ? &Tree : nullptr);
     // A share whose processes claim ranges as they go hands out more until
     // none is left; what the first range read serves them all.

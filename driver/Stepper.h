@@ -113,6 +113,7 @@ private:
     TWisdomHolman WisdomHolman;
     // The forces of the step in progress, and the tree.
     bool TreeStep = false;
+    bool TreeForces = false; // the last force phase's came from the tree
     double TreeTheta = DefaultTheta;
     TForceTree Tree;
 };

@@ -41,6 +41,11 @@ thread_local TScratch Scratch;
 TForceTree::TForceTree() : Data(std::make_unique<TData>()) { }
 TForceTree::~TForceTree() = default;
 
+std::int32_t TForceTree::FirstPartner() const
+{
+    return Ready ? Data->FirstPartner.load(std::memory_order_relaxed) : 0;
+}
+
 std::int32_t TForceTree::CellCount() const
 {
     return Ready ? static_cast<std::int32_t>(Data->Nodes.size()) : 0;
@@ -152,14 +157,19 @@ void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::
             }
         }
 
+        std::int32_t First = T.Bodies;
         for (std::int32_t I = 0; I < Count; ++I) {
             const auto K = static_cast<std::size_t>(Begin) + static_cast<std::size_t>(I);
             TMasseObjekt& Body = *Objects[T.Order[K]];
+            if (S.Partner[static_cast<std::size_t>(I)] >= 0)
+                First = std::min(First, T.Order[K]);
             const double Pull = T.M[K] * GravityConstant;
             Body.ForceX = S.Ax[static_cast<std::size_t>(I)] * Pull;
             Body.ForceY = S.Ay[static_cast<std::size_t>(I)] * Pull;
             const std::int32_t P = S.Partner[static_cast<std::size_t>(I)];
             Body.MergePartner = P >= 0 ? Objects[P] : nullptr;
         }
+        for (std::int32_t Seen = T.FirstPartner.load(std::memory_order_relaxed);
+             First < Seen && !T.FirstPartner.compare_exchange_weak(Seen, First, std::memory_order_relaxed);) { }
     }
 }

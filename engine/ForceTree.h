@@ -88,6 +88,11 @@ public:
     // ForceY and MergePartner, so ranges run at once.
     void ForcesRange(const TBodyList& Objects, std::int32_t Start, std::int32_t End) const;
 
+    // The lowest list index of a body that ForcesRange gave a merge partner
+    // since the last build, or the body count: the contact pass need not
+    // look at the bodies before it (TGSystem::ResolveContacts).
+    std::int32_t FirstPartner() const;
+
     // Cells of the last build (measurements).
     std::int32_t CellCount() const;
 

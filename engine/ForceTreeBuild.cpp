@@ -490,6 +490,7 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta, double SofteningS
     T.Theta2 = Theta * Theta;
     T.Soft2 = SofteningSquared;
     T.Arrange(Objects, Runner);
+    T.FirstPartner.store(T.Bodies, std::memory_order_relaxed);
     // Every subtree's cells and groups in place, in tree order.
     std::int32_t Cells = static_cast<std::int32_t>(T.Nodes.size()), Groups = 0;
     for (TData::TTask& Task : T.Tasks) {

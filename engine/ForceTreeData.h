@@ -6,6 +6,7 @@
 #include "engine/ForceTree.h"
 #include "engine/RangeRunner.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct TForceTree::TData {
     std::vector<double> X, Y, M, D;
     std::vector<TNode> Nodes;
     std::vector<std::int32_t> Groups; // in tree order
+    // ForcesRange's ranges run at once: the lowest of their bodies with a
+    // merge partner (the minimum, whoever comes first).
+    mutable std::atomic<std::int32_t> FirstPartner{0};
 
     // The build's scratch, sized with the body count.
     std::int32_t BlockSize = 0;

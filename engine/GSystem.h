@@ -12,7 +12,6 @@
 #include "engine/GravityCopies.h"
 #include "engine/MasseObjekt.h"
 #include "engine/MergeLog.h"
-#include "engine/RangeRunner.h"
 #include "engine/ScenarioSettings.h"
 
 #include <atomic>
@@ -72,9 +71,8 @@ public:
     void CalcStep(double TimeStep);
     void CalcForcesSlice(std::int32_t Start, std::int32_t Stride);
     void ResolveContacts();
-    // The same, the bodies without a merge partner looked for in ranges
-    // that Runner may share out: the merges start at the first body with one.
-    void ResolveContacts(TRangeRunner& Runner);
+    // The same where no body before First has a merge partner.
+    void ResolveContacts(std::int32_t First);
     void MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep);
     // The phased step by contiguous ranges instead of slices, with the same
     // results: the forces and merge partners (or the motion) of the bodies

@@ -85,21 +85,10 @@ void TGSystem::ResolveContacts()
     ReferenceResolveContacts(*this);
 }
 
-void TGSystem::ResolveContacts(TRangeRunner& Runner)
+void TGSystem::ResolveContacts(std::int32_t First)
 {
     Copies.Prepared = false;
-    // Merges are rare: mostly no body has a partner, and the pass over the
-    // records costs more than the merges.
-    std::atomic<std::int32_t> First{Objects.Count()};
-    RunRanges(Runner, Objects.Count(), [&](std::int32_t Begin, std::int32_t End) {
-        for (std::int32_t I = Begin; I < End; ++I)
-            if (Objects[I]->MergePartner != nullptr) {
-                std::int32_t Seen = First.load(std::memory_order_relaxed);
-                while (I < Seen && !First.compare_exchange_weak(Seen, I, std::memory_order_relaxed)) { }
-                return;
-            }
-    });
-    ReferenceResolveContacts(*this, First.load(std::memory_order_relaxed));
+    ReferenceResolveContacts(*this, First);
 }
 
 void TGSystem::MoveSlice(std::int32_t Start, std::int32_t Stride, double TimeStep)

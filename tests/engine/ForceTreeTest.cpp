@@ -163,10 +163,19 @@ TEST(ForceTree, ContactsAreThoseOfAllPairs)
     for (const TContactScene& Scene : ContactScenes) {
         auto System = Scene.Make();
         const TForces E = Exact(*System);
-        const TForces T = Tree(*System, DefaultTheta);
+        // In two ranges, as threads would compute them.
+        TForceTree Search;
+        ASSERT_TRUE(Search.Build(System->Objects, DefaultTheta));
+        const std::int32_t Count = System->GetCount();
+        Search.ForcesRange(System->Objects, Count / 3, Count);
+        Search.ForcesRange(System->Objects, 0, Count / 3);
+        const TForces T = Take(*System);
         const auto Touching = std::count_if(E.Partner.begin(), E.Partner.end(), [](std::int32_t P) { return P >= 0; });
         EXPECT_EQ(Touching > 0, Scene.Touching) << Scene.Name;
         EXPECT_EQ(T.Partner, E.Partner) << Scene.Name;
+        // Where the contact pass may start.
+        const auto First = std::find_if(E.Partner.begin(), E.Partner.end(), [](std::int32_t P) { return P >= 0; });
+        EXPECT_EQ(Search.FirstPartner(), First - E.Partner.begin()) << Scene.Name;
     }
 }
 

@@ -82,9 +82,14 @@ void TGCalcThread::Terminate(std::uint32_t Generation)
 
 void TGCalcThread::Execute()
 {
-    TSpinBudget Budget;
+    // The tree's steps offer a dozen short phases in a row, the gaps between
+    // them a few microseconds of the driver's own: after such a phase the
+    // worker waits with a budget of their own, which the longer waits
+    // between other phases (where sleeping pays) do not wear down.
+    TSpinBudget Budget, InBurst;
+    bool Burst = false;
     for (;;) {
-        const std::uint32_t Offered = Busy.WaitOffered(Budget, SpinCeiling());
+        const std::uint32_t Offered = Busy.WaitOffered(Burst ? InBurst : Budget, SpinCeiling());
         if (Terminated.load(std::memory_order_relaxed))
             break;
         if (TDriverTestHooks* Test = Hooks.load(std::memory_order_relaxed)) {
@@ -100,6 +105,7 @@ void TGCalcThread::Execute()
             continue;
         TCalcOrder Claimed = Order;
         Claimed.Thread = Number;
+        Burst = Claimed.Phase == TCalcPhase::Work || Claimed.Tree != nullptr;
         // A failing part must still be finished, or the driver would wait
         // for it forever; the driver picks the error up afterwards.
         try {

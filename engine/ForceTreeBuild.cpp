@@ -138,7 +138,7 @@ bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
     RoomForBodies(KeysSwap, At(N));
     RoomForBodies(Order, At(N));
     RoomForBodies(OrderSwap, At(N));
-    const auto Stride = At(BlockCount);
+    const auto BlockTotal = At(BlockCount);
     RunRanges(Runner, N, [&](std::int32_t From, std::int32_t To) {
         ForBlocks(From, To, BlockSize, N, [&](std::size_t K, std::int32_t Begin, std::int32_t End) {
             std::int32_t Counts[Digits] = {};
@@ -149,14 +149,19 @@ bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
                 Keys[At(I)] = Key;
                 ++Counts[Key >> TopShift];
             }
-            for (std::size_t Digit = 0; Digit < Digits; ++Digit)
-                DigitStarts[Digit * Stride + K] = Counts[Digit];
+            std::copy_n(Counts, Digits, DigitStarts.begin() + static_cast<std::ptrdiff_t>(K * Digits));
         });
     });
     // Digit by digit, and within a digit block by block: the stable order.
+    // (Each block's counts lie together, so that the blocks counted at once
+    // share no cache line.)
     std::int32_t Start = 0;
-    for (std::size_t I = 0; I < Digits * Stride; ++I)
-        Start += std::exchange(DigitStarts[I], Start);
+    for (std::size_t Digit = 0; Digit < Digits; ++Digit) {
+        BucketStarts[Digit] = Start;
+        for (std::size_t K = 0; K < BlockTotal; ++K)
+            Start += std::exchange(DigitStarts[K * Digits + Digit], Start);
+    }
+    BucketStarts[Digits] = N;
     // A range scatters its blocks in one go from the starts of its first
     // block: each digit's bodies of the range then land side by side, and
     // threads share a cache line only at the ends of those runs.
@@ -168,7 +173,7 @@ bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
             return;
         std::int32_t Next[Digits];
         for (std::size_t Digit = 0; Digit < Digits; ++Digit)
-            Next[Digit] = DigitStarts[Digit * Stride + At(First)];
+            Next[Digit] = DigitStarts[At(First) * Digits + Digit];
         for (std::int32_t I = Begin; I < End; ++I) {
             const std::uint64_t Key = Keys[At(I)];
             const auto Place = At(Next[Key >> TopShift]++);
@@ -180,8 +185,8 @@ bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
     // first body falls into.
     RunRanges(Runner, N, [&](std::int32_t From, std::int32_t To) {
         for (std::size_t Digit = 0; Digit < Digits; ++Digit) {
-            const std::int32_t Begin = DigitStarts[Digit * Stride];
-            const std::int32_t End = Digit + 1 < Digits ? DigitStarts[(Digit + 1) * Stride] : N;
+            const std::int32_t Begin = BucketStarts[Digit];
+            const std::int32_t End = BucketStarts[Digit + 1];
             if (Begin >= From && Begin < To && End > Begin)
                 SortBucket(Begin, End);
         }

@@ -68,7 +68,8 @@ struct TForceTree::TData {
     std::int32_t BlockSize = 0;
     std::int32_t BlockCount = 0;
     std::vector<TBlock> Blocks;
-    std::vector<std::int32_t> DigitStarts; // digit-major: [digit * blocks + block]
+    std::vector<std::int32_t> DigitStarts; // block-major: [block * 256 + digit]
+    std::int32_t BucketStarts[257] = {};   // of each top digit, and the body count
     std::vector<TTask> Tasks;              // in tree order
     std::vector<std::int32_t> TopInner;    // inner cells above the tasks, parents first
 

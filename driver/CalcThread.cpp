@@ -84,12 +84,16 @@ void TGCalcThread::Execute()
 {
     // The tree's steps offer a dozen short phases in a row, the gaps between
     // them a few microseconds of the driver's own: after such a phase the
-    // worker waits with a budget of their own, which the longer waits
-    // between other phases (where sleeping pays) do not wear down.
-    TSpinBudget Budget, InBurst;
+    // worker waits with a budget of their own (BurstSpinBudget), which the
+    // longer waits between other phases (where sleeping pays) do not wear
+    // down. No spinning at all stays no spinning.
+    TSpinBudget Budget, InBurst(BurstSpinBudget);
     bool Burst = false;
     for (;;) {
-        const std::uint32_t Offered = Busy.WaitOffered(Burst ? InBurst : Budget, SpinCeiling());
+        const auto Ceiling = SpinCeiling();
+        const std::uint32_t Offered =
+            Burst ? Busy.WaitOffered(InBurst, Ceiling.count() != 0 ? BurstSpinBudget : Ceiling)
+                  : Busy.WaitOffered(Budget, Ceiling);
         if (Terminated.load(std::memory_order_relaxed))
             break;
         if (TDriverTestHooks* Test = Hooks.load(std::memory_order_relaxed)) {

@@ -66,6 +66,11 @@ inline void CpuRelax() noexcept
 // threads (well below a microsecond), short against a pause or a scheduler
 // time slice.
 inline constexpr std::chrono::nanoseconds SpinBudget = std::chrono::microseconds(75);
+// The same between the short phases of a tree's step (TGCalcThread): a
+// dozen in a row, each as long as a worker's wake-up, so that a worker asleep
+// in each would make each wait for its wake-up; the force phase's ranges
+// take up to a millisecond longer on one thread than on another.
+inline constexpr std::chrono::nanoseconds BurstSpinBudget = std::chrono::microseconds(1000);
 
 // The ceiling of the spin budget for a step shared by Threads threads: with
 // more threads than processors a spinner mostly keeps the thread it waits for
@@ -84,6 +89,9 @@ inline std::chrono::nanoseconds SpinBudgetFor(std::int32_t Threads) noexcept
 // and the waiter soon sleeps almost at once; when they are gone, it spins again.
 class TSpinBudget {
 public:
+    // Most: the longest budget it grows to.
+    explicit TSpinBudget(std::chrono::nanoseconds Most = SpinBudget) noexcept : Most(Most), Current(Most) { }
+
     // Spins until Done() is true or the budget (at most Ceiling) has passed,
     // polling a few dozen times at least; returns Done().
     template <typename Predicate>
@@ -94,7 +102,7 @@ public:
         for (;;) {
             for (int I = 0; I < 32; ++I) {
                 if (Done()) {
-                    Current = std::min(std::max(Budget * 2, Floor), SpinBudget);
+                    Current = std::min(std::max(Budget * 2, Floor), Most);
                     return true;
                 }
                 CpuRelax();
@@ -108,7 +116,8 @@ public:
 
 private:
     static constexpr std::chrono::nanoseconds Floor = std::chrono::microseconds(2);
-    std::chrono::nanoseconds Current = SpinBudget;
+    std::chrono::nanoseconds Most;
+    std::chrono::nanoseconds Current;
 };
 
 // One cache line of its own, so that the driver polling one worker's word

@@ -91,9 +91,9 @@ void TGCalcThread::Execute()
     bool Burst = false;
     for (;;) {
         const auto Ceiling = SpinCeiling();
-        const std::uint32_t Offered =
-            Burst ? Busy.WaitOffered(InBurst, Ceiling.count() != 0 ? BurstSpinBudget : Ceiling)
-                  : Busy.WaitOffered(Budget, Ceiling);
+        const std::uint32_t Offered = Burst
+                                          ? Busy.WaitOffered(InBurst, Ceiling.count() != 0 ? BurstSpinBudget : Ceiling)
+                                          : Busy.WaitOffered(Budget, Ceiling);
         if (Terminated.load(std::memory_order_relaxed))
             break;
         if (TDriverTestHooks* Test = Hooks.load(std::memory_order_relaxed)) {

@@ -48,7 +48,7 @@ std::int32_t TForceTree::FirstPartner() const
 
 std::int32_t TForceTree::CellCount() const
 {
-    return Ready ? static_cast<std::int32_t>(Data->Nodes.size()) : 0;
+    return Ready ? Data->CellCount : 0;
 }
 
 void TForceTree::ForcesRange(const TBodyList& Objects, std::int32_t Start, std::int32_t End) const

@@ -155,13 +155,21 @@ bool TForceTree::TData::Sort(const TBodyList& Objects, TRangeRunner& Runner)
     // Digit by digit, and within a digit block by block: the stable order.
     // (Each block's counts lie together, so that the blocks counted at once
     // share no cache line.)
+    // Both passes run through the counts in memory order.
+    std::int32_t* Next = BucketStarts;
+    std::fill_n(Next, Digits, 0);
+    for (std::size_t K = 0; K < BlockTotal; ++K)
+        for (std::size_t Digit = 0; Digit < Digits; ++Digit)
+            Next[Digit] += DigitStarts[K * Digits + Digit];
     std::int32_t Start = 0;
-    for (std::size_t Digit = 0; Digit < Digits; ++Digit) {
-        BucketStarts[Digit] = Start;
-        for (std::size_t K = 0; K < BlockTotal; ++K)
-            Start += std::exchange(DigitStarts[K * Digits + Digit], Start);
-    }
+    for (std::size_t Digit = 0; Digit < Digits; ++Digit)
+        Start += std::exchange(Next[Digit], Start);
     BucketStarts[Digits] = N;
+    std::int32_t Running[Digits];
+    std::copy_n(Next, Digits, Running);
+    for (std::size_t K = 0; K < BlockTotal; ++K)
+        for (std::size_t Digit = 0; Digit < Digits; ++Digit)
+            Running[Digit] += std::exchange(DigitStarts[K * Digits + Digit], Running[Digit]);
     // A range scatters its blocks in one go from the starts of its first
     // block: each digit's bodies of the range then land side by side, and
     // threads share a cache line only at the ends of those runs.
@@ -271,7 +279,9 @@ void TForceTree::TData::Arrange(const TBodyList& Objects, TRangeRunner& Runner)
         Tasks.reserve(ExpectedTasks);
         TopInner.reserve(ExpectedTasks);
     }
-    Nodes.resize(1);
+    CellCount = 1;
+    if (Nodes.empty())
+        Nodes.resize(1);
     Tasks.clear();
     TopInner.clear();
     Top(0, 0, N, TaskSize);
@@ -341,8 +351,10 @@ void TForceTree::TData::Top(std::int32_t Node, std::int32_t Begin, std::int32_t 
     TopInner.push_back(Node);
     std::int32_t Cuts[5];
     const std::int32_t Parts = Quadrants(Begin, End, Cuts);
-    const auto Child = static_cast<std::int32_t>(Nodes.size());
-    Nodes.resize(Nodes.size() + At(Parts));
+    const std::int32_t Child = CellCount;
+    CellCount += Parts;
+    if (Nodes.size() < At(CellCount))
+        Nodes.resize(At(CellCount));
     Nodes[At(Node)].Child = Child;
     Nodes[At(Node)].Children = Parts;
     for (std::int32_t K = 0; K < Parts; ++K)
@@ -497,12 +509,14 @@ bool TForceTree::Build(const TBodyList& Objects, double Theta, double SofteningS
     T.Arrange(Objects, Runner);
     T.FirstPartner.store(T.Bodies, std::memory_order_relaxed);
     // Every subtree's cells and groups in place, in tree order.
-    std::int32_t Cells = static_cast<std::int32_t>(T.Nodes.size()), Groups = 0;
+    std::int32_t Cells = T.CellCount, Groups = 0;
     for (TData::TTask& Task : T.Tasks) {
         Task.FirstCell = std::exchange(Cells, Cells + Task.Cells);
         Task.FirstGroup = std::exchange(Groups, Groups + Task.Groups);
     }
-    T.Nodes.resize(At(Cells));
+    T.CellCount = Cells;
+    if (T.Nodes.size() < At(Cells))
+        T.Nodes.resize(At(Cells));
     T.Groups.resize(At(Groups));
     RunRanges(Runner, T.Bodies, [&](std::int32_t From, std::int32_t To) {
         auto Task = std::partition_point(T.Tasks.begin(), T.Tasks.end(),

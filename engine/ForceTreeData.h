@@ -58,7 +58,10 @@ struct TForceTree::TData {
     std::vector<std::int32_t> Order, OrderSwap; // tree position -> list index
     // In tree order, padded for whole vectors.
     std::vector<double> X, Y, M, D;
+    // The cells of the last build: the first CellCount of Nodes, which never
+    // shrinks (so that a build clears no memory it has cleared before).
     std::vector<TNode> Nodes;
+    std::int32_t CellCount = 0;
     std::vector<std::int32_t> Groups; // in tree order
     // ForcesRange's ranges run at once: the lowest of their bodies with a
     // merge partner (the minimum, whoever comes first).

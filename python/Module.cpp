@@ -345,7 +345,9 @@ PYBIND11_MODULE(kelvara, Module)
         .def_property(
             "dt", [](const TSelf& Self) { return Self.Idle().TimeStep(); },
             [](TSelf& Self, double Value) { Self.Idle().SetTimeStep(Value); },
-            "The time step in s; the adaptive method's first and largest step.")
+            "The time step in s; the adaptive method's first and largest step. inf while the adaptive method "
+            "has none (neither the file nor dt gave one): it chooses its first step from the bodies and its "
+            "steps have no bound.")
         .def_property(
             "threads", [](const TSelf& Self) { return Self.Idle().Threads(); },
             [](TSelf& Self, std::int64_t Count) { Self.Idle().SetThreads(Count); },

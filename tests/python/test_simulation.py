@@ -192,6 +192,30 @@ def test_a_saved_scenario_carries_the_run_and_reads_back(tmp_path):
     assert "bodies 11 -> 11" in run_cli("run", tmp_path / "out.xgs", "--steps", 2)
 
 
+def test_the_adaptive_method_chooses_its_steps_until_dt_is_set(tmp_path):
+    """Without a step from the file or from dt, ias15 chooses its first step
+    from the bodies and bounds no step (dt reads inf, and a save leaves the
+    step out); the fixed-step methods keep the default second; a dt set is
+    the adaptive method's first and largest step again."""
+    sim = kelvara.Simulation(SOLSYS)
+    assert sim.dt == 1.0
+    sim.integrator = "ias15"
+    assert sim.dt == math.inf
+    sim.step(1)
+    assert 1e5 < sim.time < 2e5
+    sim.save(tmp_path / "chosen.xgs")
+    assert "timestep=" not in (tmp_path / "chosen.xgs").read_text()
+    again = kelvara.Simulation(tmp_path / "chosen.xgs")
+    assert (again.integrator, again.dt) == ("ias15", math.inf)
+    sim.integrator = "leapfrog"
+    assert sim.dt == 1.0
+    sim.integrator, sim.dt = "ias15", 3600.0
+    start = sim.time
+    sim.step(2)
+    assert sim.time - start == pytest.approx(7200.0, rel=1e-12)
+    assert sim.dt == 3600.0
+
+
 def test_file_errors_are_python_exceptions(tmp_path):
     with pytest.raises(OSError, match="missing.xgs"):
         kelvara.Simulation(tmp_path / "missing.xgs")

@@ -262,6 +262,20 @@ double TPythonRun::TimeStep() const
     return AskedTimeStep(Options);
 }
 
+void TPythonRun::SetMaxStep(double Value)
+{
+    CheckFinite("max_step", Value);
+    if (Value < 0.0)
+        throw std::invalid_argument("max_step: expected 0 (none) or a time above 0 s");
+    Options.MaxStep = Value;
+    (*Driver)->SetMaxStep(Value);
+}
+
+double TPythonRun::MaxStep() const
+{
+    return (*Driver)->GetMaxStep();
+}
+
 void TPythonRun::SetThreads(std::int64_t Count)
 {
     if (Count < 0 || Count > MaxThreads)

@@ -95,6 +95,8 @@ def test_refused_bodies_are_not_added():
     ("theta", 1.5, "theta: expected an opening angle above 0 and at most 1"),
     ("theta", 0.0, "theta: expected an opening angle above 0 and at most 1"),
     ("dt", math.nan, "dt: not a finite number: nan"),
+    ("max_step", -1.0, "max_step: expected 0 (none) or a time above 0 s"),
+    ("max_step", math.inf, "max_step: not a finite number: inf"),
     ("threads", 257, "threads: expected a whole number from 0 to 256, got 257"),
     ("threads", -1, "threads: expected a whole number from 0 to 256, got -1"),
 ])

@@ -135,8 +135,8 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
     // Their lateness then says no more than a coarse phase's would.
     CutFineByRule = Ranges > 1 && !Input.SplitEverything &&
                     ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
-    const bool Fine =
-        CutFineByRule || (Ranges > 1 && !Input.SplitEverything && (Phase == TCalcPhase::Work || Tree != nullptr));
+    const bool Fine = CutFineByRule ||
+                      (Ranges > 1 && !Input.SplitEverything && (Phase == TCalcPhase::Work || Tree != nullptr));
     TCalcOrder Base{Phase, 0, 0, Dt, &System, 0, Rules.RangeHooks(), Tree};
     Base.Work = Work;
     if (Fine) {
@@ -206,8 +206,7 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
     // that wakes into one from its sleep looks late without being so, and
     // the stretch it would set off would cost the force phases their workers.
     if (Waited && Base.Phase != TCalcPhase::Work)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
-                     CutFineByRule);
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack, CutFineByRule);
     return Error;
 }
 

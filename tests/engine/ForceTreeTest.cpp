@@ -369,3 +369,59 @@ TEST(ForceTree, BuiltInPiecesEqualsBuiltAtOnce)
         }
     }
 }
+
+namespace {
+
+// Bodies of unequal masses stacked on a few points, so that a leaf sums
+// bodies of one key: their order (the list's) decides the rounding. Most
+// points hold a few bodies, one holds many (each way of the sort).
+std::unique_ptr<TGSystem> Stacks()
+{
+    auto System = std::make_unique<TGSystem>();
+    for (int K = 0; K < 700; ++K) {
+        const int Point = K < 600 ? K % 30 : 0;
+        const double Mass = 1e20 * (1.0 + (K * 37 % 101) / 7.0);
+        std::string Name = "S";
+        Name += std::to_string(K);
+        System->AddObject(MakeBody(Name, Mass, 1.0, 1e11 * (Point % 6), 1e11 * (Point / 6)));
+    }
+    return System;
+}
+
+std::uint64_t Fingerprint(const TForces& F)
+{
+    std::uint64_t Hash = 14695981039346656037ull;
+    const auto Mix = [&](const void* Data, std::size_t Size) {
+        for (std::size_t I = 0; I < Size; ++I) {
+            Hash ^= static_cast<const unsigned char*>(Data)[I];
+            Hash *= 1099511628211ull;
+        }
+    };
+    Mix(F.X.data(), F.X.size() * sizeof(double));
+    Mix(F.Y.data(), F.Y.size() * sizeof(double));
+    Mix(F.Partner.data(), F.Partner.size() * sizeof(std::int32_t));
+    return Hash;
+}
+
+} // namespace
+
+// The forces of fixed scenes keep their bits: the order of every sum of a
+// cell's moments, and of bodies that share a key (the list's), is the
+// tree's, whatever the build does to go faster.
+TEST(ForceTree, ForcesKeepTheirBits)
+{
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<TGSystem> (*Make)();
+        std::uint64_t Expected;
+    };
+    const TCase Cases[] = {
+        {"disc galaxy", [] { return Disc(3000); }, 10739523927518684770ull},
+        {"stacks", Stacks, 6126324719909645523ull},
+        {"merging spiral", [] { return MergingSpiral(2000); }, 9340661160088241629ull},
+    };
+    for (const TCase& Case : Cases) {
+        auto System = Case.Make();
+        EXPECT_EQ(Fingerprint(Tree(*System, DefaultTheta)), Case.Expected) << Case.Name;
+    }
+}

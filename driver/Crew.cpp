@@ -128,15 +128,8 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
-    // A work phase is short, and workers asleep since the last phase wake
-    // into it late; the tree's groups cost unevenly. Cut fine, every thread
-    // takes what nobody has reached yet, and a cut costs these phases
-    // nothing (unlike exact forces, whose every cut evaluates pairs twice).
-    // Their lateness then says no more than a coarse phase's would.
-    CutFineByRule = Ranges > 1 && !Input.SplitEverything &&
-                    ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
-    const bool Fine = CutFineByRule ||
-                      (Ranges > 1 && !Input.SplitEverything && (Phase == TCalcPhase::Work || Tree != nullptr));
+    const bool Fine = Ranges > 1 && !Input.SplitEverything &&
+                      ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
     TCalcOrder Base{Phase, 0, 0, Dt, &System, 0, Rules.RangeHooks(), Tree};
     Base.Work = Work;
     if (Fine) {
@@ -206,7 +199,8 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
     // that wakes into one from its sleep looks late without being so, and
     // the stretch it would set off would cost the force phases their workers.
     if (Waited && Base.Phase != TCalcPhase::Work)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack, CutFineByRule);
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
+                     Base.Queue != nullptr);
     return Error;
 }
 

@@ -102,9 +102,6 @@ private:
     // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
     std::vector<TPlannedRange> Chunks;
     TRangeQueue Queue;
-    // The phase in progress is cut fine by the late worker rule (not only
-    // because of its kind).
-    bool CutFineByRule = false;
     // After a late worker: steps left that are cut fine or that the driver
     // takes alone, and the length of the last such stretch
     // (LateStretchFirst ... LateStretchMost).

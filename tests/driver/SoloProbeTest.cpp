@@ -184,9 +184,10 @@ TEST(SoloProbe, ACrowdedStepCallsAProbeSoon)
             StepAll(Probe, 1, milliseconds(4), milliseconds(3), Case.Busy);
             ++Steps;
         }
-        if (Case.Early)
+        if (Case.Early) {
             EXPECT_LE(Steps, TSoloProbe::FirstInterval + TSoloProbe::ProbeSteps) << Case.Late << " " << Case.Busy;
-        else
+            EXPECT_GT(Steps, TSoloProbe::FirstInterval) << Case.Late << " " << Case.Busy;
+        } else
             EXPECT_GT(Steps, TSoloProbe::FirstInterval + TSoloProbe::ProbeSteps) << Case.Busy;
     }
 

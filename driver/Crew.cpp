@@ -104,7 +104,11 @@ void TCrew::EndStep()
     const std::chrono::nanoseconds Took = std::chrono::steady_clock::now() - StepBegan;
     const std::chrono::nanoseconds Busy = DriverBusyBegan.count() >= 0 ? DriverProcessorTime() - DriverBusyBegan
                                                                        : std::chrono::nanoseconds{-1};
-    SoloProbe.Record(Took, Busy);
+    // A driver that shares its processor (with a worker, most likely, which
+    // then holds up no phase) keeps the others waiting as a late worker
+    // does: cut fine, the others take more of the ranges.
+    if (SoloProbe.Record(Took, Busy))
+        Lateness.Note(true, Lateness.CutsFine(), true);
 }
 
 void TCrew::SetTestHooks(TDriverTestHooks* Hooks)

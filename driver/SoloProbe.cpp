@@ -17,24 +17,28 @@ std::chrono::nanoseconds TSoloProbe::TSide::Mean() const noexcept
     return (Total - Slowest) / (Steps - 1);
 }
 
-void TSoloProbe::Record(std::chrono::nanoseconds Took, std::chrono::nanoseconds DriverProcessor) noexcept
+bool TSoloProbe::Record(std::chrono::nanoseconds Took, std::chrono::nanoseconds DriverProcessor) noexcept
 {
     LastStep = Took;
+    const bool Checked = DriverProcessor.count() >= 0;
+    Unchecked = Checked ? 0 : Unchecked + 1;
+    const bool Crowded = Checked && DriverProcessor * 4 < Took * CrowdedQuarters;
     if (Probing == 0) {
-        if (DriverProcessor.count() >= 0 && DriverProcessor * 4 < Took * CrowdedQuarters)
+        if (Crowded)
             Suspect();
         ++SinceProbe;
         if (--UntilProbe <= 0)
             StartProbe();
-        return;
+        return Crowded;
     }
     (Probing == 1 ? Preferred : Other).Add(Took);
-    if (!SideDone())
-        return;
-    if (Probing == 1)
-        Probing = 2;
-    else
-        Decide();
+    if (SideDone()) {
+        if (Probing == 1)
+            Probing = 2;
+        else
+            Decide();
+    }
+    return Crowded;
 }
 
 void TSoloProbe::Suspect() noexcept

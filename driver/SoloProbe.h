@@ -47,8 +47,11 @@ public:
     // Clearly slower: by a quarter.
     static constexpr std::int32_t ClearlySlowerQuarters = 5;
     // Shared steps from this long on have the driver's processor time
-    // checked (the clock of a thread costs a system call).
+    // checked (the clock of a thread costs a system call); shorter ones
+    // from CrowdCheckShort on every CrowdCheckEvery steps.
     static constexpr std::chrono::milliseconds CrowdCheckFrom{1};
+    static constexpr std::chrono::microseconds CrowdCheckShort{100};
+    static constexpr std::int32_t CrowdCheckEvery = 16;
     // Below this share of the wall time the step was crowded.
     static constexpr std::int32_t CrowdedQuarters = 3;
 
@@ -56,13 +59,18 @@ public:
     bool Alone() const noexcept { return Probing == 2 ? !PreferAlone : PreferAlone; }
     // For the next step: whether the caller should measure the driver's
     // processor time and report it with Record.
-    bool WantsProcessorTime() const noexcept { return Probing == 0 && !PreferAlone && LastStep >= CrowdCheckFrom; }
+    bool WantsProcessorTime() const noexcept
+    {
+        return Probing == 0 && !PreferAlone &&
+               (LastStep >= CrowdCheckFrom || (LastStep >= CrowdCheckShort && Unchecked >= CrowdCheckEvery));
+    }
 
     // After each step that shared its phases with the workers or could
     // have (thread count above 0, no other process): its wall time, and the
     // driver's processor time when WantsProcessorTime asked for it (else
-    // negative).
-    void Record(std::chrono::nanoseconds Took,
+    // negative). Returns whether the step was crowded (and then probes
+    // soon, as after Suspect): the caller's late worker rule should know.
+    bool Record(std::chrono::nanoseconds Took,
                 std::chrono::nanoseconds DriverProcessor = std::chrono::nanoseconds{-1}) noexcept;
 
     // A shared step looked crowded (a late worker): probe soon.
@@ -99,6 +107,7 @@ private:
     bool Early = false;
     bool HearsSuspicion = true;
     std::chrono::nanoseconds LastStep{0};
+    std::int32_t Unchecked = 0;
     TSide Preferred;
     TSide Other;
 };

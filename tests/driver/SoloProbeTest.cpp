@@ -28,6 +28,9 @@ struct TStepped {
     // The most steps in a row alone, and with the workers, after the first
     // step alone.
     std::int32_t AloneRun = 0;
+    // Steps whose processor time the probe asked for, and found crowded.
+    std::int32_t Asked = 0;
+    std::int32_t Crowded = 0;
 };
 
 // Steps Count times, each taking Shared(I) or Alone(I) as the probe asks;
@@ -43,8 +46,12 @@ TStepped StepAll(TSoloProbe& Probe, std::int32_t Count, const TStepTimes& Shared
         const bool Asks = Probe.WantsProcessorTime();
         EXPECT_FALSE(Solo && Asks) << "only shared steps are checked for a crowded processor";
         const nanoseconds Took = Solo ? Alone(I) : Shared(I);
-        Probe.Record(Took, Asks ? nanoseconds(static_cast<std::int64_t>(static_cast<double>(Took.count()) * Busy))
-                                : nanoseconds(-1));
+        Result.Crowded += Probe.Record(Took, Asks ? nanoseconds(static_cast<std::int64_t>(
+                                                        static_cast<double>(Took.count()) * Busy))
+                                                  : nanoseconds(-1))
+                              ? 1
+                              : 0;
+        Result.Asked += Asks ? 1 : 0;
         Result.Alone += Solo ? 1 : 0;
         Run = Solo ? Run + 1 : 0;
         Result.AloneRun = std::max(Result.AloneRun, Run);
@@ -204,14 +211,32 @@ TEST(SoloProbe, ACrowdedStepCallsAProbeSoon)
     EXPECT_FALSE(Probe.Alone());
 }
 
-// Steps alone are never checked for a crowded processor, and a short step
-// is not checked at all (the check is a system call).
-TEST(SoloProbe, OnlyLongSharedStepsAskForProcessorTime)
+// Steps alone are never checked for a crowded processor (StepAll checks
+// that), long shared ones always, short ones every CrowdCheckEvery steps,
+// very short ones never (the check is a system call); only a step checked
+// and found crowded is reported as such.
+TEST(SoloProbe, ProcessorTimeIsAskedForSeldomOnShortSteps)
 {
-    TSoloProbe Probe;
-    Probe.Record(microseconds(200));
-    EXPECT_FALSE(Probe.WantsProcessorTime());
-    TSoloProbe Long;
-    Long.Record(milliseconds(5));
-    EXPECT_TRUE(Long.WantsProcessorTime());
+    struct TCase {
+        nanoseconds Shared;
+        std::int32_t AskedAtLeast;
+        std::int32_t AskedAtMost;
+    };
+    constexpr std::int32_t Steps = 1000;
+    constexpr std::int32_t Probed = 2 * TSoloProbe::ProbeSteps * 5; // at most five probes in 1000 steps
+    const TCase Cases[] = {
+        {microseconds(50), 0, 0},
+        {microseconds(200), (Steps - Probed) / (TSoloProbe::CrowdCheckEvery + 1) - 1,
+         Steps / TSoloProbe::CrowdCheckEvery},
+        {milliseconds(2), Steps - 2 * Probed, Steps}, // a crowded step calls probes early
+    };
+    for (const TCase& Case : Cases) {
+        for (const double Busy : {1.0, 0.5}) {
+            TSoloProbe Probe;
+            const TStepped Stepped = StepAll(Probe, Steps, Case.Shared, Case.Shared * 3 / 2, Busy);
+            EXPECT_GE(Stepped.Asked, Case.AskedAtLeast) << Case.Shared.count();
+            EXPECT_LE(Stepped.Asked, Case.AskedAtMost) << Case.Shared.count();
+            EXPECT_EQ(Stepped.Crowded, Busy < 1.0 ? Stepped.Asked : 0) << Case.Shared.count();
+        }
+    }
 }

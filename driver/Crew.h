@@ -5,8 +5,9 @@
 // thread, takes over every offered range that no worker has claimed yet and
 // waits for the claimed ones. It judges lateness (after a late worker it
 // cuts phases fine, or steps alone, for a stretch; LateWorkerRule.h) and
-// runs the solo probe (SoloProbe.h), which a late worker calls soon. It does no arithmetic of its own: who computed
-// which range never changes a bit of the result.
+// runs the solo probe (SoloProbe.h), which a late worker or a crowded step
+// calls soon. It does no arithmetic of its own: who computed which range
+// never changes a bit of the result.
 //
 // Everything here belongs to the driver thread, except SetTestHooks.
 #pragma once

@@ -11,8 +11,9 @@
 // the driver times a few steps of each kind and keeps the faster one, and
 // probes at once (no more often than every FirstInterval steps) when a
 // shared step looks crowded: a late worker, or a driver that got less than
-// CrowdedShare of the step's wall time as processor time (its spinning
-// counts, so only a processor shared with another thread takes it away).
+// CrowdedQuarters quarters of the step's wall time as processor time (its
+// spinning counts, so only a processor shared with another thread takes it
+// away; the crew then also cuts phases fine, as after a late worker).
 // Probes grow rarer while the answer stays the same. Who computes a range
 // changes no bit, so neither does the choice.
 //

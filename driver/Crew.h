@@ -4,14 +4,16 @@
 // ranges to the workers worth waking, computes its own on the calling
 // thread, takes over every offered range that no worker has claimed yet and
 // waits for the claimed ones. It judges lateness (after a late worker it
-// cuts phases fine, or steps alone, for a stretch; PhasePlan.h) and runs the
-// solo probe (SoloProbe.h). It does no arithmetic of its own: who computed
-// which range never changes a bit of the result.
+// cuts phases fine, or steps alone, for a stretch; LateWorkerRule.h) and
+// runs the solo probe (SoloProbe.h), which a late worker or a crowded step
+// calls soon. It does no arithmetic of its own: who computed which range
+// never changes a bit of the result.
 //
 // Everything here belongs to the driver thread, except SetTestHooks.
 #pragma once
 
 #include "driver/CrewPolicy.h"
+#include "driver/LateWorkerRule.h"
 #include "driver/PhaseFlag.h"
 #include "driver/PhasePlan.h"
 #include "driver/RangeQueue.h"
@@ -54,10 +56,11 @@ public:
     // with other processes keeps them waiting, so it is never probed; a crew
     // without workers has nothing to choose), and the late worker rule's
     // stretches count down. Only a probed step reads the clock: on a few
-    // bodies a clock read costs as much as the step.
+    // bodies a clock read costs as much as the step; only a long one the
+    // driver's processor time as well.
     void BeginStep(bool Shared);
     // After a finished step that BeginStep began: the probe takes its wall
-    // time.
+    // time (and the driver's processor time, where it asked).
     void EndStep();
 
     // One phase over Bodies (End < 0: all of them) of System: the force
@@ -81,7 +84,6 @@ public:
 private:
     std::int32_t WorkingThreads(std::int32_t Count) const;
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
-    void NoteLateness(bool Late, bool Fine);
     void EndWorkers(std::size_t Keep);
     void SizePlan();
 
@@ -102,17 +104,16 @@ private:
     // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
     std::vector<TPlannedRange> Chunks;
     TRangeQueue Queue;
-    // After a late worker: steps left that are cut fine or that the driver
-    // takes alone, and the length of the last such stretch
-    // (LateStretchFirst ... LateStretchMost).
-    std::int32_t FineStepsLeft = 0;
-    std::int32_t AloneStepsLeft = 0;
-    std::int32_t LateStretch = 0;
+    // After a late worker: the stretches cut fine or taken alone.
+    TLateWorkerRule Lateness;
     // Whether the workers speed the steps up at all, and this step's answer.
     TSoloProbe SoloProbe;
     bool Probed = false;
     bool SoloStep = false;
     std::chrono::steady_clock::time_point StepBegan{};
+    // The driver's processor time at the step's start, where the probe
+    // asked for it (else negative).
+    std::chrono::nanoseconds DriverBusyBegan{-1};
 
     THookPolicy Hooked;
     std::atomic<const TCrewPolicy*> CurrentPolicy{&MachinePolicy()};

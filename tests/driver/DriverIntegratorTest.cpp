@@ -82,7 +82,9 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
 // The method for one dominant mass, on a planetary system it accepts (the
 // scenes above it refuses): its Jacobi arithmetic and its correction's
 // evaluations give the same bits for every thread count, with exact forces
-// and softened ones.
+// and softened ones. The driver maps its state to the bodies only where a
+// batch ends, the reference after every step: the same bits whatever the
+// batches.
 TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount)
 {
     Hooks.OfferEverything = true;
@@ -91,15 +93,18 @@ TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount
         Reference->SetSoftening(Softening);
         TWisdomHolman Method;
         StepAlone(*Reference, Method, 12, 2e5);
-        TDriverRun Run;
-        Run.Method = TIntegratorKind::WisdomHolman;
-        Run.TimeStep = 2e5;
-        Run.Softening = Softening;
-        Run.Steps = 12;
-        Run.Hooks = &Hooks;
-        EXPECT_TRUE(EveryThreadCountGives(
-            *Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
-            << "softening " << Softening;
+        for (const int Batch : {0, 1, 5}) {
+            TDriverRun Run;
+            Run.Method = TIntegratorKind::WisdomHolman;
+            Run.TimeStep = 2e5;
+            Run.Softening = Softening;
+            Run.Steps = 12;
+            Run.Batch = Batch;
+            Run.Hooks = &Hooks;
+            EXPECT_TRUE(EveryThreadCountGives(
+                *Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
+                << "softening " << Softening << ", batches of " << Batch;
+        }
     }
 }
 

@@ -179,3 +179,82 @@ TEST(WisdomHolman, ASavedStateResumesToTheSameBits)
     EXPECT_TRUE(FreshDiffers) << "the state should carry what the records do not";
     EXPECT_THROW(Second.Resume(Resumed.Objects, std::span<const double>(State).first(5)), std::invalid_argument);
 }
+
+namespace {
+
+bool SameBits(const TGSystem& A, const TGSystem& B)
+{
+    if (A.GetCount() != B.GetCount())
+        return false;
+    for (std::int32_t I = 0; I < A.GetCount(); ++I) {
+        const TMasseObjekt &P = *A.GetObject(I), &Q = *B.GetObject(I);
+        for (const auto Field :
+             {&TMasseObjekt::PosX, &TMasseObjekt::PosY, &TMasseObjekt::SpeedX, &TMasseObjekt::SpeedY})
+            if (std::memcmp(&(P.*Field), &(Q.*Field), sizeof(double)) != 0)
+                return false;
+    }
+    return true;
+}
+
+// Forces whose first evaluation fails, and then those of Inner.
+class TFailingForces final : public TForceField {
+public:
+    explicit TFailingForces(TForceField& Inner) : Inner(Inner) { }
+    void EvaluateForces() override
+    {
+        if (!Failed) {
+            Failed = true;
+            throw std::runtime_error("no forces");
+        }
+        Inner.EvaluateForces();
+    }
+
+private:
+    TForceField& Inner;
+    bool Failed = false;
+};
+
+} // namespace
+
+// Mapping the kernel to the bodies only when they are read gives, at every
+// such point, the bits of mapping after every step, at one evaluation a
+// step instead of eleven: at several output intervals, across a change of
+// the step (which starts afresh from the bodies) and a refusal (which puts
+// back the bodies of the step before).
+TEST(WisdomHolman, BodiesMappedOnDemandAreTheBitsOfMappingEveryStep)
+{
+    for (const int Interval : {1, 3, 7, 40}) {
+        TGSystem Every, OnDemand;
+        Planets(Every);
+        Planets(OnDemand);
+        TWisdomHolman EveryStep, Lazy;
+        Lazy.SetOutputOnDemand(true);
+        TSingleThreadForces EveryForces(Every), LazyForces(OnDemand);
+        for (int Step = 1; Step <= 120; ++Step) {
+            // A shorter last step before a time limit, then the old one again.
+            const double H = Step == 61 ? 1e5 : 4 * 86400.0;
+            EveryStep.Step(Every, EveryForces, H, Infinity, 0.0);
+            Lazy.Step(OnDemand, LazyForces, H, Infinity, 0.0);
+            if (Step % Interval != 0)
+                continue;
+            EXPECT_FALSE(Interval > 1 && Lazy.Synchronised()) << "every " << Interval << ", step " << Step;
+            Lazy.Synchronise(OnDemand, LazyForces);
+            ASSERT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", step " << Step;
+        }
+        if (Interval > 1) {
+            EXPECT_LT(LazyForces.Count * 2, EveryForces.Count) << "every " << Interval;
+        }
+        // A step whose evaluation fails leaves the last step's bodies, mapped
+        // from the kernel the records held; both go on from them alike.
+        for (int Step = 0; Step < 3; ++Step) {
+            TFailingForces FailEvery(EveryForces), FailLazy(LazyForces);
+            EXPECT_THROW(EveryStep.Step(Every, FailEvery, 4 * 86400.0, Infinity, 0.0), std::runtime_error);
+            EXPECT_THROW(Lazy.Step(OnDemand, FailLazy, 4 * 86400.0, Infinity, 0.0), std::runtime_error);
+            ASSERT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", after a failed step";
+            EveryStep.Step(Every, EveryForces, 4 * 86400.0, Infinity, 0.0);
+            Lazy.Step(OnDemand, LazyForces, 4 * 86400.0, Infinity, 0.0);
+        }
+        Lazy.Synchronise(OnDemand, LazyForces);
+        EXPECT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", after the failed steps";
+    }
+}

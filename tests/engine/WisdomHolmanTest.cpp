@@ -56,7 +56,11 @@ void Planets(TGSystem& System)
 // The drift is exact for two bodies and the interaction is zero, so after
 // ten orbits the planet is back where it started to round-off, at an
 // eccentricity of 0.1 and of 0.9 (measured: the worst, e = 0.9 at 20 steps
-// an orbit, 3e-10 a: the long drifts of the correction lose digits there).
+// an orbit, 4.5e-11 a, 1.7e-10 a before the drift's series reached |z| = 1.
+// What is left is no fault of the drift, which is within a few units of
+// round-off: the correction's chain of drifts back and forth past the
+// pericentre stretches each rounding by 1e4 and more, so a change of one
+// unit anywhere moves the return by 1e-11 a either way).
 TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
 {
     for (const double E : {0.1, 0.9})
@@ -76,7 +80,7 @@ TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
             const TMasseObjekt& S = *System.GetObject(0);
             const TMasseObjekt& P = *System.GetObject(1);
             const double Miss = std::hypot(P.PosX - S.PosX - A * (1.0 - E), P.PosY - S.PosY) / A;
-            EXPECT_LT(Miss, 1e-9) << "e = " << E << ", " << PerOrbit << " steps an orbit";
+            EXPECT_LT(Miss, 2e-10) << "e = " << E << ", " << PerOrbit << " steps an orbit";
         }
 }
 

@@ -63,6 +63,7 @@ void TWisdomHolman::Start(const TBodyList& Objects)
     Output.resize(Size);
     Before.resize(Size);
     KernelBefore.resize(Size);
+    Partners.resize(Size);
     AccX.resize(Size);
     AccY.resize(Size);
     std::int32_t Central = 0;
@@ -306,11 +307,20 @@ double TWisdomHolman::Step(TGSystem& System, TForceField& Forces, double Request
         DriftAll(Kernel, H / 2.0);
         KickAll(Kernel, Objects, Forces, H, true);
         DriftAll(Kernel, H / 2.0);
-        if (OnDemand && Corrected && !Touching(Objects)) {
+        if (!OnDemand || !Corrected) {
+            MapOut(Kernel, Objects, Forces);
+        } else if (!Touching(Objects)) {
             ToRecords(Kernel, Objects);
             Pending = true;
         } else {
+            // Bodies that touch at the kick merge as the step leaves them:
+            // mapped, with the kick's partners, not those of the mapping's
+            // last evaluation, which lies half a step ahead.
+            for (std::size_t K = 0; K < Order.size(); ++K)
+                Partners[K] = Objects[Order[K]]->MergePartner;
             MapOut(Kernel, Objects, Forces);
+            for (std::size_t K = 0; K < Order.size(); ++K)
+                Objects[Order[K]]->MergePartner = Partners[K];
         }
     } catch (...) {
         PutBack(Objects, Forces, WasPending);

@@ -28,9 +28,11 @@
 // maps it, and a step costs one evaluation; otherwise the mapping follows
 // every step. The kernel never takes anything back from the mapping, so
 // the bodies at a synchronisation are the same bits however often it
-// happened before. A step whose evaluation finds touching bodies maps at
-// once, so the contact pass merges the corrected bodies, on the partners
-// of the mapping's last evaluation, as when mapping after every step.
+// happened before. A step whose kick finds touching bodies maps at once,
+// and the contact pass merges the corrected bodies on the kick's partners,
+// found at the middle of the step; mapping after every step leaves those of
+// the mapping's last evaluation, half a step ahead of the step's end, so a
+// merge can come a step later on demand than there.
 //
 // Safe to use only while one mass dominates: a body not bound to its Kepler
 // problem (2 mu / r - v^2 <= 0), or pulled by the others more than a tenth
@@ -105,5 +107,6 @@ private:
     // back on a refusal.
     std::vector<TKeplerState> Kernel, Output, Before, KernelBefore;
     std::vector<double> AccX, AccY;
+    std::vector<PMasseObjekt> Partners; // of the kick, in Jacobi order
     TLeftBodies Left;
 };

@@ -108,6 +108,48 @@ TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount
     }
 }
 
+// A step that changes the method or the softening of the Wisdom-Holman
+// method's run first maps its state to the bodies with the gravity it was
+// taken with: what follows starts from the bodies of mapping after every
+// step.
+TEST_F(DriverIntegrators, WisdomHolmanMapsItsStateBeforeAnotherMethodOrGravityTakesOver)
+{
+    const struct {
+        const char* What;
+        TIntegratorKind Next;
+        double Softening;
+    } Cases[] = {
+        {"leapfrog next", TIntegratorKind::Leapfrog, 0.0},
+        {"softened next", TIntegratorKind::WisdomHolman, 1e6},
+    };
+    for (const auto& Case : Cases) {
+        auto Expected = PlanetarySystem(40);
+        TWisdomHolman First;
+        StepAlone(*Expected, First, 6, 2e5);
+        Expected->SetSoftening(Case.Softening);
+        StepAlone(*Expected, *MethodOf(Case.Next), 3, 2e5);
+
+        auto System = PlanetarySystem(40);
+        TCrew Crew(0);
+        const std::atomic<bool> Abandon{false};
+        TStepper Stepper(*System, Crew, Abandon);
+        TStepOrder Order;
+        Order.TimeStep = 2e5;
+        Order.Method = TIntegratorKind::WisdomHolman;
+        double Taken = 0.0;
+        for (int Step = 0; Step < 9; ++Step) {
+            if (Step == 6) {
+                EXPECT_FALSE(Stepper.Synchronised()) << Case.What;
+                Order.Method = Case.Next;
+                Order.Softening = Case.Softening;
+            }
+            ASSERT_EQ(Stepper.Step(Order, Taken), nullptr) << Case.What;
+        }
+        ASSERT_EQ(Stepper.Synchronise(), nullptr);
+        EXPECT_TRUE(SameBodies(*System, *Expected)) << Case.What;
+    }
+}
+
 // Switching to a method between steps and back to the default continues
 // from the bodies as they are, without a bit of the other method left.
 TEST_F(DriverIntegrators, SwitchingMethodsBetweenStepsContinuesFromTheBodies)

@@ -262,3 +262,34 @@ TEST(WisdomHolman, BodiesMappedOnDemandAreTheBitsOfMappingEveryStep)
         EXPECT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", after the failed steps";
     }
 }
+
+// A body that falls through the central star merges with it on demand too,
+// found touching at the middle of a step (the kick), where mapping after
+// every step finds it half a step ahead: the same step or the next. The
+// fall takes about one and a half steps inside the star, so a test of
+// touching at the middle and at the mapping's end together would miss it.
+TEST(WisdomHolman, ABodyFallingIntoTheStarMergesOnDemandToo)
+{
+    int MergedAt[2] = {-1, -1};
+    for (const bool Lazy : {false, true}) {
+        TGSystem System;
+        System.AddObject(MakeBody("Sonne", SolarMass, 2e10, 0.0, 0.0, 0.0, 0.0));
+        AddCircular(System, "Jupiter", 1.898e27, 5.2 * AstronomicalUnit, 2.0);
+        const double Apocentre = 1.5e11, Pericentre = 2e9;
+        const double Mu = GravityConstant * SolarMass;
+        const double Speed = std::sqrt(2.0 * Mu * Pericentre / (Apocentre * (Apocentre + Pericentre)));
+        System.AddObject(MakeBody("Komet", 1e15, 1e3, Apocentre, 0.0, 0.0, Speed));
+        TWisdomHolman Method;
+        Method.SetOutputOnDemand(Lazy);
+        TSingleThreadForces Forces(System);
+        for (int Step = 0; Step < 200 && MergedAt[Lazy] < 0; ++Step) {
+            Method.Step(System, Forces, 0.8 * 86400.0, Infinity, 0.0);
+            System.ResolveContacts();
+            if (System.GetCount() == 2)
+                MergedAt[Lazy] = Step;
+        }
+    }
+    ASSERT_GE(MergedAt[false], 0) << "mapping after every step should merge the body";
+    ASSERT_GE(MergedAt[true], 0) << "on demand";
+    EXPECT_LE(std::abs(MergedAt[true] - MergedAt[false]), 1);
+}

@@ -41,7 +41,7 @@ struct TUniversal {
 // quadruplication multiplies the rounding error of c0 by up to four, so the
 // series covers as much as it can (a range of 0.1 lost a factor of ten in
 // the energy of drifts over an eighth of an eccentric orbit).
-TUniversal Universal(double S, double Beta)
+[[gnu::always_inline]] inline TUniversal Universal(double S, double Beta)
 {
     double Z = Beta * S * S;
     int Quarterings = 0;

@@ -256,6 +256,10 @@ TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
         const auto Start = Planets ? PlanetarySystem(60) : Spiral.Make();
         const double TimeStep = Planets ? 2e5 : Spiral.TimeStep;
         TGSystemThread* Alone = new TGSystemThread(true, 1, CopyOf(*Start));
+        // Its copies would map the Wisdom-Holman method's state whenever
+        // one is due, at evaluations the processes sharing steps, which map
+        // only where they park, do not make.
+        Alone->SetPublishing(false);
         Alone->SetTimeStep(TimeStep);
         Alone->SetIntegrator(Method);
         Alone->RunSteps(static_cast<std::uint64_t>(Steps));

@@ -138,6 +138,8 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
         Queue.Next.store(0, std::memory_order_relaxed);
         Base.Queue = &Queue;
     }
+    if (!Fine && Ranges > 1 && Phase == TCalcPhase::Forces && Tree == nullptr)
+        UsePairSchedule(System, Input, Ranges, Base);
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
@@ -145,6 +147,18 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
             Workers[static_cast<std::size_t>(Range.Worker - 1)]->Offer(OrderFor(Base, Range), Generation);
     }
     return ComputeAndWait(Base, Ranges);
+}
+
+// A coarse exact force phase on several threads: every pair inside the
+// phase's bodies once, with the bits of the ranges (PairSchedule.h), where
+// the ranges would run the vector kernels.
+void TCrew::UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base)
+{
+    const std::int32_t Last = Input.Last < 0 ? Input.Bodies : Input.Last;
+    if (!System.ForcePiecesRun(Input.First, Last))
+        return;
+    Pairs.Begin(System, Input.First, Last, Ranges);
+    Base.Pairs = &Pairs;
 }
 
 std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
@@ -177,7 +191,8 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
             continue;
         Range.Offered = false;
-        // On a queue the driver has claimed everything left already.
+        // On a queue the driver has claimed everything left already (on a
+        // pair schedule too, but the order's hooks still run, as for a range).
         if (Base.Queue == nullptr)
             Compute(Range);
     }
@@ -194,7 +209,8 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
             Error = WorkerError;
     }
     if (Waited)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack ||
+                         (Base.Pairs != nullptr && Pairs.Stalled()),
                      Base.Queue != nullptr);
     return Error;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "driver/CrewPolicy.h"
+#include "driver/PairSchedule.h"
 #include "driver/PhaseFlag.h"
 #include "driver/PhasePlan.h"
 #include "driver/RangeQueue.h"
@@ -74,6 +75,7 @@ public:
 
 private:
     std::int32_t WorkingThreads(std::int32_t Count) const;
+    void UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base);
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
     void NoteLateness(bool Late, bool Fine);
     void EndWorkers(std::size_t Keep);
@@ -96,6 +98,9 @@ private:
     // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
     std::vector<TPlannedRange> Chunks;
     TRangeQueue Queue;
+    // The exact force phase of a coarse plan on more than one thread, each
+    // pair once (PairSchedule.h).
+    TPairSchedule Pairs;
     // After a late worker: steps left that are cut fine or that the driver
     // takes alone, and the length of the last such stretch
     // (LateStretchFirst ... LateStretchMost).

@@ -42,6 +42,29 @@ inline constexpr std::int32_t KernelRangeAlignment = 8;
 // (TGravityCopies::Abandon), it leaves the records alone.
 void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
 
+// The force range Start .. End - 1 in pieces, for a schedule that evaluates
+// each pair inside the range once on several threads (ends and the copies as
+// above; each piece writes only the sums and partners it names):
+// - KernelForcesOutside: the bodies Start .. End - 1 take the pulls of the
+//   bodies From .. To - 1, which lie outside Start .. End, one-sided; Begin
+//   starts their sums (at 0, no partner) instead of going on with them.
+// - KernelPairTiles: the rows RowStart .. RowEnd - 1 against the columns
+//   ColStart .. ColEnd - 1, each pair once, both sides; ColStart == RowStart
+//   (ColEnd == RowEnd) is the rows against each other. Rows are whole
+//   vectors (RowEnd a multiple of KernelRangeAlignment or the body count),
+//   and with ColStart > RowStart, ColStart >= RowEnd.
+// - KernelStoreForces: ForceX, ForceY and MergePartner of the records
+//   Start .. End - 1 from the copies.
+// A body's force comes out as the force range gives it when it receives
+// these pieces in the order of its partners: [0, Start), then the pieces
+// inside the range in the order of their columns (as a column of earlier
+// rows, then its own rows, then as a row), then [End, n).
+void KernelForcesOutside(TGravityCopies& Copies, std::int32_t Start, std::int32_t End, std::int32_t From,
+                         std::int32_t To, bool Begin);
+void KernelPairTiles(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                     std::int32_t ColEnd);
+void KernelStoreForces(const TBodyList& Objects, const TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
+
 // The unit the kernels run on, for example "AVX3" or "AVX2".
 const char* KernelTargetName();
 

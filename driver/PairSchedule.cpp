@@ -1,0 +1,116 @@
+#include "driver/PairSchedule.h"
+
+#include "driver/PhaseFlag.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+void TPairSchedule::Begin(TGSystem& Of, std::int32_t From, std::int32_t To, std::int32_t Threads)
+{
+    System = &Of;
+    First = From;
+    Last = To;
+    Bodies = Of.GetCount();
+    const std::int32_t Span = Last - First;
+    Chunk = ChunkFor(Span, Threads);
+    Chunks = (Span + Chunk - 1) / Chunk;
+    Strips = (Span + StripRows - 1) / StripRows;
+    if (Strips > Room) {
+        Room = Strips;
+        Progress = std::make_unique<TMark[]>(static_cast<std::size_t>(Room));
+        Started = std::make_unique<TMark[]>(static_cast<std::size_t>(Room));
+    }
+    for (std::int32_t S = 0; S < Strips; ++S)
+        Progress[S].Value.store(0, std::memory_order_relaxed);
+    for (std::int32_t K = 0; K < Chunks; ++K)
+        Started[K].Value.store(0, std::memory_order_relaxed);
+    // The offer of the phase to the workers publishes all of this.
+    Next.store(0, std::memory_order_relaxed);
+    Stall.store(false, std::memory_order_relaxed);
+}
+
+std::int32_t TPairSchedule::ChunkFor(std::int32_t Span, std::int32_t Threads)
+{
+    const std::int32_t Want = Span / (4 * std::max(Threads, 1));
+    std::int32_t Width = LeastChunk;
+    while (Width * 2 <= std::min(Want, MostChunk))
+        Width *= 2;
+    return Width;
+}
+
+void TPairSchedule::Work()
+{
+    for (;;) {
+        const std::int32_t Item = Next.fetch_add(1, std::memory_order_relaxed);
+        if (Item >= Chunks + Strips || System->ForcesAbandoned())
+            return;
+        if (Item < Chunks)
+            StartChunk(Item);
+        else
+            RunStrip(Item - Chunks);
+    }
+}
+
+// The first partners of every body of the chunk: those before First.
+void TPairSchedule::StartChunk(std::int32_t K)
+{
+    const std::int32_t Start = First + K * Chunk;
+    System->ForcesOutside(Start, std::min(Start + Chunk, Last), 0, First, true);
+    Started[K].Value.store(1, std::memory_order_release);
+}
+
+void TPairSchedule::RunStrip(std::int32_t S)
+{
+    const std::int32_t Start = First + S * StripRows;
+    const std::int32_t End = std::min(Start + StripRows, Last);
+    // Every column this strip adds to has had the strips before it added
+    // (and, for strip 0, its sums started): the rows' own sums too.
+    const auto Ready = [&](std::int32_t Column, std::int32_t ChunkIndex) {
+        return S > 0 ? WaitFor(Progress[S - 1], Column) : WaitFor(Started[ChunkIndex], 1);
+    };
+    if (!Ready(End, (Start - First) / Chunk))
+        return;
+    System->ForcePairTiles(Start, End, Start, End);
+    for (std::int32_t From = End; From < Last;) {
+        const std::int32_t ChunkIndex = (From - First) / Chunk;
+        const std::int32_t To = std::min(First + (ChunkIndex + 1) * Chunk, Last);
+        if (!Ready(To, ChunkIndex))
+            return;
+        System->ForcePairTiles(Start, End, From, To);
+        Progress[S].Value.store(To, std::memory_order_release);
+        From = To;
+    }
+    Progress[S].Value.store(Last, std::memory_order_release);
+    System->ForcesOutside(Start, End, Last, Bodies, false);
+    if (!System->ForcesAbandoned())
+        System->StoreForces(Start, End);
+}
+
+bool TPairSchedule::WaitFor(const TMark& Mark, std::int32_t Value)
+{
+    // The strip before is at most a chunk's time (a microsecond or so) ahead
+    // of this one; a thread that is much later has lost its processor to
+    // another program, and then this one yields its processor rather than
+    // keep it from that thread, and the crew hears of the stall.
+    const auto Reached = [&] { return Mark.Value.load(std::memory_order_acquire) >= Value; };
+    if (Reached())
+        return true;
+    const auto Deadline = std::chrono::steady_clock::now() + StallAfter;
+    bool Yielding = false;
+    while (!Reached()) {
+        if (System->ForcesAbandoned())
+            return false;
+        if (Yielding) {
+            std::this_thread::yield();
+            continue;
+        }
+        for (int I = 0; I < 64; ++I)
+            CpuRelax();
+        if (std::chrono::steady_clock::now() >= Deadline) {
+            Yielding = true;
+            Stall.store(true, std::memory_order_relaxed);
+        }
+    }
+    return true;
+}

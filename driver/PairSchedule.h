@@ -1,0 +1,86 @@
+// The exact force phase of the phased step on several threads with each pair
+// inside the phase's bodies evaluated once, and the bits of the force range
+// (TGSystem::CalcForcesRange) that one thread computes over the same bodies.
+//
+// A body's force must receive its partners in index order, but a pair can be
+// evaluated by any thread as long as its terms are added into both bodies'
+// sums in their places. The bodies First .. Last - 1 are cut into strips of
+// StripRows rows; strip s evaluates its rows against each other and then
+// against every column behind them, in chunks of ChunkColumns columns on a
+// grid common to all strips, adding each pair's terms to the row and to the
+// column at once (TGSystem::ForcePairTiles). A column receives its rows in
+// index order when strip s adds to a chunk only after strip s - 1 has; a row
+// body has then received every earlier row before its own strip starts, and
+// its own strip adds the later columns in order. So strip s waits, chunk by
+// chunk, for strip s - 1's progress: a wavefront one chunk apart.
+//
+// The work items are claimed in order by whichever thread is free: first the
+// start of every chunk's sums (the pulls of the bodies before First, or 0),
+// then the strips, each finished with the pulls of the bodies from Last on and
+// its records. An item waits only for items claimed before it, so some thread
+// is always running the oldest unfinished one and the phase cannot stall.
+// Who computes which item changes no bit.
+#pragma once
+
+#include "engine/GSystem.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class TPairSchedule {
+public:
+    // The strips' rows, and the chunks' columns at most and at least.
+    static constexpr std::int32_t StripRows = 16;
+    static constexpr std::int32_t LeastChunk = 32;
+    static constexpr std::int32_t MostChunk = 256;
+
+    // Before a phase, on the driver, while no thread works on the schedule:
+    // the force phase of the bodies First .. Last - 1 of System for Threads
+    // threads (System.ForcePiecesRun(First, Last) holds). Allocates only
+    // when the bodies outgrow every earlier phase.
+    void Begin(TGSystem& System, std::int32_t First, std::int32_t Last, std::int32_t Threads);
+    // Any thread of the phase: claims items and computes them until none is
+    // left (or the phase is abandoned); returns once the claimed ones are
+    // done.
+    void Work();
+
+    // The chunk width for a phase of Span bodies on Threads threads: about
+    // Span / (4 * Threads), a power of two between LeastChunk and MostChunk.
+    // Wide chunks keep the tile loops long, narrow ones the wavefront short.
+    static std::int32_t ChunkFor(std::int32_t Span, std::int32_t Threads);
+
+    // After the phase: whether some thread waited longer than StallAfter for
+    // the strip before its own, which only a thread that lost its processor
+    // makes it do. A wavefront holds every later strip up behind such a
+    // thread; the crew then treats the phase as late (PhasePlan.h).
+    bool Stalled() const noexcept { return Stall.load(std::memory_order_relaxed); }
+    static constexpr std::chrono::microseconds StallAfter{20};
+
+private:
+    struct alignas(64) TMark {
+        std::atomic<std::int32_t> Value{0};
+    };
+
+    void StartChunk(std::int32_t Chunk);
+    void RunStrip(std::int32_t Strip);
+    // Waits until Mark reaches Value; false when the phase was abandoned.
+    bool WaitFor(const TMark& Mark, std::int32_t Value);
+
+    TGSystem* System = nullptr;
+    std::int32_t First = 0;
+    std::int32_t Last = 0;
+    std::int32_t Bodies = 0;
+    std::int32_t Chunk = LeastChunk;
+    std::int32_t Chunks = 0;
+    std::int32_t Strips = 0;
+    // Items claimed so far: Chunks chunk starts, then Strips strips.
+    alignas(64) std::atomic<std::int32_t> Next{0};
+    // Per strip: the column up to which it has added its pairs; per chunk:
+    // 1 once its sums have started.
+    std::unique_ptr<TMark[]> Progress;
+    std::unique_ptr<TMark[]> Started;
+    std::atomic<bool> Stall{false};
+    std::int32_t Room = 0; // marks of each array
+};

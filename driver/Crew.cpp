@@ -138,7 +138,7 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
         Queue.Next.store(0, std::memory_order_relaxed);
         Base.Queue = &Queue;
     }
-    if (!Fine && Ranges > 1 && Phase == TCalcPhase::Forces && Tree == nullptr)
+    if (!Fine && Ranges > 1 && Phase == TCalcPhase::Forces && Tree == nullptr && Pairs.Wanted())
         UsePairSchedule(System, Input, Ranges, Base);
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
@@ -208,9 +208,10 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
+    // A stalled pair schedule was held up by a late thread as well.
+    const bool Stalled = Base.Pairs != nullptr && Pairs.Finish();
     if (Waited)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack ||
-                         (Base.Pairs != nullptr && Pairs.Stalled()),
+        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled,
                      Base.Queue != nullptr);
     return Error;
 }

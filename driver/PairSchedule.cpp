@@ -39,6 +39,25 @@ std::int32_t TPairSchedule::ChunkFor(std::int32_t Span, std::int32_t Threads)
     return Width;
 }
 
+bool TPairSchedule::Wanted() noexcept
+{
+    if (PhasesOff == 0)
+        return true;
+    --PhasesOff;
+    return false;
+}
+
+bool TPairSchedule::Finish() noexcept
+{
+    if (!Stalled()) {
+        Stretch /= 2;
+        return false;
+    }
+    Stretch = std::clamp(Stretch * 2, StretchFirst, StretchMost);
+    PhasesOff = Stretch;
+    return true;
+}
+
 void TPairSchedule::Work()
 {
     for (;;) {

@@ -58,6 +58,20 @@ public:
     bool Stalled() const noexcept { return Stall.load(std::memory_order_relaxed); }
     static constexpr std::chrono::microseconds StallAfter{20};
 
+    // On the driver, before an exact force phase that could run on the
+    // schedule: whether it should. After a stalled phase the schedule sits
+    // out a stretch of phases (the ranges, which a lost processor holds up
+    // only by its own range, run them), StretchFirst phases, twice as many
+    // after each further stall up to StretchMost, half as many after each
+    // phase without one: on a quiet machine it always runs, under a steady
+    // load from other programs seldom.
+    bool Wanted() noexcept;
+    // On the driver, after a phase on the schedule: Stalled(), and the
+    // stretch follows it.
+    bool Finish() noexcept;
+    static constexpr std::int32_t StretchFirst = 8;
+    static constexpr std::int32_t StretchMost = 1024;
+
 private:
     struct alignas(64) TMark {
         std::atomic<std::int32_t> Value{0};
@@ -83,4 +97,7 @@ private:
     std::unique_ptr<TMark[]> Started;
     std::atomic<bool> Stall{false};
     std::int32_t Room = 0; // marks of each array
+    // The phases left to sit out, and the last stretch.
+    std::int32_t PhasesOff = 0;
+    std::int32_t Stretch = 0;
 };

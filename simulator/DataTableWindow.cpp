@@ -1,7 +1,7 @@
 #include "simulator/DataTableWindow.h"
 
+#include "driver/PublishedBodies.h"
 #include "simulator/ExponentFormat.h"
-#include "driver/GSystemThread.h"
 #include "simulator/Simulation.h"
 #include "gui/ToolbarIcons.h"
 
@@ -175,7 +175,7 @@ TDataTableWindow::TDataTableWindow(TSimulation* Simulation, QWidget* Parent)
 void TDataTableWindow::Refresh()
 {
     if (Simulation)
-        FillTable(Simulation->Driver(), Table);
+        FillTable(*Simulation->Published(), Table);
 }
 
 void TDataTableWindow::showEvent(QShowEvent* Event)
@@ -195,7 +195,7 @@ void TDataTableWindow::FormHide()
     // Hiding changes nothing: the simulation's ticks keep refreshing the grid.
 }
 
-void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)
+void FillTable(const TPublishedBodies& Bodies, QTableWidget* Table)
 {
     QTableWidget* Grid = Table;
     std::vector<TRowValues> Rows;
@@ -203,8 +203,7 @@ void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)
     {
         // The row count and the bodies read come from one published copy,
         // so they agree, and a refresh never waits for the step in progress.
-        const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
-        const int Count = Bodies->Count;
+        const int Count = Bodies.Count;
         if (Grid->rowCount() != Count) {
             Grid->setRowCount(Count);
             // Lay the rows out now rather than at the next paint, so that a
@@ -217,8 +216,8 @@ void FillTable(TGSystemThread* SystemThread, QTableWidget* Table)
         Last = std::min(Last, Count - 1);
         for (int Row = First; Row <= Last; ++Row) {
             const auto I = static_cast<std::size_t>(Row);
-            Rows.push_back({QString::fromStdString(Bodies->Name[I]), Bodies->Mass[I], Bodies->Diameter[I],
-                            Bodies->PosX[I], Bodies->PosY[I], Bodies->SpeedX[I], Bodies->SpeedY[I]});
+            Rows.push_back({QString::fromStdString(Bodies.Name[I]), Bodies.Mass[I], Bodies.Diameter[I], Bodies.PosX[I],
+                            Bodies.PosY[I], Bodies.SpeedX[I], Bodies.SpeedY[I]});
         }
     }
 

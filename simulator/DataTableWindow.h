@@ -8,8 +8,8 @@
 class QHideEvent;
 class QShowEvent;
 class QTableWidget;
-class TGSystemThread;
 class TSimulation;
+struct TPublishedBodies;
 
 class TDataTableWindow : public QWidget {
     Q_OBJECT
@@ -36,9 +36,9 @@ private:
     TSimulation* Simulation;
 };
 
-// Brings the grid up to date with the bodies the driver published last
-// (TGSystemThread::Published, so it never waits for a step): the row count follows
+// Brings the grid up to date with a copy of the bodies the driver published
+// (TSimulation::Published, so it never waits for a step): the row count follows
 // every body, but only the rows on screen (and the one partly shown below
 // them) are formatted and written, so a refresh costs the same for ten bodies
 // as for ten thousand. Rows scrolled out of view keep their last texts.
-void FillTable(TGSystemThread* SystemThread, QTableWidget* Table);
+void FillTable(const TPublishedBodies& Bodies, QTableWidget* Table);

@@ -17,6 +17,10 @@ struct TFitMargins {
     std::int32_t Bottom = 16;
 };
 
+// What a fit keeps inside the box: the bodies where they are now, or the
+// orbits they move on (FitViewToMotion).
+enum class TFitReach { Now, Motion };
+
 // The margins of a picture with StatusLines status lines of LineHeight
 // pixels at the top, and, with names shown, room for a name to the right of
 // and below the bodies at the edges.

@@ -1,9 +1,9 @@
 #include "simulator/SettingsWindow.h"
 
+#include "driver/PublishedBodies.h"
 #include "files/ExampleScenarios.h"
 #include "simulator/ExponentFormat.h"
 #include "simulator/ForceCaption.h"
-#include "driver/GSystemThread.h"
 #include "gui/KelvaraApplication.h"
 #include "simulator/MethodCaption.h"
 #include "gui/NumberFormat.h"
@@ -410,7 +410,10 @@ void TSettingsWindow::ConnectHandlers()
 void TSettingsWindow::ConnectSimulation()
 {
     connect(&Simulation, &TSimulation::SelectionChanged, DeleteButton, &QPushButton::setEnabled);
-    connect(&Simulation, &TSimulation::BodyPicked, this, &TSettingsWindow::LoadBodyIntoEditor);
+    connect(&Simulation, &TSimulation::BodyPicked, this, [this](const TBodyValues& Body) {
+        LoadBodyIntoEditor(
+            {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass), FormatGeneralLocale(Body.Diameter)});
+    });
     connect(&Simulation, &TSimulation::SelectedBodyDeleted, this, &TSettingsWindow::ForgetEditedBody);
     // Escape in the main window: released as by a click, so that an edit
     // that was refused is tried again.
@@ -506,7 +509,7 @@ void TSettingsWindow::OnThreadsNoteChanged() { }
 
 void TSettingsWindow::OnDiameterZoomChanged()
 {
-    Simulation.View.DiameterZoom = static_cast<double>(DiameterZoomSlider->value());
+    Simulation.SetDiameterZoom(static_cast<double>(DiameterZoomSlider->value()));
 }
 
 void TSettingsWindow::OnAccuracyModeChanged()

@@ -1,27 +1,25 @@
+// TSimulation: the bodies and every change to them, the scenarios, the undo
+// steps, the picture and status lines, the conservation readout and the run
+// settings. Its view is in SimulationView.cpp, its pace and rates in
+// SimulationPace.cpp.
 #include "simulator/Simulation.h"
 
 #include "simulator/ConservationLines.h"
 #include "files/Checkpoint.h"
 #include "files/DefaultScenario.h"
 #include "driver/GSystemThread.h"
-#include "gui/NumberFormat.h"
-#include "simulator/NumberParse.h"
 #include "simulator/Picking.h"
 #include "files/ScenarioReader.h"
 #include "files/ScenarioWriter.h"
 #include "simulator/RunSettings.h"
 #include "simulator/StepLockGuard.h"
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
 namespace {
-
-constexpr double StepFactor = 0.8; // one step slower; faster divides by it
 
 // The step the status line shows. Parked, the step the next one will take
 // (new settings show at once, not after the first step). Running, the
@@ -97,7 +95,7 @@ TSimulation::TSimulation(TDriverStart Start, std::function<void()> BeforeConserv
     , ConservationWorker(std::move(BeforeConservationSum))
     , Own(StartRunSettings())
 {
-    ResetView(View);
+    ::ResetView(ViewState);
     // Loads "solsys.xgs" from the current folder and starts stepping at once,
     // or at the first Run.
     const bool Parked = Start == TDriverStart::Parked;
@@ -272,8 +270,7 @@ void TSimulation::RestoreSession(const TCheckpoint& Last)
 void TSimulation::Reset()
 {
     ChangeBodies([this](TGSystem&) { SystemThread->Pause(true, true); }, TResetPoint::Keep);
-    ResetView(View);
-    ShowSelectionState();
+    ResetView();
 }
 
 void TSimulation::OpenScenario(const std::string& FileName)
@@ -357,11 +354,11 @@ void TSimulation::DeleteSelectedBody()
     {
         TStepLockGuard Lock(SystemThread);
         TGSystem& System = *SystemThread->System();
-        if (!HasSelection(System, View))
+        if (!HasSelection(System, ViewState))
             return;
         Before = SnapshotWithTime(SystemThread);
-        const PMasseObjekt Body = System.GetObject(View.Selected);
-        System.Objects.Delete(View.Selected);
+        const PMasseObjekt Body = System.GetObject(ViewState.Selected);
+        System.Objects.Delete(ViewState.Selected);
         FreeObject(Body);
         // Before any new record can take the freed address and its trail.
         SystemThread->Trails().Follow(System.Objects);
@@ -369,14 +366,14 @@ void TSimulation::DeleteSelectedBody()
         Reference = TakeConservationInput(System);
     }
     RecordUndoStep(std::move(Before), std::move(Reference));
-    View.Selected = -1;
+    ViewState.Selected = -1;
     emit SelectedBodyDeleted();
     ShowSelectionState();
 }
 
 TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
 {
-    if (View.Selected == -1)
+    if (ViewState.Selected == -1)
         return TEditOutcome::NothingSelected;
     const std::optional<double>& Mass = Edit.Mass;
     const std::optional<double>& Diameter = Edit.Diameter;
@@ -388,7 +385,7 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
     {
         TStepLockGuard Lock(SystemThread);
         TGSystem& System = *SystemThread->System();
-        const int Index = View.Selected;
+        const int Index = ViewState.Selected;
         // An index can come to designate another body when bodies ahead of
         // it merge, so the name must still match.
         if (Index >= 0 && Index < System.GetCount() && System.GetObject(Index)->Name == Name) {
@@ -409,18 +406,14 @@ TEditOutcome TSimulation::EditSelectedBody(const TBodyEdit& Edit)
     return Present ? TEditOutcome::Edited : TEditOutcome::BodyGone;
 }
 
-bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,
-                          std::int32_t Y1)
+bool TSimulation::ThrowIn(const TBodyValues& New, std::int32_t Width, std::int32_t Height, std::int32_t X0,
+                          std::int32_t Y0, std::int32_t X1, std::int32_t Y1)
 {
-    // The texts are read before the record exists, so a refused number leaks nothing.
-    const std::string Name = ThrowInTexts.Name.toStdString();
     // A mass of 0 is refused by the system below, with its own message.
-    const double Mass = StrToFloat(ThrowInTexts.Mass);
-    const double Diameter = StrToFloat(ThrowInTexts.Diameter);
     const PMasseObjekt Body = NewObject();
-    Body->Name = Name;
-    Body->Mass = Mass;
-    Body->Diameter = Diameter;
+    Body->Name = New.Name;
+    Body->Mass = New.Mass;
+    Body->Diameter = New.Diameter;
     Body->Color = 0xFFFFFF;
     // The state to go back to is the one the body joins, so both happen
     // under one hold of the lock.
@@ -430,7 +423,8 @@ bool TSimulation::ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t 
     {
         TStepLockGuard Lock(SystemThread);
         Before = SnapshotWithTime(SystemThread);
-        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), View, Width, Height, X0, Y0, X1, Y1, Body);
+        Added = ThrowInBody(*SystemThread->System(), SystemThread->Trails(), ViewState, Width, Height, X0, Y0, X1, Y1,
+                            Body);
         if (Added) {
             SystemThread->Republish();
             Reference = TakeConservationInput(*SystemThread->System());
@@ -489,176 +483,31 @@ void TSimulation::TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndo
 
 void TSimulation::ShowSelectedBody()
 {
-    if (View.Selected == -1)
+    if (ViewState.Selected == -1)
         return;
     bool Present = false;
-    TBodyEditorTexts Texts;
+    TBodyValues Values;
     {
         TStepLockGuard Lock(SystemThread);
         const TGSystem& System = *SystemThread->System();
-        Present = HasSelection(System, View);
+        Present = HasSelection(System, ViewState);
         if (Present) {
-            const TMasseObjekt& Body = *System.GetObject(View.Selected);
-            Texts = {QString::fromStdString(Body.Name), FormatGeneralLocale(Body.Mass),
-                     FormatGeneralLocale(Body.Diameter)};
+            const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
+            Values = {Body.Name, Body.Mass, Body.Diameter};
         }
     }
     // The editor shows what the body has now, so that its button does not
     // apply the undone value again.
     if (Present)
-        emit BodyPicked(Texts);
+        emit BodyPicked(Values);
     else
         emit SelectedBodyDeleted();
-}
-
-void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
-{
-    if (ResetPan) {
-        View.OffsetX = 0;
-        View.OffsetY = 0;
-    }
-    View.Selected = Index;
-    ShowSelectionState();
-}
-
-void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y)
-{
-    bool Selected = false;
-    std::string Name;
-    double Mass = 0.0;
-    double Diameter = 0.0;
-    {
-        TStepLockGuard Lock(SystemThread);
-        SelectNearest(SystemThread, View, Width, Height, X, Y);
-        const TGSystem& System = *SystemThread->System();
-        Selected = HasSelection(System, View);
-        if (Selected) {
-            const TMasseObjekt& Body = *System.GetObject(View.Selected);
-            Name = Body.Name;
-            Mass = Body.Mass;
-            Diameter = Body.Diameter;
-        }
-    }
-    if (Selected)
-        emit BodyPicked({QString::fromStdString(Name), FormatGeneralLocale(Mass), FormatGeneralLocale(Diameter)});
-    ShowSelectionState();
-}
-
-void TSimulation::ShowSelectionState()
-{
-    // From the published copy: a merge that moves the selection past the end
-    // shows at the next picture, which reports it as well.
-    emit SelectionChanged(HasSelection(*SystemThread->Published(), View));
-}
-
-void TSimulation::ReportSelection(bool Present)
-{
-    emit SelectionChanged(Present);
-}
-
-void TSimulation::SetTimeStep(double Step)
-{
-    SystemThread->SetTimeStep(Step);
-    Own.TimeStep = Step;
-}
-
-void TSimulation::Slower()
-{
-    if (PaceHeld && CalcsPerSecond > 0.0)
-        PaceTarget = PaceTarget * StepFactor;
-    else
-        SystemThread->SetTimeStep(SystemThread->GetTimeStep() * StepFactor);
-    // On the person's own settings the buttons change them; on a
-    // scenario's, only what runs now.
-    if (OwnInForce) {
-        Own.TimeStep = SystemThread->GetRequestedTimeStep();
-        if (PaceHeld)
-            Own.TimePerSecond = PaceTarget;
-    }
-}
-
-void TSimulation::Faster()
-{
-    if (PaceHeld && CalcsPerSecond > 0.0)
-        PaceTarget = PaceTarget / StepFactor;
-    else
-        SystemThread->SetTimeStep(SystemThread->GetTimeStep() / StepFactor);
-    if (OwnInForce) {
-        Own.TimeStep = SystemThread->GetRequestedTimeStep();
-        if (PaceHeld)
-            Own.TimePerSecond = PaceTarget;
-    }
-}
-
-void TSimulation::EndTimePerSecond()
-{
-    EndPace();
-    Own.TimePerSecond = 0.0;
-}
-
-void TSimulation::HoldTimePerSecond(double Target)
-{
-    HoldPace(Target);
-    Own.TimePerSecond = Target;
-}
-
-void TSimulation::EndPace()
-{
-    PaceHeld = false;
-    RestartPace();
-}
-
-void TSimulation::HoldPace(double Target)
-{
-    PaceTarget = Target;
-    PaceHeld = true;
-    RestartPace();
 }
 
 void TSimulation::SetThreadCount(std::int32_t Count)
 {
     SystemThread->SetThreadCount(Count);
     emit ThreadCountChanged(Count);
-}
-
-void TSimulation::Measure()
-{
-    if (RatesForgotten) {
-        // The time jumped since the last call (a reset, a load, an undo): the
-        // difference is no progress. The next call measures again; until then
-        // the last rates stay.
-        RatesForgotten = false;
-        LastElapsed = SystemThread->GetElapsedTime();
-        PrevElapsed = LastElapsed;
-        LastSteps = SystemThread->GetStepCount();
-        emit Measured();
-        return;
-    }
-    PrevElapsed = LastElapsed;
-    LastElapsed = SystemThread->GetElapsedTime();
-    BridgedTime = LastElapsed - PrevElapsed;
-    const std::uint64_t Steps = SystemThread->GetStepCount();
-    const std::uint64_t StepsMade = Steps - LastSteps;
-    LastSteps = Steps;
-    const double TimeStep = SystemThread->GetTimeStep();
-    if (SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        CalcsPerSecond = TimeStep == 0.0 ? 0.0 : BridgedTime / TimeStep;
-    else
-        // Counted: the other methods' steps vary in length (the adaptive
-        // one's, and the last before a time limit), so no one step's length
-        // divides the interval's time into its steps.
-        CalcsPerSecond = static_cast<double>(StepsMade);
-    // The other methods are paced by the driver's time limit instead.
-    if (PaceHeld && CalcsPerSecond > 0.0 && SystemThread->GetIntegrator() == TIntegratorKind::Euler)
-        SystemThread->SetTimeStep(PaceTarget / CalcsPerSecond);
-    emit Measured();
-}
-
-void TSimulation::ForgetRates()
-{
-    RatesForgotten = true;
-    // Nor is it owed the time up to a limit set before the jump.
-    RestartPace();
 }
 
 void TSimulation::SetOverlay(const TOverlaySwitches& New)
@@ -675,7 +524,7 @@ void TSimulation::SetOverlay(const TOverlaySwitches& New)
 void TSimulation::SetThrowIn(bool Armed, const TBodyEditorTexts& Texts)
 {
     ThrowInArmed = Armed;
-    ThrowInTexts = Texts;
+    ThrowInFields = Texts;
 }
 
 void TSimulation::LeaveThrowInMode()
@@ -686,8 +535,9 @@ void TSimulation::LeaveThrowInMode()
 
 QStringList TSimulation::LinesOf(const TPublishedBodies& Bodies) const
 {
-    return ::StatusLines(ReadStatusValues(SystemThread, Bodies, View, CalcsPerSecond, BridgedTime, Parked()),
-                         Switches.Lines);
+    return ::StatusLines(
+        ReadStatusValues(SystemThread, Bodies, ViewState, Rate.CalcsPerSecond, Rate.BridgedTime, Parked()),
+        Switches.Lines);
 }
 
 QStringList TSimulation::StatusLines()
@@ -706,7 +556,7 @@ TFrame TSimulation::TakeFrame(std::int32_t Width, std::int32_t Height, TTrailCop
     // progress; it shows the last one finished.
     const std::shared_ptr<const TPublishedBodies> Bodies = SystemThread->Published();
     TFrame Frame;
-    Frame.Picture = TakePicture(*Bodies, Width, Height, View, Switches.Names);
+    Frame.Picture = TakePicture(*Bodies, Width, Height, ViewState, Switches.Names);
     Frame.Lines = LinesOf(*Bodies);
     if (Switches.Trails)
         Trails = Bodies->Trails; // reuses the memory of the last copy
@@ -821,42 +671,6 @@ void TSimulation::SetTolerance(double Value)
 double TSimulation::Tolerance() const
 {
     return SystemThread->GetTolerance();
-}
-
-void TSimulation::AdvancePace(double RealSeconds)
-{
-    // A parked driver is owed no simulated time for the real time it rests.
-    if (Parked())
-        return;
-    UpdatePaceLimit(RealSeconds);
-}
-
-bool TSimulation::PacedByLimit() const
-{
-    return PaceHeld && SystemThread->GetIntegrator() != TIntegratorKind::Euler;
-}
-
-void TSimulation::RestartPace()
-{
-    constexpr double None = std::numeric_limits<double>::infinity();
-    const double Limit = PacedByLimit() ? SystemThread->GetElapsedTime() : None;
-    if (SystemThread->GetTimeLimit() != Limit)
-        SystemThread->SetTimeLimit(Limit);
-}
-
-void TSimulation::UpdatePaceLimit(double RealSeconds)
-{
-    if (!PacedByLimit()) {
-        RestartPace();
-        return;
-    }
-    const double Elapsed = SystemThread->GetElapsedTime();
-    const double Limit = SystemThread->GetTimeLimit();
-    // On from where the last tick asked for, or from now when the time
-    // jumped past it (an undo, a load); a driver that falls behind is asked
-    // for no more than a second's worth ahead of where it is.
-    const double From = std::isfinite(Limit) ? std::max(Limit, Elapsed) : Elapsed;
-    SystemThread->SetTimeLimit(std::min(From + PaceTarget * RealSeconds, Elapsed + PaceTarget));
 }
 
 TScenarioSettings TSimulation::SettingsInForce() const

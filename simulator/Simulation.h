@@ -13,13 +13,20 @@
 // "Genauigkeit" themselves, so that one scenario's settings never leak into
 // the next.
 //
+// Its state is read through accessors and changed only by its commands: the
+// view, the pace, the rates and the undo history included. It takes and
+// gives numbers and parses or formats no field's text: the windows read and
+// fill their fields and tell a person when they refuse one. The editor's
+// throw-in texts it only keeps for the main window, which reads them when a
+// drag ends.
+//
 // Locking: a command holds the driver's step lock for no longer than its
-// access to the bodies; it neither shows a dialog nor waits for one. Refused
-// numbers leave as the exceptions of StrToFloat, for the caller's error dialog.
+// access to the bodies; it neither shows a dialog nor waits for one.
 #pragma once
 
 #include "simulator/ConservationWorker.h"
 #include "simulator/DrawSystem.h"
+#include "simulator/FitView.h"
 #include "engine/IntegratorKind.h"
 #include "engine/ScenarioSettings.h"
 #include "simulator/SessionCopy.h"
@@ -56,6 +63,22 @@ struct TBodyEditorTexts {
     QString Name;
     QString Mass;
     QString Diameter;
+};
+
+// A body's name and numbers: what the editor shows of a chosen body, and a
+// body to throw in as the main window read it from the editor's texts.
+struct TBodyValues {
+    std::string Name;
+    double Mass = 0.0;
+    double Diameter = 0.0;
+};
+
+// What the last measuring tick found.
+struct TRates {
+    double LastElapsed = 0.0;    // driver's elapsed time at the last Measure, s
+    double PrevElapsed = 0.0;    // LastElapsed before that, s
+    double CalcsPerSecond = 0.0; // steps during the last interval
+    double BridgedTime = 0.0;    // simulated seconds during the last interval
 };
 
 // An edit of the selected body as the editor read it: the name it still
@@ -104,6 +127,8 @@ public:
                          QObject* Parent = nullptr);
     ~TSimulation() override;
 
+    // The driver, for tests and tools that step or inspect it themselves;
+    // the windows reach it only through the commands here.
     TGSystemThread* Driver() const { return SystemThread; }
     // The bodies the driver published last (never waits for a step), and
     // why its last step failed ("" when it did not): what the windows read
@@ -111,8 +136,28 @@ public:
     std::shared_ptr<const TPublishedBodies> Published() const;
     std::string LastError() const;
 
-    // Pan, zoom and the selection; the windows' mouse and keys move it directly.
-    TView View;
+    // Pan, zoom and the selection, as the picture and the mouse read them.
+    const TView& View() const { return ViewState; }
+    // The picture moved by (DX, DY) pixels, the offsets held to their range
+    // (a drag, the arrow keys).
+    void PanBy(std::int64_t DX, std::int64_t DY);
+    // The followed point back at the middle of the paint box.
+    void CentreView();
+    // One wheel notch in (larger by 1 / WheelFactor) or out, about the
+    // followed point.
+    void ZoomIn();
+    void ZoomOut();
+    // Pixels per astronomical unit outright, the pan kept: a scale that no
+    // number of notches reaches, which tests draw at.
+    void SetScale(double PixelsPerAu);
+    // The factor on the drawn radii ("Zoomfaktor Durchmesser").
+    void SetDiameterZoom(double Factor);
+    // Every body the driver published last (Reach Now) or every orbit
+    // (Motion) inside a Width x Height paint box less Margins (FitView.h).
+    void Fit(TFitReach Reach, std::int32_t Width, std::int32_t Height, const TFitMargins& Margins);
+    // The start's view: centred, 100 pixels per astronomical unit, bodies
+    // at their size, nothing selected.
+    void ResetView();
 
     // Every pause and run of the windows goes through these two, so that the
     // title can say whether the driver is parked.
@@ -149,10 +194,10 @@ public:
     // if the edit still names it: without a mass nothing changes, without a
     // diameter the mass alone does.
     TEditOutcome EditSelectedBody(const TBodyEdit& Edit);
-    // A body with the throw-in texts, dragged from (X0, Y0) to (X1, Y1) in a
-    // paint box of Width x Height; false when the system refuses it.
-    bool ThrowIn(std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0, std::int32_t X1,
-                 std::int32_t Y1);
+    // Body, dragged from (X0, Y0) to (X1, Y1) in a paint box of Width x
+    // Height; false when the system refuses it.
+    bool ThrowIn(const TBodyValues& Body, std::int32_t Width, std::int32_t Height, std::int32_t X0, std::int32_t Y0,
+                 std::int32_t X1, std::int32_t Y1);
     // One step back or forward in what was done to the bodies; paused after.
     void Undo();
     void Redo();
@@ -163,7 +208,7 @@ public:
 
     // The view follows body Index (-1: none); ResetPan centres it.
     void SelectBody(std::int32_t Index, bool ResetPan);
-    std::int32_t SelectedBody() const { return View.Selected; }
+    std::int32_t SelectedBody() const { return ViewState.Selected; }
     // A click at (X, Y): the nearest drawn body becomes the selection.
     void PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y);
     // Says whether a body is selected (signal SelectionChanged).
@@ -190,16 +235,19 @@ public:
     // The simulated time jumped (reset, load, undo): the next Measure takes
     // no rate across the jump.
     void ForgetRates();
-    double LastElapsed = 0.0;    // driver's elapsed time at the last Measure, s
-    double PrevElapsed = 0.0;    // LastElapsed before that, s
-    double CalcsPerSecond = 0.0; // steps during the last interval
-    double BridgedTime = 0.0;    // simulated seconds during the last interval
+    const TRates& Rates() const { return Rate; }
+    // For tests: as if the last tick had measured at Elapsed (the next one
+    // measures from there), or had found these rates.
+    void ForceLastMeasure(double Elapsed) { Rate.LastElapsed = Elapsed; }
+    void ForceRates(double CalcsPerSecond, double BridgedTime);
 
     void SetOverlay(const TOverlaySwitches& Switches);
     const TOverlaySwitches& Overlay() const { return Switches; }
-    // The editor's toggle is down: a drag in the view throws in a body with Texts.
+    // The editor's toggle is down: a drag in the view throws in a body with
+    // Texts, which the main window reads when the drag ends.
     void SetThrowIn(bool Armed, const TBodyEditorTexts& Texts);
     bool ThrowInMode() const { return ThrowInArmed; }
+    const TBodyEditorTexts& ThrowInTexts() const { return ThrowInFields; }
     // Escape: the editor's toggle is released as a person would release it.
     void LeaveThrowInMode();
 
@@ -226,8 +274,8 @@ public:
     void FeedConservationWorker();
     // The energy chart is shown: the worker is fed as for the readout.
     void FeedChart(bool On);
-    // Energy and momentum are summed on this thread, never on the window's.
-    TConservationWorker ConservationWorker;
+    // How many copies the conservation worker has taken to sum.
+    std::uint64_t ConservationCopiesTaken() const { return ConservationWorker.Taken(); }
 
     // The method of the steps from the next one on; the default, Euler,
     // is paced as it always was (the time step re-sized once a second).
@@ -268,8 +316,8 @@ public:
 signals:
     void PausedChanged();
     void SelectionChanged(bool Present);
-    // A click in the view chose this body.
-    void BodyPicked(const TBodyEditorTexts& Texts);
+    // A click in the view chose this body, or an undo step changed it.
+    void BodyPicked(const TBodyValues& Body);
     void SelectedBodyDeleted();
     // ChangeBodies or an undo step put other bodies in place.
     void BodiesReplaced();
@@ -292,7 +340,7 @@ private:
     // the readout under the hold of the lock that made it.
     void RecordUndoStep(TBodySnapshot Before, std::optional<TConservationInput> After = std::nullopt);
     void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
-    // The selected body's texts for the editor (BodyPicked), or that it is gone.
+    // The selected body for the editor (BodyPicked), or that it is gone.
     void ShowSelectedBody();
     // The status lines without the readout, for these bodies.
     QStringList LinesOf(const TPublishedBodies& Bodies) const;
@@ -311,6 +359,10 @@ private:
     // Created in the constructor and never replaced; the driver releases
     // itself after the destructor has asked it to end.
     TGSystemThread* SystemThread = nullptr;
+    // Energy and momentum are summed on this thread, never on the window's.
+    TConservationWorker ConservationWorker;
+    TView ViewState;
+    TRates Rate;
     TUndoHistory UndoHistory;
     // "Zeit pro Sekunde konstant halten" is on, and its target; the target
     // stays when the mode ends.
@@ -321,7 +373,7 @@ private:
     std::uint64_t LastSteps = 0; // the driver's step count at the last Measure
     TOverlaySwitches Switches;
     bool ThrowInArmed = false;
-    TBodyEditorTexts ThrowInTexts;
+    TBodyEditorTexts ThrowInFields;
     TScenarioSettings Own;
     // Own is what the steps run with (no carried settings replaced it), so
     // a scenario that carries none changes nothing.

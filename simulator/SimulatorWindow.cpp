@@ -3,17 +3,16 @@
 #include "simulator/DrawSystem.h"
 #include "files/ExampleScenarios.h"
 #include "simulator/FitView.h"
-#include "driver/GSystemThread.h"
 #include "gui/KelvaraApplication.h"
 #include "simulator/PaintBox.h"
 #include "simulator/Simulation.h"
 #include "simulator/EnergyChartWindow.h"
 #include "simulator/KeyHelpWindow.h"
+#include "simulator/NumberParse.h"
 #include "gui/ToolbarIcons.h"
 #include "simulator/ViewPicture.h"
 #include "simulator/ViewRecording.h"
 #include "video/VideoEncoder.h"
-#include "simulator/ViewTransform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,13 +45,6 @@ constexpr std::int32_t PanStep = 40; // pixels per arrow key press
 constexpr int PaintFontSize = 8;     // points
 
 const QString WindowCaption = QStringLiteral("Kelvara");
-
-std::int32_t SaturatedSum(std::int32_t A, std::int64_t B)
-{
-    const std::int64_t Sum = std::int64_t{A} + B;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(Sum, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 
 std::string FileNameOf(const QString& Path)
 {
@@ -436,9 +428,7 @@ void TSimulatorWindow::OnViewMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardMod
         return;
     }
     ClickPending = false;
-    TView& View = Simulation.View;
-    View.OffsetX = SaturatedSum(View.OffsetX, std::int64_t{X} - MouseX);
-    View.OffsetY = SaturatedSum(View.OffsetY, std::int64_t{Y} - MouseY);
+    Simulation.PanBy(std::int64_t{X} - MouseX, std::int64_t{Y} - MouseY);
     MouseX = X;
     MouseY = Y;
     ViewChanged();
@@ -450,7 +440,11 @@ void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std
     const std::int32_t Width = ViewBox->width();
     const std::int32_t Height = ViewBox->height();
     if (Simulation.ThrowInMode()) {
-        if (!Simulation.ThrowIn(Width, Height, MouseX, MouseY, X, Y))
+        // Read when the drag ends, before anything is thrown in: a refused
+        // number reaches the error dialog and changes nothing.
+        const TBodyEditorTexts& Texts = Simulation.ThrowInTexts();
+        const TBodyValues Body{Texts.Name.toStdString(), StrToFloat(Texts.Mass), StrToFloat(Texts.Diameter)};
+        if (!Simulation.ThrowIn(Body, Width, Height, MouseX, MouseY, X, Y))
             ShowMessage(tr("Neue Masse konnte nicht hinzugefügt werden!"));
         return;
     }
@@ -460,19 +454,13 @@ void TSimulatorWindow::OnViewMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, std
 
 void TSimulatorWindow::OnViewWheelDown(Qt::KeyboardModifiers, QPoint, bool&)
 {
-    TView& View = Simulation.View;
-    View.OffsetX = RoundToInt32(View.OffsetX * WheelFactor);
-    View.OffsetY = RoundToInt32(View.OffsetY * WheelFactor);
-    View.Scale = View.Scale * WheelFactor;
+    Simulation.ZoomOut();
     ViewChanged();
 }
 
 void TSimulatorWindow::OnViewWheelUp(Qt::KeyboardModifiers, QPoint, bool&)
 {
-    TView& View = Simulation.View;
-    View.OffsetX = RoundToInt32(View.OffsetX / WheelFactor);
-    View.OffsetY = RoundToInt32(View.OffsetY / WheelFactor);
-    View.Scale = View.Scale / WheelFactor;
+    Simulation.ZoomIn();
     ViewChanged();
 }
 
@@ -495,19 +483,13 @@ void TSimulatorWindow::Fit(TFitReach Reach)
     const int LineHeight = QFontMetrics(Font).height();
     const TFitMargins Margins = PictureMargins(static_cast<std::int32_t>(Simulation.StatusLines().size()), LineHeight,
                                                Simulation.Overlay().Names);
-    // The bodies the picture shows: fitting never waits for a step.
-    const std::shared_ptr<const TPublishedBodies> Bodies = Simulation.Published();
-    if (Reach == TFitReach::Motion)
-        FitViewToMotion(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
-    else
-        FitView(*Bodies, Simulation.View, ViewBox->width(), ViewBox->height(), Margins);
+    Simulation.Fit(Reach, ViewBox->width(), ViewBox->height(), Margins);
     ViewChanged();
 }
 
 void TSimulatorWindow::CentreView()
 {
-    Simulation.View.OffsetX = 0;
-    Simulation.View.OffsetY = 0;
+    Simulation.CentreView();
     ViewChanged();
 }
 
@@ -604,9 +586,7 @@ void TSimulatorWindow::ZoomOut()
 
 void TSimulatorWindow::Pan(std::int32_t DX, std::int32_t DY)
 {
-    TView& View = Simulation.View;
-    View.OffsetX = SaturatedSum(View.OffsetX, DX);
-    View.OffsetY = SaturatedSum(View.OffsetY, DY);
+    Simulation.PanBy(DX, DY);
     ViewChanged();
 }
 

@@ -1,11 +1,11 @@
 // The main window: the toolbar, the view of the bodies and the two timers.
-// It wires them to the simulation it receives (Simulation.h); the drawing, the
-// transform and the fit it uses are free functions (DrawSystem.h,
-// ViewTransform.h, FitView.h). The settings and data table windows it only
-// shows.
+// It wires them to the simulation it receives (Simulation.h), whose commands
+// pan, zoom and fit the view; the drawing it uses is free functions
+// (DrawSystem.h). The settings and data table windows it only shows.
 #pragma once
 
 #include "engine/TrailRecorder.h"
+#include "simulator/FitView.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -108,7 +108,6 @@ private:
     std::int32_t MouseX = 0;
     std::int32_t MouseY = 0;
 
-    enum class TFitReach { Now, Motion };
     void Fit(TFitReach Reach);
     void CreateComponents();
     void CreateShortcuts();

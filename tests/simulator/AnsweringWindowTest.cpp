@@ -101,7 +101,7 @@ private slots:
         SimulatorWindow->OnRepaintTimer();
         SimulatorWindow->OnMeasureTimer(); // refreshes the table too
         const QStringList Lines = Simulation->StatusLines();
-        FillTable(Driver(), DataTableWindow->Table);
+        FillTable(*Driver()->Published(), DataTableWindow->Table);
         const TSessionCopy Saved = Simulation->CopyForAutosave();
         SettingsWindow->TrailsCheck->setChecked(false);
         QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
@@ -150,7 +150,7 @@ private slots:
         const qint64 PaintMs = Clock.elapsed();
         QCOMPARE(SimulatorWindow->ViewBox->KeptPicture().Renders(), Renders + 1);
         const TPicture Picture = TakePicture(*Driver()->Published(), SimulatorWindow->ViewBox->width(),
-                                             SimulatorWindow->ViewBox->height(), Simulation->View, true);
+                                             SimulatorWindow->ViewBox->height(), Simulation->View(), true);
         QCOMPARE(Picture.Bodies.size(), std::size_t{ManyBodies});
         qInfo("a tick's paint of all %zu bodies: %lld ms", Picture.Bodies.size(), PaintMs);
         QVERIFY(ShowsPause());
@@ -166,11 +166,11 @@ private slots:
             QTest::qWait(150);
 
             // The drag: every paint after it is recorded with the view it drew.
-            const std::int32_t From = Simulation->View.OffsetX;
+            const std::int32_t From = Simulation->View().OffsetX;
             qint64 Moved = -1;
             const QMetaObject::Connection Watch = connect(SimulatorWindow->ViewBox, &TPaintBox::OnPaint, this,
                                                           [&](QPainter&) {
-                                                              if (Moved < 0 && Simulation->View.OffsetX == From + 40)
+                                                              if (Moved < 0 && Simulation->View().OffsetX == From + 40)
                                                                   Moved = Microseconds(Clock);
                                                           });
             const QPoint Press(300, 200);

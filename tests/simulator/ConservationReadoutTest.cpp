@@ -143,12 +143,12 @@ private slots:
     {
         UseTwoBodies();
         Simulation->MarkConservationReference();
-        const std::uint64_t Taken = Simulation->ConservationWorker.Taken();
+        const std::uint64_t Taken = Simulation->ConservationCopiesTaken();
         for (int Tick = 0; Tick < 30; ++Tick) {
             SimulatorWindow->OnRepaintTimer();
             QTest::qWait(5);
         }
-        QCOMPARE(Simulation->ConservationWorker.Taken(), Taken);
+        QCOMPARE(Simulation->ConservationCopiesTaken(), Taken);
         // The bodies change after the reference point (as a step would
         // change them): B stops, 27 J of kinetic energy gone.
         {
@@ -167,10 +167,10 @@ private slots:
         // Off again: idle again.
         SettingsWindow->ConservationCheck->setChecked(false);
         QTest::qWait(50);
-        const std::uint64_t Before = Simulation->ConservationWorker.Taken();
+        const std::uint64_t Before = Simulation->ConservationCopiesTaken();
         for (int Tick = 0; Tick < 30; ++Tick)
             SimulatorWindow->OnRepaintTimer();
-        QCOMPARE(Simulation->ConservationWorker.Taken(), Before);
+        QCOMPARE(Simulation->ConservationCopiesTaken(), Before);
     }
 
     // A body fewer than at the reference point is a merge: the change says

@@ -44,7 +44,7 @@ class DataTableTest : public QObject {
     void Fill()
     {
         Driver->Republish();
-        FillTable(Driver, Grid());
+        FillTable(*Driver->Published(), Grid());
     }
 
 private slots:

@@ -140,10 +140,9 @@ private:
         RestoreSnapshot(System(), Scene());
         Driver()->Republish(); // shown as a window's change is
         Simulation->ClearHistory();
-        Simulation->View = TView{};
-        Simulation->View.OffsetX = 5;
-        Simulation->View.OffsetY = -7;
-        Simulation->View.Scale = 80.0;
+        Simulation->ResetView();
+        Simulation->PanBy(5, -7);
+        Simulation->SetScale(80.0);
         Simulation->SelectBody(2, false);
         SettingsWindow->ThrowInButton->setChecked(false);
         SettingsWindow->ThrowInButton->setText(QStringLiteral("Bearbeiten"));
@@ -154,10 +153,10 @@ private:
     TEffect Effect()
     {
         TEffect E;
-        E.OffsetX = Simulation->View.OffsetX;
-        E.OffsetY = Simulation->View.OffsetY;
-        E.Selected = Simulation->View.Selected;
-        E.Scale = Simulation->View.Scale;
+        E.OffsetX = Simulation->View().OffsetX;
+        E.OffsetY = Simulation->View().OffsetY;
+        E.Selected = Simulation->View().Selected;
+        E.Scale = Simulation->View().Scale;
         E.TimeStep = Driver()->GetTimeStep();
         {
             TStepLockGuard Lock(Driver());
@@ -189,7 +188,7 @@ private:
         };
         const auto Nothing = [] {};
         const auto Throwing = [] {
-            Simulation->View.Selected = -1;
+            Simulation->SelectBody(-1, false);
             SettingsWindow->ThrowInButton->setText(QStringLiteral("Einwerfen"));
             SettingsWindow->ThrowInButton->click();
         };
@@ -208,10 +207,10 @@ private:
              true},
             {"Page Up zooms in", Qt::Key_PageUp, {}, Nothing, [] { Wheel(1); }},
             {"Page Down zooms out", Qt::Key_PageDown, {}, Nothing, [] { Wheel(-1); }},
-            {"Left pans", Qt::Key_Left, {}, Nothing, [] { Simulation->View.OffsetX += 40; }},
-            {"Right pans", Qt::Key_Right, {}, Nothing, [] { Simulation->View.OffsetX -= 40; }},
-            {"Up pans", Qt::Key_Up, {}, Nothing, [] { Simulation->View.OffsetY += 40; }},
-            {"Down pans", Qt::Key_Down, {}, Nothing, [] { Simulation->View.OffsetY -= 40; }},
+            {"Left pans", Qt::Key_Left, {}, Nothing, [] { Simulation->PanBy(40, 0); }},
+            {"Right pans", Qt::Key_Right, {}, Nothing, [] { Simulation->PanBy(-40, 0); }},
+            {"Up pans", Qt::Key_Up, {}, Nothing, [] { Simulation->PanBy(0, 40); }},
+            {"Down pans", Qt::Key_Down, {}, Nothing, [] { Simulation->PanBy(0, -40); }},
             {"F fits", Qt::Key_F, {}, Nothing, [] { SimulatorWindow->FitToView(); }},
             {"Del deletes", Qt::Key_Delete, {}, Nothing, DeleteFirst},
             {"Ctrl+Z undoes", Qt::Key_Z, Qt::ControlModifier, DeleteFirst, [] { Simulation->Undo(); }},
@@ -315,7 +314,7 @@ private slots:
         Start();
         SimulatorWindow->AboutButton->setFocus();
         QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_PageDown);
-        QCOMPARE(Simulation->View.Scale, 80.0 * 0.8);
+        QCOMPARE(Simulation->View().Scale, 80.0 * 0.8);
         // Space runs rather than pressing the focused about button.
         TModalCatcher Catcher;
         QTest::keyClick(SimulatorWindow->AboutButton, Qt::Key_Space);
@@ -335,7 +334,7 @@ private slots:
         QTest::mouseClick(SettingsWindow->DeleteButton, Qt::LeftButton);
         QCOMPARE(System().GetCount(), 2);
         QCOMPARE(System().GetObject(1)->Name, Scene().Live[2].Name);
-        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View().Selected, -1);
         QVERIFY(!SettingsWindow->DeleteButton->isEnabled());
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
         // Nothing selected: Del does nothing and records nothing.
@@ -358,9 +357,9 @@ private slots:
             QApplication::sendEvent(SimulatorWindow->ViewBox, &Second);
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, At);
         };
-        Simulation->View = TView{};
-        Simulation->View.Scale = 1.0;
-        const TView Before = Simulation->View;
+        Simulation->ResetView();
+        Simulation->SetScale(1.0);
+        const TView Before = Simulation->View();
         // Alpha sits at the middle of the box, (10, 10) far from every body.
         const QPoint OnAlpha(SimulatorWindow->ViewBox->width() / 2, SimulatorWindow->ViewBox->height() / 2);
         int Clicks = 0;
@@ -373,12 +372,12 @@ private slots:
         DoubleClick(OnAlpha);
         disconnect(Count);
         QCOMPARE(Clicks, 2);
-        QCOMPARE(Simulation->View.Selected, 0);
+        QCOMPARE(Simulation->View().Selected, 0);
         Simulation->SelectBody(-1, false);
         DoubleClick(QPoint(10, 10));
-        QCOMPARE(Simulation->View.Scale, Before.Scale);
-        QCOMPARE(Simulation->View.OffsetX, Before.OffsetX);
-        QCOMPARE(Simulation->View.OffsetY, Before.OffsetY);
+        QCOMPARE(Simulation->View().Scale, Before.Scale);
+        QCOMPARE(Simulation->View().OffsetX, Before.OffsetX);
+        QCOMPARE(Simulation->View().OffsetY, Before.OffsetY);
     }
 
     // F keeps every body clear of the status lines above and of the names
@@ -397,13 +396,13 @@ private slots:
         QVERIFY(Lines >= 6);
         QTest::keyClick(SimulatorWindow->ViewBox, Qt::Key_F);
         TStepLockGuard Lock(Driver());
-        const TViewCentre Centre = ViewCentre(System(), Simulation->View);
+        const TViewCentre Centre = ViewCentre(System(), Simulation->View());
         const int Top = Lines * LineHeight + 16;
         const int Bottom = Height - 16 - LineHeight;
         int Highest = Height;
         int Lowest = 0;
         for (int Index = 0; Index < System().GetCount(); ++Index) {
-            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, Simulation->View, Width, Height);
+            const TScreenPoint P = BodyToScreen(*System().GetObject(Index), Centre, Simulation->View(), Width, Height);
             QVERIFY2(P.Y >= Top, qPrintable(QString::number(P.Y)));
             QVERIFY(P.X >= 16 && P.X < Width - 16 - 64);
             QVERIFY(P.Y < Bottom);
@@ -435,7 +434,7 @@ private slots:
         Driver()->SetElapsedTime(12345.0);
         const TBodySnapshot Before = Now();
         if (Action == "throw-in") {
-            Simulation->View.Selected = -1;
+            Simulation->SelectBody(-1, false);
             ArmThrowIn(QStringLiteral("Komet"), QStringLiteral("1e20"), QStringLiteral("2.5e6"));
             QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(40, 50));
             QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(47, 50));

@@ -29,7 +29,7 @@ using TTexts = QMap<QString, QString>;
 // The texts of the three windows, keyed by where they are shown.
 TTexts ProgramTexts()
 {
-    FillTable(Simulation->Driver(), DataTableWindow->Table); // the header comes with the first refresh
+    FillTable(*Simulation->Published(), DataTableWindow->Table); // the header comes with the first refresh
     TTexts Texts;
     for (QWidget* Window : {static_cast<QWidget*>(SimulatorWindow), static_cast<QWidget*>(SettingsWindow),
                             static_cast<QWidget*>(DataTableWindow)})

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(Box->grab().toImage(), Before);
         QCOMPARE(Renders(), Drawn);
 
-        Simulation->View.OffsetX += 7;
+        Simulation->PanBy(7, 0);
         Box->repaint();
         QCOMPARE(Renders(), Drawn + 1);
         QVERIFY(Box->grab().toImage() != Before);

@@ -31,10 +31,10 @@ private slots:
             AddBody(S, "Links", PixelsToWorld(-100), 0);
             AddBody(S, "Sonne", PixelsToWorld(100), PixelsToWorld(50), 1.392e9, 0xFFFFFF, 1.5e30);
         });
-        Simulation->View.OffsetX = 5;
+        Simulation->PanBy(5 - Simulation->View().OffsetX, 0);
         QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, Centre() + QPoint(90, 40));
-        QCOMPARE(Simulation->View.Selected, 1);
-        QCOMPARE(Simulation->View.OffsetX, 5);
+        QCOMPARE(Simulation->View().Selected, 1);
+        QCOMPARE(Simulation->View().OffsetX, 5);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Sonne"));
         QCOMPARE(SettingsWindow->MassEdit->text(), Mass);
         QCOMPARE(SettingsWindow->DiameterEdit->text(), Diameter);
@@ -47,7 +47,7 @@ private slots:
     {
         UseBodies([](TGSystem&) {});
         QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View().Selected, -1);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Masse"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
     }
@@ -60,16 +60,16 @@ private slots:
         UseBodies([](TGSystem& S) { AddBody(S, "A", 0, 0); });
         QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(101, 100));
-        QCOMPARE(Simulation->View.OffsetX, 1);
-        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View().OffsetX, 1);
+        QCOMPARE(Simulation->View().OffsetY, 0);
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(111, 95));
         QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(111, 95));
-        QCOMPARE(Simulation->View.OffsetX, 11);
-        QCOMPARE(Simulation->View.OffsetY, -5);
-        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View().OffsetX, 11);
+        QCOMPARE(Simulation->View().OffsetY, -5);
+        QCOMPARE(Simulation->View().Selected, -1);
         // Without a button held, moves change nothing.
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(200, 200));
-        QCOMPARE(Simulation->View.OffsetX, 11);
+        QCOMPARE(Simulation->View().OffsetX, 11);
     }
 
     // Moves arrive with and without a button held. One without a button
@@ -97,12 +97,12 @@ private slots:
         QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(100, 100));
         Move(QPoint(110, 100), Qt::LeftButton);
         const int Panned = Throwing ? 0 : 10;
-        QCOMPARE(Simulation->View.OffsetX, Panned);
+        QCOMPARE(Simulation->View().OffsetX, Panned);
         Move(QPoint(150, 120), Qt::NoButton);
         Move(QPoint(200, 150), Qt::NoButton);
-        QCOMPARE(Simulation->View.OffsetX, Panned);
-        QCOMPARE(Simulation->View.OffsetY, 0);
-        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View().OffsetX, Panned);
+        QCOMPARE(Simulation->View().OffsetY, 0);
+        QCOMPARE(Simulation->View().Selected, -1);
         QCOMPARE(System().GetCount(), 1);
     }
 
@@ -126,8 +126,8 @@ private slots:
         if (!Drag.isNull())
             QTest::mouseMove(SimulatorWindow->ViewBox, Press + Drag / 2);
         QTest::mouseRelease(SimulatorWindow->ViewBox, Button, {}, Press + Drag);
-        QCOMPARE(Simulation->View.OffsetX, 0); // no panning while throwing
-        QCOMPARE(Simulation->View.Selected, -1);
+        QCOMPARE(Simulation->View().OffsetX, 0); // no panning while throwing
+        QCOMPARE(Simulation->View().Selected, -1);
         QCOMPARE(System().GetCount(), 2);
         const TMasseObjekt& Body = *System().GetObject(1);
         QCOMPARE(Body.Name, std::string("Komet"));
@@ -167,6 +167,12 @@ private slots:
                                                << "1,5"
                                                << "ErrorBox"
                                                << "\"1,5\" is an invalid float";
+        // The mass is read first: its refusal is the one shown.
+        QTest::newRow("neither a number") << "Komet"
+                                          << "abc"
+                                          << "1,5"
+                                          << "ErrorBox"
+                                          << "\"abc\" is an invalid float";
     }
     void RefusedThrowIn()
     {
@@ -178,37 +184,38 @@ private slots:
         UseBodies([](TGSystem& S) { AddBody(S, "Sonne", 0, 0); });
         ArmThrowIn(Name, Mass, Diameter);
         TModalCatcher Catcher;
-        QTest::mouseClick(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mousePress(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(Catcher.Messages.isEmpty()); // the texts are read when the drag ends
+        QTest::mouseRelease(SimulatorWindow->ViewBox, Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(Catcher.Boxes, QStringList{Box});
         QCOMPARE(Catcher.Messages, QStringList{Message});
         QCOMPARE(System().GetCount(), 1);
         // The refused press ended there: moving on pans nothing.
         QTest::mouseMove(SimulatorWindow->ViewBox, QPoint(60, 50));
-        QCOMPARE(Simulation->View.OffsetX, 0);
-        QCOMPARE(Simulation->View.OffsetY, 0);
+        QCOMPARE(Simulation->View().OffsetX, 0);
+        QCOMPARE(Simulation->View().OffsetY, 0);
     }
 
     // Offsets are rounded at every notch (half to even), so they need not come back.
     void WheelZooms()
     {
-        Simulation->View.OffsetX = 7;
-        Simulation->View.OffsetY = -7;
+        Simulation->PanBy(7 - Simulation->View().OffsetX, -7 - Simulation->View().OffsetY);
         QList<int> Out;
         for (int i = 0; i < 5; ++i) {
             Wheel(-1);
-            Out << Simulation->View.OffsetX;
-            QCOMPARE(Simulation->View.OffsetY, -Simulation->View.OffsetX);
+            Out << Simulation->View().OffsetX;
+            QCOMPARE(Simulation->View().OffsetY, -Simulation->View().OffsetX);
         }
         QCOMPARE(Out, (QList<int>{6, 5, 4, 3, 2}));
-        QVERIFY(std::abs(Simulation->View.Scale - 100.0 * 0.8 * 0.8 * 0.8 * 0.8 * 0.8) < 1e-12);
+        QVERIFY(std::abs(Simulation->View().Scale - 100.0 * 0.8 * 0.8 * 0.8 * 0.8 * 0.8) < 1e-12);
         for (int i = 0; i < 5; ++i) {
             Wheel(1);
-            QCOMPARE(Simulation->View.OffsetX, 2);
+            QCOMPARE(Simulation->View().OffsetX, 2);
         }
-        QVERIFY(std::abs(Simulation->View.Scale - 100.0) < 1e-12);
+        QVERIFY(std::abs(Simulation->View().Scale - 100.0) < 1e-12);
         // A wheel that sends two notches at once zooms twice.
         Wheel(2);
-        QVERIFY(std::abs(Simulation->View.Scale - 156.25) < 1e-12);
+        QVERIFY(std::abs(Simulation->View().Scale - 156.25) < 1e-12);
     }
 
     // While a body is thrown in, the drag shows as an arrow until the release.

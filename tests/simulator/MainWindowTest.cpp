@@ -100,13 +100,13 @@ private slots:
         QVERIFY(!IsPaused());
         QCOMPARE(Driver()->GetThreadCount(), 0);
         QCOMPARE(Driver()->GetTimeStep(), 1.0);
-        QCOMPARE(Simulation->View.Scale, 100.0);
-        QCOMPARE(Simulation->View.Selected, -1);
-        QCOMPARE(Simulation->View.OffsetX, 0);
+        QCOMPARE(Simulation->View().Scale, 100.0);
+        QCOMPARE(Simulation->View().Selected, -1);
+        QCOMPARE(Simulation->View().OffsetX, 0);
         QVERIFY(!Simulation->ConstantTimePerSecond());
         QCOMPARE(Simulation->TargetTimePerSecond(), 0.0);
-        QCOMPARE(Simulation->LastElapsed, 0.0);
-        QCOMPARE(Simulation->CalcsPerSecond, 0.0);
+        QCOMPARE(Simulation->Rates().LastElapsed, 0.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 0.0);
         Driver()->Pause(false, false);
         QCOMPARE(System().GetCount(), DefaultBodies);
         QCOMPARE(System().Backup.Count(), DefaultBodies);
@@ -138,21 +138,21 @@ private slots:
         Driver()->SetTimeStep(TimeStep);
         Driver()->RunSteps(10);
         SetPace(Constant, 7200.0);
-        Simulation->LastElapsed = 0.0;
+        Simulation->ForceLastMeasure(0.0);
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(Simulation->PrevElapsed, 0.0);
-        QCOMPARE(Simulation->LastElapsed, 10 * TimeStep);
-        QCOMPARE(Simulation->BridgedTime, Bridged);
-        QCOMPARE(Simulation->CalcsPerSecond, Calcs);
+        QCOMPARE(Simulation->Rates().PrevElapsed, 0.0);
+        QCOMPARE(Simulation->Rates().LastElapsed, 10 * TimeStep);
+        QCOMPARE(Simulation->Rates().BridgedTime, Bridged);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, Calcs);
         QCOMPARE(DataTableWindow->Table->rowCount(), DefaultBodies); // the table is refreshed on every tick
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
 
         // A tick while paused measures nothing and leaves the step alone.
-        Simulation->LastElapsed = Driver()->GetElapsedTime();
+        Simulation->ForceLastMeasure(Driver()->GetElapsedTime());
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(Simulation->BridgedTime, 0.0);
-        QCOMPARE(Simulation->CalcsPerSecond, 0.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 0.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 0.0);
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), NextStep);
     }
@@ -186,8 +186,8 @@ private slots:
         SimulatorWindow->OnMeasureTimer();
         Driver()->RunSteps(10);
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
-        QCOMPARE(Simulation->BridgedTime, 36000.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 36000.0);
         if (Way == "undo") {
             Simulation->DeleteSelectedBody(); // nothing selected: records nothing
             Simulation->SelectBody(0, false);
@@ -214,12 +214,12 @@ private slots:
         }
         QVERIFY(Catcher.Messages.isEmpty());
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
-        QCOMPARE(Simulation->BridgedTime, 36000.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 36000.0);
         Driver()->RunSteps(4);
         SimulatorWindow->OnMeasureTimer();
-        QCOMPARE(Simulation->CalcsPerSecond, 4.0);
-        QCOMPARE(Simulation->BridgedTime, 4 * 3600.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 4.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 4 * 3600.0);
     }
 
     void StepButtons_data()
@@ -248,12 +248,12 @@ private slots:
         Driver()->SetTimeStep(2.0);
         Driver()->RunSteps(1);
         SetPace(Constant, 3600.0);
-        Simulation->CalcsPerSecond = Rate;
+        Simulation->ForceRates(Rate, Simulation->Rates().BridgedTime);
         QTest::mouseClick(Faster ? SimulatorWindow->FasterButton : SimulatorWindow->SlowerButton, Qt::LeftButton);
         QCOMPARE(Simulation->TargetTimePerSecond(), 3600.0 * TargetFactor);
         // While paused the new step waits for the next step; a tick that
         // measures no progress does not override it.
-        Simulation->LastElapsed = Driver()->GetElapsedTime();
+        Simulation->ForceLastMeasure(Driver()->GetElapsedTime());
         SimulatorWindow->OnMeasureTimer();
         Driver()->RunSteps(1);
         QCOMPARE(Driver()->GetTimeStep(), 2.0 * StepFactor);
@@ -294,7 +294,7 @@ private slots:
         // A tick that measured progress, then more steps before the pause.
         QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
         SimulatorWindow->OnMeasureTimer();
-        const double Measured = Simulation->LastElapsed;
+        const double Measured = Simulation->Rates().LastElapsed;
         QTRY_VERIFY(Driver()->GetElapsedTime() > Measured);
         QCOMPARE(SimulatorWindow->windowTitle(), QStringLiteral("Kelvara"));
 
@@ -324,9 +324,9 @@ private slots:
             QTRY_VERIFY(!Driver()->LastError().empty());
         }
         QVERIFY(IsPaused());
-        QVERIFY(Simulation->LastElapsed != Driver()->GetElapsedTime());
+        QVERIFY(Simulation->Rates().LastElapsed != Driver()->GetElapsedTime());
         SimulatorWindow->OnMeasureTimer();
-        QVERIFY(Simulation->BridgedTime != 0.0);
+        QVERIFY(Simulation->Rates().BridgedTime != 0.0);
         QCOMPARE(SimulatorWindow->windowTitle(), Paused);
         SimulatorWindow->OnMeasureTimer();
         QCOMPARE(SimulatorWindow->windowTitle(), Paused);
@@ -379,10 +379,10 @@ private slots:
             AddBody(Two, "Zwei", AstronomicalUnit, 0);
             SaveToXML(Two, Folder.filePath("two.xgs").toStdString(), "Zwei");
         }
-        Simulation->View.OffsetX = 12;
-        Simulation->View.Scale = 50.0;
+        Simulation->PanBy(12 - Simulation->View().OffsetX, 0);
+        Simulation->SetScale(50.0);
         SettingsWindow->DiameterZoomSlider->setValue(40);
-        Simulation->View.DiameterZoom = 40.0;
+        Simulation->SetDiameterZoom(40.0);
         TModalCatcher Catcher;
         Catcher.FileName = Folder.filePath("two.xgs");
         QTest::mouseClick(SimulatorWindow->OpenButton, Qt::LeftButton);
@@ -391,10 +391,10 @@ private slots:
         QCOMPARE(System().GetCount(), 2);
         QCOMPARE(System().GetObject(1)->Name, std::string("Zwei"));
         QCOMPARE(System().Backup.Count(), DefaultBodies);
-        QCOMPARE(Simulation->View.OffsetX, 12);
-        QCOMPARE(Simulation->View.Scale, 50.0);
+        QCOMPARE(Simulation->View().OffsetX, 12);
+        QCOMPARE(Simulation->View().Scale, 50.0);
 
-        Simulation->View.Selected = 1;
+        Simulation->SelectBody(1, false);
         const double Opened = Driver()->GetElapsedTime();
         QTest::mouseClick(SimulatorWindow->RunButton, Qt::LeftButton);
         QTRY_VERIFY(Driver()->GetElapsedTime() > Opened); // the opened bodies step on
@@ -403,11 +403,11 @@ private slots:
         QCOMPARE(Driver()->GetElapsedTime(), 0.0);
         QCOMPARE(System().GetCount(), DefaultBodies);
         QCOMPARE(System().GetObject(0)->Name, std::string("Sonne"));
-        QCOMPARE(Simulation->View.OffsetX, 0);
-        QCOMPARE(Simulation->View.OffsetY, 0);
-        QCOMPARE(Simulation->View.Scale, 100.0);
-        QCOMPARE(Simulation->View.Selected, -1);
-        QCOMPARE(Simulation->View.DiameterZoom, 1.0);
+        QCOMPARE(Simulation->View().OffsetX, 0);
+        QCOMPARE(Simulation->View().OffsetY, 0);
+        QCOMPARE(Simulation->View().Scale, 100.0);
+        QCOMPARE(Simulation->View().Selected, -1);
+        QCOMPARE(Simulation->View().DiameterZoom, 1.0);
         QCOMPARE(SettingsWindow->DiameterZoomSlider->value(), 40); // the slider keeps its place
     }
 
@@ -500,8 +500,7 @@ private slots:
     void StatusLinesFollowTheSwitches()
     {
         QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
-        Simulation->CalcsPerSecond = 12.6;
-        Simulation->BridgedTime = 1800.0;
+        Simulation->ForceRates(12.6, 1800.0);
         QCOMPARE(Simulation->StatusLines(),
                  (QStringList{QStringLiteral("Anzahl Objekte: 10"), QStringLiteral("Genauigkeit(sec): 1.00"),
                               QStringLiteral("Berechnungen/sec: 13"), QString::fromUtf8("Zeitüberbr.(h)/sec: 0.50"),
@@ -509,7 +508,7 @@ private slots:
                               QStringLiteral("Anzahl Threads: 1(Singlecore optimiert)")}));
         SettingsWindow->TimeStepCheck->setChecked(false);
         QCOMPARE(Simulation->StatusLines().at(1), QStringLiteral("Berechnungen/sec: 13"));
-        Simulation->View.Selected = 3;
+        Simulation->SelectBody(3, false);
         QCOMPARE(Simulation->StatusLines().mid(5),
                  (QStringList{QStringLiteral("--------------------------"), QStringLiteral("Name: Erde"),
                               QStringLiteral("Masse: 5.9722E24"), QStringLiteral("Radius: 6371000")}));
@@ -579,7 +578,7 @@ private slots:
             }
         } Counter;
         QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
-        Simulation->LastElapsed = -1.0;
+        Simulation->ForceLastMeasure(-1.0);
         if (Settings) {
             delete SettingsWindow;
             SettingsWindow = nullptr;
@@ -591,7 +590,7 @@ private slots:
         SimulatorWindow->OnRepaintTimer();
         QCOMPARE(Counter.Paints, 1);
         SimulatorWindow->OnMeasureTimer();
-        QVERIFY(Simulation->LastElapsed > 0.0);
+        QVERIFY(Simulation->Rates().LastElapsed > 0.0);
         SimulatorWindow->ViewBox->removeEventFilter(&Counter);
         QTest::mouseClick(Settings ? SimulatorWindow->SettingsButton : SimulatorWindow->DataTableButton,
                           Qt::LeftButton);
@@ -612,7 +611,7 @@ private slots:
         const QImage Shown = SimulatorWindow->ViewBox->grab().toImage();
         QCOMPARE(Shown.pixel(400, 284), qRgb(255, 0, 0));
         QCOMPARE(Shown.pixel(750, 284), qRgb(0, 255, 0)); // off the old 640-pixel box, on the new one
-        QCOMPARE(Simulation->View.Scale, 100.0);
+        QCOMPARE(Simulation->View().Scale, 100.0);
     }
 
     // An exception from any handler ends in one error dialog and the event
@@ -691,7 +690,7 @@ private slots:
     {
         QTest::mouseClick(SimulatorWindow->ResetButton, Qt::LeftButton);
         Driver()->RunSteps(86400);
-        Simulation->LastElapsed = 0.0;
+        Simulation->ForceLastMeasure(0.0);
         SimulatorWindow->OnMeasureTimer();
         SimulatorWindow->ViewBox->repaint();
         const QImage Overview = SimulatorWindow->grab().toImage();
@@ -741,9 +740,9 @@ private slots:
 
         // Zoomed in and following the earth: the earth at the centre point,
         // with the four white corners of the selection marker around it.
-        Simulation->View.Selected = 3;
+        Simulation->SelectBody(3, false);
         Wheel(20);
-        Simulation->View.DiameterZoom = 20.0;
+        Simulation->SetDiameterZoom(20.0);
         SimulatorWindow->ViewBox->repaint();
         const QImage Earth = SimulatorWindow->grab().toImage();
         QVERIFY(Earth.save(Dir + "/kelvara-main-window-earth.png"));
@@ -751,7 +750,7 @@ private slots:
         TPicture Drawn;
         {
             TStepLockGuard Lock(Driver());
-            Drawn = TakePicture(System(), Box.width(), Box.height(), Simulation->View, true);
+            Drawn = TakePicture(System(), Box.width(), Box.height(), Simulation->View(), true);
         }
         QVERIFY(Drawn.HasMarker);
         const int Corner = static_cast<int>(Drawn.MarkerRadius) + 3;

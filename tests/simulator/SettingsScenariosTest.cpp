@@ -42,8 +42,8 @@ private slots:
         QFETCH(QString, Message);
         QLocale::setDefault(LocaleNamed(Locale));
         SetBodies({{"Alt0", 1e20, 1e6}, {"Alt1", 1e20, 1e6, 1e10}});
-        Simulation->View.Selected = 1;
-        Simulation->View.OffsetX = 9;
+        Simulation->SelectBody(1, false);
+        Simulation->PanBy(9 - Simulation->View().OffsetX, 0);
         Driver()->Run();
         SettingsWindow->CountEdit->setText(CountText);
         QPushButton* Button = Spiral ? SettingsWindow->SpiralButton : SettingsWindow->CubeButton;
@@ -56,8 +56,8 @@ private slots:
 
         VerifyParked();
         QCOMPARE(Plain->Shown, Message.isEmpty() ? QStringList() : QStringList({Message}));
-        QCOMPARE(Simulation->View.Selected, 1);
-        QCOMPARE(Simulation->View.OffsetX, 9);
+        QCOMPARE(Simulation->View().Selected, 1);
+        QCOMPARE(Simulation->View().OffsetX, 9);
         if (Count < 0) {
             QCOMPARE(System().Backup.Count(), 2);
             QCOMPARE(System().Backup.At(0)->Name, std::string("Alt0"));
@@ -220,9 +220,9 @@ private slots:
         const int Entry = SettingsWindow->ExampleBox->findData(QStringLiteral("Doppelstern.xgs"), Qt::ToolTipRole);
         QVERIFY(Entry >= 0);
         for (int Time = 0; Time < 2; ++Time) {
-            Simulation->View = TView{};
-            Simulation->View.OffsetX = 4;
-            Simulation->View.Selected = 0;
+            Simulation->ResetView();
+            Simulation->PanBy(4 - Simulation->View().OffsetX, 0);
+            Simulation->SelectBody(0, false);
             QTRY_VERIFY(Driver()->GetElapsedTime() > 0.0);
             SettingsWindow->ExampleBox->showPopup();
             QAbstractItemView* List = SettingsWindow->ExampleBox->view();
@@ -241,11 +241,11 @@ private slots:
             }
             QCOMPARE(Driver()->GetElapsedTime(), 0.0);
             QCOMPARE(SettingsWindow->ExampleBox->currentIndex(), -1);
-            QCOMPARE(Simulation->View.Selected, -1);
-            TView Fitted = Simulation->View;
+            QCOMPARE(Simulation->View().Selected, -1);
+            TView Fitted = Simulation->View();
             SimulatorWindow->FitToMotion();
-            QCOMPARE(Simulation->View.OffsetX, Fitted.OffsetX);
-            QCOMPARE(Simulation->View.Scale, Fitted.Scale);
+            QCOMPARE(Simulation->View().OffsetX, Fitted.OffsetX);
+            QCOMPARE(Simulation->View().Scale, Fitted.Scale);
             QVERIFY(Fitted.Scale != TView{}.Scale);
             // Let the bodies move, then reset: back to the example. The
             // example is paced, so it moves by the window's ticks (stopped here).

@@ -171,7 +171,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
         Driver()->Pause(false, false);
         Driver()->SetThreadCount(0);
-        ResetView(Simulation->View);
+        Simulation->ResetView();
         // Through the commands: an example's pace holds the driver's time limit.
         Simulation->EndTimePerSecond();
         Simulation->SetMethod(TIntegratorKind::Euler);

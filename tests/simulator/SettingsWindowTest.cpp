@@ -206,9 +206,9 @@ private slots:
     void TrackBarSetsTheDiameterZoom()
     {
         SettingsWindow->DiameterZoomSlider->setValue(200);
-        QCOMPARE(Simulation->View.DiameterZoom, 200.0);
+        QCOMPARE(Simulation->View().DiameterZoom, 200.0);
         SettingsWindow->DiameterZoomSlider->setValue(1);
-        QCOMPARE(Simulation->View.DiameterZoom, 1.0);
+        QCOMPARE(Simulation->View().DiameterZoom, 1.0);
     }
 
     void NameListHoldsTheFirstHundredBodies()
@@ -218,7 +218,7 @@ private slots:
         MakeWindowCube(System(), 250);
         Driver()->Republish();
         SettingsWindow->MassEdit->setText(QStringLiteral("7"));
-        Simulation->View.OffsetX = 3;
+        Simulation->PanBy(3 - Simulation->View().OffsetX, 0);
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on
         SettingsWindow->NameBox->showPopup();
         SettingsWindow->NameBox->hidePopup();
@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("7"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
         QVERIFY(SettingsWindow->ThrowInButton->isChecked());
-        QCOMPARE(Simulation->View.Selected, -1);
-        QCOMPARE(Simulation->View.OffsetX, 3);
+        QCOMPARE(Simulation->View().Selected, -1);
+        QCOMPARE(Simulation->View().OffsetX, 3);
     }
 
     void ChoosingABodyFillsTheEditorAndFollowsIt()
@@ -248,8 +248,8 @@ private slots:
         QLocale::setDefault(LocaleNamed(QStringLiteral("de")));
         SetBodies({{"M0", 1e29, 1e9}, {"M1", 1e28, 1e9}, {"Erde", 2e30, 1.4e9}, {"M3", 1e27, 1e9}});
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
-        Simulation->View.OffsetX = 5;
-        Simulation->View.OffsetY = -7;
+        Simulation->PanBy(5 - Simulation->View().OffsetX, 0);
+        Simulation->PanBy(0, -7 - Simulation->View().OffsetY);
         QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton); // throw-in mode on
         QVERIFY(SettingsWindow->ThrowInButton->isChecked());
 
@@ -259,13 +259,13 @@ private slots:
         QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("1,40000E+09"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
         QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
-        QCOMPARE(Simulation->View.OffsetX, 0);
-        QCOMPARE(Simulation->View.OffsetY, 0);
-        QCOMPARE(Simulation->View.Selected, 2);
+        QCOMPARE(Simulation->View().OffsetX, 0);
+        QCOMPARE(Simulation->View().OffsetY, 0);
+        QCOMPARE(Simulation->View().Selected, 2);
 
         // A typed name designates no entry: throw-in caption, no following.
         // It is not completed to a listed name either ("M" to "M0").
-        Simulation->View.OffsetX = 3;
+        Simulation->PanBy(3 - Simulation->View().OffsetX, 0);
         SettingsWindow->NameBox->lineEdit()->clear();
         SettingsWindow->activateWindow();
         SettingsWindow->NameBox->setFocus();
@@ -273,8 +273,8 @@ private slots:
         QTest::keyClicks(SettingsWindow->NameBox->lineEdit(), QStringLiteral("M"));
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("M"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
-        QCOMPARE(Simulation->View.Selected, -1);
-        QCOMPARE(Simulation->View.OffsetX, 3);
+        QCOMPARE(Simulation->View().Selected, -1);
+        QCOMPARE(Simulation->View().OffsetX, 3);
         QVERIFY(Plain->Shown.isEmpty());
     }
 
@@ -282,16 +282,16 @@ private slots:
     {
         SetBodies({{"A", 1e20, 1e6}, {"Erde", 6e24, 1.2e7}});
         SettingsWindow->OnNameBoxDropDown();
-        Simulation->View.Selected = 1;
-        Simulation->View.OffsetX = 6;
+        Simulation->SelectBody(1, false);
+        Simulation->PanBy(6 - Simulation->View().OffsetX, 0);
         SettingsWindow->LoadBodyIntoEditor(
             {QStringLiteral("Erde"), QStringLiteral("6E24"), QStringLiteral("12000000")});
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("Erde"));
         QCOMPARE(SettingsWindow->MassEdit->text(), QStringLiteral("6E24"));
         QCOMPARE(SettingsWindow->DiameterEdit->text(), QStringLiteral("12000000"));
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(Simulation->View.Selected, 1);
-        QCOMPARE(Simulation->View.OffsetX, 6);
+        QCOMPARE(Simulation->View().Selected, 1);
+        QCOMPARE(Simulation->View().OffsetX, 6);
 
         // The edit then goes to that body.
         SettingsWindow->MassEdit->setText(QStringLiteral("7e24"));
@@ -308,14 +308,14 @@ private slots:
         QCOMPARE(SettingsWindow->NameBox->count(), 5);
         // Bodies merge away before the user picks from the open list.
         SetBodies({{"A", 1e20, 1e6}, {"B", 1e20, 1e6}, {"C", 1e20, 1e6}});
-        Simulation->View.OffsetX = 4;
+        Simulation->PanBy(4 - Simulation->View().OffsetX, 0);
         const QString Mass = SettingsWindow->MassEdit->text();
         ClickEntry(4);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("E"));
-        QCOMPARE(Simulation->View.Selected, 4);
+        QCOMPARE(Simulation->View().Selected, 4);
         QCOMPARE(SettingsWindow->MassEdit->text(), Mass);
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Einwerfen"));
-        QCOMPARE(Simulation->View.OffsetX, 4);
+        QCOMPARE(Simulation->View().OffsetX, 4);
     }
 
     void ThrowInToggleOnlyStaysWhereItIsPut()
@@ -408,7 +408,7 @@ private slots:
             QVERIFY(!SettingsWindow->ThrowInButton->isChecked());
         }
         QCOMPARE(SettingsWindow->ThrowInButton->text(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View().Selected, 1);
     }
 
     void EditRefusesABodyThatMergedAway()
@@ -419,7 +419,7 @@ private slots:
             {{"A", 1e30, 1e9, 0.0}, {"B", 1e30, 1e9, 1e8}, {"Ziel", 1e24, 1e7, 1e12}, {"Andere", 1e24, 1e7, 2e12}});
         SettingsWindow->Pages->setCurrentWidget(SettingsWindow->BodiesPage);
         ChooseEntry(2);
-        QCOMPARE(Simulation->View.Selected, 2);
+        QCOMPARE(Simulation->View().Selected, 2);
         Driver()->RunSteps(1);
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Andere"));
@@ -464,7 +464,7 @@ private slots:
             TBoxCloser Plain(QStringLiteral("MessageBox"));
             SettingsWindow->CountEdit->setText(QStringLiteral("70000"));
             QTest::mouseClick(SettingsWindow->SpiralButton, Qt::LeftButton);
-            Simulation->View.Selected = 3; // beyond the one body
+            Simulation->SelectBody(3, false); // beyond the one body
             QTest::mouseClick(SettingsWindow->ThrowInButton, Qt::LeftButton);
             QCOMPARE(Plain.Shown, QStringList({"Die Anzahl muss zwischen 0 und 65535 liegen!", BodyGone}));
         }
@@ -548,12 +548,12 @@ private slots:
         ChooseEntry(1);
         QCOMPARE(SettingsWindow->NameBox->currentText(), QStringLiteral("B"));
         QCOMPARE(MassWrites, 1);
-        QCOMPARE(Simulation->View.Selected, 1);
+        QCOMPARE(Simulation->View().Selected, 1);
         ChooseEntry(1); // the name is in the field already
         QCOMPARE(MassWrites, 2);
         ChooseEntry(2);
         QCOMPARE(MassWrites, 3);
-        QCOMPARE(Simulation->View.Selected, 2);
+        QCOMPARE(Simulation->View().Selected, 2);
     }
 };
 

@@ -4,7 +4,6 @@
 #include "files/Checkpoint.h"
 #include "driver/GSystemThread.h"
 #include "tests/common/MakeBody.h"
-#include "gui/NumberFormat.h"
 #include "simulator/SessionAutosave.h"
 #include "simulator/Simulation.h"
 #include "tests/simulator/TestMain.h"
@@ -21,7 +20,7 @@
 #include <limits>
 #include <stdexcept>
 
-Q_DECLARE_METATYPE(TBodyEditorTexts)
+Q_DECLARE_METATYPE(TBodyValues)
 
 namespace {
 
@@ -59,7 +58,7 @@ class SimulationTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { qRegisterMetaType<TBodyEditorTexts>(); }
+    void initTestCase() { qRegisterMetaType<TBodyValues>(); }
 
     void init()
     {
@@ -198,7 +197,7 @@ private slots:
         QFETCH(double, NewMass);
         QFETCH(double, NewDiameter);
         QFETCH(bool, Recorded);
-        Simulation->View.Selected = Selected;
+        Simulation->SelectBody(Selected, false);
         const auto Given = [](double Value) { return std::isnan(Value) ? std::nullopt : std::optional<double>(Value); };
         const TBodyEdit Edit{Name.toStdString(), Given(Mass), Given(Diameter)};
         QCOMPARE(static_cast<int>(Simulation->EditSelectedBody(Edit)), Outcome);
@@ -207,22 +206,72 @@ private slots:
         QCOMPARE(Simulation->History().CanUndo(), Recorded);
     }
 
-    void ThrowInUsesTheArmedTexts()
+    // The view's commands: a pan held to the offsets' range (never wrapping
+    // round to the other side), a notch out and back in about the followed
+    // point, and the start's view back with nothing selected.
+    void ViewCommands()
+    {
+        constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+        constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t Far = std::int64_t{1} << 40;
+        Simulation->PanBy(5, -7);
+        QCOMPARE(Simulation->View().OffsetX, 5);
+        QCOMPARE(Simulation->View().OffsetY, -7);
+        Simulation->PanBy(Far, -Far);
+        QCOMPARE(Simulation->View().OffsetX, Most);
+        QCOMPARE(Simulation->View().OffsetY, Least);
+        Simulation->PanBy(1, -1);
+        QCOMPARE(Simulation->View().OffsetX, Most);
+        QCOMPARE(Simulation->View().OffsetY, Least);
+        Simulation->PanBy(-1, 1);
+        QCOMPARE(Simulation->View().OffsetX, Most - 1);
+        QCOMPARE(Simulation->View().OffsetY, Least + 1);
+        Simulation->CentreView();
+        QCOMPARE(Simulation->View().OffsetX, 0);
+        QCOMPARE(Simulation->View().OffsetY, 0);
+
+        Simulation->PanBy(10, -10);
+        Simulation->ZoomOut();
+        QCOMPARE(Simulation->View().OffsetX, 8);
+        QCOMPARE(Simulation->View().OffsetY, -8);
+        QCOMPARE(Simulation->View().Scale, 100.0 * WheelFactor);
+        Simulation->ZoomIn();
+        QCOMPARE(Simulation->View().OffsetX, 10);
+        QCOMPARE(Simulation->View().Scale, 100.0 * WheelFactor / WheelFactor);
+
+        Simulation->SetScale(3.0);
+        Simulation->SetDiameterZoom(7.0);
+        Simulation->SelectBody(1, false);
+        QSignalSpy Selection(Simulation, &TSimulation::SelectionChanged);
+        Simulation->ResetView();
+        const TView Start;
+        QCOMPARE(Simulation->View().OffsetX, Start.OffsetX);
+        QCOMPARE(Simulation->View().OffsetY, Start.OffsetY);
+        QCOMPARE(Simulation->View().Scale, Start.Scale);
+        QCOMPARE(Simulation->View().DiameterZoom, Start.DiameterZoom);
+        QCOMPARE(Simulation->SelectedBody(), -1);
+        QCOMPARE(Selection.size(), 1);
+        QCOMPARE(Selection.first().first().toBool(), false);
+    }
+
+    // The texts wait for the main window, which reads the body from them
+    // when the drag ends (its refusals: MainWindowMouseTest).
+    void ThrowInKeepsTheArmedTexts()
     {
         Simulation->SetThrowIn(true, {QStringLiteral("Neu"), QStringLiteral("3"), QStringLiteral("1e6")});
         QVERIFY(Simulation->ThrowInMode());
-        QVERIFY(Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        QCOMPARE(Simulation->ThrowInTexts().Name, QStringLiteral("Neu"));
+        QCOMPARE(Simulation->ThrowInTexts().Mass, QStringLiteral("3"));
+        QCOMPARE(Simulation->ThrowInTexts().Diameter, QStringLiteral("1e6"));
+        QVERIFY(Simulation->ThrowIn({"Neu", 3.0, 1e6}, Box, Box, 10, 10, 20, 10));
         QCOMPARE(System().GetCount(), 3);
         QCOMPARE(System().GetObject(2)->Name, std::string("Neu"));
         QCOMPARE(System().GetObject(2)->Mass, 3.0);
         QVERIFY(Simulation->History().CanUndo());
 
-        // Refused by the system: no step; refused as a number: no body either.
+        // Refused by the system: no body, no step.
         Simulation->ClearHistory();
-        Simulation->SetThrowIn(true, {QStringLiteral("Null"), QStringLiteral("0"), QStringLiteral("1e6")});
-        QVERIFY(!Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
-        Simulation->SetThrowIn(true, {QStringLiteral("Falsch"), QStringLiteral("x"), QStringLiteral("1e6")});
-        QVERIFY_THROWS_EXCEPTION(std::exception, Simulation->ThrowIn(Box, Box, 10, 10, 20, 10));
+        QVERIFY(!Simulation->ThrowIn({"Null", 0.0, 1e6}, Box, Box, 10, 10, 20, 10));
         QCOMPARE(System().GetCount(), 3);
         QVERIFY(!Simulation->History().CanUndo());
     }
@@ -250,9 +299,10 @@ private slots:
         Simulation->PickAt(Box, Box, Box / 2, Box / 2);
         QCOMPARE(Simulation->SelectedBody(), 0);
         QCOMPARE(Picked.size(), 1);
-        const auto Texts = Picked.first().first().value<TBodyEditorTexts>();
-        QCOMPARE(Texts.Name, QStringLiteral("A"));
-        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        const auto Body = Picked.first().first().value<TBodyValues>();
+        QCOMPARE(Body.Name, std::string("A"));
+        QCOMPARE(Body.Mass, 4.0);
+        QCOMPARE(Body.Diameter, 1.0);
         QCOMPARE(Selection.last().first().toBool(), true);
 
         Simulation->DeleteSelectedBody();
@@ -286,11 +336,11 @@ private slots:
     {
         TGSystemThread* Driver = Simulation->Driver();
         const double Step = Driver->GetTimeStep();
-        Simulation->LastElapsed = Driver->GetElapsedTime() - 10.0 * Step;
+        Simulation->ForceLastMeasure(Driver->GetElapsedTime() - 10.0 * Step);
         Simulation->HoldTimePerSecond(20.0 * Step);
         Simulation->Measure();
-        QCOMPARE(Simulation->BridgedTime, 10.0 * Step);
-        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 10.0 * Step);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 10.0);
         Driver->RunSteps(1); // a new step takes effect with the next step
         QCOMPARE(Driver->GetTimeStep(), 2.0 * Step);
         Simulation->Faster();
@@ -299,8 +349,8 @@ private slots:
         // A jump of the time is no progress: the rates stay one tick.
         Simulation->Reset();
         Simulation->Measure();
-        QCOMPARE(Simulation->CalcsPerSecond, 10.0);
-        QCOMPARE(Simulation->LastElapsed, Driver->GetElapsedTime());
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 10.0);
+        QCOMPARE(Simulation->Rates().LastElapsed, Driver->GetElapsedTime());
 
         Simulation->EndTimePerSecond();
         Simulation->Slower();
@@ -377,9 +427,9 @@ private slots:
         QTRY_COMPARE(Driver->GetElapsedTime(), 14.0);
         QCOMPARE(Driver->GetTimeStep(), 1.0);
         // A tick does not re-size the step of these methods.
-        Simulation->LastElapsed = 0.0;
+        Simulation->ForceLastMeasure(0.0);
         Simulation->Measure();
-        QVERIFY(Simulation->CalcsPerSecond > 0.0);
+        QVERIFY(Simulation->Rates().CalcsPerSecond > 0.0);
         Simulation->Run();
         Simulation->AdvancePace(0.1);
         QTRY_COMPARE(Driver->GetElapsedTime(), 18.0);
@@ -675,8 +725,8 @@ private slots:
         QTRY_COMPARE(Driver->GetElapsedTime(), 25.0);
         QTRY_COMPARE(Driver->GetTimeStep(), 5.0);
         Simulation->Measure();
-        QCOMPARE(Simulation->CalcsPerSecond, 3.0);
-        QCOMPARE(Simulation->BridgedTime, 25.0);
+        QCOMPARE(Simulation->Rates().CalcsPerSecond, 3.0);
+        QCOMPARE(Simulation->Rates().BridgedTime, 25.0);
         const QStringList Lines = Simulation->StatusLines();
         QCOMPARE(Lines.at(1), QStringLiteral("Genauigkeit(sec): 10.00"));
         QCOMPARE(Lines.at(3), QStringLiteral("Berechnungen/sec: 3"));
@@ -693,9 +743,9 @@ private slots:
         QCOMPARE(Simulation->EditSelectedBody({"A", 9.0, 1.0}), TEditOutcome::Edited);
         Simulation->Undo();
         QCOMPARE(Picked.size(), 1);
-        const auto Texts = Picked.at(0).at(0).value<TBodyEditorTexts>();
-        QCOMPARE(Texts.Name, QStringLiteral("A"));
-        QCOMPARE(Texts.Mass, FormatGeneralLocale(4.0));
+        const auto Body = Picked.at(0).at(0).value<TBodyValues>();
+        QCOMPARE(Body.Name, std::string("A"));
+        QCOMPARE(Body.Mass, 4.0);
         QCOMPARE(Gone.size(), 0);
         Simulation->GenerateCube({1e9, 1e8, 1e29, 1e25, 1e9, 0.0, 1});
         Simulation->SelectBody(1, false);

@@ -85,7 +85,7 @@ class TrailsWindowTest : public QObject {
         Driver()->SetTimeStep(3600.0);
         QTest::mouseClick(SettingsWindow->SolarSystemButton, Qt::LeftButton); // "Sonnensystem"
         Simulation->Pause();
-        Simulation->View = TView{};
+        Simulation->ResetView();
         SettingsWindow->TrailsCheck->setChecked(true);
     }
 

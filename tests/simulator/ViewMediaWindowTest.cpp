@@ -132,13 +132,13 @@ private slots:
     // C brings the selected body back to the middle after a pan.
     void CentreBringsTheSelectionBack()
     {
-        Simulation->View.Selected = 3;
-        Simulation->View.OffsetX = 120;
-        Simulation->View.OffsetY = -40;
+        Simulation->SelectBody(3, false);
+        Simulation->PanBy(120 - Simulation->View().OffsetX, 0);
+        Simulation->PanBy(0, -40 - Simulation->View().OffsetY);
         QTest::keyClick(SimulatorWindow, Qt::Key_C);
-        QCOMPARE(Simulation->View.OffsetX, 0);
-        QCOMPARE(Simulation->View.OffsetY, 0);
-        QCOMPARE(Simulation->View.Selected, 3);
+        QCOMPARE(Simulation->View().OffsetX, 0);
+        QCOMPARE(Simulation->View().OffsetY, 0);
+        QCOMPARE(Simulation->View().Selected, 3);
     }
 };
 

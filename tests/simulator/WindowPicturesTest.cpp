@@ -80,7 +80,7 @@ private slots:
             Window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&Window));
             QTableWidget* Grid = Window.Table;
-            FillTable(Driver, Grid);
+            FillTable(*Driver->Published(), Grid);
             const QImage Table = Window.grab().toImage();
             const QString File = QDir::current().filePath(QStringLiteral("table.png"));
             QVERIFY(Table.save(File));
@@ -112,7 +112,7 @@ private slots:
             QTest::qWait(50);
             Grid->horizontalScrollBar()->setValue(Grid->horizontalScrollBar()->maximum());
             Grid->verticalScrollBar()->setValue(10);
-            FillTable(Driver, Grid);
+            FillTable(*Driver->Published(), Grid);
             const QImage Moved = Window.grab().toImage();
             const QString Scrolled = QDir::current().filePath(QStringLiteral("table-scrolled.png"));
             QVERIFY(Moved.save(Scrolled));

@@ -209,7 +209,7 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
             Error = WorkerError;
     }
     // A stalled pair schedule was held up by a late thread as well.
-    const bool Stalled = Base.Pairs != nullptr && Pairs.Finish();
+    const bool Stalled = Base.Pairs != nullptr && Pairs.Finish(OwnEnd - Begin);
     if (Waited)
         NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled,
                      Base.Queue != nullptr);

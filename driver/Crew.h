@@ -3,10 +3,14 @@
 // phase over some bodies, and the crew plans it (PlanPhase), offers the
 // ranges to the workers worth waking, computes its own on the calling
 // thread, takes over every offered range that no worker has claimed yet and
-// waits for the claimed ones. It judges lateness (after a late worker it
-// cuts phases fine, or steps alone, for a stretch; PhasePlan.h) and runs the
-// solo probe (SoloProbe.h). It does no arithmetic of its own: who computed
-// which range never changes a bit of the result.
+// waits for the claimed ones. An exact force phase cut coarse into several
+// ranges runs on the pair schedule instead (PairSchedule.h): the offers are
+// the same, but every thread claims the schedule's items until none is left,
+// so that each pair is evaluated once. It judges lateness (after a late
+// worker, or a stalled pair schedule, it cuts phases fine, or steps alone,
+// for a stretch; PhasePlan.h) and runs the solo probe (SoloProbe.h). It does
+// no arithmetic of its own: who computed which range never changes a bit of
+// the result.
 //
 // Everything here belongs to the driver thread, except SetTestHooks.
 #pragma once

@@ -27,7 +27,7 @@ void TPairSchedule::Begin(TGSystem& Of, std::int32_t From, std::int32_t To, std:
         Started[K].Value.store(0, std::memory_order_relaxed);
     // The offer of the phase to the workers publishes all of this.
     Next.store(0, std::memory_order_relaxed);
-    Stall.store(false, std::memory_order_relaxed);
+    LongestWait.store(0, std::memory_order_relaxed);
 }
 
 std::int32_t TPairSchedule::ChunkFor(std::int32_t Span, std::int32_t Threads)
@@ -47,9 +47,10 @@ bool TPairSchedule::Wanted() noexcept
     return false;
 }
 
-bool TPairSchedule::Finish() noexcept
+bool TPairSchedule::Finish(std::chrono::nanoseconds PhaseTime) noexcept
 {
-    if (!Stalled()) {
+    const std::chrono::nanoseconds Longest{LongestWait.load(std::memory_order_relaxed)};
+    if (Longest <= PhaseTime / 4 + StallSlack) {
         Stretch /= 2;
         return false;
     }
@@ -108,14 +109,15 @@ void TPairSchedule::RunStrip(std::int32_t S)
 
 bool TPairSchedule::WaitFor(const TMark& Mark, std::int32_t Value)
 {
-    // The strip before is at most a chunk's time (a microsecond or so) ahead
-    // of this one; a thread that is much later has lost its processor to
-    // another program, and then this one yields its processor rather than
-    // keep it from that thread, and the crew hears of the stall.
+    // The strip before is at most a chunk's time (a few microseconds) ahead
+    // of this one; a thread that is much later has lost its processor, and
+    // then this one yields its own rather than keep it from that thread
+    // (spinning on, it measured three times slower on a loaded machine).
     const auto Reached = [&] { return Mark.Value.load(std::memory_order_acquire) >= Value; };
     if (Reached())
         return true;
-    const auto Deadline = std::chrono::steady_clock::now() + StallAfter;
+    const auto Began = std::chrono::steady_clock::now();
+    const auto Deadline = Began + YieldAfter;
     bool Yielding = false;
     while (!Reached()) {
         if (System->ForcesAbandoned())
@@ -126,10 +128,12 @@ bool TPairSchedule::WaitFor(const TMark& Mark, std::int32_t Value)
         }
         for (int I = 0; I < 64; ++I)
             CpuRelax();
-        if (std::chrono::steady_clock::now() >= Deadline) {
-            Yielding = true;
-            Stall.store(true, std::memory_order_relaxed);
-        }
+        Yielding = std::chrono::steady_clock::now() >= Deadline;
+    }
+    if (Yielding) {
+        const std::int64_t Waited = (std::chrono::steady_clock::now() - Began).count();
+        std::int64_t Longest = LongestWait.load(std::memory_order_relaxed);
+        while (Waited > Longest && !LongestWait.compare_exchange_weak(Longest, Waited, std::memory_order_relaxed)) { }
     }
     return true;
 }

@@ -51,12 +51,8 @@ public:
     // Wide chunks keep the tile loops long, narrow ones the wavefront short.
     static std::int32_t ChunkFor(std::int32_t Span, std::int32_t Threads);
 
-    // After the phase: whether some thread waited longer than StallAfter for
-    // the strip before its own, which only a thread that lost its processor
-    // makes it do. A wavefront holds every later strip up behind such a
-    // thread; the crew then treats the phase as late (PhasePlan.h).
-    bool Stalled() const noexcept { return Stall.load(std::memory_order_relaxed); }
-    static constexpr std::chrono::microseconds StallAfter{20};
+    // A waiter spins this long, then yields its processor while it waits.
+    static constexpr std::chrono::microseconds YieldAfter{20};
 
     // On the driver, before an exact force phase that could run on the
     // schedule: whether it should. After a stalled phase the schedule sits
@@ -66,9 +62,14 @@ public:
     // phase without one: on a quiet machine it always runs, under a steady
     // load from other programs seldom.
     bool Wanted() noexcept;
-    // On the driver, after a phase on the schedule: Stalled(), and the
-    // stretch follows it.
-    bool Finish() noexcept;
+    // On the driver, after a phase on the schedule that took it PhaseTime:
+    // whether the phase stalled, and the stretch follows the answer. A
+    // wavefront holds every later strip up behind a thread that lost its
+    // processor; it stalled when some thread waited longer than a quarter of
+    // PhaseTime plus StallSlack for the strip before its own (the short waits
+    // of a virtual machine's hiccups cost a phase little).
+    bool Finish(std::chrono::nanoseconds PhaseTime) noexcept;
+    static constexpr std::chrono::microseconds StallSlack{100};
     static constexpr std::int32_t StretchFirst = 8;
     static constexpr std::int32_t StretchMost = 1024;
 
@@ -95,7 +96,8 @@ private:
     // 1 once its sums have started.
     std::unique_ptr<TMark[]> Progress;
     std::unique_ptr<TMark[]> Started;
-    std::atomic<bool> Stall{false};
+    // The longest wait of the phase that came to yielding, in nanoseconds.
+    std::atomic<std::int64_t> LongestWait{0};
     std::int32_t Room = 0; // marks of each array
     // The phases left to sit out, and the last stretch.
     std::int32_t PhasesOff = 0;

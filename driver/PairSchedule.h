@@ -31,9 +31,13 @@
 
 class TPairSchedule {
 public:
-    // The strips' rows, and the chunks' columns at most and at least.
-    static constexpr std::int32_t StripRows = 16;
-    static constexpr std::int32_t LeastChunk = 32;
+    // The strips' rows, and the chunks' columns at least and at most (a
+    // chunk holds whole strips). A chunk's column sums move from one core's
+    // cache to the next core's with every strip; tall strips share that cost
+    // among more rows (64 rows measured faster than 16 at 1,600 and 6,400
+    // bodies on six threads).
+    static constexpr std::int32_t StripRows = 64;
+    static constexpr std::int32_t LeastChunk = 64;
     static constexpr std::int32_t MostChunk = 256;
 
     // Before a phase, on the driver, while no thread works on the schedule:

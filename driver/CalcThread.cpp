@@ -44,7 +44,7 @@ void ComputeOrder(const TCalcOrder& Order)
     if (Order.Pairs != nullptr) {
         if (Order.Hooks != nullptr)
             TestHooksBefore(Order, *Order.Hooks);
-        Order.Pairs->Work();
+        Order.Pairs->Work(Order.Thread);
         return;
     }
     if (Order.Queue == nullptr) {

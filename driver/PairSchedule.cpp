@@ -1,10 +1,12 @@
 #include "driver/PairSchedule.h"
 
 #include "driver/PhaseFlag.h"
+#include "engine/GravityKernels.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 void TPairSchedule::Begin(TGSystem& Of, std::int32_t From, std::int32_t To, std::int32_t Threads)
 {
@@ -20,6 +22,16 @@ void TPairSchedule::Begin(TGSystem& Of, std::int32_t From, std::int32_t To, std:
         Room = Strips;
         Progress = std::make_unique<TMark[]>(static_cast<std::size_t>(Room));
         Started = std::make_unique<TMark[]>(static_cast<std::size_t>(Room));
+    }
+    if (Threads > Slots) {
+        Rooms = std::make_unique<TRoom[]>(static_cast<std::size_t>(Threads));
+        for (std::int32_t T = 0; T < Threads; ++T) {
+            Rooms[T].Factors = std::make_unique<double[]>(
+                static_cast<std::size_t>(KernelFactorRoom(StripRows, MostChunk)));
+            Rooms[T].Touched = std::make_unique<std::uint8_t[]>(
+                static_cast<std::size_t>(KernelTouchRoom(StripRows, MostChunk)));
+        }
+        Slots = Threads;
     }
     for (std::int32_t S = 0; S < Strips; ++S)
         Progress[S].Value.store(0, std::memory_order_relaxed);
@@ -59,8 +71,9 @@ bool TPairSchedule::Finish(std::chrono::nanoseconds PhaseTime) noexcept
     return true;
 }
 
-void TPairSchedule::Work()
+void TPairSchedule::Work(std::int32_t Thread)
 {
+    TRoom* Room = Thread >= 0 && Thread < Slots ? &Rooms[static_cast<std::size_t>(Thread)] : nullptr;
     for (;;) {
         const std::int32_t Item = Next.fetch_add(1, std::memory_order_relaxed);
         if (Item >= Chunks + Strips || System->ForcesAbandoned())
@@ -68,7 +81,7 @@ void TPairSchedule::Work()
         if (Item < Chunks)
             StartChunk(Item);
         else
-            RunStrip(Item - Chunks);
+            RunStrip(Item - Chunks, Room);
     }
 }
 
@@ -80,14 +93,18 @@ void TPairSchedule::StartChunk(std::int32_t K)
     Started[K].Value.store(1, std::memory_order_release);
 }
 
-void TPairSchedule::RunStrip(std::int32_t S)
+void TPairSchedule::RunStrip(std::int32_t S, TRoom* Room)
 {
     const std::int32_t Start = First + S * StripRows;
     const std::int32_t End = std::min(Start + StripRows, Last);
     // Every column this strip adds to has had the strips before it added
     // (and, for strip 0, its sums started): the rows' own sums too.
+    const auto MarkFor = [&](std::int32_t Column, std::int32_t ChunkIndex) -> std::pair<const TMark*, std::int32_t> {
+        return S > 0 ? std::pair{&Progress[S - 1], Column} : std::pair{&Started[ChunkIndex], 1};
+    };
     const auto Ready = [&](std::int32_t Column, std::int32_t ChunkIndex) {
-        return S > 0 ? WaitFor(Progress[S - 1], Column) : WaitFor(Started[ChunkIndex], 1);
+        const auto [Mark, Value] = MarkFor(Column, ChunkIndex);
+        return WaitFor(*Mark, Value);
     };
     if (!Ready(End, (Start - First) / Chunk))
         return;
@@ -95,9 +112,21 @@ void TPairSchedule::RunStrip(std::int32_t S)
     for (std::int32_t From = End; From < Last;) {
         const std::int32_t ChunkIndex = (From - First) / Chunk;
         const std::int32_t To = std::min(First + (ChunkIndex + 1) * Chunk, Last);
-        if (!Ready(To, ChunkIndex))
-            return;
-        System->ForcePairTiles(Start, End, From, To);
+        const auto [Mark, Value] = MarkFor(To, ChunkIndex);
+        if (Mark->Value.load(std::memory_order_acquire) >= Value) {
+            System->ForcePairTiles(Start, End, From, To);
+        } else if (Room != nullptr) {
+            // The strip before is not through these columns yet: the
+            // divider's work on them goes ahead meanwhile, only the adds wait.
+            System->ForcePairFactors(Start, End, From, To, Room->Factors.get(), Room->Touched.get());
+            if (!WaitFor(*Mark, Value))
+                return;
+            System->ForcePairAdds(Start, End, From, To, Room->Factors.get(), Room->Touched.get());
+        } else {
+            if (!WaitFor(*Mark, Value))
+                return;
+            System->ForcePairTiles(Start, End, From, To);
+        }
         Progress[S].Value.store(To, std::memory_order_release);
         From = To;
     }

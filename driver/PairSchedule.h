@@ -43,12 +43,14 @@ public:
     // Before a phase, on the driver, while no thread works on the schedule:
     // the force phase of the bodies First .. Last - 1 of System for Threads
     // threads (System.ForcePiecesRun(First, Last) holds). Allocates only
-    // when the bodies outgrow every earlier phase.
+    // when the bodies or the threads outgrow every earlier phase.
     void Begin(TGSystem& System, std::int32_t First, std::int32_t Last, std::int32_t Threads);
-    // Any thread of the phase: claims items and computes them until none is
-    // left (or the phase is abandoned); returns once the claimed ones are
-    // done.
-    void Work();
+    // Any thread of the phase, Thread its number (0 the driver, k worker k):
+    // claims items and computes them until none is left (or the phase is
+    // abandoned); returns once the claimed ones are done. A thread whose
+    // strip would wait for the strip before computes the chunk's factors
+    // first (in its room, below Threads of Begin) and only then waits to add.
+    void Work(std::int32_t Thread);
 
     // The chunk width for a phase of Span bodies on Threads threads: about
     // Span / (4 * Threads), a power of two between LeastChunk and MostChunk.
@@ -83,7 +85,13 @@ private:
     };
 
     void StartChunk(std::int32_t Chunk);
-    void RunStrip(std::int32_t Strip);
+    // A thread's room for one chunk's factors (KernelPairFactors).
+    struct TRoom {
+        std::unique_ptr<double[]> Factors;
+        std::unique_ptr<std::uint8_t[]> Touched;
+    };
+
+    void RunStrip(std::int32_t Strip, TRoom* Room);
     // Waits until Mark reaches Value; false when the phase was abandoned.
     bool WaitFor(const TMark& Mark, std::int32_t Value);
 
@@ -103,6 +111,8 @@ private:
     // The longest wait of the phase that came to yielding, in nanoseconds.
     std::atomic<std::int64_t> LongestWait{0};
     std::int32_t Room = 0; // marks of each array
+    std::unique_ptr<TRoom[]> Rooms;
+    std::int32_t Slots = 0; // rooms
     // The phases left to sit out, and the last stretch.
     std::int32_t PhasesOff = 0;
     std::int32_t Stretch = 0;

@@ -96,6 +96,18 @@ void TGSystem::ForcePairTiles(std::int32_t RowStart, std::int32_t RowEnd, std::i
     KernelPairTiles(Copies, RowStart, RowEnd, ColStart, ColEnd);
 }
 
+void TGSystem::ForcePairFactors(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd,
+                                double* Factors, std::uint8_t* Touched)
+{
+    KernelPairFactors(Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched);
+}
+
+void TGSystem::ForcePairAdds(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd,
+                             const double* Factors, const std::uint8_t* Touched)
+{
+    KernelPairAdds(Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched);
+}
+
 void TGSystem::StoreForces(std::int32_t Start, std::int32_t End)
 {
     KernelStoreForces(Objects, Copies, Start, End);

@@ -329,12 +329,17 @@ struct TKernels {
     // part holds at most two vectors a column: the differences and mass
     // products are computed again where they are needed (the same
     // operations, the same bits) rather than kept alive across the stages.
-    template <bool Full, bool Phased>
+    //
+    // Deferred (phased only): the touches are not noted; the factors are
+    // computed all the same, and false says that the tile has a touching
+    // pair (NoteTileTouches then notes them when the tile is added).
+    template <bool Full, bool Phased, bool Deferred = false>
     static HWY_INLINE bool TileFactors(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi,
                                        V Yi, V Mi, V Di, V* K)
     {
         const D d;
         const std::int32_t Count = Full ? W : Cols;
+        bool Touched = false;
         V R[W]; // the distance
         Distances(C, J0, Count, Xi, Yi, R);
         V Nearest = R[0]; // a lane's least distance (or NaN)
@@ -347,7 +352,10 @@ struct TKernels {
             if (!hn::AllFalse(d, AnyTouch)) {
                 if constexpr (!Phased)
                     return false;
-                NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
+                if constexpr (Deferred)
+                    Touched = true;
+                else
+                    NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
             }
         }
         FactorsAt(C, J0, Count, Mi, R, K);
@@ -361,7 +369,7 @@ struct TKernels {
         if (!hn::AllTrue(d, hn::Gt(Nearest, hn::Zero(d))))
             for (std::int32_t T = 0; T < Count; ++T)
                 K[T] = hn::IfThenZeroElse(hn::Eq(R[T], hn::Zero(d)), K[T]);
-        return true;
+        return !Touched;
     }
 
     template <bool Full, bool Phased>
@@ -601,6 +609,65 @@ struct TKernels {
         }
     }
 
+    // PairTiles in two passes over the same tiles: PairFactors reads only
+    // positions, masses and diameters (so it may run while other threads
+    // still add to the columns) and leaves every tile's factors in Factors
+    // and whether it has a touching pair in Touched; PairAdds adds them
+    // later, noting the touches, with PairTiles' bits. The divider's work is
+    // then done before the adds instead of beside them.
+    static void PairFactors(TGravityCopies& C, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                            std::int32_t ColEnd, double* Factors, std::uint8_t* Touched)
+    {
+        const D d;
+        for (std::int32_t I0 = RowStart, Tile = 0; I0 < RowEnd; I0 += W) {
+            if (C.Abandoned())
+                return;
+            const V Xi = hn::LoadU(d, C.PosX + I0);
+            const V Yi = hn::LoadU(d, C.PosY + I0);
+            const V Mi = hn::LoadU(d, C.Mass + I0);
+            const V Di = hn::LoadU(d, C.Diameter + I0);
+            for (std::int32_t J0 = ColStart; J0 < ColEnd; J0 += W, ++Tile) {
+                const std::int32_t Cols = std::min(W, ColEnd - J0);
+                V K[W];
+                const bool Clean = ColEnd - J0 >= W
+                                       ? TileFactors<true, true, true>(C, I0, J0, W, Xi, Yi, Mi, Di, K)
+                                       : TileFactors<false, true, true>(C, I0, J0, ColEnd - J0, Xi, Yi, Mi, Di, K);
+                for (std::int32_t L = 0; L < Cols; ++L)
+                    hn::StoreU(K[L], d, Factors + (static_cast<std::ptrdiff_t>(Tile) * W + L) * W);
+                Touched[Tile] = Clean ? 0 : 1;
+            }
+        }
+    }
+
+    static void PairAdds(TGravityCopies& C, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                         std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched)
+    {
+        const D d;
+        for (std::int32_t I0 = RowStart, Tile = 0; I0 < RowEnd; I0 += W) {
+            if (C.Abandoned())
+                return;
+            const V Xi = hn::LoadU(d, C.PosX + I0);
+            const V Yi = hn::LoadU(d, C.PosY + I0);
+            const V Di = hn::LoadU(d, C.Diameter + I0);
+            V AccX = hn::LoadU(d, C.ForceX + I0);
+            V AccY = hn::LoadU(d, C.ForceY + I0);
+            for (std::int32_t J0 = ColStart; J0 < ColEnd; J0 += W, ++Tile) {
+                const std::int32_t Cols = std::min(W, ColEnd - J0);
+                V K[W];
+                for (std::int32_t L = 0; L < Cols; ++L)
+                    K[L] = hn::LoadU(d, Factors + (static_cast<std::ptrdiff_t>(Tile) * W + L) * W);
+                if (Touched[Tile] != 0)
+                    NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
+                if (Cols == W)
+                    AddTile<true, true>(C, J0, W, Xi, Yi, K, AccX, AccY);
+                else
+                    AddTile<false, true>(C, J0, Cols, Xi, Yi, K, AccX, AccY);
+            }
+            hn::StoreU(AccX, d, C.ForceX + I0);
+            hn::StoreU(AccY, d, C.ForceY + I0);
+        }
+    }
+
     // What bounds every kernel here: one square root and two divisions per
     // pair, in independent streams so that only the units' throughput counts.
     // Pairs it stands for: Rounds * BareStreams * W.
@@ -677,6 +744,21 @@ void PairsInside(TGravityCopies* Copies, std::int32_t RowStart, std::int32_t Row
     });
 }
 
+void PairFactors(TGravityCopies* Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                 std::int32_t ColEnd, double* Factors, std::uint8_t* Touched, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused, [&](auto K) {
+        decltype(K)::PairFactors(*Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched);
+    });
+}
+
+void PairAdds(TGravityCopies* Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+              std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused,
+                [&](auto K) { decltype(K)::PairAdds(*Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched); });
+}
+
 double BareLimit(std::int64_t Rounds, bool Wide, bool Fused, std::int64_t* Pairs)
 {
     return WithKernels(Wide, Fused, [&](auto K) {
@@ -712,6 +794,8 @@ HWY_EXPORT(PairRows);
 HWY_EXPORT(ForcesRange);
 HWY_EXPORT(PairsOutside);
 HWY_EXPORT(PairsInside);
+HWY_EXPORT(PairFactors);
+HWY_EXPORT(PairAdds);
 HWY_EXPORT(BareLimit);
 HWY_EXPORT(Lanes);
 HWY_EXPORT(HasFused);
@@ -805,6 +889,22 @@ void KernelPairTiles(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t
 {
     const TKernelChoice C = kelvara::Choice();
     HWY_DYNAMIC_DISPATCH(kelvara::PairsInside)(&Copies, RowStart, RowEnd, ColStart, ColEnd, C.Wide, C.Fused);
+}
+
+void KernelPairFactors(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                       std::int32_t ColEnd, double* Factors, std::uint8_t* Touched)
+{
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::PairFactors)
+    (&Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched, C.Wide, C.Fused);
+}
+
+void KernelPairAdds(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                    std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched)
+{
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::PairAdds)
+    (&Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched, C.Wide, C.Fused);
 }
 
 void KernelStoreForces(const TBodyList& Objects, const TGravityCopies& Copies, std::int32_t Start, std::int32_t End)

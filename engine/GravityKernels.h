@@ -64,6 +64,24 @@ void KernelForcesOutside(TGravityCopies& Copies, std::int32_t Start, std::int32_
 void KernelPairTiles(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
                      std::int32_t ColEnd);
 void KernelStoreForces(const TBodyList& Objects, const TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
+// KernelPairTiles (ColStart > RowStart) in two passes with its bits:
+// KernelPairFactors reads only positions, masses and diameters, so it may run
+// while other threads still add to the columns, and leaves the pairs'
+// factors in Factors (room for KernelFactorRoom doubles) and which tiles
+// touch in Touched (room for KernelTouchRoom bytes); KernelPairAdds then adds
+// them to the rows and the columns and notes the touches.
+void KernelPairFactors(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                       std::int32_t ColEnd, double* Factors, std::uint8_t* Touched);
+void KernelPairAdds(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                    std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched);
+constexpr std::int64_t KernelFactorRoom(std::int32_t Rows, std::int32_t Cols)
+{
+    return static_cast<std::int64_t>(Rows) * (Cols + KernelRangeAlignment);
+}
+constexpr std::int64_t KernelTouchRoom(std::int32_t Rows, std::int32_t Cols)
+{
+    return static_cast<std::int64_t>(Rows) * Cols;
+}
 
 // The unit the kernels run on, for example "AVX3" or "AVX2".
 const char* KernelTargetName();

@@ -156,7 +156,7 @@ void ForcePieces(benchmark::State& State, std::int64_t Target)
     for (auto _ : State) {
         System->PrepareStep();
         Schedule.Begin(*System, 0, static_cast<std::int32_t>(N), static_cast<std::int32_t>(State.range(1)));
-        Schedule.Work();
+        Schedule.Work(0);
         System->ResolveContacts();
     }
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);

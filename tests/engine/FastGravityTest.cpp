@@ -315,7 +315,8 @@ struct TPieceLayout {
     std::int32_t Last; // -1: the body count
     std::int32_t Rows;
     std::int32_t Chunk;
-    enum TOrder { StripByStrip, Wavefront, StripsReversed } Order;
+    // TwoPasses: strip by strip, each chunk's factors first, then its adds.
+    enum TOrder { StripByStrip, Wavefront, TwoPasses, StripsReversed } Order;
 };
 
 // The pieces of one strip in its order: its rows against each other, then
@@ -344,7 +345,14 @@ bool NextPiece(TGSystem& S, const TPieceLayout& L, std::int32_t Last, TStripPiec
         return false;
     }
     const std::int32_t To = std::min(L.First + ((Strip.Done - L.First) / L.Chunk + 1) * L.Chunk, Last);
-    S.ForcePairTiles(Strip.Start, Strip.End, Strip.Done, To);
+    if (L.Order == TPieceLayout::TwoPasses) {
+        std::vector<double> Factors(static_cast<std::size_t>(KernelFactorRoom(L.Rows, L.Chunk)), -1.0);
+        std::vector<std::uint8_t> Touched(static_cast<std::size_t>(KernelTouchRoom(L.Rows, L.Chunk)), 7);
+        S.ForcePairFactors(Strip.Start, Strip.End, Strip.Done, To, Factors.data(), Touched.data());
+        S.ForcePairAdds(Strip.Start, Strip.End, Strip.Done, To, Factors.data(), Touched.data());
+    } else {
+        S.ForcePairTiles(Strip.Start, Strip.End, Strip.Done, To);
+    }
     Strip.Done = To;
     return true;
 }
@@ -385,7 +393,7 @@ std::vector<TPieceLayout> PieceLayouts(std::int32_t Count)
 {
     const std::int32_t Mid = Count / 2 / KernelRangeAlignment * KernelRangeAlignment;
     std::vector<TPieceLayout> List;
-    for (const auto Order : {TPieceLayout::StripByStrip, TPieceLayout::Wavefront}) {
+    for (const auto Order : {TPieceLayout::StripByStrip, TPieceLayout::Wavefront, TPieceLayout::TwoPasses}) {
         List.push_back({0, -1, 16, 32, Order});
         List.push_back({0, -1, 8, 64, Order});
         if (Mid > 0) {
@@ -399,8 +407,9 @@ std::vector<TPieceLayout> PieceLayouts(std::int32_t Count)
 } // namespace
 
 // Each pair of a range once on several threads: the range in pieces, run
-// strip by strip or as a wavefront (each strip's chunk after the strip
-// before it has added to it), gives the force range's forces and merge
+// strip by strip, as a wavefront (each strip's chunk after the strip before
+// it has added to it) or with every chunk's factors computed before its adds,
+// gives the force range's forces and merge
 // partners bit for bit, for the whole list and for a process's part of it.
 TEST_P(FastGravity, ForcePiecesInPartnerOrderMatchTheForceRange)
 {

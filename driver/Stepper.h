@@ -31,7 +31,7 @@
 
 // What one step is asked to be.
 struct TStepOrder {
-    double TimeStep = 0.0; // requested; the adaptive method's first and largest
+    double TimeStep = 0.0; // requested; the adaptive method's first and largest (infinity: its own)
     // What a forward step may cover before the time limit (infinity: no limit).
     double Room = std::numeric_limits<double>::infinity();
     TIntegratorKind Method = TIntegratorKind::Euler;

@@ -1,6 +1,8 @@
 #include "engine/GaussRadau15.h"
 
 #include "engine/GaussRadauConstants.h"
+#include "engine/RadauFirstStep.h"
+#include "engine/RadauTimescale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +15,6 @@ namespace {
 // A step is done again when its successor would be shorter than this part of
 // it, and a step grows by at most its inverse.
 constexpr double SafetyFactor = 0.25;
-// The shortest timescale of a single body is taken down to this fraction of
-// the timescale of all bodies together (the header's essay).
-constexpr double SharedTimescaleFloor = 1.0 / 8.0;
 // The iteration has converged when the last coefficient changes by less than
 // this part of the largest acceleration.
 constexpr double Converged = 1e-16;
@@ -98,11 +97,13 @@ void TGaussRadau15::Begin(const TBodyList& Objects, TForceField& Forces)
 double TGaussRadau15::Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance)
 {
     const TBodyList& Objects = System.Objects;
-    if (Objects.Count() < 2 || Requested == 0.0)
-        return Requested > 0.0 ? std::min(Requested, Room) : Requested;
+    if (Objects.Count() < 2 || Requested == 0.0) {
+        const double Asked = std::isinf(Requested) ? std::copysign(StepWithoutTimescale, Requested) : Requested;
+        return Asked > 0.0 ? std::min(Asked, Room) : Asked;
+    }
     if (!Left.Match(Objects)) {
         Begin(Objects, Forces);
-        Proposal = Requested;
+        Proposal = std::isinf(Requested) ? FirstStep(Objects, Forces, Tolerance, Requested) : Requested;
     }
     // Forget first: a failed evaluation leaves the bodies half stepped.
     Left.Forget();
@@ -156,6 +157,13 @@ double TGaussRadau15::Step(TGSystem& System, TForceField& Forces, double Request
         Left.Remember(Objects);
         return Dt;
     }
+}
+
+double TGaussRadau15::FirstStep(const TBodyList& Objects, TForceField& Forces, double Tolerance, double Direction)
+{
+    const double Tau = StartTimescale(Objects, Forces, X0, V0, A0);
+    const double Chosen = Tau > 0.0 ? Tau * PowerFor(Tolerance) : StepWithoutTimescale;
+    return std::copysign(Chosen, Direction);
 }
 
 void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, double Dt)
@@ -249,37 +257,32 @@ void TGaussRadau15::Iterate(const TBodyList& Objects, TForceField& Forces, doubl
 // how the two are combined and why.
 double TGaussRadau15::NextStep(double Dt, double Tolerance)
 {
-    double A2 = 0.0, J2 = 0.0, S2 = 0.0;
-    double Shortest2 = std::numeric_limits<double>::infinity();
+    TRadauTimescale Timescale;
     for (std::size_t K = 0; K < Coordinates; K += 2) {
-        double BodyA2 = 0.0, BodyJ2 = 0.0, BodyS2 = 0.0;
-        for (std::size_t C = K; C < K + 2; ++C) {
-            double T = A0[C] + B[0][C] + B[1][C] + B[2][C] + B[3][C] + B[4][C] + B[5][C] + B[6][C];
-            A2 += T * T;
-            BodyA2 += T * T;
-            T = B[0][C] + 2.0 * B[1][C] + 3.0 * B[2][C] + 4.0 * B[3][C] + 5.0 * B[4][C] + 6.0 * B[5][C] + 7.0 * B[6][C];
-            J2 += T * T;
-            BodyJ2 += T * T;
-            T = 2.0 * B[1][C] + 6.0 * B[2][C] + 12.0 * B[3][C] + 20.0 * B[4][C] + 30.0 * B[5][C] + 42.0 * B[6][C];
-            S2 += T * T;
-            BodyS2 += T * T;
+        double A[2], J[2], S[2];
+        for (std::size_t C = 0; C < 2; ++C) {
+            const std::size_t I = K + C;
+            A[C] = A0[I] + B[0][I] + B[1][I] + B[2][I] + B[3][I] + B[4][I] + B[5][I] + B[6][I];
+            J[C] = B[0][I] + 2.0 * B[1][I] + 3.0 * B[2][I] + 4.0 * B[3][I] + 5.0 * B[4][I] + 6.0 * B[5][I] +
+                   7.0 * B[6][I];
+            S[C] = 2.0 * B[1][I] + 6.0 * B[2][I] + 12.0 * B[3][I] + 20.0 * B[4][I] + 30.0 * B[5][I] + 42.0 * B[6][I];
         }
-        // A body on its own, or one whose numbers say nothing, sets no timescale.
-        const double Body2 = 2.0 * BodyA2 / (BodyJ2 + std::sqrt(BodyS2 * BodyA2));
-        if (std::isfinite(Body2) && Body2 < Shortest2)
-            Shortest2 = Body2;
+        Timescale.AddBody(A, J, S);
     }
-    const double Together2 = 2.0 * A2 / (J2 + std::sqrt(S2 * A2)); // in units of Dt
-    if (!std::isnormal(Together2))
+    const double Timescale2 = Timescale.Squared(); // in units of Dt
+    if (Timescale2 == 0.0)
         return Dt / SafetyFactor;
-    const double Floor2 = Together2 * (SharedTimescaleFloor * SharedTimescaleFloor);
-    const double Timescale2 = std::min(Together2, std::max(Shortest2, Floor2));
+    return std::sqrt(Timescale2) * Dt * PowerFor(Tolerance);
+}
+
+double TGaussRadau15::PowerFor(double Tolerance)
+{
     const double Epsilon = Tolerance > 0.0 ? Tolerance : DefaultTolerance;
     if (!(Epsilon == PowerOf)) {
         Power = std::pow(Epsilon * 5040.0, 1.0 / 7.0);
         PowerOf = Epsilon;
     }
-    return std::sqrt(Timescale2) * Dt * Power;
+    return Power;
 }
 
 void TGaussRadau15::Accept(const TBodyList& Objects, double Dt)

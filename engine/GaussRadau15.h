@@ -11,9 +11,12 @@
 // change: a timescale tau of the bodies (below), times (7! Tolerance)^(1/7).
 // A step whose successor would be less than a quarter of it is done again
 // with the smaller one; a step grows at most fourfold, and never beyond the
-// step a person set (or the largest one set apart from it). Positions, speeds and the b values are summed with
-// compensation (Kahan), which keeps the round-off of millions of steps from
-// adding up: the energy error then grows like the square root of time.
+// step a person set (or the largest one set apart from it). Asked for an
+// infinite step (nobody set one), it chooses its first step from the bodies
+// (RadauFirstStep.h) and only the largest step set bounds its steps.
+// Positions, speeds and the b values are summed with compensation (Kahan),
+// which keeps the round-off of millions of steps from adding up: the energy
+// error then grows like the square root of time.
 //
 // The timescale. For accelerations a with derivatives a' and a'' (from the
 // polynomial at the step's end) Pham, Rein & Spiegel's timescale is
@@ -57,8 +60,8 @@ public:
     double Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance) override;
     void Restart() override { Left.Forget(); }
     // The largest step from the next one on: 0 (the default) takes the
-    // requested step as the first and the largest, a positive one (or
-    // infinity) lets the steps grow past the first one up to it.
+    // requested step as the largest (none for an infinite one), a positive
+    // one (or infinity) lets the steps grow past the first one up to it.
     void SetLargestStep(double Value) { Largest = Value; }
     // The step it will propose, the last one done, the compensations of the
     // positions and speeds, the accelerations at the start, the predicted b
@@ -82,6 +85,11 @@ private:
     void TakeAccelerations(const TBodyList& Objects, std::vector<double>& Into) const;
     void Iterate(const TBodyList& Objects, TForceField& Forces, double Dt);
     double NextStep(double Dt, double Tolerance);
+    // The first step when an infinite one was asked for (RadauFirstStep.h),
+    // signed as Direction; after Begin.
+    double FirstStep(const TBodyList& Objects, TForceField& Forces, double Tolerance, double Direction);
+    // (Tolerance * 5040)^(1/7), the step's part of the timescale.
+    double PowerFor(double Tolerance);
     void Accept(const TBodyList& Objects, double Dt);
     // From the coefficients of the step just done (LastB, LastE) those of a
     // step Ratio times as long that follows it.

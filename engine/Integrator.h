@@ -62,7 +62,8 @@ public:
     // merge partners it records are those of the contact pass that follows
     // (the caller runs it).
     // Requested is the time step set by a person: the fixed-step methods
-    // take it, the adaptive one takes it as its first and largest step.
+    // take it, the adaptive one takes it as its first and largest step, and
+    // an infinite one (none set) as leave to choose its first step itself.
     // Room (positive, or infinity) is the most a forward step may cover,
     // so that a run lands exactly on a set time. Returns the step taken.
     // With fewer than two bodies nothing moves, as in CalcStep.

@@ -20,7 +20,8 @@ enum class TStepKind { Unknown, OneThread, Phased };
 struct TRunState {
     std::uint64_t Steps = 0;
     double ElapsedTime = 0.0; // s
-    // The time step asked for (s); the adaptive method's first and largest.
+    // The time step asked for (s); the adaptive method's first and largest,
+    // infinity where none was given and it chooses them itself.
     double TimeStep = 0.0;
     TIntegratorKind Method = TIntegratorKind::Euler;
     // The adaptive method's accuracy; the others ignore it.

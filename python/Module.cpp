@@ -196,7 +196,7 @@ Simulation(path=None): the scenario file at path (.xgs), with the method,
 time step and forces it asks for, or an empty system. See also
 Simulation.resume, Simulation.cube, Simulation.spiral and Simulation.disc.
 
-The settings (integrator, tolerance, forces, theta, dt, threads) take effect
+The settings (integrator, tolerance, forces, theta, dt, max_step, threads) take effect
 from the next step. The arrays (x, y, vx, vy, m, d) are copies, read-only;
 assign a whole array of one value a body to change them all at once. Calls
 that read or change a simulation raise RuntimeError while it is stepping in
@@ -345,7 +345,14 @@ PYBIND11_MODULE(kelvara, Module)
         .def_property(
             "dt", [](const TSelf& Self) { return Self.Idle().TimeStep(); },
             [](TSelf& Self, double Value) { Self.Idle().SetTimeStep(Value); },
-            "The time step in s; the adaptive method's first and largest step.")
+            "The time step in s; the adaptive method's first and largest step. inf while the adaptive method "
+            "has none (neither the file nor dt gave one): it chooses its first step from the bodies and its "
+            "steps have no bound.")
+        .def_property(
+            "max_step", [](const TSelf& Self) { return Self.Idle().MaxStep(); },
+            [](TSelf& Self, double Value) { Self.Idle().SetMaxStep(Value); },
+            "The adaptive method's largest step in s apart from its first (dt), as kelvara-cli run --max-step; "
+            "0 for none: dt is the largest as well.")
         .def_property(
             "threads", [](const TSelf& Self) { return Self.Idle().Threads(); },
             [](TSelf& Self, std::int64_t Count) { Self.Idle().SetThreads(Count); },

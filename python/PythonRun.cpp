@@ -185,7 +185,11 @@ void TPythonRun::SetIntegrator(const std::string& Name)
     const std::optional<TIntegratorKind> Kind = IntegratorFromName(Name);
     if (!Kind)
         throw std::invalid_argument("integrator: unknown method '" + Name + "' (" + Choices(MethodNames()) + ")");
+    Options.Integrator = *Kind;
     (*Driver)->SetIntegrator(*Kind);
+    // Without a step given the adaptive method chooses its own, the others
+    // take the default one.
+    (*Driver)->SetTimeStep(AskedTimeStep(Options));
 }
 
 std::string TPythonRun::Integrator() const
@@ -249,12 +253,27 @@ void TPythonRun::SetTimeStep(double Value)
 {
     CheckFinite("dt", Value);
     Options.TimeStep = Value;
+    Options.TimeStepGiven = true;
     (*Driver)->SetTimeStep(Value);
 }
 
 double TPythonRun::TimeStep() const
 {
-    return Options.TimeStep;
+    return AskedTimeStep(Options);
+}
+
+void TPythonRun::SetMaxStep(double Value)
+{
+    CheckFinite("max_step", Value);
+    if (Value < 0.0)
+        throw std::invalid_argument("max_step: expected 0 (none) or a time above 0 s");
+    Options.MaxStep = Value;
+    (*Driver)->SetMaxStep(Value);
+}
+
+double TPythonRun::MaxStep() const
+{
+    return (*Driver)->GetMaxStep();
 }
 
 void TPythonRun::SetThreads(std::int64_t Count)
@@ -320,7 +339,7 @@ bool TPythonRun::Integrate(double Time, TChunkAgreement* Between)
     CheckFinite("integrate", Time);
     if (Time <= this->Time())
         return false;
-    if (!(Options.TimeStep > 0.0))
+    if (!(AskedTimeStep(Options) > 0.0))
         throw std::invalid_argument("integrate: the time step dt must be above 0 to reach a later time, it is " +
                                     Number(Options.TimeStep));
     TRunOptions Run = Options;
@@ -498,7 +517,10 @@ void TPythonRun::Save(const std::string& Path)
     // kelvara-cli run it as it was run here.
     TScenarioSettings& Settings = System().Settings;
     Settings.Integrator = (*Driver)->GetIntegrator();
-    Settings.TimeStep = Options.TimeStep > 0.0 ? Options.TimeStep : 0.0;
+    // None where the adaptive method chose its steps, so that it chooses them
+    // again wherever the file is run.
+    const double Asked = AskedTimeStep(Options);
+    Settings.TimeStep = Asked > 0.0 && std::isfinite(Asked) ? Asked : 0.0;
     Settings.TimePerSecond = TimeScale;
     Settings.Tolerance = Tolerance() == DefaultTolerance ? 0.0 : Tolerance();
     Settings.Forces = (*Driver)->GetForces();

@@ -58,6 +58,9 @@ public:
     double Softening() const;
     void SetTimeStep(double Value);
     double TimeStep() const;
+    // The adaptive method's largest step apart from its first (0: none).
+    void SetMaxStep(double Value);
+    double MaxStep() const;
     void SetThreads(std::int64_t Count);
     std::int32_t Threads() const;
 

@@ -353,8 +353,12 @@ struct TExample {
     const char* File; // written as File.xgs; the settings window lists it by this name
     std::vector<TBody> (*Build)();
     // How to watch it (the README gives the reasons): method, time step (the
-    // largest for the adaptive method), simulated seconds per real second,
-    // and the adaptive method's tolerance (0 for its default).
+    // first for the adaptive method), simulated seconds per real second, the
+    // adaptive method's tolerance (0 for its default), the forces and the
+    // softening, and the adaptive method's largest step: about a tenth of
+    // the shortest orbit, which its own step control does not reach, so that
+    // neither a fixed method's step nor a short first one caps it (0: the
+    // time step is its largest too).
     TScenarioSettings Settings;
 };
 
@@ -365,25 +369,29 @@ constexpr TIntegratorKind Leapfrog = TIntegratorKind::Leapfrog;
 
 const TExample Examples[] = {
     // A period (367.7 days) in 12 seconds.
-    {"Achterschleife", FigureEight, {Ias15, Day, 30.0 * Day, 0.0}},
+    {"Achterschleife", FigureEight, {Ias15, Day, 30.0 * Day, 0.0, TForceKind::Exact, 0.0, 0.0, 3e6}},
     // Jupiter's year in 3.7 seconds, a libration in under a minute; a
     // symplectic step keeps the swarms from drifting over many of them.
-    {"Trojaner", Trojans, {Yoshida4, 187000.0, 1e8, 0.0}},
+    {"Trojaner", Trojans, {Yoshida4, 187000.0, 1e8, 0.0, TForceKind::Exact, 0.0, 0.0, 3e7}},
     // The stars' period (41 days) in 3.5 seconds, the planet's in 20.
-    {"Doppelstern", Binary, {Ias15, 3600.0, 1e6, 0.0}},
-    // 70 time units (G = 1) in 37 seconds; the close encounters need a tight tolerance.
+    {"Doppelstern", Binary, {Ias15, 3600.0, 1e6, 0.0, TForceKind::Exact, 0.0, 0.0, 3e5}},
+    // 70 time units (G = 1) in 37 seconds; the close encounters need a tight
+    // tolerance, and the largest step of 1e9 s keeps the energy of this
+    // chaotic run to 5e-11 at t = 70 (without it: 1.06e-10).
     {"Pythagoras", Pythagorean, {Ias15, 1e9, 3e11, 2e-11}},
     // The satellite's day in 10 seconds.
-    {"Erde-Mond-Satellit", EarthMoon, {Ias15, 600.0, 8640.0, 0.0}},
+    {"Erde-Mond-Satellit", EarthMoon, {Ias15, 600.0, 8640.0, 0.0, TForceKind::Exact, 0.0, 0.0, 8000.0}},
     // 100 million years a second: three force evaluations a step for 2002
     // bodies; the fourth order keeps the cores' parabola, on which the
     // system's energy nearly cancels, to 1e-5 of that energy.
-    {"Galaxienkollision", Galaxies, {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Exact, 0.0, GalaxySoftening}},
+    {"Galaxienkollision", Galaxies, {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Exact, 0.0, GalaxySoftening, 3e14}},
     // The same with 20,002 bodies: the tree's forces keep a step at a few
     // milliseconds, where the exact ones take a fifth of a second.
-    {"Galaxienkollision-20000", ManyStarGalaxies, {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5, GalaxySoftening}},
+    {"Galaxienkollision-20000",
+     ManyStarGalaxies,
+     {Yoshida4, 6e13, 3e15, 0.0, TForceKind::Tree, 0.5, GalaxySoftening, 3e14}},
     // A day in 20 seconds.
-    {"Planetenring", Ring, {Leapfrog, 20.0, 4320.0, 0.0}},
+    {"Planetenring", Ring, {Leapfrog, 20.0, 4320.0, 0.0, TForceKind::Exact, 0.0, 0.0, 2000.0}},
 };
 
 void Write(const TExample& Example, const std::filesystem::path& Folder)

@@ -158,8 +158,10 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
 {
     if (!Options.IntegratorGiven)
         Options.Integrator = Settings.Integrator;
-    if (!Options.TimeStepGiven && Settings.TimeStep > 0.0)
+    if (!Options.TimeStepGiven && Settings.TimeStep > 0.0) {
         Options.TimeStep = Settings.TimeStep;
+        Options.TimeStepGiven = true;
+    }
     if (!Options.ToleranceGiven && Settings.Tolerance > 0.0)
         Options.Tolerance = Settings.Tolerance;
     if (!Options.ForcesGiven)
@@ -170,6 +172,13 @@ void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings)
         Options.MaxStep = Settings.MaxStep;
     if (!Options.SofteningGiven && ValidSoftening(Settings.Softening))
         Options.Softening = Settings.Softening;
+}
+
+double AskedTimeStep(const TRunOptions& Options)
+{
+    if (Options.Integrator == TIntegratorKind::Ias15 && !Options.TimeStepGiven)
+        return std::numeric_limits<double>::infinity();
+    return Options.TimeStep;
 }
 
 namespace {

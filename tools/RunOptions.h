@@ -49,7 +49,8 @@ struct TRunOptions {
     double Theta = DefaultTheta;
     double Softening = 0.0; // m
     double MaxStep = 0.0;   // s; 0: the time step
-    // Given on the command line, so a file's settings do not replace them.
+    // Given on the command line, so a file's settings do not replace them;
+    // TimeStepGiven also once a start file gave its step (TakeFileSettings).
     bool TimeStepGiven = false;
     bool IntegratorGiven = false;
     bool ToleranceGiven = false;
@@ -70,6 +71,10 @@ std::unique_ptr<TGSystem> BuildStart(const TRunOptions& Options);
 // The method, time step and tolerance a scenario file carries, where the
 // command line did not give them.
 void TakeFileSettings(TRunOptions& Options, const TScenarioSettings& Settings);
+// The step the run asks its driver for: the time step, or infinity for the
+// adaptive method when no step was given, which lets it choose its first
+// step from the bodies and bounds its steps only by MaxStep.
+double AskedTimeStep(const TRunOptions& Options);
 // The largest magnitude a start value may have (--dt and what the generators
 // make of --spacing, --impulse, --mass and --diameter): the square of a
 // larger number, or the product of two, overflows, and the first step would

@@ -18,7 +18,9 @@ void CheckResumedNumbers(const TRunState& State, const TGSystem& System, const s
     if (!std::isfinite(State.ElapsedTime))
         throw std::runtime_error(Refused + "its elapsed time is " + FormatGeneral(State.ElapsedTime) +
                                  " s, not a finite number");
-    if (!(State.TimeStep > 0.0) || !std::isfinite(State.TimeStep))
+    // An infinite one: the adaptive method chose its own (AskedTimeStep).
+    const bool Chosen = std::isinf(State.TimeStep) && State.Method == TIntegratorKind::Ias15;
+    if (!(State.TimeStep > 0.0) || !(std::isfinite(State.TimeStep) || Chosen))
         throw std::runtime_error(Refused + "its time step is " + FormatGeneral(State.TimeStep) +
                                  " s, not a time above 0 s");
     if (State.ElapsedTime + State.TimeStep == State.ElapsedTime)
@@ -107,7 +109,9 @@ TStartPoint StartOfRun(const TRunOptions& Options)
                                  FormatGeneral(State.Softening) + " m, not " + FormatGeneral(Options.Softening) + " m");
     if (Options.TimeStepGiven && Options.TimeStep != State.TimeStep)
         throw std::runtime_error(Refused + "it goes on with the time step it was written with, " +
-                                 FormatGeneral(State.TimeStep) + " s, not " + FormatGeneral(Options.TimeStep) + " s");
+                                 (std::isinf(State.TimeStep) ? std::string("none (its method chooses its steps)")
+                                                             : FormatGeneral(State.TimeStep) + " s") +
+                                 ", not " + FormatGeneral(Options.TimeStep) + " s");
     CheckStepKind(Options, State, Refused);
     if (State.Steps > Options.Steps)
         throw std::runtime_error(Refused + "it is at step " + std::to_string(State.Steps) + ", past --steps " +
@@ -126,7 +130,10 @@ void SettleStart(TRunOptions& Options, TStartPoint& Start)
         Options.Theta = Start.State.Theta;
         Options.Softening = Start.State.Softening;
         Options.MaxStep = Start.State.MaxStep;
-        Options.TimeStep = Start.State.TimeStep;
+        // A step the method chose stays its own choice.
+        Options.TimeStepGiven = std::isfinite(Start.State.TimeStep);
+        if (Options.TimeStepGiven)
+            Options.TimeStep = Start.State.TimeStep;
     }
     Start.System->SetSoftening(Options.Softening);
 }
@@ -134,7 +141,7 @@ void SettleStart(TRunOptions& Options, TStartPoint& Start)
 TRunState NewRunState(const TRunOptions& Options)
 {
     TRunState State;
-    State.TimeStep = Options.TimeStep;
+    State.TimeStep = AskedTimeStep(Options);
     State.Method = Options.Integrator;
     State.Tolerance = Options.Tolerance;
     State.Forces = Options.Forces;

@@ -424,11 +424,12 @@ TEST(ExamplePhysics, PythagoreanProblemEjectsTheLightestStar)
 // back within 1e-9 of the orbit's size, and after a third of it each stands
 // where the one ahead of it started. The start and the period are known to
 // round-off and the method keeps the energy to it, so the return measures
-// the method; it comes to about 4e-14 AU. Three runs, each at the tolerance
-// they name: the file's step, tolerance and method as a user gets them (the
-// step of a day then bounds the steps, 368 of them); the file's tolerance
-// with the step left to the step control alone (the largest step a whole
-// period; it takes 123); and a thousandth of the file's tolerance.
+// the method; it comes to about 4e-14 AU. Four runs, each at the tolerance
+// they name: the file's step, largest step, tolerance and method as a user
+// gets them (a day as the first step, the step control's own steps after
+// it, 239 of them); every step at most a day (413); a first step of a whole
+// period (done again smaller, then 239 steps); and a thousandth of the
+// file's tolerance.
 TEST(ExamplePhysics, FigureEightReturnsWithTheAdaptiveMethod)
 {
     const TBodies Start = RunCli("Achterschleife", 0, 1.0);
@@ -438,7 +439,8 @@ TEST(ExamplePhysics, FigureEightReturnsWithTheAdaptiveMethod)
         std::string Args;
     } Runs[] = {
         {"the file's settings", ""},
-        {"steps chosen by the step control alone", "--dt " + Number(Period)},
+        {"at most a day per step", "--max-step 86400"},
+        {"a first step of a whole period", "--dt " + Number(Period)},
         {"a thousandth of the file's tolerance", "--tolerance 1e-12"},
     };
     for (const auto& Run : Runs) {

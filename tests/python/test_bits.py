@@ -20,6 +20,13 @@ CASES = [
      dict(integrator="yoshida4", dt=7200, threads=3), 300),
     ("solsys-ias15-until", lambda: kelvara.Simulation(SOLSYS), [SOLSYS],
      dict(integrator="ias15", tolerance=1e-10, dt=86400, threads=2), ("until", 3.15576e7)),
+    # No step given: the adaptive method chooses its own, in both.
+    ("solsys-ias15-chosen-until", lambda: kelvara.Simulation(SOLSYS), [SOLSYS],
+     dict(integrator="ias15", tolerance=1e-10, threads=2), ("until", 3.15576e8)),
+    ("spiral-merging-ias15-chosen-3", lambda: kelvara.Simulation.spiral(300, diameter=(1e9, 3e9)),
+     ["--spiral", 300, "--diameter", 1e9, 3e9], dict(integrator="ias15", threads=3), 30),
+    ("solsys-ias15-first-and-largest", lambda: kelvara.Simulation(SOLSYS), [SOLSYS],
+     dict(integrator="ias15", dt=600, max_step=86400, threads=0), ("until", 3.15576e7)),
     # The last step is shortened to land on the time.
     ("solsys-euler-until-short-last", lambda: kelvara.Simulation(SOLSYS), [SOLSYS],
      dict(dt=3600, threads=1), ("until", 3600 * 200.5)),
@@ -48,7 +55,7 @@ CASES = [
 ]
 
 CLI_OPTION = dict(integrator="--integrator", tolerance="--tolerance", forces="--forces", theta="--theta",
-                  softening="--softening", dt="--dt", threads="--threads")
+                  softening="--softening", dt="--dt", max_step="--max-step", threads="--threads")
 
 
 @pytest.mark.parametrize("name, build, source, settings, run", CASES, ids=[case[0] for case in CASES])

@@ -95,6 +95,8 @@ def test_refused_bodies_are_not_added():
     ("theta", 1.5, "theta: expected an opening angle above 0 and at most 1"),
     ("theta", 0.0, "theta: expected an opening angle above 0 and at most 1"),
     ("dt", math.nan, "dt: not a finite number: nan"),
+    ("max_step", -1.0, "max_step: expected 0 (none) or a time above 0 s"),
+    ("max_step", math.inf, "max_step: not a finite number: inf"),
     ("threads", 257, "threads: expected a whole number from 0 to 256, got 257"),
     ("threads", -1, "threads: expected a whole number from 0 to 256, got -1"),
 ])
@@ -190,6 +192,30 @@ def test_a_saved_scenario_carries_the_run_and_reads_back(tmp_path):
     for field in FIELDS:
         assert np.allclose(getattr(again, field), getattr(sim, field), rtol=1e-14, atol=0)
     assert "bodies 11 -> 11" in run_cli("run", tmp_path / "out.xgs", "--steps", 2)
+
+
+def test_the_adaptive_method_chooses_its_steps_until_dt_is_set(tmp_path):
+    """Without a step from the file or from dt, ias15 chooses its first step
+    from the bodies and bounds no step (dt reads inf, and a save leaves the
+    step out); the fixed-step methods keep the default second; a dt set is
+    the adaptive method's first and largest step again."""
+    sim = kelvara.Simulation(SOLSYS)
+    assert sim.dt == 1.0
+    sim.integrator = "ias15"
+    assert sim.dt == math.inf
+    sim.step(1)
+    assert 1e5 < sim.time < 2e5
+    sim.save(tmp_path / "chosen.xgs")
+    assert "timestep=" not in (tmp_path / "chosen.xgs").read_text()
+    again = kelvara.Simulation(tmp_path / "chosen.xgs")
+    assert (again.integrator, again.dt) == ("ias15", math.inf)
+    sim.integrator = "leapfrog"
+    assert sim.dt == 1.0
+    sim.integrator, sim.dt = "ias15", 3600.0
+    start = sim.time
+    sim.step(2)
+    assert sim.time - start == pytest.approx(7200.0, rel=1e-12)
+    assert sim.dt == 3600.0
 
 
 def test_file_errors_are_python_exceptions(tmp_path):

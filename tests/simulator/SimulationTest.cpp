@@ -636,8 +636,9 @@ private slots:
         Simulation->EndTimePerSecond();
         Simulation->SetTimeStep(100.0);
         Simulation->SaveScenario(File);
-        QCOMPARE(Root(), QStringLiteral("<gsystem integrator=\"ias15\" name=\"GSystem\" timestep=\"100\" "
-                                        "tolerance=\"1E-10\">"));
+        // The example's largest step for the adaptive method stays in force.
+        QCOMPARE(Root(), QStringLiteral("<gsystem integrator=\"ias15\" maxstep=\"30000000\" name=\"GSystem\" "
+                                        "timestep=\"100\" tolerance=\"1E-10\">"));
         QDir(Folder).removeRecursively();
     }
 

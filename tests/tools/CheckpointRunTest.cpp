@@ -452,6 +452,27 @@ TEST_F(CheckpointRun, TheLargestStepResumesBitForBit)
     EXPECT_NE(R.Err.find("largest step it was written with, 100000 s, not 200000 s"), std::string::npos) << R.Err;
 }
 
+// A run whose adaptive method chose its own steps (no --dt) goes on choosing
+// them, through merges, to the bits of the run never stopped; a resume that
+// gives a step is refused.
+TEST_F(CheckpointRun, StepsTheMethodChoseResumeBitForBit)
+{
+    const std::string Run = "run --spiral 64 --diameter 2e9 2e10 --integrator ias15 --threads 2";
+    const TCliResult Whole = Cli(Run + " --steps 40 --dump-exact whole.txt");
+    ASSERT_EQ(Whole.Status, 0) << Whole.Err;
+    EXPECT_EQ(Whole.Out.find("bodies 64 -> 64"), std::string::npos) << "the spiral should merge: " << Whole.Out;
+    fs::remove(In("chosen.ckpt"));
+    ASSERT_EQ(Cli(Run + " --steps 15 --checkpoint chosen.ckpt").Status, 0);
+    const TCliResult Resumed = Cli("run --cube 3 --steps 40 --resume chosen.ckpt --dump-exact resumed.txt");
+    ASSERT_EQ(Resumed.Status, 0) << Resumed.Err;
+    EXPECT_EQ(ReadText(In("resumed.txt")), ReadText(In("whole.txt")));
+    const TCliResult R = Cli("run --cube 3 --steps 40 --dt 1 --resume chosen.ckpt");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("time step it was written with, none (its method chooses its steps), not 1 s"),
+              std::string::npos)
+        << R.Err;
+}
+
 TEST_F(CheckpointRun, OptionsThatNeedOthersAreUsageErrors)
 {
     const char* Cases[] = {

@@ -372,6 +372,66 @@ TEST_F(CliRun, AFilesMethodAndStepApplyUnlessGiven)
     EXPECT_NE(R.Out.find("method euler, force evaluations 4"), std::string::npos) << R.Out;
 }
 
+// The adaptive method chooses its first step, and bounds its steps only by
+// --max-step, where neither the command line nor the file gives a step; a
+// run that gives one keeps the bits it had before the method could choose
+// (the Moon's lines below are those of that program).
+TEST_F(CliRun, TheAdaptiveMethodChoosesItsFirstStepOnlyWhereNoneIsGiven)
+{
+    std::ofstream(In("given.xgs")) << "<gsystem integrator=\"ias15\" timestep=\"1000\" name=\"S\">"
+                                      "<masseobj name=\"A\"><mainattr m=\"2E30\" d=\"1E9\"/></masseobj>"
+                                      "<masseobj name=\"B\"><mainattr m=\"1E24\" d=\"1E7\"/><position kX=\"1.5E11\"/>"
+                                      "<speed kY=\"30000\"/></masseobj></gsystem>";
+    std::string Free = ReadFile(In("given.xgs"));
+    const std::string Step = " timestep=\"1000\"";
+    Free.erase(Free.find(Step), Step.size());
+    std::ofstream(In("free.xgs")) << Free;
+    const std::string Solsys = "'" KELVARA_SOLSYS_FILE "' --integrator ias15 ";
+    const struct {
+        std::string Args;
+        double Lowest, Highest; // the simulated time reached
+        const char* Moon;       // its line of the exact dump, or null
+    } Cases[] = {
+        {Solsys + "--dt 3600 --steps 300", 1080000.0, 1080000.0,
+         "Mond\t0x1.f18365c985637p+75\t0x1.a82b8p+21\t0x1.0f927dbd892c2p+37\t0x1.dd078ae60044bp+34\t"
+         "-0x1.9c931c43202dfp+12\t0x1.b6f62c3880bfep+14\n"},
+        {Solsys + "--dt 3600 --max-step 1e30 --steps 300", 32756574.832901146, 32756574.832901146,
+         "Mond\t0x1.f18365c985637p+75\t0x1.a82b8p+21\t0x1.105b602336264p+37\t0x1.f1b2fdb41a2efp+34\t"
+         "-0x1.aad0e0c54c523p+12\t0x1.d51c09041a0cap+14\n"},
+        // Chosen: about 1.4e5 s a step from the first on (the Moon's month
+        // sets it), where the default step of a second used to cap them.
+        {Solsys + "--steps 1", 1e5, 2e5, nullptr},
+        {Solsys + "--steps 10", 1e6, 2e6, nullptr},
+        {Solsys + "--max-step 50000 --steps 3", 150000.0, 150000.0, nullptr},
+        {"given.xgs --steps 2", 2000.0, 2000.0, nullptr},
+        {"given.xgs --dt 10 --steps 2", 20.0, 20.0, nullptr},
+        {"free.xgs --steps 1", 1e5, 1e6, nullptr},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Args);
+        const TCliResult R = Cli("run " + Case.Args + " --dump-exact dump.txt");
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        const auto At = R.Out.find("simulated time ");
+        ASSERT_NE(At, std::string::npos) << R.Out;
+        const double Time = std::stod(R.Out.substr(At + 15));
+        EXPECT_GE(Time, Case.Lowest);
+        EXPECT_LE(Time, Case.Highest);
+        if (Case.Moon != nullptr) {
+            EXPECT_NE(ReadFile(In("dump.txt")).find(Case.Moon), std::string::npos) << ReadFile(In("dump.txt"));
+        }
+    }
+    // Chosen steps are the same bits on every thread count, merges included.
+    std::string First;
+    for (const int Threads : {0, 3}) {
+        const TCliResult R = Cli("run --spiral 64 --diameter 2e9 2e10 --integrator ias15 --steps 30 --threads " +
+                                 std::to_string(Threads) + " --dump-exact chosen.txt");
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        if (First.empty())
+            First = ReadFile(In("chosen.txt"));
+        EXPECT_EQ(ReadFile(In("chosen.txt")), First) << Threads << " threads";
+    }
+}
+
 // Approximate forces on the command line and from a file: the same bits for
 // every thread count, other bits than the exact forces, merges included.
 TEST_F(CliRun, TreeForcesGiveTheSameBitsOnEveryThreadCount)

@@ -215,6 +215,8 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
         std::string Args;
     } Cases[] = {
         {"ias15 spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 30 --integrator ias15 --tolerance 1e-8"},
+        // No step given: every rank chooses the same first steps, merges included.
+        {"ias15 spiral, its own steps", "--spiral 64 --diameter 2e9 2e10 --steps 30 --integrator ias15"},
         {"leapfrog spiral", "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog"},
         {"softened leapfrog-kdk spiral",
          "--spiral 64 --diameter 2e9 2e10 --dt 20000 --steps 40 --integrator leapfrog-kdk --softening 3e9"},

@@ -4,6 +4,7 @@
 #include "driver/Captured.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +15,16 @@ TCalcOrder OrderFor(TCalcOrder Order, const TPlannedRange& Range)
     Order.End = Range.End;
     Order.Worker = Range.Worker;
     return Order;
+}
+
+// The processor time the calling thread has had (a system call, unlike the
+// steady clock); -1 ns where the system cannot tell.
+std::chrono::nanoseconds DriverProcessorTime() noexcept
+{
+    timespec Now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now) != 0)
+        return std::chrono::nanoseconds{-1};
+    return std::chrono::seconds(Now.tv_sec) + std::chrono::nanoseconds(Now.tv_nsec);
 }
 
 } // namespace
@@ -79,18 +90,25 @@ void TCrew::BeginStep(bool Shared)
 {
     Probed = !Workers.empty() && !Shared && Policy().LetsProbe();
     SoloStep = Probed && SoloProbe.Alone();
-    if (Probed)
+    if (Probed) {
+        DriverBusyBegan = SoloProbe.WantsProcessorTime() ? DriverProcessorTime() : std::chrono::nanoseconds{-1};
         StepBegan = std::chrono::steady_clock::now();
-    if (FineStepsLeft > 0)
-        --FineStepsLeft;
-    if (AloneStepsLeft > 0)
-        --AloneStepsLeft;
+    }
+    Lateness.BeginStep();
 }
 
 void TCrew::EndStep()
 {
-    if (Probed)
-        SoloProbe.Record(std::chrono::steady_clock::now() - StepBegan);
+    if (!Probed)
+        return;
+    const std::chrono::nanoseconds Took = std::chrono::steady_clock::now() - StepBegan;
+    const std::chrono::nanoseconds Busy = DriverBusyBegan.count() >= 0 ? DriverProcessorTime() - DriverBusyBegan
+                                                                       : std::chrono::nanoseconds{-1};
+    // A driver that shares its processor (with a worker, most likely, which
+    // then holds up no phase) keeps the others waiting as a late worker
+    // does: cut fine, the others take more of the ranges.
+    if (SoloProbe.Record(Took, Busy))
+        Lateness.Note(true, Lateness.CutsFine(), true);
 }
 
 void TCrew::SetTestHooks(TDriverTestHooks* Hooks)
@@ -122,13 +140,13 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
     Input.WorkersSpin = SpinCeiling.count() != 0;
     Input.OfferEverything = Forced.OfferEverything;
     Input.SplitEverything = Forced.SplitEverything;
-    if ((AloneStepsLeft > 0 || SoloStep) && !Forced.Any())
+    if ((SoloStep || Lateness.StepsAlone(Probed)) && !Forced.Any())
         Input.Threads = 1;
     for (std::size_t I = 0; I < Workers.size(); ++I)
         Asleep[I] = Workers[I]->WorkerAsleep();
     const std::int32_t Ranges = PlanPhase(Input, Asleep, Plan);
     const bool Fine = Ranges > 1 && !Input.SplitEverything &&
-                      ((FineStepsLeft > 0 && !Input.OfferEverything) || Forced.CutFine);
+                      ((Lateness.CutsFine() && !Input.OfferEverything) || Forced.CutFine);
     TCalcOrder Base{Phase, 0, 0, Dt, &System, 0, Rules.RangeHooks(), Tree};
     if (Fine) {
         // The same threads as the plan offers, each told to claim from the
@@ -208,28 +226,16 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (std::exception_ptr WorkerError = Worker.TakeError(); WorkerError && !Error)
             Error = WorkerError;
     }
-    // A stalled pair schedule was held up by a late thread as well.
+    // A worker preempted over the range it claimed holds every step up until
+    // it gets a processor again, and on a loaded machine that happens again
+    // and again (TLateWorkerRule); a stalled pair schedule was held up by
+    // such a thread as well.
     const bool Stalled = Base.Pairs != nullptr && Pairs.Finish(OwnEnd - Begin);
-    if (Waited)
-        NoteLateness(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled,
-                     Base.Queue != nullptr);
+    if (Waited && Lateness.Note(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack ||
+                                    Stalled,
+                                Base.Queue != nullptr, Probed))
+        SoloProbe.Suspect();
     return Error;
-}
-
-// A worker preempted over the range it claimed holds every step up until it
-// gets a processor again, and on a loaded machine that happens again and
-// again: the crew then cuts phases fine for a stretch, and if a worker is
-// late even over one short range, the driver steps alone for a stretch; the
-// stretches grow while the workers stay late (PhasePlan.h).
-void TCrew::NoteLateness(bool Late, bool Fine)
-{
-    if (!Late) {
-        LateStretch /= 2;
-        return;
-    }
-    LateStretch = std::clamp(LateStretch * 2, LateStretchFirst, LateStretchMost);
-    // The rest of this step, then the stretch.
-    (Fine ? AloneStepsLeft : FineStepsLeft) = LateStretch + 1;
 }
 
 void TCrew::EndWorkers(std::size_t Keep)

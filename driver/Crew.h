@@ -8,14 +8,15 @@
 // the same, but every thread claims the schedule's items until none is left,
 // so that each pair is evaluated once. It judges lateness (after a late
 // worker, or a stalled pair schedule, it cuts phases fine, or steps alone,
-// for a stretch; PhasePlan.h) and runs the solo probe (SoloProbe.h). It does
-// no arithmetic of its own: who computed which range never changes a bit of
-// the result.
+// for a stretch; LateWorkerRule.h) and runs the solo probe (SoloProbe.h),
+// which a late worker or a crowded step calls soon. It does no arithmetic of
+// its own: who computed which range never changes a bit of the result.
 //
 // Everything here belongs to the driver thread, except SetTestHooks.
 #pragma once
 
 #include "driver/CrewPolicy.h"
+#include "driver/LateWorkerRule.h"
 #include "driver/PairSchedule.h"
 #include "driver/PhaseFlag.h"
 #include "driver/PhasePlan.h"
@@ -59,10 +60,11 @@ public:
     // with other processes keeps them waiting, so it is never probed; a crew
     // without workers has nothing to choose), and the late worker rule's
     // stretches count down. Only a probed step reads the clock: on a few
-    // bodies a clock read costs as much as the step.
+    // bodies a clock read costs as much as the step; only a long one the
+    // driver's processor time as well.
     void BeginStep(bool Shared);
     // After a finished step that BeginStep began: the probe takes its wall
-    // time.
+    // time (and the driver's processor time, where it asked).
     void EndStep();
 
     // One phase over Bodies (End < 0: all of them) of System: the force
@@ -81,7 +83,6 @@ private:
     std::int32_t WorkingThreads(std::int32_t Count) const;
     void UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base);
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
-    void NoteLateness(bool Late, bool Fine);
     void EndWorkers(std::size_t Keep);
     void SizePlan();
 
@@ -105,17 +106,16 @@ private:
     // The exact force phase of a coarse plan on more than one thread, each
     // pair once (PairSchedule.h).
     TPairSchedule Pairs;
-    // After a late worker: steps left that are cut fine or that the driver
-    // takes alone, and the length of the last such stretch
-    // (LateStretchFirst ... LateStretchMost).
-    std::int32_t FineStepsLeft = 0;
-    std::int32_t AloneStepsLeft = 0;
-    std::int32_t LateStretch = 0;
+    // After a late worker: the stretches cut fine or taken alone.
+    TLateWorkerRule Lateness;
     // Whether the workers speed the steps up at all, and this step's answer.
     TSoloProbe SoloProbe;
     bool Probed = false;
     bool SoloStep = false;
     std::chrono::steady_clock::time_point StepBegan{};
+    // The driver's processor time at the step's start, where the probe
+    // asked for it (else negative).
+    std::chrono::nanoseconds DriverBusyBegan{-1};
 
     THookPolicy Hooked;
     std::atomic<const TCrewPolicy*> CurrentPolicy{&MachinePolicy()};

@@ -71,7 +71,8 @@ std::int32_t CutFine(const TPlanInput& Input, std::int32_t Ranges, std::span<TPl
 // its processor (another program wants it too). After a late coarse phase
 // the driver cuts phases fine (CutFine) for a stretch of steps; after a late
 // fine one, where the worker held up the phase by a single short range, it
-// steps alone (one range, each pair once) for a stretch. A stretch is
+// calls the solo probe, or where none judges the step, steps alone (one
+// range, each pair once) for a stretch (TLateWorkerRule). A stretch is
 // LateStretchFirst steps, twice as long after each further late phase up to
 // LateStretchMost, half as long after each phase on time; then the coarse
 // cut is tried again. On a quiet machine the coarse cut evaluates fewer

@@ -2,38 +2,89 @@
 
 #include <algorithm>
 
-void TSoloProbe::Record(std::chrono::nanoseconds Took) noexcept
+void TSoloProbe::TSide::Add(std::chrono::nanoseconds Took) noexcept
 {
-    if (Took > ProbeStepLimit) {
-        // Long steps: back to the workers, and no probe until steps are short.
-        Forget();
-        return;
-    }
+    Fastest = Steps == 0 ? Took : std::min(Fastest, Took);
+    Slowest = std::max(Slowest, Took);
+    Total += Took;
+    ++Steps;
+}
+
+std::chrono::nanoseconds TSoloProbe::TSide::Mean() const noexcept
+{
+    if (Steps < 2)
+        return Total;
+    return (Total - Slowest) / (Steps - 1);
+}
+
+bool TSoloProbe::Record(std::chrono::nanoseconds Took, std::chrono::nanoseconds DriverProcessor) noexcept
+{
+    LastStep = Took;
+    const bool Checked = DriverProcessor.count() >= 0;
+    Unchecked = Checked ? 0 : Unchecked + 1;
+    const bool Crowded = Checked && DriverProcessor * 4 < Took * CrowdedQuarters;
     if (Probing == 0) {
-        if (--UntilProbe > 0)
-            return;
-        Probing = 1;
-        Counted = 0;
-        Preferred = Other = std::chrono::nanoseconds{0};
-        return;
+        if (Crowded)
+            Suspect();
+        ++SinceProbe;
+        if (--UntilProbe <= 0)
+            StartProbe();
+        return Crowded;
     }
-    (Probing == 1 ? Preferred : Other) += Took;
-    if (++Counted < ProbeSteps)
-        return;
-    Counted = 0;
-    if (Probing == 1) {
-        Probing = 2;
-        return;
+    (Probing == 1 ? Preferred : Other).Add(Took);
+    if (SideDone()) {
+        if (Probing == 1)
+            Probing = 2;
+        else
+            Decide();
     }
+    return Crowded;
+}
+
+void TSoloProbe::Suspect() noexcept
+{
+    if (Probing != 0 || PreferAlone || !HearsSuspicion)
+        return;
+    const std::int32_t Soonest = std::max(1, FirstInterval - SinceProbe);
+    if (Soonest < UntilProbe) {
+        UntilProbe = Soonest;
+        Early = true;
+    }
+}
+
+void TSoloProbe::StartProbe() noexcept
+{
+    Probing = 1;
+    Preferred = Other = TSide{};
+}
+
+bool TSoloProbe::SideDone() const noexcept
+{
+    const TSide& Side = Probing == 1 ? Preferred : Other;
+    if (Side.Steps >= ProbeSteps || (Side.Steps >= LeastProbeSteps && Side.Total >= ProbeSpan))
+        return true;
+    // Two steps of the other kind, even the faster one clearly slower: it
+    // cannot win, and on many workers each of its steps alone costs several.
+    return Probing == 2 && Side.Steps >= 2 && Side.Fastest * 4 > Preferred.Mean() * ClearlySlowerQuarters;
+}
+
+void TSoloProbe::Decide() noexcept
+{
     Probing = 0;
-    // The other kind must win clearly: timing a few steps is noisy, and
-    // switching back and forth on noise would cost more than either.
-    const bool Switch = Other * 10 < Preferred * 9;
-    if (Switch) {
+    SinceProbe = 0;
+    const std::chrono::nanoseconds Kept = Preferred.Mean();
+    if (Other.Mean() * 16 < Kept * MarginSixteenths) {
         PreferAlone = !PreferAlone;
         Interval = FirstInterval;
+        HearsSuspicion = true;
+    } else if (Early) {
+        // The suspicion was wrong: the regular wait, as if it had not been.
+        HearsSuspicion = false;
     } else {
-        Interval = std::min(Interval * 2, MostInterval);
+        HearsSuspicion = true;
+        if (Kept * (Interval * 2) <= MostGap)
+            Interval = std::min(Interval * 2, MostInterval);
     }
+    Early = false;
     UntilProbe = Interval;
 }

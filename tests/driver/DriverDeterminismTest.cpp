@@ -78,14 +78,17 @@ TEST_F(DriverDeterminism, ThePairScheduleGivesThePhasedStepForEveryThreadCount)
 TEST_F(DriverDeterminism, StepsTheDriverTakesAloneAreThePhasedStep)
 {
     // The first probe's steps alone come right after its steps with the
-    // workers; bodies must merge in them for the test to tell the steps apart.
-    const int ProbeEnd = TSoloProbe::FirstInterval + 2 * TSoloProbe::ProbeSteps;
-    const int StepCount = ProbeEnd + 4;
+    // workers (LeastProbeSteps to ProbeSteps of them, as long as they take);
+    // bodies must merge in them for the test to tell the steps apart.
+    const int FirstAlone = TSoloProbe::FirstWait + TSoloProbe::LeastProbeSteps;
+    const int LastAlone = TSoloProbe::FirstWait + TSoloProbe::ProbeSteps + 2;
+    const int StepCount = TSoloProbe::FirstWait + 2 * TSoloProbe::ProbeSteps + 4;
     auto Reference = Crowd(400);
-    PhasedSteps(*Reference, ProbeEnd - TSoloProbe::ProbeSteps, 2000.0);
+    PhasedSteps(*Reference, FirstAlone, 2000.0);
     const std::int32_t BeforeAlone = Reference->GetCount();
-    PhasedSteps(*Reference, StepCount - (ProbeEnd - TSoloProbe::ProbeSteps), 2000.0);
+    PhasedSteps(*Reference, LastAlone - FirstAlone, 2000.0);
     ASSERT_LT(Reference->GetCount() + 4, BeforeAlone) << "the crowd should merge while the driver steps alone";
+    PhasedSteps(*Reference, StepCount - LastAlone, 2000.0);
     EXPECT_TRUE(EveryThreadCountGives(
         *Reference, [] { return Crowd(400); }, {1, 2}, Steps(StepCount, 2000.0)));
 }

@@ -231,9 +231,8 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
     // and again (TLateWorkerRule); a stalled pair schedule was held up by
     // such a thread as well.
     const bool Stalled = Base.Pairs != nullptr && Pairs.Finish(OwnEnd - Begin);
-    if (Waited && Lateness.Note(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack ||
-                                    Stalled,
-                                Base.Queue != nullptr, Probed))
+    const bool Late = std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled;
+    if (Waited && Lateness.Note(Late, Base.Queue != nullptr, Probed))
         SoloProbe.Suspect();
     return Error;
 }

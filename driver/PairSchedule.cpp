@@ -40,6 +40,8 @@ void TPairSchedule::Begin(TGSystem& Of, std::int32_t From, std::int32_t To, std:
     // The offer of the phase to the workers publishes all of this.
     Next.store(0, std::memory_order_relaxed);
     LongestWait.store(0, std::memory_order_relaxed);
+    TotalWait.store(0, std::memory_order_relaxed);
+    Participants = std::max(Threads, 1);
 }
 
 std::int32_t TPairSchedule::ChunkFor(std::int32_t Span, std::int32_t Threads)
@@ -62,7 +64,8 @@ bool TPairSchedule::Wanted() noexcept
 bool TPairSchedule::Finish(std::chrono::nanoseconds PhaseTime) noexcept
 {
     const std::chrono::nanoseconds Longest{LongestWait.load(std::memory_order_relaxed)};
-    if (Longest <= PhaseTime / 4 + StallSlack) {
+    const std::chrono::nanoseconds Total{TotalWait.load(std::memory_order_relaxed)};
+    if (Longest <= PhaseTime / 4 + StallSlack && Total <= PhaseTime * Participants / 4 + StallSlack) {
         Stretch /= 2;
         return false;
     }
@@ -159,10 +162,9 @@ bool TPairSchedule::WaitFor(const TMark& Mark, std::int32_t Value)
             CpuRelax();
         Yielding = std::chrono::steady_clock::now() >= Deadline;
     }
-    if (Yielding) {
-        const std::int64_t Waited = (std::chrono::steady_clock::now() - Began).count();
-        std::int64_t Longest = LongestWait.load(std::memory_order_relaxed);
-        while (Waited > Longest && !LongestWait.compare_exchange_weak(Longest, Waited, std::memory_order_relaxed)) { }
-    }
+    const std::int64_t Waited = (std::chrono::steady_clock::now() - Began).count();
+    TotalWait.fetch_add(Waited, std::memory_order_relaxed);
+    std::int64_t Longest = LongestWait.load(std::memory_order_relaxed);
+    while (Waited > Longest && !LongestWait.compare_exchange_weak(Longest, Waited, std::memory_order_relaxed)) { }
     return true;
 }

@@ -72,8 +72,10 @@ public:
     // whether the phase stalled, and the stretch follows the answer. A
     // wavefront holds every later strip up behind a thread that lost its
     // processor; it stalled when some thread waited longer than a quarter of
-    // PhaseTime plus StallSlack for the strip before its own (the short waits
-    // of a virtual machine's hiccups cost a phase little).
+    // PhaseTime plus StallSlack for the strip before its own, or the threads
+    // together longer than a quarter of their time (many short preemptions
+    // on a loaded machine); the short waits of a virtual machine's hiccups
+    // cost a phase little.
     bool Finish(std::chrono::nanoseconds PhaseTime) noexcept;
     static constexpr std::chrono::microseconds StallSlack{100};
     static constexpr std::int32_t StretchFirst = 8;
@@ -108,8 +110,11 @@ private:
     // 1 once its sums have started.
     std::unique_ptr<TMark[]> Progress;
     std::unique_ptr<TMark[]> Started;
-    // The longest wait of the phase that came to yielding, in nanoseconds.
+    // The longest wait of the phase and all its waits together, in
+    // nanoseconds, and the threads Begin planned for.
     std::atomic<std::int64_t> LongestWait{0};
+    std::atomic<std::int64_t> TotalWait{0};
+    std::int32_t Participants = 1;
     std::int32_t Room = 0; // marks of each array
     std::unique_ptr<TRoom[]> Rooms;
     std::int32_t Slots = 0; // rooms

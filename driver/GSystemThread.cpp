@@ -54,6 +54,8 @@ void TGSystemThread::Execute()
 {
     while (!Terminated.load(std::memory_order_acquire)) {
         if (AtTimeLimit()) {
+            // A window's picks and edits meet the bodies while it waits.
+            SynchroniseUnderLock();
             WaitForTimeLimit();
             ParkIfRequested();
             continue;
@@ -71,11 +73,7 @@ void TGSystemThread::Execute()
             Error = Step();
         }
         if (Error) {
-            std::lock_guard Lock(Mutex);
-            Failure = Error;
-            StepBudget.store(0, std::memory_order_relaxed);
-            PauseAtLimit = false;
-            PauseRequested.store(true);
+            Fail(Error);
         } else if (!Stepper.GivenUp() && StepBudget.load(std::memory_order_relaxed) != 0 &&
                    StepBudget.fetch_sub(1, std::memory_order_relaxed) == 1) {
             std::lock_guard Lock(Mutex);
@@ -83,6 +81,26 @@ void TGSystemThread::Execute()
         }
         ParkIfRequested();
     }
+}
+
+void TGSystemThread::Fail(std::exception_ptr Error)
+{
+    std::lock_guard Lock(Mutex);
+    Failure = std::move(Error);
+    StepBudget.store(0, std::memory_order_relaxed);
+    PauseAtLimit = false;
+    PauseRequested.store(true);
+}
+
+void TGSystemThread::SynchroniseUnderLock()
+{
+    std::exception_ptr Error;
+    {
+        std::lock_guard Lock(StepLock);
+        Error = Stepper.Synchronise();
+    }
+    if (Error)
+        Fail(Error);
 }
 
 std::exception_ptr TGSystemThread::Step()
@@ -114,16 +132,29 @@ std::exception_ptr TGSystemThread::Step()
         Steps.store(Steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (SystemOwner->MergeLog != nullptr)
             SystemOwner->MergeLog->Stamp(ElapsedTime.load(std::memory_order_relaxed));
-        Error = Captured(
-            [&] { TrailRecorder.AfterStep(SystemOwner->Objects, ElapsedTime.load(std::memory_order_relaxed)); });
+    }
+    // Often enough for any picture, seldom enough that small systems' steps
+    // do not pay for copies nobody looks at. Without a copy to fill nothing
+    // is timed: the park point fills none either.
+    // A shared step's processes synchronise together, at the park point
+    // only, so its copy waits for that.
+    const bool Shared = Stepper.Shared();
+    const bool Publish = !Error && Publishing && !Shared &&
+                         std::chrono::steady_clock::now() - LastPublished >=
+                             (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval);
+    if (!Error) {
+        // Whatever reads the bodies now reads them after the step: a
+        // trail's sample, the copy, a window waiting for StepLock.
+        const double Now = ElapsedTime.load(std::memory_order_relaxed);
+        if (!Shared && (Publish || TrailRecorder.Due(SystemOwner->Objects, Now) ||
+                        StepLockWaiters.load(std::memory_order_acquire) != 0))
+            Error = Stepper.Synchronise();
+        if (!Error)
+            Error = Captured([&] { TrailRecorder.AfterStep(SystemOwner->Objects, Now); });
     }
     if (!Error) {
         Crew.EndStep();
-        // Often enough for any picture, seldom enough that small systems'
-        // steps do not pay for copies nobody looks at. Without a copy to
-        // fill nothing is timed: the park point fills none either.
-        if (Publishing && std::chrono::steady_clock::now() - LastPublished >=
-                              (TrailRecorder.Recording() ? TrailsPublishInterval : PublishInterval))
+        if (Publish)
             Error = Captured([&] { PublishBodies(); });
         else
             Unpublished = true;
@@ -195,12 +226,16 @@ void TGSystemThread::ParkIfRequested()
 {
     if (!PauseRequested.load(std::memory_order_acquire))
         return;
-    // A parked driver's copy shows its bodies. StepLock before the mutex: a
-    // window may ask for LastError while it holds StepLock.
-    if (Unpublished && Publishing) {
+    // A parked driver's bodies are those after its last step, and so is its
+    // copy. StepLock before the mutex: a window may ask for LastError while
+    // it holds StepLock.
+    {
         std::lock_guard Lock(StepLock);
+        if (std::exception_ptr Error = Stepper.Synchronise())
+            Fail(Error);
         // Out of memory leaves the older copy; the next park tries again.
-        Captured([&] { PublishBodies(); });
+        if (Unpublished && Publishing)
+            Captured([&] { PublishBodies(); });
     }
     std::unique_lock Lock(Mutex);
     if (!PauseRequested.load() || Terminated.load())
@@ -349,6 +384,13 @@ void TGSystemThread::LockSystem()
     StepLock.lock();
     StepLockWaiters.fetch_sub(1, std::memory_order_acq_rel);
     StepLockWaiters.notify_all();
+    // The driver brings the bodies up to date for a window it sees waiting;
+    // one that came too late for that does it here, between two steps (not
+    // in a step shared with other processes, which synchronise together). A
+    // failure leaves the method's own state in the records, which the
+    // driver's next synchronisation maps.
+    if (!Stepper.Shared() && !Stepper.Synchronised())
+        Stepper.Synchronise();
     // The window that holds the lock sees the recorder as it last asked for.
     if (ApplyTrailRequest())
         Captured([&] { Republish(); });

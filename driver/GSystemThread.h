@@ -47,6 +47,15 @@
 // Then the elapsed time grows by the step's time step, the trail recorder
 // takes its sample if one is due, StepLock is released and the driver parks
 // if a pause was requested.
+// A method that steps from a state of its own (the Wisdom-Holman method)
+// leaves that state in the records between steps and maps it to the bodies
+// only where something reads them (TStepper::Synchronise): before a trail's
+// sample and a published copy, for a window waiting for StepLock (LockSystem
+// maps it itself if it came too late for the driver), before the driver
+// waits at its time limit and when it parks, so a parked driver's bodies,
+// and those a window locks, are always the bodies after the last step. With
+// a step share only the park point and the time limit map (the processes
+// map together), and copies wait for the park point.
 //
 // Locking contract (every public member is for the window thread, one thread):
 // - StepLock is held by the driver for the whole of every step. A window
@@ -272,6 +281,10 @@ private:
     void ThreadMain();
     void Execute();
     std::exception_ptr Step();
+    // Keeps a failure for LastError and parks.
+    void Fail(std::exception_ptr Error);
+    // Stepper.Synchronise under StepLock; a failure parks.
+    void SynchroniseUnderLock();
     bool AtTimeLimit() const;
     void WaitForTimeLimit();
     void ParkIfRequested();

@@ -16,11 +16,30 @@ TStepper::TStepper(TGSystem& System, TCrew& Crew, const std::atomic<bool>& Aband
     , Crew(Crew)
     , AbandonStep(AbandonStep)
 {
+    WisdomHolman.SetOutputOnDemand(true);
+}
+
+std::exception_ptr TStepper::Synchronise()
+{
+    if (Method == TIntegratorKind::Euler)
+        return nullptr;
+    return Captured([&] { IntegratorFor(Method).Synchronise(System, *this); });
+}
+
+bool TStepper::Synchronised() const
+{
+    return Method == TIntegratorKind::Euler || IntegratorFor(Method).Synchronised();
 }
 
 std::exception_ptr TStepper::Step(const TStepOrder& Order, double& Taken)
 {
     LastGivenUp = false;
+    // The bodies after the last step, with the forces it was taken with,
+    // before another method, other forces or another softening take over.
+    if (Order.Method != Method || (Order.Forces == TForceKind::Tree) != TreeStep || Order.Theta != TreeTheta ||
+        Order.Softening != System.Softening())
+        if (std::exception_ptr Error = Synchronise())
+            return Error;
     double Dt = Order.TimeStep;
     TreeStep = Order.Forces == TForceKind::Tree;
     TreeTheta = Order.Theta;

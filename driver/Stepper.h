@@ -7,7 +7,8 @@
 // Every phase it hands to the crew (Crew.h), which decides who computes which
 // range; the arithmetic is the engine's.
 //
-// Everything here belongs to the driver thread; a value that the window
+// Everything here belongs to the driver thread (Synchronise also to a window
+// that holds the driver's StepLock between steps); a value that the window
 // thread reads is an atomic.
 #pragma once
 
@@ -69,8 +70,16 @@ public:
     // not fit.
     void ResumeMethod(TIntegratorKind Next, std::span<const double> State);
 
+    // Brings the records to the bodies after the last step where the method
+    // keeps a state of its own between steps (TIntegrator::Synchronise):
+    // before anything reads or changes the bodies. Changes no bit of the
+    // steps. The driver's or, between its steps, StepLock's holder's.
+    std::exception_ptr Synchronise();
+    bool Synchronised() const;
+
     // Set only while the driver is parked (or not started).
     void SetShare(TStepShare* Value) noexcept { Share = Value; }
+    bool Shared() const noexcept { return Share != nullptr; }
 
 private:
     std::exception_ptr PhasedStep(double TimeStep);

@@ -79,4 +79,17 @@ public:
     // std::invalid_argument for a state that does not fit the bodies.
     virtual std::vector<double> SavedState(const TBodyList& Objects) const;
     virtual void Resume(const TBodyList& Objects, std::span<const double> State);
+
+    // For a method that steps from a state of its own and maps it to the
+    // bodies (the Wisdom-Holman method's correctors): on, the caller reads
+    // the records only after Synchronise, so the mapping is paid only
+    // there, and between steps the records hold the method's own state; off
+    // (the default), the records hold the bodies after every step. Either
+    // way Synchronise leaves the same bits. Nothing for the other methods.
+    virtual void SetOutputOnDemand(bool) { }
+    // Brings the records to the bodies after the last step, with the forces
+    // that step was taken with; nothing when they hold them already. Throws
+    // when an evaluation fails, the records then left as they were.
+    virtual void Synchronise(TGSystem&, TForceField&) { }
+    virtual bool Synchronised() const { return true; }
 };

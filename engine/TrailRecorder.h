@@ -82,6 +82,17 @@ public:
             return;
         SampleAt(Bodies, Elapsed);
     }
+    // Whether AfterStep would take a sample now, so that the caller can
+    // bring the bodies up to date first.
+    bool Due(const TBodyList& Bodies, double Elapsed) const
+    {
+        if (!On)
+            return false;
+        if (Bodies.Refills() != StepsCountedFor || Elapsed < LastSampleTime)
+            return true;
+        return !(Elapsed < NextSampleTime && (NextSampleTime != std::numeric_limits<double>::infinity() ||
+                                              StepsSinceSample + 1 < StepsWithoutScale));
+    }
     // The simulated time between two samples of Bodies (SamplesPerBody of
     // them span about one turn of a quarter of the bodies); infinity when
     // no body moves or is pulled relative to the centre of mass. Scratch

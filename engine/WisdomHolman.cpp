@@ -19,6 +19,15 @@ constexpr std::array<double, 5> Kicks{-16087597.0 / 159667200.0, 604091.0 / 1330
 // mass inside its orbit is in a close encounter.
 constexpr double MostInteraction = 0.1;
 
+// Whether the last evaluation found bodies in contact.
+bool Touching(const TBodyList& Objects)
+{
+    for (std::int32_t I = 0; I < Objects.Count(); ++I)
+        if (Objects[I]->MergePartner != nullptr)
+            return true;
+    return false;
+}
+
 std::string Called(const TMasseObjekt& Body, std::int32_t Index)
 {
     return Body.Name.empty() ? "body " + std::to_string(Index + 1) : "'" + Body.Name + "'";
@@ -53,6 +62,8 @@ void TWisdomHolman::Start(const TBodyList& Objects)
     Kernel.resize(Size);
     Output.resize(Size);
     Before.resize(Size);
+    KernelBefore.resize(Size);
+    Partners.resize(Size);
     AccX.resize(Size);
     AccY.resize(Size);
     std::int32_t Central = 0;
@@ -207,20 +218,80 @@ void TWisdomHolman::Correct(std::vector<TKeplerState>& State, const TBodyList& O
     DriftAll(State, Pending * H);
 }
 
+// The corrected bodies of kernel From into the records (the records alone
+// without the correctors).
+void TWisdomHolman::MapOut(const std::vector<TKeplerState>& From, const TBodyList& Objects, TForceField& Forces)
+{
+    Output = From;
+    if (Corrected)
+        Correct(Output, Objects, Forces, true);
+    ToRecords(Output, Objects);
+}
+
+void TWisdomHolman::Synchronise(TGSystem& System, TForceField& Forces)
+{
+    const TBodyList& Objects = System.Objects;
+    if (!Pending)
+        return;
+    Pending = false;
+    // Bodies changed behind the method's back start it afresh anyway.
+    if (!Left.Match(Objects))
+        return;
+    try {
+        MapOut(Kernel, Objects, Forces);
+    } catch (...) {
+        ToRecords(Kernel, Objects);
+        Pending = true;
+        throw;
+    }
+    Left.Remember(Objects);
+}
+
+// After a refusal or a failed evaluation: the bodies as the last step left
+// them, mapped from its kernel when the records held that.
+void TWisdomHolman::PutBack(const TBodyList& Objects, TForceField& Forces, bool WasPending)
+{
+    if (WasPending) {
+        Kernel = KernelBefore;
+        try {
+            MapOut(Kernel, Objects, Forces);
+            return;
+        } catch (...) {
+            // The kernel itself then: off by no more than the correction.
+            ToRecords(Kernel, Objects);
+            return;
+        }
+    }
+    for (std::size_t K = 0; K < Order.size(); ++K) {
+        TMasseObjekt& Body = *Objects[Order[K]];
+        Body.PosX = Before[K].X;
+        Body.PosY = Before[K].Y;
+        Body.SpeedX = Before[K].VX;
+        Body.SpeedY = Before[K].VY;
+    }
+}
+
 double TWisdomHolman::Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double)
 {
     const TBodyList& Objects = System.Objects;
     const double H = Requested > 0.0 ? std::min(Requested, Room) : Requested;
     if (Objects.Count() < 2 || H == 0.0)
         return H;
+    // Another step size starts afresh from the bodies, so they come first.
+    if (Pending && Corrected && H != StepSize)
+        Synchronise(System, Forces);
     const bool Fresh = !Left.Match(Objects) || (Corrected && H != StepSize);
+    const bool WasPending = Pending && !Fresh;
     Left.Forget();
+    Pending = false;
     if (Fresh)
         Start(Objects);
     for (std::size_t K = 0; K < Order.size(); ++K) {
         const TMasseObjekt& Body = *Objects[Order[K]];
         Before[K] = {Body.PosX, Body.PosY, Body.SpeedX, Body.SpeedY};
     }
+    if (WasPending)
+        KernelBefore = Kernel;
     try {
         if (Fresh) {
             ToJacobi(Objects, Kernel);
@@ -236,18 +307,23 @@ double TWisdomHolman::Step(TGSystem& System, TForceField& Forces, double Request
         DriftAll(Kernel, H / 2.0);
         KickAll(Kernel, Objects, Forces, H, true);
         DriftAll(Kernel, H / 2.0);
-        Output = Kernel;
-        if (Corrected)
-            Correct(Output, Objects, Forces, true);
-        ToRecords(Output, Objects);
-    } catch (...) {
-        for (std::size_t K = 0; K < Order.size(); ++K) {
-            TMasseObjekt& Body = *Objects[Order[K]];
-            Body.PosX = Before[K].X;
-            Body.PosY = Before[K].Y;
-            Body.SpeedX = Before[K].VX;
-            Body.SpeedY = Before[K].VY;
+        if (!OnDemand || !Corrected) {
+            MapOut(Kernel, Objects, Forces);
+        } else if (!Touching(Objects)) {
+            ToRecords(Kernel, Objects);
+            Pending = true;
+        } else {
+            // Bodies that touch at the kick merge as the step leaves them:
+            // mapped, with the kick's partners, not those of the mapping's
+            // last evaluation, which lies half a step ahead.
+            for (std::size_t K = 0; K < Order.size(); ++K)
+                Partners[K] = Objects[Order[K]]->MergePartner;
+            MapOut(Kernel, Objects, Forces);
+            for (std::size_t K = 0; K < Order.size(); ++K)
+                Objects[Order[K]]->MergePartner = Partners[K];
         }
+    } catch (...) {
+        PutBack(Objects, Forces, WasPending);
         throw;
     }
     Left.Remember(Objects);
@@ -271,6 +347,7 @@ std::vector<double> TWisdomHolman::SavedState(const TBodyList& Objects) const
 void TWisdomHolman::Resume(const TBodyList& Objects, std::span<const double> State)
 {
     Left.Forget();
+    Pending = false;
     if (State.empty())
         return;
     const std::size_t N = static_cast<std::size_t>(Objects.Count());

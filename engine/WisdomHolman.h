@@ -21,9 +21,18 @@
 //     sum 2 b_i sinh(a_i x) = ((x/2) / sinh(x/2) - 1) / x
 // through x^9: the kernel's error terms of first order in the interaction
 // are ((x/2) / sinh(x/2) - 1) in x = h ad(Kepler) applied to the
-// interaction, and conjugating by C cancels them. The records always hold
-// the corrected bodies, mapped back from the kernel after every step, so a
-// step costs one evaluation and ten for the correction.
+// interaction, and conjugating by C cancels them. Mapping the kernel back
+// to the bodies (C inverse) costs ten evaluations and eleven drifts, so it
+// is paid only where the bodies are read: with output on demand (the
+// driver's way) the records hold the kernel between steps and Synchronise
+// maps it, and a step costs one evaluation; otherwise the mapping follows
+// every step. The kernel never takes anything back from the mapping, so
+// the bodies at a synchronisation are the same bits however often it
+// happened before. A step whose kick finds touching bodies maps at once,
+// and the contact pass merges the corrected bodies on the kick's partners,
+// found at the middle of the step; mapping after every step leaves those of
+// the mapping's last evaluation, half a step ahead of the step's end, so a
+// merge can come a step later on demand than there.
 //
 // Safe to use only while one mass dominates: a body not bound to its Kepler
 // problem (2 mu / r - v^2 <= 0), or pulled by the others more than a tenth
@@ -46,7 +55,14 @@
 class TWisdomHolman final : public TIntegrator {
 public:
     double Step(TGSystem& System, TForceField& Forces, double Requested, double Room, double Tolerance) override;
-    void Restart() override { Left.Forget(); }
+    void Restart() override
+    {
+        Left.Forget();
+        Pending = false;
+    }
+    void SetOutputOnDemand(bool Value) override { OnDemand = Value; }
+    void Synchronise(TGSystem& System, TForceField& Forces) override;
+    bool Synchronised() const override { return !Pending; }
 
     // The kernel: the centre of mass and every Jacobi coordinate; a fresh
     // start maps the records to it again, which does not give its bits.
@@ -74,16 +90,23 @@ private:
                  bool Check);
     void Correct(std::vector<TKeplerState>& State, const TBodyList& Objects, TForceField& Forces, bool Inverse);
     void CheckBound(const std::vector<TKeplerState>& State, const TBodyList& Objects) const;
+    void MapOut(const std::vector<TKeplerState>& From, const TBodyList& Objects, TForceField& Forces);
+    void PutBack(const TBodyList& Objects, TForceField& Forces, bool WasPending);
 
     bool Corrected = true;
+    bool OnDemand = false;
+    // The records hold the kernel, not yet mapped to the bodies.
+    bool Pending = false;
     double StepSize = 0.0; // the h of the correction
     // Jacobi position k is the live list's body Order[k]; Eta[k] is the mass
     // of bodies 0 .. k, Mu[k] = G Eta[k].
     std::vector<std::int32_t> Order;
     std::vector<double> Mass, Eta, Mu;
     // Kernel[0] is the centre of mass; Output the corrected bodies; Before
-    // the records at the start of a step, to put back on a refusal.
-    std::vector<TKeplerState> Kernel, Output, Before;
+    // the records and KernelBefore the kernel at the start of a step, to put
+    // back on a refusal.
+    std::vector<TKeplerState> Kernel, Output, Before, KernelBefore;
     std::vector<double> AccX, AccY;
+    std::vector<PMasseObjekt> Partners; // of the kick, in Jacobi order
     TLeftBodies Left;
 };

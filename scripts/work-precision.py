@@ -104,7 +104,7 @@ def main():
             # The method for one dominant mass refuses the Moon as a planet.
             if scenario == planets:
                 cases += [("wisdom-holman", ["--integrator", "wisdom-holman", "--dt", repr(s)], f"{s / DAY:g} d")
-                          for s in steps]
+                          for s in [8 * DAY, 4 * DAY, 3 * DAY, DAY, DAY / 4]]
             for method, args, setting in cases:
                 evaluations, seconds, bodies = run(options.cli, scenario, common + args, dump)
                 miss = errors(bodies, reference)

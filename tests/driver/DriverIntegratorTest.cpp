@@ -5,11 +5,14 @@
 #include "tests/driver/DriverTestSupport.h"
 
 #include "engine/GaussRadau15.h"
+#include "tests/common/MakeBody.h"
 #include "tests/common/SingleThreadForces.h"
 #include "engine/SymplecticIntegrator.h"
 #include "engine/WisdomHolman.h"
 
+#include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -82,7 +85,9 @@ TEST_F(DriverIntegrators, EveryThreadCountGivesTheBitsOfOneThread)
 // The method for one dominant mass, on a planetary system it accepts (the
 // scenes above it refuses): its Jacobi arithmetic and its correction's
 // evaluations give the same bits for every thread count, with exact forces
-// and softened ones.
+// and softened ones. The driver maps its state to the bodies only where a
+// batch ends, the reference after every step: the same bits whatever the
+// batches.
 TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount)
 {
     Hooks.OfferEverything = true;
@@ -91,16 +96,111 @@ TEST_F(DriverIntegrators, WisdomHolmanGivesTheBitsOfOneThreadForEveryThreadCount
         Reference->SetSoftening(Softening);
         TWisdomHolman Method;
         StepAlone(*Reference, Method, 12, 2e5);
-        TDriverRun Run;
-        Run.Method = TIntegratorKind::WisdomHolman;
-        Run.TimeStep = 2e5;
-        Run.Softening = Softening;
-        Run.Steps = 12;
-        Run.Hooks = &Hooks;
-        EXPECT_TRUE(EveryThreadCountGives(
-            *Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
-            << "softening " << Softening;
+        for (const int Batch : {0, 1, 5}) {
+            TDriverRun Run;
+            Run.Method = TIntegratorKind::WisdomHolman;
+            Run.TimeStep = 2e5;
+            Run.Softening = Softening;
+            Run.Steps = 12;
+            Run.Batch = Batch;
+            Run.Hooks = &Hooks;
+            EXPECT_TRUE(EveryThreadCountGives(
+                *Reference, [] { return PlanetarySystem(60); }, {0, 1, 2, 3, 16}, Run))
+                << "softening " << Softening << ", batches of " << Batch;
+        }
     }
+}
+
+// A step that changes the method or the softening of the Wisdom-Holman
+// method's run first maps its state to the bodies with the gravity it was
+// taken with: what follows starts from the bodies of mapping after every
+// step.
+TEST_F(DriverIntegrators, WisdomHolmanMapsItsStateBeforeAnotherMethodOrGravityTakesOver)
+{
+    const struct {
+        const char* What;
+        TIntegratorKind Next;
+        double Softening;
+    } Cases[] = {
+        {"leapfrog next", TIntegratorKind::Leapfrog, 0.0},
+        {"softened next", TIntegratorKind::WisdomHolman, 1e6},
+    };
+    for (const auto& Case : Cases) {
+        auto Expected = PlanetarySystem(40);
+        TWisdomHolman First;
+        StepAlone(*Expected, First, 6, 2e5);
+        Expected->SetSoftening(Case.Softening);
+        StepAlone(*Expected, *MethodOf(Case.Next), 3, 2e5);
+
+        auto System = PlanetarySystem(40);
+        TCrew Crew(0);
+        const std::atomic<bool> Abandon{false};
+        TStepper Stepper(*System, Crew, Abandon);
+        TStepOrder Order;
+        Order.TimeStep = 2e5;
+        Order.Method = TIntegratorKind::WisdomHolman;
+        double Taken = 0.0;
+        for (int Step = 0; Step < 9; ++Step) {
+            if (Step == 6) {
+                EXPECT_FALSE(Stepper.Synchronised()) << Case.What;
+                Order.Method = Case.Next;
+                Order.Softening = Case.Softening;
+            }
+            ASSERT_EQ(Stepper.Step(Order, Taken), nullptr) << Case.What;
+        }
+        ASSERT_EQ(Stepper.Synchronise(), nullptr);
+        EXPECT_TRUE(SameBodies(*System, *Expected)) << Case.What;
+    }
+}
+
+// A star and three planets far enough apart to stay clear of each other.
+std::unique_ptr<TGSystem> WidePlanets()
+{
+    auto System = std::make_unique<TGSystem>();
+    const double Star = 1.9885e30;
+    System->AddObject(MakeBody("Stern", Star, 1.3914e9));
+    for (const double Distance : {0.5, 1.5, 4.0}) {
+        const double R = Distance * AstronomicalUnit;
+        const double V = std::sqrt(GravityConstant * Star / R);
+        System->AddObject(MakeBody("P", 6e24, 1e7, R * std::cos(Distance), R * std::sin(Distance),
+                                   -V * std::sin(Distance), V * std::cos(Distance)));
+    }
+    return System;
+}
+
+// A window that locks the bodies while the driver runs the Wisdom-Holman
+// method meets the bodies after the driver's last step, the bits of mapping
+// after every step, never its own state, though the driver publishes no
+// copies that would map it.
+TEST_F(DriverIntegrators, AWindowsLockMeetsTheWisdomHolmanBodiesAfterTheLastStep)
+{
+    auto Reference = WidePlanets();
+    TWisdomHolman EveryStep;
+    TSingleThreadForces Forces(*Reference);
+    std::uint64_t ReferenceSteps = 0;
+    auto* Driver = new TGSystemThread(true, 2, WidePlanets());
+    Driver->SetPublishing(false);
+    Driver->SetTimeStep(2e5);
+    Driver->SetIntegrator(TIntegratorKind::WisdomHolman);
+    constexpr std::uint64_t All = 100000;
+    std::thread Steps([Driver] { Driver->RunSteps(All); });
+    std::uint64_t Running = 0; // looks while the driver stepped
+    for (int Look = 0; Look < 30; ++Look) {
+        Driver->LockSystem();
+        const std::uint64_t Taken = Driver->GetStepCount();
+        const auto Seen = CopyOf(*Driver->System());
+        Driver->UnlockSystem();
+        for (; ReferenceSteps < Taken; ++ReferenceSteps)
+            EveryStep.Step(*Reference, Forces, 2e5, Infinity, 0.0);
+        EXPECT_TRUE(SameBodies(*Seen, *Reference)) << "after " << Taken << " steps";
+        Running += Taken > 0 && Taken < All ? 1 : 0;
+        std::this_thread::sleep_for(1ms);
+    }
+    Steps.join();
+    EXPECT_GT(Running, 0u) << "no look met the driver running";
+    EXPECT_EQ(Driver->LastError(), "");
+    Driver->Terminate();
+    EXPECT_TRUE(TGSystemThread::WaitAllReleased(20s));
 }
 
 // Switching to a method between steps and back to the default continues

@@ -11,6 +11,7 @@
 #include "tests/common/SameBodies.h"
 #include "tests/common/TestScenes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -93,6 +94,8 @@ struct TDriverRun {
     double Softening = 0.0;
     double TimeStep = 1.0;
     int Steps = 1;
+    // The steps in batches of this many (0: one batch), each ending parked.
+    int Batch = 0;
     TDriverTestHooks* Hooks = nullptr;
 };
 
@@ -109,7 +112,9 @@ inline ::testing::AssertionResult DriverGives(const TGSystem& Expected, std::uni
     Driver->SetTheta(Run.Theta);
     Driver->SetSoftening(Run.Softening);
     Driver->SetTimeStep(Run.TimeStep);
-    Driver->RunSteps(static_cast<std::uint64_t>(Run.Steps));
+    const int Batch = Run.Batch > 0 ? Run.Batch : std::max(Run.Steps, 1);
+    for (int Done = 0; Done < Run.Steps && Driver->LastError().empty(); Done += Batch)
+        Driver->RunSteps(static_cast<std::uint64_t>(std::min(Batch, Run.Steps - Done)));
     const std::string Error = Driver->LastError();
     ::testing::AssertionResult Result = SameBodies(*Driver->System(), Expected);
     Driver->Terminate();

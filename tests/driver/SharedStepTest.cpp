@@ -10,10 +10,13 @@
 #include "tests/driver/DriverTestSupport.h"
 #include "driver/share/RangeShare.h"
 #include "driver/share/ShareCuts.h"
+#include "engine/WisdomHolman.h"
+#include "tests/common/SingleThreadForces.h"
 
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -253,6 +256,10 @@ TEST(SharedStep, EveryMethodSharedHoldsTheOneMachineBodies)
         const auto Start = Planets ? PlanetarySystem(60) : Spiral.Make();
         const double TimeStep = Planets ? 2e5 : Spiral.TimeStep;
         TGSystemThread* Alone = new TGSystemThread(true, 1, CopyOf(*Start));
+        // Its copies would map the Wisdom-Holman method's state whenever
+        // one is due, at evaluations the processes sharing steps, which map
+        // only where they park, do not make.
+        Alone->SetPublishing(false);
         Alone->SetTimeStep(TimeStep);
         Alone->SetIntegrator(Method);
         Alone->RunSteps(static_cast<std::uint64_t>(Steps));
@@ -403,4 +410,33 @@ TEST(SharedStep, CutsFollowTheSurvivorsOfEachRange)
         CutsAfterContacts(Before, After, Cuts);
         EXPECT_EQ(Cuts, C.Expected) << C.Label;
     }
+}
+
+// The Wisdom-Holman method maps its state to the bodies where a batch of
+// steps ends, every process together: in batches of one step, of seven and
+// in one, the bits of the method on one machine mapping after every step.
+TEST(SharedStep, WisdomHolmanSharedMapsItsStateToTheSameBitsInEveryBatch)
+{
+    TWatchdog Watchdog(300s);
+    const auto Start = PlanetarySystem(30);
+    for (const int Batch : {1, 7, 21})
+        for (const TShareKind Kind : {TShareKind::Gathers, TShareKind::Claims})
+            for (const int Processes : {2, 3}) {
+                const auto Reference = CopyOf(*Start);
+                TWisdomHolman EveryStep;
+                TSingleThreadForces Forces(*Reference);
+                TSharedRun Run(*Start, Processes, 2, 2e5, TIntegratorKind::WisdomHolman, Kind);
+                for (int Done = 0; Done < 21; Done += Batch) {
+                    for (int Step = 0; Step < Batch; ++Step)
+                        EveryStep.Step(*Reference, Forces, 2e5, std::numeric_limits<double>::infinity(), 0.0);
+                    Run.Steps(static_cast<std::uint64_t>(Batch));
+                    for (int K = 0; K < Processes; ++K) {
+                        const TGSystemThread& Driver = *Run.Drivers[static_cast<std::size_t>(K)];
+                        ASSERT_EQ(Driver.LastError(), "");
+                        EXPECT_TRUE(SameMotion(*Driver.System(), *Reference))
+                            << KindName(Kind) << ", " << Processes << " processes, batches of " << Batch << ", after "
+                            << Done + Batch << " steps, process " << K;
+                    }
+                }
+            }
 }

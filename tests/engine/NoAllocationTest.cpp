@@ -242,21 +242,24 @@ TEST(Releasing, DestroyingASystemReleasesBothListsAndTheCopies)
 
 // The methods size their arrays on their first step; after that a step
 // allocates nothing, also when a body is edited (a fresh start) or when
-// fewer bodies remain.
+// fewer bodies remain; nor does mapping a method's own state to the bodies.
 TEST(NoAllocation, MethodsAllocateOnlyOnTheirFirstStep)
 {
     TSymplecticIntegrator Leapfrog(TIntegratorKind::Leapfrog);
     TSymplecticIntegrator Yoshida(TIntegratorKind::Yoshida4);
     TGaussRadau15 Radau;
-    TWisdomHolman WisdomHolman;
-    for (TIntegrator* Method : std::initializer_list<TIntegrator*>{&Leapfrog, &Yoshida, &Radau, &WisdomHolman}) {
-        const auto Owned = Method == &WisdomHolman ? PlanetarySystem(100) : WideCube(100);
+    TWisdomHolman WisdomHolman, OnDemand;
+    OnDemand.SetOutputOnDemand(true);
+    for (TIntegrator* Method :
+         std::initializer_list<TIntegrator*>{&Leapfrog, &Yoshida, &Radau, &WisdomHolman, &OnDemand}) {
+        const auto Owned = Method == &WisdomHolman || Method == &OnDemand ? PlanetarySystem(100) : WideCube(100);
         TGSystem& System = *Owned;
         TSingleThreadForces Forces(System);
         Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
         const long Before = Allocations.load();
         for (int Step = 0; Step < 3; ++Step)
             Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
+        Method->Synchronise(System, Forces);
         System.Objects[7]->Mass *= 2.0;
         Method->Step(System, Forces, 1e5, Infinity, DefaultTolerance);
         const PMasseObjekt Gone = System.Objects[50];

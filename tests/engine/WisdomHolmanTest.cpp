@@ -56,7 +56,11 @@ void Planets(TGSystem& System)
 // The drift is exact for two bodies and the interaction is zero, so after
 // ten orbits the planet is back where it started to round-off, at an
 // eccentricity of 0.1 and of 0.9 (measured: the worst, e = 0.9 at 20 steps
-// an orbit, 3e-10 a: the long drifts of the correction lose digits there).
+// an orbit, 4.5e-11 a, 1.7e-10 a before the drift's series reached |z| = 1.
+// What is left is no fault of the drift, which is within a few units of
+// round-off: the correction's chain of drifts back and forth past the
+// pericentre stretches each rounding by 1e4 and more, so a change of one
+// unit anywhere moves the return by 1e-11 a either way).
 TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
 {
     for (const double E : {0.1, 0.9})
@@ -76,7 +80,7 @@ TEST(WisdomHolman, TwoBodiesFollowTheExactKeplerOrbit)
             const TMasseObjekt& S = *System.GetObject(0);
             const TMasseObjekt& P = *System.GetObject(1);
             const double Miss = std::hypot(P.PosX - S.PosX - A * (1.0 - E), P.PosY - S.PosY) / A;
-            EXPECT_LT(Miss, 1e-9) << "e = " << E << ", " << PerOrbit << " steps an orbit";
+            EXPECT_LT(Miss, 2e-10) << "e = " << E << ", " << PerOrbit << " steps an orbit";
         }
 }
 
@@ -178,4 +182,114 @@ TEST(WisdomHolman, ASavedStateResumesToTheSameBits)
     }
     EXPECT_TRUE(FreshDiffers) << "the state should carry what the records do not";
     EXPECT_THROW(Second.Resume(Resumed.Objects, std::span<const double>(State).first(5)), std::invalid_argument);
+}
+
+namespace {
+
+bool SameBits(const TGSystem& A, const TGSystem& B)
+{
+    if (A.GetCount() != B.GetCount())
+        return false;
+    for (std::int32_t I = 0; I < A.GetCount(); ++I) {
+        const TMasseObjekt &P = *A.GetObject(I), &Q = *B.GetObject(I);
+        for (const auto Field :
+             {&TMasseObjekt::PosX, &TMasseObjekt::PosY, &TMasseObjekt::SpeedX, &TMasseObjekt::SpeedY})
+            if (std::memcmp(&(P.*Field), &(Q.*Field), sizeof(double)) != 0)
+                return false;
+    }
+    return true;
+}
+
+// Forces whose first evaluation fails, and then those of Inner.
+class TFailingForces final : public TForceField {
+public:
+    explicit TFailingForces(TForceField& Inner) : Inner(Inner) { }
+    void EvaluateForces() override
+    {
+        if (!Failed) {
+            Failed = true;
+            throw std::runtime_error("no forces");
+        }
+        Inner.EvaluateForces();
+    }
+
+private:
+    TForceField& Inner;
+    bool Failed = false;
+};
+
+} // namespace
+
+// Mapping the kernel to the bodies only when they are read gives, at every
+// such point, the bits of mapping after every step, at one evaluation a
+// step instead of eleven: at several output intervals, across a change of
+// the step (which starts afresh from the bodies) and a refusal (which puts
+// back the bodies of the step before).
+TEST(WisdomHolman, BodiesMappedOnDemandAreTheBitsOfMappingEveryStep)
+{
+    for (const int Interval : {1, 3, 7, 40}) {
+        TGSystem Every, OnDemand;
+        Planets(Every);
+        Planets(OnDemand);
+        TWisdomHolman EveryStep, Lazy;
+        Lazy.SetOutputOnDemand(true);
+        TSingleThreadForces EveryForces(Every), LazyForces(OnDemand);
+        for (int Step = 1; Step <= 120; ++Step) {
+            // A shorter last step before a time limit, then the old one again.
+            const double H = Step == 61 ? 1e5 : 4 * 86400.0;
+            EveryStep.Step(Every, EveryForces, H, Infinity, 0.0);
+            Lazy.Step(OnDemand, LazyForces, H, Infinity, 0.0);
+            if (Step % Interval != 0)
+                continue;
+            EXPECT_FALSE(Interval > 1 && Lazy.Synchronised()) << "every " << Interval << ", step " << Step;
+            Lazy.Synchronise(OnDemand, LazyForces);
+            ASSERT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", step " << Step;
+        }
+        if (Interval > 1) {
+            EXPECT_LT(LazyForces.Count * 2, EveryForces.Count) << "every " << Interval;
+        }
+        // A step whose evaluation fails leaves the last step's bodies, mapped
+        // from the kernel the records held; both go on from them alike.
+        for (int Step = 0; Step < 3; ++Step) {
+            TFailingForces FailEvery(EveryForces), FailLazy(LazyForces);
+            EXPECT_THROW(EveryStep.Step(Every, FailEvery, 4 * 86400.0, Infinity, 0.0), std::runtime_error);
+            EXPECT_THROW(Lazy.Step(OnDemand, FailLazy, 4 * 86400.0, Infinity, 0.0), std::runtime_error);
+            ASSERT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", after a failed step";
+            EveryStep.Step(Every, EveryForces, 4 * 86400.0, Infinity, 0.0);
+            Lazy.Step(OnDemand, LazyForces, 4 * 86400.0, Infinity, 0.0);
+        }
+        Lazy.Synchronise(OnDemand, LazyForces);
+        EXPECT_TRUE(SameBits(OnDemand, Every)) << "every " << Interval << ", after the failed steps";
+    }
+}
+
+// A body that falls through the central star merges with it on demand too,
+// found touching at the middle of a step (the kick), where mapping after
+// every step finds it half a step ahead: the same step or the next. The
+// fall takes about one and a half steps inside the star, so a test of
+// touching at the middle and at the mapping's end together would miss it.
+TEST(WisdomHolman, ABodyFallingIntoTheStarMergesOnDemandToo)
+{
+    int MergedAt[2] = {-1, -1};
+    for (const bool Lazy : {false, true}) {
+        TGSystem System;
+        System.AddObject(MakeBody("Sonne", SolarMass, 2e10, 0.0, 0.0, 0.0, 0.0));
+        AddCircular(System, "Jupiter", 1.898e27, 5.2 * AstronomicalUnit, 2.0);
+        const double Apocentre = 1.5e11, Pericentre = 2e9;
+        const double Mu = GravityConstant * SolarMass;
+        const double Speed = std::sqrt(2.0 * Mu * Pericentre / (Apocentre * (Apocentre + Pericentre)));
+        System.AddObject(MakeBody("Komet", 1e15, 1e3, Apocentre, 0.0, 0.0, Speed));
+        TWisdomHolman Method;
+        Method.SetOutputOnDemand(Lazy);
+        TSingleThreadForces Forces(System);
+        for (int Step = 0; Step < 200 && MergedAt[Lazy] < 0; ++Step) {
+            Method.Step(System, Forces, 0.8 * 86400.0, Infinity, 0.0);
+            System.ResolveContacts();
+            if (System.GetCount() == 2)
+                MergedAt[Lazy] = Step;
+        }
+    }
+    ASSERT_GE(MergedAt[false], 0) << "mapping after every step should merge the body";
+    ASSERT_GE(MergedAt[true], 0) << "on demand";
+    EXPECT_LE(std::abs(MergedAt[true] - MergedAt[false]), 1);
 }

@@ -259,6 +259,13 @@ TEST_F(MpiRun, EveryMethodOnRanksIsTheRunOnOneMachine)
                                                " --steps 30 --threads 1 --resume mid.ckpt --dump-exact resumed.txt");
     ASSERT_EQ(Continued.Status, 0) << Continued.Err;
     EXPECT_EQ(FirstDifference(ReadText(In("resumed.txt")), ReadText(In("single.txt"))), "");
+    // Its state is mapped to the bodies where the ranks park: every seven
+    // steps for the checkpoints, and the same bits as in one go.
+    const TRunResult Batches = Mpirun(3, "'" KELVARA_CLI_MPI "' run --mpi " + Planets +
+                                             " --steps 30 --threads 1 --checkpoint batches.ckpt --every-steps 7"
+                                             " --dump-exact batches.txt");
+    ASSERT_EQ(Batches.Status, 0) << Batches.Err;
+    EXPECT_EQ(FirstDifference(ReadText(In("batches.txt")), ReadText(In("single.txt"))), "");
 }
 
 // Files are found wrong on rank 0 before any step: the run would otherwise

@@ -1,5 +1,7 @@
 #include "driver/CalcThread.h"
 
+#include "driver/PairSchedule.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +43,12 @@ void ComputeRange(const TCalcOrder& Order)
 
 void ComputeOrder(const TCalcOrder& Order)
 {
+    if (Order.Pairs != nullptr) {
+        if (Order.Hooks != nullptr)
+            TestHooksBefore(Order, *Order.Hooks);
+        Order.Pairs->Work(Order.Thread);
+        return;
+    }
     if (Order.Queue == nullptr) {
         ComputeRange(Order);
         return;

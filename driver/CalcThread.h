@@ -36,6 +36,8 @@
 #include <thread>
 #include <utility>
 
+class TPairSchedule;
+
 struct TCalcOrder {
     TCalcPhase Phase = TCalcPhase::Forces;
     std::int32_t Start = 0;
@@ -52,13 +54,17 @@ struct TCalcOrder {
     TRangeQueue* Queue = nullptr;
     // The work of a work phase.
     const TRangeWork* Work = nullptr;
+    // Not null: the exact force phase runs on a pair schedule, and the order
+    // is to work on it until nothing is left to claim (Start and End unused).
+    TPairSchedule* Pairs = nullptr;
 };
 
 // The range of an order: what a worker computes, and what the driver
 // computes for its own range and for a range it took over.
 void ComputeRange(const TCalcOrder& Order);
 // The range of an order, or, for an order on a queue, every range the
-// calling thread can still claim from it.
+// calling thread can still claim from it, or, for an order on a pair
+// schedule, every item it can still claim there.
 void ComputeOrder(const TCalcOrder& Order);
 
 class TGCalcThread {

@@ -158,6 +158,8 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
         Queue.Next.store(0, std::memory_order_relaxed);
         Base.Queue = &Queue;
     }
+    if (!Fine && Ranges > 1 && Phase == TCalcPhase::Forces && Tree == nullptr && Pairs.Wanted())
+        UsePairSchedule(System, Input, Ranges, Base);
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
         const TPlannedRange& Range = Plan[static_cast<std::size_t>(R)];
@@ -165,6 +167,18 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
             Workers[static_cast<std::size_t>(Range.Worker - 1)]->Offer(OrderFor(Base, Range), Generation);
     }
     return ComputeAndWait(Base, Ranges);
+}
+
+// A coarse exact force phase on several threads: every pair inside the
+// phase's bodies once, with the bits of the ranges (PairSchedule.h), where
+// the ranges would run the vector kernels.
+void TCrew::UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base)
+{
+    const std::int32_t Last = Input.Last < 0 ? Input.Bodies : Input.Last;
+    if (!System.ForcePiecesRun(Input.First, Last))
+        return;
+    Pairs.Begin(System, Input.First, Last, Ranges);
+    Base.Pairs = &Pairs;
 }
 
 std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges)
@@ -197,7 +211,8 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
         if (!Range.Offered || !Workers[static_cast<std::size_t>(Range.Worker - 1)]->Steal(Generation))
             continue;
         Range.Offered = false;
-        // On a queue the driver has claimed everything left already.
+        // On a queue the driver has claimed everything left already (on a
+        // pair schedule too, but the order's hooks still run, as for a range).
         if (Base.Queue == nullptr)
             Compute(Range);
     }
@@ -215,13 +230,14 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
     }
     // A worker preempted over the range it claimed holds every step up until
     // it gets a processor again, and on a loaded machine that happens again
-    // and again (TLateWorkerRule). Work phases are short (a tree's build
-    // takes six in a row): a worker that wakes into one from its sleep looks
-    // late without being so, and the stretch it would set off would cost the
+    // and again (TLateWorkerRule); a stalled pair schedule was held up by
+    // such a thread as well. Work phases are short (a tree's build takes six
+    // in a row): a worker that wakes into one from its sleep looks late
+    // without being so, and the stretch it would set off would cost the
     // force phases their workers.
-    if (Waited && Base.Phase != TCalcPhase::Work &&
-        Lateness.Note(std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack,
-                      Base.Queue != nullptr, Probed))
+    const bool Stalled = Base.Pairs != nullptr && Pairs.Finish(OwnEnd - Begin);
+    const bool Late = std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled;
+    if (Waited && Base.Phase != TCalcPhase::Work && Lateness.Note(Late, Base.Queue != nullptr, Probed))
         SoloProbe.Suspect();
     return Error;
 }

@@ -3,17 +3,21 @@
 // phase over some bodies, and the crew plans it (PlanPhase), offers the
 // ranges to the workers worth waking, computes its own on the calling
 // thread, takes over every offered range that no worker has claimed yet and
-// waits for the claimed ones. It judges lateness (after a late worker it
-// cuts phases fine, or steps alone, for a stretch; LateWorkerRule.h) and
-// runs the solo probe (SoloProbe.h), which a late worker or a crowded step
-// calls soon. It does no arithmetic of its own: who computed which range
-// never changes a bit of the result.
+// waits for the claimed ones. An exact force phase cut coarse into several
+// ranges runs on the pair schedule instead (PairSchedule.h): the offers are
+// the same, but every thread claims the schedule's items until none is left,
+// so that each pair is evaluated once. It judges lateness (after a late
+// worker, or a stalled pair schedule, it cuts phases fine, or steps alone,
+// for a stretch; LateWorkerRule.h) and runs the solo probe (SoloProbe.h),
+// which a late worker or a crowded step calls soon. It does no arithmetic of
+// its own: who computed which range never changes a bit of the result.
 //
 // Everything here belongs to the driver thread, except SetTestHooks.
 #pragma once
 
 #include "driver/CrewPolicy.h"
 #include "driver/LateWorkerRule.h"
+#include "driver/PairSchedule.h"
 #include "driver/PhaseFlag.h"
 #include "driver/PhasePlan.h"
 #include "driver/RangeQueue.h"
@@ -83,6 +87,7 @@ public:
 
 private:
     std::int32_t WorkingThreads(std::int32_t Count) const;
+    void UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base);
     std::exception_ptr ComputeAndWait(const TCalcOrder& Base, std::int32_t Ranges);
     void EndWorkers(std::size_t Keep);
     void SizePlan();
@@ -104,6 +109,9 @@ private:
     // The phase cut fine, and the claims on it (CutFine, TRangeQueue).
     std::vector<TPlannedRange> Chunks;
     TRangeQueue Queue;
+    // The exact force phase of a coarse plan on more than one thread, each
+    // pair once (PairSchedule.h).
+    TPairSchedule Pairs;
     // After a late worker: the stretches cut fine or taken alone.
     TLateWorkerRule Lateness;
     // Whether the workers speed the steps up at all, and this step's answer.

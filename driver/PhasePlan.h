@@ -8,7 +8,9 @@
 // no more ranges than there are processors, and into fewer when a range is
 // not worth a worker's wake-up. Cuts fall on multiples of
 // KernelRangeAlignment. Who computes which range never changes a bit of the
-// result.
+// result. An exact force phase cut coarse into several ranges runs on the
+// pair schedule (PairSchedule.h), each pair once; its ranges then say which
+// threads take part.
 #pragma once
 
 #include <chrono>

@@ -81,6 +81,21 @@ public:
     // KernelRangeAlignment or the body count (others run the plain loop).
     void CalcForcesRange(std::int32_t Start, std::int32_t End);
     void MoveRange(std::int32_t Start, std::int32_t End, double TimeStep);
+    // The same force range in pieces that several threads run at once, each
+    // pair inside the range evaluated once (KernelForcesOutside,
+    // KernelPairTiles in one pass or in two, and KernelStoreForces of engine/GravityKernels.h, on
+    // the prepared copy): only where ForcePiecesRun says the range would
+    // run the vector kernels, with the same ends. ForcesAbandoned: the
+    // abandon flag is set (the pieces have given up).
+    bool ForcePiecesRun(std::int32_t Start, std::int32_t End) const;
+    void ForcesOutside(std::int32_t Start, std::int32_t End, std::int32_t From, std::int32_t To, bool Begin);
+    void ForcePairTiles(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd);
+    void StoreForces(std::int32_t Start, std::int32_t End);
+    void ForcePairFactors(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd,
+                          double* Factors, std::uint8_t* Touched);
+    void ForcePairAdds(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd,
+                       const double* Factors, const std::uint8_t* Touched);
+    bool ForcesAbandoned() const { return Copies.Abandoned(); }
     // Gathers what the force slices and ranges read into one shared copy,
     // once per step before they start (on one thread, with the other threads
     // waiting). The slices then read the copy; without it each slice reads

@@ -71,12 +71,46 @@ void TGSystem::CalcForcesRange(std::int32_t Start, std::int32_t End)
     End = End < Count ? End : Count;
     if (Count < 2 || Start < 0 || Start >= End)
         return;
-    const bool Aligned = Start % KernelRangeAlignment == 0 && (End % KernelRangeAlignment == 0 || End == Count);
-    if (GravityReference() || !Aligned || !Copies.Prepared || Copies.Count != Count) {
+    if (!ForcePiecesRun(Start, End)) {
         ReferenceCalcForcesRange(*this, Start, End);
         return;
     }
     KernelForcesRange(Objects, Copies, Start, End);
+}
+
+bool TGSystem::ForcePiecesRun(std::int32_t Start, std::int32_t End) const
+{
+    const std::int32_t Count = Objects.Count();
+    const bool Aligned = Start % KernelRangeAlignment == 0 && (End % KernelRangeAlignment == 0 || End == Count);
+    return !GravityReference() && Aligned && Copies.Prepared && Copies.Count == Count && Start >= 0 && Start < End &&
+           End <= Count;
+}
+
+void TGSystem::ForcesOutside(std::int32_t Start, std::int32_t End, std::int32_t From, std::int32_t To, bool Begin)
+{
+    KernelForcesOutside(Copies, Start, End, From, To, Begin);
+}
+
+void TGSystem::ForcePairTiles(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd)
+{
+    KernelPairTiles(Copies, RowStart, RowEnd, ColStart, ColEnd);
+}
+
+void TGSystem::ForcePairFactors(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd,
+                                double* Factors, std::uint8_t* Touched)
+{
+    KernelPairFactors(Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched);
+}
+
+void TGSystem::ForcePairAdds(std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart, std::int32_t ColEnd,
+                             const double* Factors, const std::uint8_t* Touched)
+{
+    KernelPairAdds(Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched);
+}
+
+void TGSystem::StoreForces(std::int32_t Start, std::int32_t End)
+{
+    KernelStoreForces(Objects, Copies, Start, End);
 }
 
 void TGSystem::ResolveContacts()

@@ -39,6 +39,16 @@
 // Instead of the single-thread step's merging, a body notes the highest index
 // it touches, as the force slices of the plain loops do.
 //
+// Pair tiles (the phased step on several threads, each pair once): the same
+// force range cut into pieces that a schedule runs in any order that keeps
+// every body's partners in index order (PairSchedule.h in the driver): the
+// pulls of the bodies outside the range one-sided, a strip of rows against
+// itself as the row blocks above, and a strip of rows against a chunk of
+// the columns behind it, both sides. A body's sum lives in the copies
+// between pieces; the operations on each pair are those of the row blocks,
+// so the bits are those of the force range. The highest touching index is
+// a maximum and does not depend on the order at all.
+//
 // Square roots and divisions come in one of two forms, chosen like the width:
 // the instructions, or the correctly rounded fused-multiply-add forms of
 // CorrectlyRounded-inl.h (same bits, faster where the divider is narrow).
@@ -319,12 +329,17 @@ struct TKernels {
     // part holds at most two vectors a column: the differences and mass
     // products are computed again where they are needed (the same
     // operations, the same bits) rather than kept alive across the stages.
-    template <bool Full, bool Phased>
+    //
+    // Deferred (phased only): the touches are not noted; the factors are
+    // computed all the same, and false says that the tile has a touching
+    // pair (NoteTileTouches then notes them when the tile is added).
+    template <bool Full, bool Phased, bool Deferred = false>
     static HWY_INLINE bool TileFactors(TGravityCopies& C, std::int32_t I0, std::int32_t J0, std::int32_t Cols, V Xi,
                                        V Yi, V Mi, V Di, V* K)
     {
         const D d;
         const std::int32_t Count = Full ? W : Cols;
+        bool Touched = false;
         V R[W]; // the distance
         Distances(C, J0, Count, Xi, Yi, R);
         V Nearest = R[0]; // a lane's least distance (or NaN)
@@ -337,7 +352,10 @@ struct TKernels {
             if (!hn::AllFalse(d, AnyTouch)) {
                 if constexpr (!Phased)
                     return false;
-                NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
+                if constexpr (Deferred)
+                    Touched = true;
+                else
+                    NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
             }
         }
         FactorsAt(C, J0, Count, Mi, R, K);
@@ -351,7 +369,7 @@ struct TKernels {
         if (!hn::AllTrue(d, hn::Gt(Nearest, hn::Zero(d))))
             for (std::int32_t T = 0; T < Count; ++T)
                 K[T] = hn::IfThenZeroElse(hn::Eq(R[T], hn::Zero(d)), K[T]);
-        return true;
+        return !Touched;
     }
 
     template <bool Full, bool Phased>
@@ -388,6 +406,41 @@ struct TKernels {
         }
         hn::StoreU(Fx, d, C.ForceX + J0);
         hn::StoreU(Fy, d, C.ForceY + J0);
+    }
+
+    // Rows I0 .. I0+W-1 (all present) against the columns J0 .. End - 1 (J0
+    // behind the rows), tile after tile, the row sums in AccX/AccY. Only the
+    // last tile may lack columns; a full tile's factors are computed while
+    // the tile before it is added. Returns false (single-thread step) before
+    // the tile with a touching pair, J0 then its first column; else J0 ends
+    // past End.
+    template <bool Phased>
+    static HWY_INLINE bool TileRun(TGravityCopies& C, std::int32_t I0, std::int32_t& J0, std::int32_t End, V Xi, V Yi,
+                                   V Mi, V Di, V& AccX, V& AccY)
+    {
+        if (J0 >= End)
+            return true;
+        V Pending[W];
+        bool Clean = End - J0 >= W ? TileFactors<true, Phased>(C, I0, J0, W, Xi, Yi, Mi, Di, Pending)
+                                   : TileFactors<false, Phased>(C, I0, J0, End - J0, Xi, Yi, Mi, Di, Pending);
+        while (Clean && J0 + W < End) {
+            const std::int32_t Next = J0 + W;
+            V K[W];
+            Clean = End - Next >= W ? TileFactors<true, Phased>(C, I0, Next, W, Xi, Yi, Mi, Di, K)
+                                    : TileFactors<false, Phased>(C, I0, Next, End - Next, Xi, Yi, Mi, Di, K);
+            AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
+            J0 = Next;
+            for (std::int32_t T = 0; T < std::min(W, End - Next); ++T)
+                Pending[T] = K[T];
+        }
+        if (!Clean)
+            return false;
+        if (End - J0 >= W)
+            AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
+        else
+            AddTile<false, Phased>(C, J0, End - J0, Xi, Yi, Pending, AccX, AccY);
+        J0 += W;
+        return true;
     }
 
     // Rows First .. End - 2 against the bodies behind them up to End. The
@@ -438,30 +491,8 @@ struct TKernels {
             bool Clean = Phased || hn::AllFalse(d, Touch);
 
             std::int32_t J0 = I0 + W; // the first tile not yet added
-            if (Clean && J0 < End) {
-                // Only the last tile may lack columns; a full tile's factors
-                // are computed while the tile before it is added.
-                V Pending[W];
-                Clean = End - J0 >= W ? TileFactors<true, Phased>(C, I0, J0, W, Xi, Yi, Mi, Di, Pending)
-                                      : TileFactors<false, Phased>(C, I0, J0, End - J0, Xi, Yi, Mi, Di, Pending);
-                while (Clean && J0 + W < End) {
-                    const std::int32_t Next = J0 + W;
-                    V K[W];
-                    Clean = End - Next >= W ? TileFactors<true, Phased>(C, I0, Next, W, Xi, Yi, Mi, Di, K)
-                                            : TileFactors<false, Phased>(C, I0, Next, End - Next, Xi, Yi, Mi, Di, K);
-                    AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
-                    J0 = Next;
-                    for (std::int32_t T = 0; T < std::min(W, End - Next); ++T)
-                        Pending[T] = K[T];
-                }
-                if (Clean) {
-                    if (End - J0 >= W)
-                        AddTile<true, Phased>(C, J0, W, Xi, Yi, Pending, AccX, AccY);
-                    else
-                        AddTile<false, Phased>(C, J0, End - J0, Xi, Yi, Pending, AccX, AccY);
-                    J0 += W;
-                }
-            }
+            if (Clean)
+                Clean = TileRun<Phased>(C, I0, J0, End, Xi, Yi, Mi, Di, AccX, AccY);
             if (!Clean) {
                 // Undo the tiles of this block before the one that touched; the
                 // row sums were never stored.
@@ -553,6 +584,90 @@ struct TKernels {
         OneSided(C, Start, End, End, C.Count, false);
     }
 
+    // Rows RowStart .. RowEnd - 1 (whole vectors of rows) against the columns
+    // ColStart .. ColEnd - 1 behind them, each pair once, both sides: the row
+    // sums go on from ForceX/ForceY of the rows and are stored back, the
+    // column sums go on in the copies. A schedule that runs these pieces in
+    // the order of each body's partners gives the force range's bits.
+    static void PairTiles(TGravityCopies& C, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                          std::int32_t ColEnd)
+    {
+        const D d;
+        for (std::int32_t I0 = RowStart; I0 < RowEnd; I0 += W) {
+            if (C.Abandoned())
+                return;
+            const V Xi = hn::LoadU(d, C.PosX + I0);
+            const V Yi = hn::LoadU(d, C.PosY + I0);
+            const V Mi = hn::LoadU(d, C.Mass + I0);
+            const V Di = hn::LoadU(d, C.Diameter + I0);
+            V AccX = hn::LoadU(d, C.ForceX + I0);
+            V AccY = hn::LoadU(d, C.ForceY + I0);
+            std::int32_t J0 = ColStart;
+            TileRun<true>(C, I0, J0, ColEnd, Xi, Yi, Mi, Di, AccX, AccY);
+            hn::StoreU(AccX, d, C.ForceX + I0);
+            hn::StoreU(AccY, d, C.ForceY + I0);
+        }
+    }
+
+    // PairTiles in two passes over the same tiles: PairFactors reads only
+    // positions, masses and diameters (so it may run while other threads
+    // still add to the columns) and leaves every tile's factors in Factors
+    // and whether it has a touching pair in Touched; PairAdds adds them
+    // later, noting the touches, with PairTiles' bits. The divider's work is
+    // then done before the adds instead of beside them.
+    static void PairFactors(TGravityCopies& C, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                            std::int32_t ColEnd, double* Factors, std::uint8_t* Touched)
+    {
+        const D d;
+        for (std::int32_t I0 = RowStart, Tile = 0; I0 < RowEnd; I0 += W) {
+            if (C.Abandoned())
+                return;
+            const V Xi = hn::LoadU(d, C.PosX + I0);
+            const V Yi = hn::LoadU(d, C.PosY + I0);
+            const V Mi = hn::LoadU(d, C.Mass + I0);
+            const V Di = hn::LoadU(d, C.Diameter + I0);
+            for (std::int32_t J0 = ColStart; J0 < ColEnd; J0 += W, ++Tile) {
+                const std::int32_t Cols = std::min(W, ColEnd - J0);
+                V K[W];
+                const bool Clean = ColEnd - J0 >= W
+                                       ? TileFactors<true, true, true>(C, I0, J0, W, Xi, Yi, Mi, Di, K)
+                                       : TileFactors<false, true, true>(C, I0, J0, ColEnd - J0, Xi, Yi, Mi, Di, K);
+                for (std::int32_t L = 0; L < Cols; ++L)
+                    hn::StoreU(K[L], d, Factors + (static_cast<std::ptrdiff_t>(Tile) * W + L) * W);
+                Touched[Tile] = Clean ? 0 : 1;
+            }
+        }
+    }
+
+    static void PairAdds(TGravityCopies& C, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                         std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched)
+    {
+        const D d;
+        for (std::int32_t I0 = RowStart, Tile = 0; I0 < RowEnd; I0 += W) {
+            if (C.Abandoned())
+                return;
+            const V Xi = hn::LoadU(d, C.PosX + I0);
+            const V Yi = hn::LoadU(d, C.PosY + I0);
+            const V Di = hn::LoadU(d, C.Diameter + I0);
+            V AccX = hn::LoadU(d, C.ForceX + I0);
+            V AccY = hn::LoadU(d, C.ForceY + I0);
+            for (std::int32_t J0 = ColStart; J0 < ColEnd; J0 += W, ++Tile) {
+                const std::int32_t Cols = std::min(W, ColEnd - J0);
+                V K[W];
+                for (std::int32_t L = 0; L < Cols; ++L)
+                    K[L] = hn::LoadU(d, Factors + (static_cast<std::ptrdiff_t>(Tile) * W + L) * W);
+                if (Touched[Tile] != 0)
+                    NoteTileTouches(C, I0, J0, Cols, Xi, Yi, Di);
+                if (Cols == W)
+                    AddTile<true, true>(C, J0, W, Xi, Yi, K, AccX, AccY);
+                else
+                    AddTile<false, true>(C, J0, Cols, Xi, Yi, K, AccX, AccY);
+            }
+            hn::StoreU(AccX, d, C.ForceX + I0);
+            hn::StoreU(AccY, d, C.ForceY + I0);
+        }
+    }
+
     // What bounds every kernel here: one square root and two divisions per
     // pair, in independent streams so that only the units' throughput counts.
     // Pairs it stands for: Rounds * BareStreams * W.
@@ -609,6 +724,41 @@ void ForcesRange(TGravityCopies* Copies, std::int32_t Start, std::int32_t End, b
     WithKernels(Wide, Fused, [&](auto K) { decltype(K)::ForcesRange(*Copies, Start, End); });
 }
 
+void PairsOutside(TGravityCopies* Copies, std::int32_t Start, std::int32_t End, std::int32_t From, std::int32_t To,
+                  bool Begin, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused, [&](auto K) { decltype(K)::OneSided(*Copies, Start, End, From, To, Begin); });
+}
+
+void PairsInside(TGravityCopies* Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                 std::int32_t ColEnd, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused, [&](auto K) {
+        using K_ = decltype(K);
+        if (ColStart == RowStart) {
+            std::int32_t Unused = 0;
+            K_::template RowBlocks<true>(*Copies, RowStart, RowEnd, &Unused);
+        } else {
+            K_::PairTiles(*Copies, RowStart, RowEnd, ColStart, ColEnd);
+        }
+    });
+}
+
+void PairFactors(TGravityCopies* Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                 std::int32_t ColEnd, double* Factors, std::uint8_t* Touched, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused, [&](auto K) {
+        decltype(K)::PairFactors(*Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched);
+    });
+}
+
+void PairAdds(TGravityCopies* Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+              std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched, bool Wide, bool Fused)
+{
+    WithKernels(Wide, Fused,
+                [&](auto K) { decltype(K)::PairAdds(*Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched); });
+}
+
 double BareLimit(std::int64_t Rounds, bool Wide, bool Fused, std::int64_t* Pairs)
 {
     return WithKernels(Wide, Fused, [&](auto K) {
@@ -642,6 +792,10 @@ HWY_AFTER_NAMESPACE();
 namespace kelvara {
 HWY_EXPORT(PairRows);
 HWY_EXPORT(ForcesRange);
+HWY_EXPORT(PairsOutside);
+HWY_EXPORT(PairsInside);
+HWY_EXPORT(PairFactors);
+HWY_EXPORT(PairAdds);
 HWY_EXPORT(BareLimit);
 HWY_EXPORT(Lanes);
 HWY_EXPORT(HasFused);
@@ -719,8 +873,42 @@ void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::in
 {
     const TKernelChoice C = kelvara::Choice();
     HWY_DYNAMIC_DISPATCH(kelvara::ForcesRange)(&Copies, Start, End, C.Wide, C.Fused);
-    if (Copies.Abandoned())
-        return;
+    if (!Copies.Abandoned())
+        KernelStoreForces(Objects, Copies, Start, End);
+}
+
+void KernelForcesOutside(TGravityCopies& Copies, std::int32_t Start, std::int32_t End, std::int32_t From,
+                         std::int32_t To, bool Begin)
+{
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::PairsOutside)(&Copies, Start, End, From, To, Begin, C.Wide, C.Fused);
+}
+
+void KernelPairTiles(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                     std::int32_t ColEnd)
+{
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::PairsInside)(&Copies, RowStart, RowEnd, ColStart, ColEnd, C.Wide, C.Fused);
+}
+
+void KernelPairFactors(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                       std::int32_t ColEnd, double* Factors, std::uint8_t* Touched)
+{
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::PairFactors)
+    (&Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched, C.Wide, C.Fused);
+}
+
+void KernelPairAdds(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                    std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched)
+{
+    const TKernelChoice C = kelvara::Choice();
+    HWY_DYNAMIC_DISPATCH(kelvara::PairAdds)
+    (&Copies, RowStart, RowEnd, ColStart, ColEnd, Factors, Touched, C.Wide, C.Fused);
+}
+
+void KernelStoreForces(const TBodyList& Objects, const TGravityCopies& Copies, std::int32_t Start, std::int32_t End)
+{
     const PMasseObjekt* Bodies = Objects.Data();
     for (std::int32_t I = Start; I < End; ++I) {
         TMasseObjekt& A = *Bodies[I];

@@ -42,6 +42,47 @@ inline constexpr std::int32_t KernelRangeAlignment = 8;
 // (TGravityCopies::Abandon), it leaves the records alone.
 void KernelForcesRange(const TBodyList& Objects, TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
 
+// The force range Start .. End - 1 in pieces, for a schedule that evaluates
+// each pair inside the range once on several threads (ends and the copies as
+// above; each piece writes only the sums and partners it names):
+// - KernelForcesOutside: the bodies Start .. End - 1 take the pulls of the
+//   bodies From .. To - 1, which lie outside Start .. End, one-sided; Begin
+//   starts their sums (at 0, no partner) instead of going on with them.
+// - KernelPairTiles: the rows RowStart .. RowEnd - 1 against the columns
+//   ColStart .. ColEnd - 1, each pair once, both sides; ColStart == RowStart
+//   (ColEnd == RowEnd) is the rows against each other. Rows are whole
+//   vectors (RowEnd a multiple of KernelRangeAlignment or the body count),
+//   and with ColStart > RowStart, ColStart >= RowEnd.
+// - KernelStoreForces: ForceX, ForceY and MergePartner of the records
+//   Start .. End - 1 from the copies.
+// A body's force comes out as the force range gives it when it receives
+// these pieces in the order of its partners: [0, Start), then the pieces
+// inside the range in the order of their columns (as a column of earlier
+// rows, then its own rows, then as a row), then [End, n).
+void KernelForcesOutside(TGravityCopies& Copies, std::int32_t Start, std::int32_t End, std::int32_t From,
+                         std::int32_t To, bool Begin);
+void KernelPairTiles(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                     std::int32_t ColEnd);
+void KernelStoreForces(const TBodyList& Objects, const TGravityCopies& Copies, std::int32_t Start, std::int32_t End);
+// KernelPairTiles (ColStart > RowStart) in two passes with its bits:
+// KernelPairFactors reads only positions, masses and diameters, so it may run
+// while other threads still add to the columns, and leaves the pairs'
+// factors in Factors (room for KernelFactorRoom doubles) and which tiles
+// touch in Touched (room for KernelTouchRoom bytes); KernelPairAdds then adds
+// them to the rows and the columns and notes the touches.
+void KernelPairFactors(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                       std::int32_t ColEnd, double* Factors, std::uint8_t* Touched);
+void KernelPairAdds(TGravityCopies& Copies, std::int32_t RowStart, std::int32_t RowEnd, std::int32_t ColStart,
+                    std::int32_t ColEnd, const double* Factors, const std::uint8_t* Touched);
+constexpr std::int64_t KernelFactorRoom(std::int32_t Rows, std::int32_t Cols)
+{
+    return static_cast<std::int64_t>(Rows) * (Cols + KernelRangeAlignment);
+}
+constexpr std::int64_t KernelTouchRoom(std::int32_t Rows, std::int32_t Cols)
+{
+    return static_cast<std::int64_t>(Rows) * Cols;
+}
+
 // The unit the kernels run on, for example "AVX3" or "AVX2".
 const char* KernelTargetName();
 

@@ -17,6 +17,10 @@
 //   ForceHalves  CalcForcesRange(0, N/2) and then (N/2, N) on one core: the
 //                work each of two threads does in the phased step, so twice
 //                its rate is what two cores can reach
+//   ForcePieces  the same force phase in the pair schedule's pieces for T
+//                threads (PairSchedule.h), all run by one thread: what each
+//                of T threads pays for its share against ForceRange, so its
+//                rate over ForceRange's bounds the efficiency at T threads
 //   Driver       steps of the driver with thread count 0 (the single-thread
 //                step), 1, 2, 3, 4, 6, 8, the cores of the machine and 16
 //                (the phased step shared by that many threads), as the
@@ -32,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include "driver/GSystemThread.h"
+#include "driver/PairSchedule.h"
 #include "driver/PhasePlan.h"
 #include "engine/GSystem.h"
 #include "engine/GravityKernels.h"
@@ -135,6 +140,23 @@ void ForceRange(benchmark::State& State, std::int64_t Target, bool Halves, TKern
         System->CalcForcesRange(0, Cut);
         if (Cut < End)
             System->CalcForcesRange(Cut, End);
+        System->ResolveContacts();
+    }
+    SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
+}
+
+// The force phase in the pair schedule's pieces for State.range(1) threads,
+// every item claimed by this one thread (so no strip ever waits).
+void ForcePieces(benchmark::State& State, std::int64_t Target)
+{
+    TUnitChoice Unit(Target);
+    const std::int64_t N = State.range(0);
+    auto System = Lattice(N);
+    TPairSchedule Schedule;
+    for (auto _ : State) {
+        System->PrepareStep();
+        Schedule.Begin(*System, 0, static_cast<std::int32_t>(N), static_cast<std::int32_t>(State.range(1)));
+        Schedule.Work(0);
         System->ResolveContacts();
     }
     SetPairRate(State, static_cast<double>(N) * static_cast<double>(N - 1) / 2.0);
@@ -274,6 +296,13 @@ void Register()
                 B->Arg(N);
             B->Unit(benchmark::kMillisecond)->UseRealTime();
         }
+    }
+    {
+        auto* B = benchmark::RegisterBenchmark(("ForcePieces/" + Units[1].Name).c_str(), ForcePieces, Units[1].Target);
+        for (std::int64_t N : Sizes)
+            for (std::int64_t Threads : {2, 6, 15})
+                B->Args({N, Threads});
+        B->ArgNames({"bodies", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     // The driver on the reference and on the best unit.
     for (const TUnit& U : {Units[0], Units[1]}) {

@@ -43,6 +43,35 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
     }
 }
 
+// Several threads evaluate every pair once on the pair schedule: strips of
+// bodies in a wavefront over chunks of columns, claimed by whoever is free
+// (PairSchedule.h). Enough bodies for dozens of strips and chunks, so that
+// threads meet at chunk boundaries in every order; merges and softening
+// change which pairs add what. With the hooks every worker races the driver
+// for the items; without them the plan decides who takes part.
+TEST_F(DriverDeterminism, ThePairScheduleGivesThePhasedStepForEveryThreadCount)
+{
+    const int StepCount = SlowBuild ? 2 : 6;
+    for (const double Softening : {0.0, 2e8}) {
+        const auto Make = [Softening] {
+            auto S = MergingSpiral(SlowBuild ? 300 : 1000);
+            S->SetSoftening(Softening);
+            return S;
+        };
+        auto Reference = Make();
+        const std::int32_t Before = Reference->GetCount();
+        PhasedSteps(*Reference, StepCount, 200.0);
+        ASSERT_LT(Reference->GetCount(), Before) << "the scenario should merge bodies";
+        for (const bool OfferAll : {false, true}) {
+            Hooks.OfferEverything = OfferAll;
+            TDriverRun Run = Steps(StepCount, 200.0, &Hooks);
+            Run.Softening = Softening;
+            EXPECT_TRUE(EveryThreadCountGives(*Reference, Make, {2, 3, 4, 6, 16}, Run))
+                << "softening " << Softening << ", every range offered " << OfferAll;
+        }
+    }
+}
+
 // Without test hooks the driver times steps with and without its workers
 // now and then (SoloProbe.h) and steps alone while that is faster: through
 // the phased step still, which merges as every thread count above 0 does.

@@ -305,6 +305,160 @@ TEST_P(FastGravity, ForceRangesMatchThePlainSlices)
     }
 }
 
+namespace {
+
+// One way of running the force range First .. Last - 1 in pieces: strips of
+// Rows rows, column chunks of Chunk columns on a grid from First, and in
+// which order the strips' pieces run.
+struct TPieceLayout {
+    std::int32_t First;
+    std::int32_t Last; // -1: the body count
+    std::int32_t Rows;
+    std::int32_t Chunk;
+    // TwoPasses: strip by strip, each chunk's factors first, then its adds.
+    enum TOrder { StripByStrip, Wavefront, TwoPasses, StripsReversed } Order;
+};
+
+// The pieces of one strip in its order: its rows against each other, then
+// against the columns behind them chunk by chunk; Done is how far its
+// columns have got.
+struct TStripPieces {
+    std::int32_t Start;
+    std::int32_t End;
+    std::int32_t Done;
+};
+
+// Runs the next piece of Strip on S; false once the strip is finished.
+bool NextPiece(TGSystem& S, const TPieceLayout& L, std::int32_t Last, TStripPieces& Strip)
+{
+    if (Strip.Done < 0) {
+        S.ForcePairTiles(Strip.Start, Strip.End, Strip.Start, Strip.End);
+        Strip.Done = Strip.End;
+        return true;
+    }
+    if (Strip.Done >= Last) {
+        if (Strip.Done == Last) {
+            S.ForcesOutside(Strip.Start, Strip.End, Last, S.GetCount(), false);
+            S.StoreForces(Strip.Start, Strip.End);
+            Strip.Done = Last + 1;
+        }
+        return false;
+    }
+    const std::int32_t To = std::min(L.First + ((Strip.Done - L.First) / L.Chunk + 1) * L.Chunk, Last);
+    if (L.Order == TPieceLayout::TwoPasses) {
+        std::vector<double> Factors(static_cast<std::size_t>(KernelFactorRoom(L.Rows, L.Chunk)), -1.0);
+        std::vector<std::uint8_t> Touched(static_cast<std::size_t>(KernelTouchRoom(L.Rows, L.Chunk)), 7);
+        S.ForcePairFactors(Strip.Start, Strip.End, Strip.Done, To, Factors.data(), Touched.data());
+        S.ForcePairAdds(Strip.Start, Strip.End, Strip.Done, To, Factors.data(), Touched.data());
+    } else {
+        S.ForcePairTiles(Strip.Start, Strip.End, Strip.Done, To);
+    }
+    Strip.Done = To;
+    return true;
+}
+
+// The force phase of the layout's range on the prepared S. The wavefront
+// lets each strip run a piece once the strip before it has passed the
+// piece's columns, round after round, as threads of a schedule may.
+void ForcePieces(TGSystem& S, const TPieceLayout& L)
+{
+    const std::int32_t Last = L.Last < 0 ? S.GetCount() : L.Last;
+    for (std::int32_t Start = L.First; Start < Last; Start += L.Chunk)
+        S.ForcesOutside(Start, std::min(Start + L.Chunk, Last), 0, L.First, true);
+    std::vector<TStripPieces> Strips;
+    for (std::int32_t Start = L.First; Start < Last; Start += L.Rows)
+        Strips.push_back({Start, std::min(Start + L.Rows, Last), -1});
+    if (L.Order == TPieceLayout::StripsReversed)
+        std::reverse(Strips.begin(), Strips.end());
+    if (L.Order != TPieceLayout::Wavefront) {
+        for (TStripPieces& Strip : Strips)
+            while (NextPiece(S, L, Last, Strip)) { }
+        return;
+    }
+    for (bool Any = true; Any;) {
+        Any = false;
+        for (std::size_t K = 0; K < Strips.size(); ++K) {
+            TStripPieces& Strip = Strips[K];
+            const std::int32_t Needs = Strip.Done < 0
+                                           ? Strip.End
+                                           : std::min(L.First + ((Strip.Done - L.First) / L.Chunk + 1) * L.Chunk, Last);
+            if (K > 0 && Strips[K - 1].Done < std::min(Needs, Last))
+                continue;
+            Any = NextPiece(S, L, Last, Strip) || Any;
+        }
+    }
+}
+
+std::vector<TPieceLayout> PieceLayouts(std::int32_t Count)
+{
+    const std::int32_t Mid = Count / 2 / KernelRangeAlignment * KernelRangeAlignment;
+    std::vector<TPieceLayout> List;
+    for (const auto Order : {TPieceLayout::StripByStrip, TPieceLayout::Wavefront, TPieceLayout::TwoPasses}) {
+        List.push_back({0, -1, 16, 32, Order});
+        List.push_back({0, -1, 8, 64, Order});
+        if (Mid > 0) {
+            List.push_back({Mid, -1, 16, 64, Order});
+            List.push_back({0, Mid, 8, 16, Order});
+        }
+    }
+    return List;
+}
+
+} // namespace
+
+// Each pair of a range once on several threads: the range in pieces, run
+// strip by strip, as a wavefront (each strip's chunk after the strip before
+// it has added to it) or with every chunk's factors computed before its adds,
+// gives the force range's forces and merge
+// partners bit for bit, for the whole list and for a process's part of it.
+TEST_P(FastGravity, ForcePiecesInPartnerOrderMatchTheForceRange)
+{
+    const TScenario& C = GetParam().Scenario;
+    auto Probe = C.Make();
+    for (const TPieceLayout& L : PieceLayouts(Probe->GetCount())) {
+        auto Pieces = C.Make();
+        auto Range = C.Make();
+        for (int Step = 0; Step < std::min(C.Steps, 4); ++Step) {
+            const std::int32_t Last = L.Last < 0 ? Pieces->GetCount() : std::min(L.Last, Pieces->GetCount());
+            if (Last <= L.First)
+                break;
+            Pieces->PrepareStep();
+            Range->PrepareStep();
+            if (Pieces->GetCount() < KernelLeastBodies) {
+                // The force ranges of so few bodies run the plain loop.
+                EXPECT_FALSE(Pieces->ForcePiecesRun(L.First, Last));
+                break;
+            }
+            ASSERT_TRUE(Pieces->ForcePiecesRun(L.First, Last));
+            ForcePieces(*Pieces, {L.First, Last, L.Rows, L.Chunk, L.Order});
+            Range->CalcForcesRange(L.First, Last);
+            const std::string Where = "from " + std::to_string(L.First) + " rows " + std::to_string(L.Rows) +
+                                      " chunk " + std::to_string(L.Chunk) + " order " + std::to_string(L.Order) +
+                                      ", step " + std::to_string(Step);
+            ASSERT_TRUE(SameBodies(*Range, *Pieces)) << Where;
+            ASSERT_EQ(PartnerIndexes(*Range), PartnerIndexes(*Pieces)) << Where;
+            for (auto* S : {Pieces.get(), Range.get()}) {
+                S->CalcForcesRange(0, S->GetCount());
+                S->ResolveContacts();
+                S->MoveRange(0, S->GetCount(), C.TimeStep);
+            }
+        }
+    }
+}
+
+// The test above would see pieces added out of order: the same pieces with
+// the strips run from the last one up give other forces.
+TEST(ForcePieces, OutOfOrderGivesOtherBits)
+{
+    auto Pieces = BenchCube(401);
+    auto Range = BenchCube(401);
+    Pieces->PrepareStep();
+    Range->PrepareStep();
+    ForcePieces(*Pieces, {0, -1, 16, 32, TPieceLayout::StripsReversed});
+    Range->CalcForcesRange(0, Range->GetCount());
+    EXPECT_FALSE(SameBodies(*Range, *Pieces));
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, FastGravity, ::testing::ValuesIn(Cases()), [](const auto& Info) {
     return Info.param.UnitName + "_x" + std::to_string(Info.param.Lanes) + "_" + DivisionName(Info.param.Division) +
            "_" + Info.param.Scenario.Label;

@@ -81,6 +81,7 @@ void TCrew::SetThreadCount(std::int32_t Value)
     EndWorkers(Value >= 2 ? static_cast<std::size_t>(Value - 1) : 0);
     Threads = Value;
     SoloProbe.Forget();
+    PairProbe.Forget();
     SpinCeiling = SpinBudgetFor(WorkingThreads(Value));
     for (const auto& Worker : Workers)
         Worker->SetSpinCeiling(SpinCeiling);
@@ -158,7 +159,8 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
         Queue.Next.store(0, std::memory_order_relaxed);
         Base.Queue = &Queue;
     }
-    if (!Fine && Ranges > 1 && Phase == TCalcPhase::Forces && Tree == nullptr && Pairs.Wanted())
+    PairProbed = false;
+    if (!Fine && Ranges > 1 && Phase == TCalcPhase::Forces && Tree == nullptr)
         UsePairSchedule(System, Input, Ranges, Base);
     Generation = TPhaseFlag::NextGeneration(Generation);
     for (std::int32_t R = 0; R < Ranges; ++R) {
@@ -172,10 +174,21 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
 // A coarse exact force phase on several threads: every pair inside the
 // phase's bodies once, with the bits of the ranges (PairSchedule.h), where
 // the ranges would run the vector kernels.
+// Without test hooks the pair probe chooses between the schedule and the
+// ranges (PairProbe.h), for the same bodies on the same threads.
 void TCrew::UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base)
 {
     const std::int32_t Last = Input.Last < 0 ? Input.Bodies : Input.Last;
     if (!System.ForcePiecesRun(Input.First, Last))
+        return;
+    PairProbed = Policy().LetsProbe();
+    if (PairProbed && (Input.First != ProbedFirst || Last != ProbedLast || Ranges != ProbedRanges)) {
+        PairProbe.Forget();
+        ProbedFirst = Input.First;
+        ProbedLast = Last;
+        ProbedRanges = Ranges;
+    }
+    if ((PairProbed && !PairProbe.Pairs()) || !Pairs.Wanted())
         return;
     Pairs.Begin(System, Input.First, Last, Ranges);
     Base.Pairs = &Pairs;
@@ -236,7 +249,10 @@ std::exception_ptr TCrew::ComputeAndWait(const TCalcOrder& Base, std::int32_t Ra
     // without being so, and the stretch it would set off would cost the
     // force phases their workers.
     const bool Stalled = Base.Pairs != nullptr && Pairs.Finish(OwnEnd - Begin);
-    const bool Late = std::chrono::steady_clock::now() - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled;
+    const auto End = Offered ? std::chrono::steady_clock::now() : Begin;
+    if (PairProbed && Offered)
+        PairProbe.Record(Base.Pairs != nullptr, End - Begin);
+    const bool Late = End - OwnEnd > (OwnEnd - Begin) / 2 + LateWorkerSlack || Stalled;
     if (Waited && Base.Phase != TCalcPhase::Work && Lateness.Note(Late, Base.Queue != nullptr, Probed))
         SoloProbe.Suspect();
     return Error;

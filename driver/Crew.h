@@ -6,7 +6,8 @@
 // waits for the claimed ones. An exact force phase cut coarse into several
 // ranges runs on the pair schedule instead (PairSchedule.h): the offers are
 // the same, but every thread claims the schedule's items until none is left,
-// so that each pair is evaluated once. It judges lateness (after a late
+// so that each pair is evaluated once, where the pair probe (PairProbe.h)
+// measured it faster than the ranges. It judges lateness (after a late
 // worker, or a stalled pair schedule, it cuts phases fine, or steps alone,
 // for a stretch; LateWorkerRule.h) and runs the solo probe (SoloProbe.h),
 // which a late worker or a crowded step calls soon. It does no arithmetic of
@@ -17,6 +18,7 @@
 
 #include "driver/CrewPolicy.h"
 #include "driver/LateWorkerRule.h"
+#include "driver/PairProbe.h"
 #include "driver/PairSchedule.h"
 #include "driver/PhaseFlag.h"
 #include "driver/PhasePlan.h"
@@ -112,6 +114,13 @@ private:
     // The exact force phase of a coarse plan on more than one thread, each
     // pair once (PairSchedule.h).
     TPairSchedule Pairs;
+    // Whether the schedule or the ranges run such phases faster, for the
+    // bodies and threads it measured; whether it times this phase.
+    TPairProbe PairProbe;
+    bool PairProbed = false;
+    std::int32_t ProbedFirst = 0;
+    std::int32_t ProbedLast = -1;
+    std::int32_t ProbedRanges = 0;
     // After a late worker: the stretches cut fine or taken alone.
     TLateWorkerRule Lateness;
     // Whether the workers speed the steps up at all, and this step's answer.

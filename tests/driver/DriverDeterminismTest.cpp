@@ -48,7 +48,9 @@ TEST_F(DriverDeterminism, EveryThreadCountMatchesThePhasedStepWhileBodiesMerge)
 // (PairSchedule.h). Enough bodies for dozens of strips and chunks, so that
 // threads meet at chunk boundaries in every order; merges and softening
 // change which pairs add what. With the hooks every worker races the driver
-// for the items; without them the plan decides who takes part.
+// for the items; without them the plan decides who takes part, and the pair
+// probe (PairProbe.h) runs some of the phases on the ranges instead, from
+// the third phase on, between phases on the schedule.
 TEST_F(DriverDeterminism, ThePairScheduleGivesThePhasedStepForEveryThreadCount)
 {
     const int StepCount = SlowBuild ? 2 : 6;
@@ -69,6 +71,10 @@ TEST_F(DriverDeterminism, ThePairScheduleGivesThePhasedStepForEveryThreadCount)
             EXPECT_TRUE(EveryThreadCountGives(*Reference, Make, {2, 3, 4, 6, 16}, Run))
                 << "softening " << Softening << ", every range offered " << OfferAll;
         }
+        TDriverRun Probed = Steps(StepCount, 200.0);
+        Probed.Softening = Softening;
+        EXPECT_TRUE(EveryThreadCountGives(*Reference, Make, {2, 6}, Probed))
+            << "softening " << Softening << ", without hooks";
     }
 }
 

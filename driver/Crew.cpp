@@ -4,6 +4,7 @@
 #include "driver/Captured.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -175,17 +176,19 @@ std::exception_ptr TCrew::RunPhase(TCalcPhase Phase, double Dt, TGSystem& System
 // phase's bodies once, with the bits of the ranges (PairSchedule.h), where
 // the ranges would run the vector kernels.
 // Without test hooks the pair probe chooses between the schedule and the
-// ranges (PairProbe.h), for the same bodies on the same threads.
+// ranges (PairProbe.h), for about the same bodies on the same threads: a
+// merge or two must not start it over, a phase an eighth longer or shorter
+// does.
 void TCrew::UsePairSchedule(TGSystem& System, const TPlanInput& Input, std::int32_t Ranges, TCalcOrder& Base)
 {
     const std::int32_t Last = Input.Last < 0 ? Input.Bodies : Input.Last;
     if (!System.ForcePiecesRun(Input.First, Last))
         return;
     PairProbed = Policy().LetsProbe();
-    if (PairProbed && (Input.First != ProbedFirst || Last != ProbedLast || Ranges != ProbedRanges)) {
+    const std::int32_t Span = Last - Input.First;
+    if (PairProbed && (std::abs(Span - ProbedSpan) * 8 > ProbedSpan || Ranges != ProbedRanges)) {
         PairProbe.Forget();
-        ProbedFirst = Input.First;
-        ProbedLast = Last;
+        ProbedSpan = Span;
         ProbedRanges = Ranges;
     }
     if ((PairProbed && !PairProbe.Pairs()) || !Pairs.Wanted())

@@ -115,11 +115,10 @@ private:
     // pair once (PairSchedule.h).
     TPairSchedule Pairs;
     // Whether the schedule or the ranges run such phases faster, for the
-    // bodies and threads it measured; whether it times this phase.
+    // phase length and threads it measured; whether it times this phase.
     TPairProbe PairProbe;
     bool PairProbed = false;
-    std::int32_t ProbedFirst = 0;
-    std::int32_t ProbedLast = -1;
+    std::int32_t ProbedSpan = 0;
     std::int32_t ProbedRanges = 0;
     // After a late worker: the stretches cut fine or taken alone.
     TLateWorkerRule Lateness;

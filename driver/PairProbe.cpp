@@ -2,41 +2,29 @@
 
 #include <algorithm>
 
-void TPairProbe::TSide::Add(std::chrono::nanoseconds Took) noexcept
-{
-    ++Phases;
-    Total += Took;
-    Slowest = std::max(Slowest, Took);
-}
-
-std::chrono::nanoseconds TPairProbe::TSide::Mean() const noexcept
-{
-    return Phases > 1 ? (Total - Slowest) / (Phases - 1) : Total;
-}
-
 void TPairProbe::Record(bool Pairs, std::chrono::nanoseconds Took) noexcept
 {
     if (Probing == 0) {
         if (--UntilProbe <= 0) {
             Probing = 1;
-            OnPairs = TSide{};
-            OnRanges = TSide{};
+            OnPairs = TTimedRuns{};
+            OnRanges = TTimedRuns{};
         }
         return;
     }
     (Pairs ? OnPairs : OnRanges).Add(Took);
     ++Probing;
-    if ((OnPairs.Phases >= ProbePhases && OnRanges.Phases >= ProbePhases) || Probing > ProbeLimit)
+    if ((OnPairs.Count >= ProbePhases && OnRanges.Count >= ProbePhases) || Probing > ProbeLimit)
         Decide();
 }
 
 void TPairProbe::Decide() noexcept
 {
     Probing = 0;
-    const TSide& Kept = PreferPairs ? OnPairs : OnRanges;
-    const TSide& Other = PreferPairs ? OnRanges : OnPairs;
+    const TTimedRuns& Kept = PreferPairs ? OnPairs : OnRanges;
+    const TTimedRuns& Other = PreferPairs ? OnRanges : OnPairs;
     // Two phases at least of each, so that the slowest can be left out.
-    const bool Switch = Kept.Phases >= 2 && Other.Phases >= 2 && Other.Mean() * 16 < Kept.Mean() * MarginSixteenths;
+    const bool Switch = Kept.Count >= 2 && Other.Count >= 2 && ClearlyFaster(Other.Mean(), Kept.Mean());
     if (Switch) {
         PreferPairs = !PreferPairs;
         Interval = FirstInterval;

@@ -12,6 +12,8 @@
 // neither does the choice.
 #pragma once
 
+#include "driver/TimedRuns.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -30,9 +32,6 @@ public:
     // enough (the stall rule kept the schedule out, PairSchedule.h).
     static constexpr std::int32_t ProbePhases = 4;
     static constexpr std::int32_t ProbeLimit = 4 * ProbePhases;
-    // The other kind must be faster by a sixteenth: switching back and
-    // forth on noise would cost more than either.
-    static constexpr std::int32_t MarginSixteenths = 15;
 
     // For the next eligible phase: whether it should run on the pair
     // schedule (in a probe the kinds alternate).
@@ -45,15 +44,6 @@ public:
     void Forget() noexcept { *this = TPairProbe(); }
 
 private:
-    struct TSide {
-        std::int32_t Phases = 0;
-        std::chrono::nanoseconds Total{0};
-        std::chrono::nanoseconds Slowest{0};
-        void Add(std::chrono::nanoseconds Took) noexcept;
-        // The mean phase without the slowest one.
-        std::chrono::nanoseconds Mean() const noexcept;
-    };
-
     void Decide() noexcept;
 
     bool PreferPairs = true;
@@ -61,6 +51,6 @@ private:
     std::int32_t Probing = 0;
     std::int32_t UntilProbe = FirstWait;
     std::int32_t Interval = FirstInterval;
-    TSide OnPairs;
-    TSide OnRanges;
+    TTimedRuns OnPairs;
+    TTimedRuns OnRanges;
 };

@@ -2,21 +2,6 @@
 
 #include <algorithm>
 
-void TSoloProbe::TSide::Add(std::chrono::nanoseconds Took) noexcept
-{
-    Fastest = Steps == 0 ? Took : std::min(Fastest, Took);
-    Slowest = std::max(Slowest, Took);
-    Total += Took;
-    ++Steps;
-}
-
-std::chrono::nanoseconds TSoloProbe::TSide::Mean() const noexcept
-{
-    if (Steps < 2)
-        return Total;
-    return (Total - Slowest) / (Steps - 1);
-}
-
 bool TSoloProbe::Record(std::chrono::nanoseconds Took, std::chrono::nanoseconds DriverProcessor) noexcept
 {
     LastStep = Took;
@@ -55,17 +40,17 @@ void TSoloProbe::Suspect() noexcept
 void TSoloProbe::StartProbe() noexcept
 {
     Probing = 1;
-    Preferred = Other = TSide{};
+    Preferred = Other = TTimedRuns{};
 }
 
 bool TSoloProbe::SideDone() const noexcept
 {
-    const TSide& Side = Probing == 1 ? Preferred : Other;
-    if (Side.Steps >= ProbeSteps || (Side.Steps >= LeastProbeSteps && Side.Total >= ProbeSpan))
+    const TTimedRuns& Side = Probing == 1 ? Preferred : Other;
+    if (Side.Count >= ProbeSteps || (Side.Count >= LeastProbeSteps && Side.Total >= ProbeSpan))
         return true;
     // Two steps of the other kind, even the faster one clearly slower: it
     // cannot win, and on many workers each of its steps alone costs several.
-    return Probing == 2 && Side.Steps >= 2 && Side.Fastest * 4 > Preferred.Mean() * ClearlySlowerQuarters;
+    return Probing == 2 && Side.Count >= 2 && Side.Fastest * 4 > Preferred.Mean() * ClearlySlowerQuarters;
 }
 
 void TSoloProbe::Decide() noexcept
@@ -73,7 +58,7 @@ void TSoloProbe::Decide() noexcept
     Probing = 0;
     SinceProbe = 0;
     const std::chrono::nanoseconds Kept = Preferred.Mean();
-    if (Other.Mean() * 16 < Kept * MarginSixteenths) {
+    if (ClearlyFaster(Other.Mean(), Kept)) {
         PreferAlone = !PreferAlone;
         Interval = FirstInterval;
         HearsSuspicion = true;

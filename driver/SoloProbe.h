@@ -25,6 +25,8 @@
 // lost to another program must not decide.
 #pragma once
 
+#include "driver/TimedRuns.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -41,10 +43,6 @@ public:
     static constexpr std::int32_t FirstInterval = 32;
     static constexpr std::int32_t MostInterval = 1024;
     static constexpr std::chrono::seconds MostGap{10};
-    // The other kind must be faster by a sixteenth; timing a few steps is
-    // noisy, and switching back and forth on noise would cost more than
-    // either.
-    static constexpr std::int32_t MarginSixteenths = 15;
     // Clearly slower: by a quarter.
     static constexpr std::int32_t ClearlySlowerQuarters = 5;
     // Shared steps from this long on have the driver's processor time
@@ -81,17 +79,6 @@ public:
     void Forget() noexcept { *this = TSoloProbe(); }
 
 private:
-    // The steps timed of one kind in a probe.
-    struct TSide {
-        std::int32_t Steps = 0;
-        std::chrono::nanoseconds Total{0};
-        std::chrono::nanoseconds Slowest{0};
-        std::chrono::nanoseconds Fastest{0};
-        void Add(std::chrono::nanoseconds Took) noexcept;
-        // The mean step without the slowest one.
-        std::chrono::nanoseconds Mean() const noexcept;
-    };
-
     void StartProbe() noexcept;
     bool SideDone() const noexcept;
     void Decide() noexcept;
@@ -109,6 +96,6 @@ private:
     bool HearsSuspicion = true;
     std::chrono::nanoseconds LastStep{0};
     std::int32_t Unchecked = 0;
-    TSide Preferred;
-    TSide Other;
+    TTimedRuns Preferred;
+    TTimedRuns Other;
 };

@@ -485,23 +485,25 @@ void TSimulation::ShowSelectedBody()
 {
     if (ViewState.Selected == -1)
         return;
-    bool Present = false;
-    TBodyValues Values;
+    std::optional<TBodyValues> Values;
     {
         TStepLockGuard Lock(SystemThread);
-        const TGSystem& System = *SystemThread->System();
-        Present = HasSelection(System, ViewState);
-        if (Present) {
-            const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
-            Values = {Body.Name, Body.Mass, Body.Diameter};
-        }
+        Values = SelectedValues(*SystemThread->System());
     }
     // The editor shows what the body has now, so that its button does not
     // apply the undone value again.
-    if (Present)
-        emit BodyPicked(Values);
+    if (Values)
+        emit BodyPicked(*Values);
     else
         emit SelectedBodyDeleted();
+}
+
+std::optional<TBodyValues> TSimulation::SelectedValues(const TGSystem& System) const
+{
+    if (!HasSelection(System, ViewState))
+        return std::nullopt;
+    const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
+    return TBodyValues{Body.Name, Body.Mass, Body.Diameter};
 }
 
 void TSimulation::SetThreadCount(std::int32_t Count)

@@ -342,6 +342,9 @@ private:
     void TakeHistoryStep(bool (TUndoHistory::*Can)() const, bool (TUndoHistory::*Step)(TGSystem&, double&));
     // The selected body for the editor (BodyPicked), or that it is gone.
     void ShowSelectedBody();
+    // The selected body's values in System, which the caller holds locked;
+    // none when nothing is selected or the body is gone.
+    std::optional<TBodyValues> SelectedValues(const TGSystem& System) const;
     // The status lines without the readout, for these bodies.
     QStringList LinesOf(const TPublishedBodies& Bodies) const;
     void MarkConservationReference(TConservationInput Now);

@@ -30,20 +30,14 @@ void TSimulation::SelectBody(std::int32_t Index, bool ResetPan)
 
 void TSimulation::PickAt(std::int32_t Width, std::int32_t Height, std::int32_t X, std::int32_t Y)
 {
-    bool Selected = false;
-    TBodyValues Values;
+    std::optional<TBodyValues> Values;
     {
         TStepLockGuard Lock(SystemThread);
         SelectNearest(SystemThread, ViewState, Width, Height, X, Y);
-        const TGSystem& System = *SystemThread->System();
-        Selected = HasSelection(System, ViewState);
-        if (Selected) {
-            const TMasseObjekt& Body = *System.GetObject(ViewState.Selected);
-            Values = {Body.Name, Body.Mass, Body.Diameter};
-        }
+        Values = SelectedValues(*SystemThread->System());
     }
-    if (Selected)
-        emit BodyPicked(Values);
+    if (Values)
+        emit BodyPicked(*Values);
     ShowSelectionState();
 }
 

@@ -18,8 +18,11 @@ void TPairSchedule::Begin(TGSystem& Of, std::int32_t From, std::int32_t To, std:
     Chunk = ChunkFor(Span, Threads);
     Chunks = (Span + Chunk - 1) / Chunk;
     Strips = (Span + StripRows - 1) / StripRows;
-    if (Strips > Room) {
-        Room = Strips;
+    // Sized for every body of the system, not for this phase's span: the
+    // ranges that shared steps claim vary in length from step to step, and
+    // a step must not allocate for a longer one.
+    if (const std::int32_t MostStrips = (Bodies + StripRows - 1) / StripRows; MostStrips > Room) {
+        Room = MostStrips;
         Progress = std::make_unique<TMark[]>(static_cast<std::size_t>(Room));
         Started = std::make_unique<TMark[]>(static_cast<std::size_t>(Room));
     }
